@@ -1,0 +1,43 @@
+// Entry point of the application library, called by the host once it has created the Qt application.
+
+#include <QWidget>
+#include <QStringList>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "core/providers/provider_container.h"
+#include "zorvi_school_app.h"
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// Holds the provider container for exactly as long as the root view it serves.
+class AppRoot final : public QWidget {
+public:
+    AppRoot() : m_container(std::make_unique<zorvi::ProviderContainer>()) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_view = new zorvi::ZorviSchoolApp(*m_container, this);
+        layout->addWidget(m_view);
+    }
+    ~AppRoot() override {
+        // The view reads the container until it is gone, so it must go first.
+        delete m_view;
+        m_container.reset();
+    }
+
+private:
+    std::unique_ptr<zorvi::ProviderContainer> m_container;
+    zorvi::ZorviSchoolApp* m_view = nullptr;
+};
+
+}  // namespace
+
+// Returns the root view, or nullptr when it cannot be made. The arguments are accepted and ignored.
+// The host has already named the organisation and application after its version block; the data
+// folders derive from those names, so they are left as they are.
+extern "C" Q_DECL_EXPORT QWidget* zorviCreateRootView(const QStringList& arguments) {
+    Q_UNUSED(arguments);
+    return new AppRoot();
+}

@@ -1,0 +1,101 @@
+# Shared build rules: flags, modules of the application library, tests.
+
+set(ZORVI_WARNINGS -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual)
+if("$ENV{CI}" STREQUAL "true")
+    list(APPEND ZORVI_WARNINGS -Werror)
+endif()
+
+set(ZORVI_QT_DEFINITIONS
+    QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING QT_NO_FOREACH QT_USE_QSTRINGBUILDER
+    QT_NO_KEYWORDS)
+
+if(ZORVI_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Headers precompiled once per module: most of a module's compile time goes into these.
+set(ZORVI_PCH_HEADERS <QObject> <QString> <QList> <QHash> <QDateTime> <QPointer> <QTimer> <memory> <functional>
+    <optional> <vector> <nlohmann/json.hpp> <QCoroTask>)
+
+# Flags of every target of ours.
+function(zorvi_target_defaults target)
+    target_compile_options(${target} PRIVATE ${ZORVI_WARNINGS})
+    target_compile_definitions(${target} PRIVATE ${ZORVI_QT_DEFINITIONS})
+endfunction()
+
+# One static library per module of app/, named after its folder (core/api -> zorvi_core_api).
+# Sources are picked up from the folder (recursively), so adding a file needs no CMake edit.
+#   zorvi_add_module(core/api DEPS zorvi_core_providers Qt6::Network)
+set(ZORVI_MODULES "" CACHE INTERNAL "")
+function(zorvi_add_module dir)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    string(REPLACE "/" "_" name "zorvi_${dir}")
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h")
+    file(GLOB_RECURSE resources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.qrc")
+    set(cpp ${sources})
+    list(FILTER cpp INCLUDE REGEX "\\.cpp$")
+    if(cpp)
+        add_library(${name} STATIC ${sources} ${resources})
+        zorvi_target_defaults(${name})
+        target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/app" "${PROJECT_SOURCE_DIR}")
+        target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+        list(LENGTH cpp ncpp)
+        if(ncpp GREATER 2)
+            target_precompile_headers(${name} PRIVATE ${ZORVI_PCH_HEADERS})
+        endif()
+    else()
+        add_library(${name} INTERFACE ${sources})
+        target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}/app" "${PROJECT_SOURCE_DIR}")
+        target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    endif()
+    set(ZORVI_MODULES ${ZORVI_MODULES} ${dir} CACHE INTERNAL "")
+endfunction()
+
+# The module a test belongs to: the longest module folder that prefixes the test's folder under tests/.
+function(zorvi_module_for_dir reldir out)
+    set(best "")
+    foreach(m IN LISTS ZORVI_MODULES)
+        string(LENGTH "${m}" len)
+        string(SUBSTRING "${reldir}/" 0 ${len} head)
+        if(head STREQUAL m)
+            string(LENGTH "${best}" blen)
+            if(len GREATER blen)
+                set(best "${m}")
+            endif()
+        endif()
+    endforeach()
+    if(best)
+        string(REPLACE "/" "_" best "zorvi_${best}")
+    endif()
+    set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+# Registers one QtTest executable with CTest and the test environment.
+#   zorvi_add_test(tst_api_client SOURCES tst_api_client.cpp LIBS zorvi_core_api)
+set(ZORVI_TEST_ENV
+    "QT_QPA_PLATFORM=offscreen"
+    "LANG=en_US.UTF-8"
+    "LC_ALL=C.UTF-8"
+    "TZ=Africa/Lagos"
+    "QT_LOGGING_RULES=qt.qpa.*=false"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+function(zorvi_add_test name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;COMMAND" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    zorvi_target_defaults(${name})
+    target_link_libraries(${name} PRIVATE zorvi_test_support ${ARG_LIBS} Qt6::Test)
+    if(ARG_COMMAND)
+        add_test(NAME ${name} COMMAND ${ARG_COMMAND})
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ZORVI_TEST_ENV}" TIMEOUT ${ARG_TIMEOUT}
+        WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+endfunction()

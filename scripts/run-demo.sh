@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Starts the demo backend in the background, runs the app against it, and stops the backend when the app exits.
+set -euo pipefail
+build="${1:-build/demo}"
+port="${2:-8787}"
+
+"$build/zorvi_demo_server" --port "$port" > "$build/demo_server.log" 2>&1 &
+server=$!
+trap 'kill $server 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+    sleep 0.1
+done
+echo "Demo backend on 127.0.0.1:$port (log: $build/demo_server.log)"
+"$build/zorvi_school_app" "${@:3}"
