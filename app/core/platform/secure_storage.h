@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+namespace zorvi {
+
+// Thrown (through the awaiting coroutine) when the platform's credential store cannot be used.
+// Its message is fit to show to the user.
+class SecureStorageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The platform's secure key-value store for texts. Nothing is ever kept in clear as a fallback.
+class SecureStorage {
+public:
+    virtual ~SecureStorage() = default;
+
+    // The stored text, or nothing when the key is absent. Throws SecureStorageError.
+    virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
+    // Stores the text under the key, replacing any earlier value. Throws SecureStorageError.
+    virtual QCoro::Task<> write(QString key, QString value) = 0;
+    // Deletes the key; deleting an absent key succeeds. Throws SecureStorageError.
+    virtual QCoro::Task<> remove(QString key) = 0;
+};
+
+}  // namespace zorvi
