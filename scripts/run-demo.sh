@@ -11,5 +11,7 @@ for _ in $(seq 50); do
     (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
     sleep 0.1
 done
-echo "Demo backend on 127.0.0.1:$port (log: $build/demo_server.log)"
+# The banner names the demo accounts to sign in with; requests follow in the log.
+sed -n '1,/^$/p' "$build/demo_server.log" | grep -v '^$' || true
+echo "Request log: $build/demo_server.log"
 "$build/zorvi_school_app" "${@:3}"

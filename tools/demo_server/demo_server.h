@@ -2,24 +2,50 @@
 
 #include <httplib.h>
 
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace zorvi::demo {
 
 using Json = nlohmann::ordered_json;
 
+// A sign-in account of the demo school (from demo_accounts.json).
+struct Account {
+    Json data;  // everything the file says of the account
+    std::string phone() const { return data.value("phone", ""); }
+    std::string password() const { return data.value("password", ""); }
+    int userId() const { return data.value("user_id", 0); }
+};
+
 // The seeded demo school; every route reads and changes it under `mutex`.
 struct DemoSchool {
     std::mutex mutex;
     std::string schoolPhone = "0803 555 0100";
+    std::vector<Account> accounts;
+    std::map<std::string, std::pair<int, std::string>> sessions;  // token -> (user id, active shell)
+
+    Account* accountByPhone(const std::string& phone);
+    Account* accountById(int userId);
+    // The account and shell of the request's bearer token, if it carries a live one.
+    std::optional<std::pair<Account*, std::string>> sessionOf(const httplib::Request& req);
+    // A new token whose payload carries the user id, as the server's tokens do.
+    std::string issueToken(const Account& account, const std::string& shell);
 };
+
+// Loads the accounts; false (with a message on stderr) when the file cannot be read.
+bool loadAccounts(DemoSchool& school, const std::string& path);
 
 // Writes a JSON reply.
 void reply(httplib::Response& res, int status, const Json& body);
+// Parses the request's JSON body; an empty object when it is not JSON.
+Json jsonBody(const httplib::Request& req);
 
 // Each feature adds its routes in a file of its own.
 void registerSchoolRoutes(httplib::Server& server, DemoSchool& school);
+void registerAuthRoutes(httplib::Server& server, DemoSchool& school);
 
 }  // namespace zorvi::demo

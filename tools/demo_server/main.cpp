@@ -1,5 +1,5 @@
 // Demo backend: serves a small seeded school on 127.0.0.1 and logs one line per request.
-//   zorvi_demo_server [--port N]
+//   zorvi_demo_server [--port N] [--accounts FILE]   (accounts default: demo_accounts.json beside the program)
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,25 +8,23 @@
 
 #include "demo_server.h"
 
-namespace zorvi::demo {
-
-void reply(httplib::Response& res, int status, const Json& body) {
-    res.status = status;
-    res.set_content(body.dump(), "application/json");
-}
-
-}  // namespace zorvi::demo
-
 int main(int argc, char* argv[]) {
     using namespace zorvi::demo;
     int port = 8787;
+    std::string accountsPath = std::string(argv[0]).substr(0, std::string(argv[0]).find_last_of('/') + 1) +
+                               "demo_accounts.json";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
             port = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--accounts") == 0 && i + 1 < argc) {
+            accountsPath = argv[++i];
         }
     }
 
     DemoSchool school;
+    if (!loadAccounts(school, accountsPath)) {
+        return 1;
+    }
     httplib::Server server;
     server.set_tcp_nodelay(true);
     server.set_keep_alive_max_count(100000);
@@ -40,8 +38,14 @@ int main(int argc, char* argv[]) {
         }
     });
     registerSchoolRoutes(server, school);
+    registerAuthRoutes(server, school);
 
-    std::printf("Zorvi Academy demo backend on http://127.0.0.1:%d\n", port);
+    std::printf("Zorvi Academy demo backend on http://127.0.0.1:%d\nSign in with (phone / password):\n", port);
+    for (const auto& a : school.accounts) {
+        std::printf("  %-12s %-12s %s (%s)\n", a.phone().c_str(), a.password().c_str(),
+                    a.data.value("display_name", "").c_str(), a.data.value("role", "").c_str());
+    }
+    std::printf("\n");
     std::fflush(stdout);
     if (!server.listen("127.0.0.1", port)) {
         std::fprintf(stderr, "Could not listen on 127.0.0.1:%d\n", port);
