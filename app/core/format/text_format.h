@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace zorvi {
+
+using Json = nlohmann::ordered_json;
+
+// A JSON value written as text: strings as themselves, integers without a point, reals in their
+// shortest round-trip form with ".0" for whole values (60.0 -> "60.0"), "true"/"false", null as the
+// empty text; arrays and objects as compact JSON.
+QString jsonValueAsText(const Json& value);
+
+// The value with exactly `places` decimals (0 to 20), halves rounded away from zero on the value's
+// shortest decimal form, so 18.25 -> "18.3" and 2.675 -> "2.68". A result of zero carries no sign.
+QString fixedDecimals(double value, int places);
+
+// As fixedDecimals, with the whole part grouped in threes by commas: 1234567.5, 2 -> "1,234,567.50".
+// A minus sign is never followed by a comma.
+QString groupedDecimals(double value, int places);
+
+// Money in naira: "₦" and groupedDecimals, the minus sign after the naira sign:
+// 1234.5 -> "₦1,234.50", -50 -> "₦-50.00", naira(999.5, 0) -> "₦1,000".
+QString naira(double amount, int decimals = 2);
+
+// The local time as 14 digits, year to second (yyyyMMddHHmmss), as export file names begin.
+QString exportTimestamp(const QDateTime& time);
+
+// The local time as ISO-8601 with milliseconds and no zone offset: "2026-03-01T10:05:07.123".
+QString isoLocalTimestamp(const QDateTime& time);
+
+// The time converted to UTC as ISO-8601 with milliseconds and "Z": "2026-03-01T23:00:00.000Z".
+QString isoUtcTimestamp(const QDateTime& time);
+
+}  // namespace zorvi

@@ -1,0 +1,141 @@
+// Text forms shared by many screens: JSON values as text, rounding, money, time stamps.
+
+#include <QtTest>
+
+#include "core/format/text_format.h"
+
+using namespace Qt::StringLiterals;
+using zorvi::Json;
+
+class TstTextFormat : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void jsonValueAsText_data() {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("integer") << u"42"_s << u"42"_s;
+        QTest::newRow("negative integer") << u"-7"_s << u"-7"_s;
+        QTest::newRow("large unsigned") << u"18446744073709551615"_s << u"18446744073709551615"_s;
+        QTest::newRow("whole real") << u"60.0"_s << u"60.0"_s;
+        QTest::newRow("tenth") << u"0.1"_s << u"0.1"_s;
+        QTest::newRow("shortest round trip") << u"0.30000000000000004"_s << u"0.30000000000000004"_s;
+        QTest::newRow("real with exponent in the input") << u"1.5e3"_s << u"1500.0"_s;
+        QTest::newRow("negative real") << u"-2.5"_s << u"-2.5"_s;
+        QTest::newRow("negative zero") << u"-0.0"_s << u"-0.0"_s;
+        QTest::newRow("small real") << u"0.000001"_s << u"0.000001"_s;
+        QTest::newRow("tiny real") << u"1e-7"_s << u"1e-7"_s;
+        QTest::newRow("big whole real") << u"1e20"_s << u"100000000000000000000.0"_s;
+        QTest::newRow("huge real") << u"1e21"_s << u"1e+21"_s;
+        QTest::newRow("huge real with digits") << u"1.25e22"_s << u"1.25e+22"_s;
+        QTest::newRow("string") << u"\"Ada, \\\"A\\\"\""_s << u"Ada, \"A\""_s;
+        QTest::newRow("non-ASCII string") << u"\"₦ Ọ̀yọ́\""_s << u"₦ Ọ̀yọ́"_s;
+        QTest::newRow("empty string") << u"\"\""_s << QString();
+        QTest::newRow("true") << u"true"_s << u"true"_s;
+        QTest::newRow("false") << u"false"_s << u"false"_s;
+        QTest::newRow("null") << u"null"_s << QString();
+        QTest::newRow("array") << u"[1, \"a\", 2.0]"_s << u"[1,\"a\",2.0]"_s;
+        QTest::newRow("object keeps member order") << u"{\"b\": 1, \"a\": null}"_s << u"{\"b\":1,\"a\":null}"_s;
+    }
+    void jsonValueAsText() {
+        QFETCH(QString, json);
+        QFETCH(QString, expected);
+        QCOMPARE(zorvi::jsonValueAsText(Json::parse(json.toStdString())), expected);
+    }
+
+    void nonFiniteRealsAreNamed() {
+        QCOMPARE(zorvi::jsonValueAsText(Json(std::numeric_limits<double>::quiet_NaN())), u"NaN"_s);
+        QCOMPARE(zorvi::jsonValueAsText(Json(std::numeric_limits<double>::infinity())), u"Infinity"_s);
+        QCOMPARE(zorvi::fixedDecimals(-std::numeric_limits<double>::infinity(), 2), u"-Infinity"_s);
+        QCOMPARE(zorvi::naira(std::numeric_limits<double>::quiet_NaN()), u"₦NaN"_s);
+    }
+
+    void fixedDecimals_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("places");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("half up on the decimal value") << 18.25 << 1 << u"18.3"_s;
+        QTest::newRow("binary just below the half") << 2.675 << 2 << u"2.68"_s;
+        QTest::newRow("negative half away from zero") << -1.005 << 2 << u"-1.01"_s;
+        QTest::newRow("below the half") << 1.0049 << 2 << u"1.00"_s;
+        QTest::newRow("pads with zeros") << 5.0 << 2 << u"5.00"_s;
+        QTest::newRow("no places, half") << 2.5 << 0 << u"3"_s;
+        QTest::newRow("no places, negative half") << -0.5 << 0 << u"-1"_s;
+        QTest::newRow("carry through nines") << 999.995 << 2 << u"1000.00"_s;
+        QTest::newRow("carry to a new digit") << 9.96 << 1 << u"10.0"_s;
+        QTest::newRow("small value") << 0.0005 << 3 << u"0.001"_s;
+        QTest::newRow("rounds to zero has no sign") << -0.001 << 2 << u"0.00"_s;
+        QTest::newRow("negative zero has no sign") << -0.0 << 2 << u"0.00"_s;
+        QTest::newRow("zero") << 0.0 << 1 << u"0.0"_s;
+        QTest::newRow("large whole") << 1e20 << 1 << u"100000000000000000000.0"_s;
+        QTest::newRow("tiny") << 1e-10 << 2 << u"0.00"_s;
+        QTest::newRow("negative places count as none") << 12.5 << -3 << u"13"_s;
+        QTest::newRow("one MB size label") << 1048576.0 / 1048576.0 << 1 << u"1.0"_s;
+    }
+    void fixedDecimals() {
+        QFETCH(double, value);
+        QFETCH(int, places);
+        QFETCH(QString, expected);
+        QCOMPARE(zorvi::fixedDecimals(value, places), expected);
+    }
+
+    void naira_data() {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zero") << 0.0 << 2 << u"₦0.00"_s;
+        QTest::newRow("thousands") << 1234.5 << 2 << u"₦1,234.50"_s;
+        QTest::newRow("millions rounded") << 1234567.891 << 2 << u"₦1,234,567.89"_s;
+        QTest::newRow("rounds into a new group") << 999.999 << 2 << u"₦1,000.00"_s;
+        QTest::newRow("three digits take no comma") << 100.0 << 2 << u"₦100.00"_s;
+        QTest::newRow("negative, minus after the sign") << -50.0 << 2 << u"₦-50.00"_s;
+        QTest::newRow("negative, no comma after minus") << -123.0 << 2 << u"₦-123.00"_s;
+        QTest::newRow("negative grouped") << -1234567.0 << 2 << u"₦-1,234,567.00"_s;
+        QTest::newRow("negative zero") << -0.0 << 2 << u"₦0.00"_s;
+        QTest::newRow("whole, rounded down") << 1234567.4 << 0 << u"₦1,234,567"_s;
+        QTest::newRow("whole, half rounded up") << 999.5 << 0 << u"₦1,000"_s;
+        QTest::newRow("whole negative") << -2500.0 << 0 << u"₦-2,500"_s;
+        QTest::newRow("whole zero") << 0.0 << 0 << u"₦0"_s;
+    }
+    void naira() {
+        QFETCH(double, amount);
+        QFETCH(int, decimals);
+        QFETCH(QString, expected);
+        QCOMPARE(zorvi::naira(amount, decimals), expected);
+    }
+
+    void groupedDecimalsWithoutSign() {
+        QCOMPARE(zorvi::groupedDecimals(1234567.5, 2), u"1,234,567.50"_s);
+        QCOMPARE(zorvi::groupedDecimals(-1234.5, 2), u"-1,234.50"_s);
+        QCOMPARE(zorvi::groupedDecimals(123456.0, 0), u"123,456"_s);
+    }
+
+    void timestamps_data() {
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<QString>("export14");
+        QTest::addColumn<QString>("isoLocal");
+        QTest::addColumn<QString>("isoUtc");
+        // The tests run with TZ=Africa/Lagos (UTC+1, no daylight saving).
+        const QDateTime local(QDate(2025, 12, 13), QTime(9, 5, 7, 42));
+        QTest::newRow("local time") << local << u"20251213090507"_s << u"2025-12-13T09:05:07.042"_s
+                                    << u"2025-12-13T08:05:07.042Z"_s;
+        const QDateTime utc(QDate(2026, 3, 1), QTime(23, 0), Qt::UTC);
+        QTest::newRow("UTC time shown in local time")
+            << utc << u"20260302000000"_s << u"2026-03-02T00:00:00.000"_s << u"2026-03-01T23:00:00.000Z"_s;
+        const QDateTime offset(QDate(2026, 1, 1), QTime(0, 30, 59, 999), Qt::OffsetFromUTC, -5 * 3600);
+        QTest::newRow("other offset") << offset << u"20260101063059"_s << u"2026-01-01T06:30:59.999"_s
+                                      << u"2026-01-01T05:30:59.999Z"_s;
+        QTest::newRow("invalid") << QDateTime() << QString() << QString() << QString();
+    }
+    void timestamps() {
+        QFETCH(QDateTime, time);
+        QFETCH(QString, export14);
+        QFETCH(QString, isoLocal);
+        QFETCH(QString, isoUtc);
+        QCOMPARE(zorvi::exportTimestamp(time), export14);
+        QCOMPARE(zorvi::isoLocalTimestamp(time), isoLocal);
+        QCOMPARE(zorvi::isoUtcTimestamp(time), isoUtc);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstTextFormat)
+#include "tst_text_format.moc"
