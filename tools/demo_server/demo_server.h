@@ -47,5 +47,6 @@ Json jsonBody(const httplib::Request& req);
 // Each feature adds its routes in a file of its own.
 void registerSchoolRoutes(httplib::Server& server, DemoSchool& school);
 void registerAuthRoutes(httplib::Server& server, DemoSchool& school);
+void registerNotificationRoutes(httplib::Server& server, DemoSchool& school);
 
 }  // namespace zorvi::demo
