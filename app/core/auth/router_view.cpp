@@ -1,0 +1,64 @@
+#include "router_view.h"
+
+#include <QStackedLayout>
+
+#include "core/auth/router.h"
+
+namespace zorvi {
+
+using namespace Qt::StringLiterals;
+
+RouterView::RouterView(Router& router, QWidget* parent)
+    : QWidget(parent), m_router(router), m_stack(new QStackedLayout(this)) {
+    setObjectName(u"routerView"_s);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    connect(&router, &Router::entriesChanged, this, &RouterView::sync);
+    sync();
+}
+
+RouterView::~RouterView() = default;
+
+QWidget* RouterView::currentPage() const {
+    return m_stack->currentWidget();
+}
+
+QWidget* RouterView::build(const QString& location) {
+    const RouteState state = RouteState::parse(location);
+    QWidget* page = nullptr;
+    if (const Route* route = m_router.routeFor(state.path); route && route->build) {
+        page = route->build(state);
+    }
+    if (!page) {
+        page = new QWidget;
+        page->setObjectName(u"emptyPage"_s);
+    }
+    return page;
+}
+
+void RouterView::sync() {
+    QHash<int, QPointer<QWidget>> kept;
+    QWidget* top = nullptr;
+    for (const Router::Entry& entry : m_router.entries()) {
+        QPointer<QWidget> page = m_pages.value(entry.id);
+        if (!page) {
+            page = entry.pushed && entry.page ? entry.page.data() : build(entry.location);
+            m_stack->addWidget(page);
+        }
+        kept.insert(entry.id, page);
+        top = page;
+    }
+    for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it) {
+        if (!kept.contains(it.key()) && it.value()) {
+            QWidget* gone = it.value();
+            m_stack->removeWidget(gone);
+            gone->hide();
+            gone->deleteLater();
+        }
+    }
+    m_pages = kept;
+    if (top) {
+        m_stack->setCurrentWidget(top);
+    }
+}
+
+}  // namespace zorvi

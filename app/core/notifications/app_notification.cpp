@@ -1,0 +1,116 @@
+#include "app_notification.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/format/text_format.h"
+
+namespace zorvi {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A JSON number truncated towards zero; reals beyond the integer range are clamped.
+qint64 truncated(const Json& number) {
+    if (number.is_number_integer()) {
+        return number.is_number_unsigned()
+                   ? static_cast<qint64>(std::min<quint64>(number.get<quint64>(), std::numeric_limits<qint64>::max()))
+                   : number.get<qint64>();
+    }
+    const double value = std::trunc(number.get<double>());
+    if (!(value > static_cast<double>(std::numeric_limits<qint64>::min()))) {
+        return std::numeric_limits<qint64>::min();
+    }
+    if (value >= static_cast<double>(std::numeric_limits<qint64>::max())) {
+        return std::numeric_limits<qint64>::max();
+    }
+    return static_cast<qint64>(value);
+}
+
+const Json* member(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) {
+        return nullptr;
+    }
+    return &*it;
+}
+
+std::optional<QString> optionalText(const Json& object, const char* key) {
+    const Json* value = member(object, key);
+    if (!value) {
+        return std::nullopt;
+    }
+    return jsonValueAsText(*value);
+}
+
+std::optional<QDateTime> parseTime(const QString& text) {
+    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!time.isValid()) {
+        time = QDateTime::fromString(text, Qt::ISODate);
+    }
+    if (!time.isValid()) {
+        return std::nullopt;
+    }
+    return time;
+}
+
+}  // namespace
+
+AppNotification AppNotification::fromJson(const Json& json) {
+    if (!json.is_object()) {
+        throw NotificationParseError("A notification could not be read.");
+    }
+    AppNotification n;
+    if (const Json* id = member(json, "id")) {
+        if (!id->is_number()) {
+            throw NotificationParseError("A notification could not be read: its id is not a number.");
+        }
+        n.id = truncated(*id);
+    }
+    n.title = optionalText(json, "title").value_or(QString());
+    n.body = optionalText(json, "body");
+    n.category = optionalText(json, "category");
+    n.route = optionalText(json, "route");
+    if (const auto created = optionalText(json, "created_at")) {
+        n.createdAt = parseTime(*created);
+    }
+    const Json* read = member(json, "is_read");
+    n.isRead = read && read->is_boolean() && read->get<bool>();
+    if (const Json* payload = member(json, "payload"); payload && payload->is_object()) {
+        n.payload = *payload;
+    }
+    return n;
+}
+
+std::optional<QString> AppNotification::reportFile() const {
+    if (!payload) {
+        return std::nullopt;
+    }
+    auto file = optionalText(*payload, "report_file");
+    if (!file || file->isEmpty()) {
+        return std::nullopt;
+    }
+    return file;
+}
+
+qint64 AppNotification::mediaCount() const {
+    if (!payload) {
+        return 0;
+    }
+    const Json* count = member(*payload, "media_count");
+    return count && count->is_number() ? truncated(*count) : 0;
+}
+
+std::optional<qint64> AppNotification::broadcastId() const {
+    if (!payload) {
+        return std::nullopt;
+    }
+    const Json* id = member(*payload, "broadcast_id");
+    if (!id || !id->is_number()) {
+        return std::nullopt;
+    }
+    return truncated(*id);
+}
+
+}  // namespace zorvi
