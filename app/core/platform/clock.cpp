@@ -1,0 +1,18 @@
+#include "core/platform/clock.h"
+
+namespace zorvi {
+
+void Clock::singleShot(std::chrono::milliseconds delay, QObject* context, std::function<void()> fn) {
+    // Parented to the context, so the timer (and the call) die with it.
+    ClockTimer* timer = createTimer(context);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &ClockTimer::timeout, timer, [timer, fn = std::move(fn)]() {
+        timer->deleteLater();
+        // A copy: fn may destroy the context, and with it this connection and its captures.
+        const std::function<void()> call = fn;
+        call();
+    });
+    timer->start(delay);
+}
+
+}  // namespace zorvi

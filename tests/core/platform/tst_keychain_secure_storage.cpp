@@ -1,0 +1,99 @@
+// The credential store for real: a gnome-keyring in a private D-Bus session (see run_with_keyring.sh).
+
+#include <QCoroTask>
+#include <QDirIterator>
+#include <QFile>
+#include <QtTest>
+
+#include "core/platform/keychain_secure_storage.h"
+
+using namespace Qt::StringLiterals;
+using zorvi::KeychainSecureStorage;
+
+class TstKeychainSecureStorage : public QObject {
+    Q_OBJECT
+
+    static std::optional<QString> read(KeychainSecureStorage& storage, const QString& key) {
+        return QCoro::waitFor(storage.read(key));
+    }
+
+    // True when some file under the scratch home holds the bytes as they are.
+    static bool foundInClear(const QByteArray& bytes) {
+        QDirIterator it(qEnvironmentVariable("ZORVI_KEYRING_HOME"), QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(bytes)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY2(!qEnvironmentVariable("ZORVI_KEYRING_HOME").isEmpty(), "run through run_with_keyring.sh");
+        QCoreApplication::setOrganizationName(u"Zorvi Academy"_s);
+        QCoreApplication::setApplicationName(u"zorvi_school_app"_s);
+    }
+
+    void serviceIsNamedAfterTheApplication() {
+        QCOMPARE(KeychainSecureStorage().service(), u"Zorvi Academy/zorvi_school_app"_s);
+    }
+
+    void writeReadOverwriteDelete() {
+        KeychainSecureStorage storage;
+        const QString token = u"eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiI0MiJ9.c2lnbmF0dXJl-Ọlá-₦"_s;
+
+        QCOMPARE(read(storage, u"auth_token"_s), std::nullopt);
+        QCoro::waitFor(storage.write(u"auth_token"_s, token));
+        QCOMPARE(read(storage, u"auth_token"_s), std::optional<QString>(token));
+
+        QCoro::waitFor(storage.write(u"auth_token"_s, u"second"_s));
+        QCOMPARE(read(storage, u"auth_token"_s), std::optional<QString>(u"second"_s));
+
+        QCoro::waitFor(storage.write(u"auth_shell"_s, u"staff"_s));
+        QCoro::waitFor(storage.remove(u"auth_token"_s));
+        QCOMPARE(read(storage, u"auth_token"_s), std::nullopt);
+        QCOMPARE(read(storage, u"auth_shell"_s), std::optional<QString>(u"staff"_s));
+
+        // Deleting what is not there is not an error.
+        QCoro::waitFor(storage.remove(u"auth_token"_s));
+        QCoro::waitFor(storage.remove(u"auth_shell"_s));
+        QCOMPARE(read(storage, u"auth_shell"_s), std::nullopt);
+    }
+
+    void servicesDoNotShareEntries() {
+        KeychainSecureStorage first(u"zorvi-test-first"_s);
+        KeychainSecureStorage second(u"zorvi-test-second"_s);
+        QCoro::waitFor(first.write(u"auth_phone"_s, u"08030000001"_s));
+        QCOMPARE(read(second, u"auth_phone"_s), std::nullopt);
+        QCOMPARE(read(first, u"auth_phone"_s), std::optional<QString>(u"08030000001"_s));
+        QCoro::waitFor(first.remove(u"auth_phone"_s));
+    }
+
+    void manyWritesInARowKeepTheirOrder() {
+        KeychainSecureStorage storage;
+        std::vector<QCoro::Task<>> writes;
+        for (int i = 0; i < 5; ++i) {
+            writes.push_back(storage.write(u"auth_last_active"_s, QString::number(i)));
+        }
+        for (auto& write : writes) {
+            QCoro::waitFor(std::move(write));
+        }
+        QCOMPARE(read(storage, u"auth_last_active"_s), std::optional<QString>(u"4"_s));
+        QCoro::waitFor(storage.remove(u"auth_last_active"_s));
+    }
+
+    void nothingIsWrittenInClear() {
+        KeychainSecureStorage storage;
+        const QString secret = u"plain-text-canary-7f3a9c"_s;
+        QCoro::waitFor(storage.write(u"auth_token"_s, secret));
+        QCOMPARE(read(storage, u"auth_token"_s), std::optional<QString>(secret));
+        QVERIFY(!foundInClear(secret.toUtf8()));
+        QCoro::waitFor(storage.remove(u"auth_token"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstKeychainSecureStorage)
+#include "tst_keychain_secure_storage.moc"
