@@ -1,0 +1,36 @@
+#pragma once
+
+#include <utility>
+#include <variant>
+
+#include "core/api/api_error.h"
+
+namespace zorvi {
+
+// The outcome of every API call and repository operation: either the data or an ApiError, never both.
+template <typename T>
+class ApiResult {
+public:
+    ApiResult(T data) : m_value(std::in_place_index<0>, std::move(data)) {}
+    ApiResult(ApiError error) : m_value(std::in_place_index<1>, std::move(error)) {}
+    ApiResult(ServerRejection error) : ApiResult(ApiError(std::move(error))) {}
+    ApiResult(TransportError error) : ApiResult(ApiError(std::move(error))) {}
+    ApiResult(ClientError error) : ApiResult(ApiError(std::move(error))) {}
+
+    bool isSuccess() const { return m_value.index() == 0; }
+    bool hasError() const { return m_value.index() == 1; }
+
+    // Only when isSuccess().
+    const T& data() const& { return std::get<0>(m_value); }
+    T&& data() && { return std::get<0>(std::move(m_value)); }
+    // Only when hasError().
+    const ApiError& error() const { return std::get<1>(m_value); }
+
+    const T* dataIf() const { return std::get_if<0>(&m_value); }
+    const ApiError* errorIf() const { return std::get_if<1>(&m_value); }
+
+private:
+    std::variant<T, ApiError> m_value;
+};
+
+}  // namespace zorvi

@@ -1,0 +1,179 @@
+// The pure reply rules: byte replies, how failed exchanges map to errors, what counts as JSON, retries.
+
+#include <QtTest>
+
+#include "core/api/reply_classifier.h"
+
+using namespace Qt::StringLiterals;
+using namespace zorvi;
+using reply::Failure;
+
+Q_DECLARE_METATYPE(zorvi::reply::Failure)
+
+class TstReplyClassifier : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void binaryReplies_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("message");
+
+        const QByteArray pdf("%PDF-1.4\x00\xff\xfe", 11);
+        QTest::newRow("200 keeps the bytes") << 200 << pdf << true << QString();
+        QTest::newRow("204 without bytes") << 204 << QByteArray() << true << QString();
+        QTest::newRow("2xx JSON is not judged") << 201 << QByteArray(R"({"success":false})") << true << QString();
+        QTest::newRow("403 detail text") << 403 << QByteArray(R"({"detail":"Not your file"})") << false
+                                         << u"Not your file"_s;
+        QTest::newRow("404 HTML keeps the default")
+            << 404 << QByteArray("<html>Not found</html>") << false << u"Request rejected (status 404)."_s;
+        QTest::newRow("detail wins over message")
+            << 400 << QByteArray(R"({"message":"m","detail":"d"})") << false << u"d"_s;
+        QTest::newRow("message when no detail") << 500 << QByteArray(R"({"message":"m"})") << false << u"m"_s;
+        QTest::newRow("null detail is not present")
+            << 500 << QByteArray(R"({"detail":null,"message":"m"})") << false << u"m"_s;
+        QTest::newRow("number detail as text") << 422 << QByteArray(R"({"detail":5})") << false << u"5"_s;
+        QTest::newRow("object detail as JSON text")
+            << 422 << QByteArray(R"({"detail":{"a":[1]}})") << false << uR"({"a":[1]})"_s;
+        QTest::newRow("array body keeps the default")
+            << 400 << QByteArray(R"(["x"])") << false << u"Request rejected (status 400)."_s;
+        QTest::newRow("ill-formed UTF-8 keeps the default")
+            << 400 << QByteArray("{\"detail\":\"\xc3\x28\"}") << false << u"Request rejected (status 400)."_s;
+        QTest::newRow("no status") << 0 << QByteArray() << false << u"Request rejected (status 0)."_s;
+    }
+
+    void binaryReplies() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, success);
+        QFETCH(QString, message);
+
+        const ApiResult<QByteArray> result = reply::classifyBinaryReply(status, body);
+        QCOMPARE(result.isSuccess(), success);
+        if (success) {
+            QCOMPARE(result.data(), body);
+            return;
+        }
+        const ServerRejection* rejection = result.error().asServerRejection();
+        QVERIFY(rejection);
+        QCOMPARE(rejection->message, message);
+        QCOMPARE(rejection->statusCode, std::optional<int>(status));
+        QVERIFY(!rejection->body.has_value());
+    }
+
+    void failureMapping_data() {
+        QTest::addColumn<Failure>("failure");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("notSent");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("connect time-out") << Failure::ConnectTimeout << u"transport"_s << true
+                                          << u"Connection timed out before reaching the server."_s;
+        QTest::newRow("send time-out") << Failure::SendTimeout << u"transport"_s << true
+                                       << u"Connection timed out before reaching the server."_s;
+        QTest::newRow("receive time-out")
+            << Failure::ReceiveTimeout << u"transport"_s << false << u"The server took too long to respond."_s;
+        QTest::newRow("bad certificate") << Failure::BadCertificate << u"transport"_s << true
+                                         << u"Secure connection could not be verified."_s;
+        QTest::newRow("bad response") << Failure::BadResponse << u"rejection"_s << false << u"Server returned 418."_s;
+        QTest::newRow("cancelled") << Failure::Cancelled << u"client"_s << false << u"Request was cancelled."_s;
+        QTest::newRow("connection error")
+            << Failure::ConnectionError << u"transport"_s << true << u"Cannot reach the server."_s;
+        QTest::newRow("unknown with text") << Failure::Unknown << u"transport"_s << false << u"Link broke."_s;
+        QTest::newRow("decode time-out") << Failure::DecodeTimeout << u"transport"_s << false
+                                         << u"The reply took too long to read."_s;
+    }
+
+    void failureMapping() {
+        QFETCH(Failure, failure);
+        QFETCH(QString, kind);
+        QFETCH(bool, notSent);
+        QFETCH(QString, message);
+
+        const ApiError error = reply::failureError(failure, 418, Json{{"x", 1}}, u"Link broke."_s);
+        QCOMPARE(error.message(), message);
+        if (kind == u"transport"_s) {
+            QVERIFY(error.asTransportError());
+            QCOMPARE(error.asTransportError()->notSent, notSent);
+        } else if (kind == u"rejection"_s) {
+            QVERIFY(error.asServerRejection());
+            QCOMPARE(error.statusCode(), std::optional<int>(418));
+            QCOMPARE(error.asServerRejection()->body, std::optional<Json>(Json{{"x", 1}}));
+        } else {
+            QVERIFY(error.asClientError());
+        }
+    }
+
+    void unknownFailureWithoutTextAndBadResponseWithoutStatus() {
+        QCOMPARE(reply::failureError(Failure::Unknown).message(), u"Network error."_s);
+        const ApiError error = reply::failureError(Failure::BadResponse);
+        QCOMPARE(error.message(), u"Server returned 0."_s);
+        QCOMPARE(error.statusCode(), std::optional<int>(0));
+    }
+
+    void retryable_data() {
+        QTest::addColumn<int>("kind");    // 0 rejection, 1 transport, 2 client
+        QTest::addColumn<int>("status");  // -1: none
+        QTest::addColumn<bool>("retryable");
+
+        QTest::newRow("401") << 0 << 401 << true;
+        QTest::newRow("500") << 0 << 500 << true;
+        QTest::newRow("503") << 0 << 503 << true;
+        QTest::newRow("404") << 0 << 404 << false;
+        QTest::newRow("499") << 0 << 499 << false;
+        QTest::newRow("rejection without status") << 0 << -1 << false;
+        QTest::newRow("transport, sent") << 1 << -1 << true;
+        QTest::newRow("client") << 2 << -1 << false;
+    }
+
+    void retryable() {
+        QFETCH(int, kind);
+        QFETCH(int, status);
+        QFETCH(bool, retryable);
+
+        const std::optional<int> code = status < 0 ? std::nullopt : std::optional<int>(status);
+        const ApiError error = kind == 0   ? ApiError(ServerRejection{u"x"_s, code, std::nullopt})
+                               : kind == 1 ? ApiError(TransportError{u"x"_s, false})
+                                           : ApiError(ClientError{u"x"_s});
+        QCOMPARE(isRetryable(error), retryable);
+    }
+
+    void jsonContentTypes_data() {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<bool>("json");
+
+        QTest::newRow("plain") << QByteArray("application/json") << true;
+        QTest::newRow("charset") << QByteArray("application/json; charset=utf-8") << true;
+        QTest::newRow("upper case") << QByteArray("Application/JSON") << true;
+        QTest::newRow("problem") << QByteArray("application/problem+json") << true;
+        QTest::newRow("text/json") << QByteArray("text/json") << true;
+        QTest::newRow("html") << QByteArray("text/html") << false;
+        QTest::newRow("text") << QByteArray("text/plain") << false;
+        QTest::newRow("jsonp is not json") << QByteArray("application/jsonp") << false;
+        QTest::newRow("missing") << QByteArray() << false;
+    }
+
+    void jsonContentTypes() {
+        QFETCH(QByteArray, contentType);
+        QFETCH(bool, json);
+        QCOMPARE(reply::isJsonContentType(contentType), json);
+    }
+
+    // Replies that would make the JSON library recurse without bound are kept as text.
+    void deepNestingIsNotDecoded() {
+        const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+        QVERIFY(!reply::parseJson(deep).has_value());
+        const ApiResult<Json> result = reply::classifyJsonReply(200, {{"Content-Type", "application/json"}}, deep);
+        QVERIFY(result.hasError());
+        QVERIFY(result.error().asServerRejection()->body->is_string());
+
+        const QByteArray fine = QByteArray(reply::kMaxJsonDepth, '[') + QByteArray(reply::kMaxJsonDepth, ']');
+        QVERIFY(reply::parseJson(fine).has_value());
+        // Brackets inside strings do not count.
+        QVERIFY(reply::parseJson("{\"a\":\"" + QByteArray(1000, '[') + "\"}").has_value());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstReplyClassifier)
+#include "tst_reply_classifier.moc"
