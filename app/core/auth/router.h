@@ -24,8 +24,10 @@ struct RouteState {
     qint64 intParameter(const QString& name) const;
 };
 
+class ProviderContainer;
+
 // Builds the page of a route; the view takes ownership of the result.
-using PageBuilder = std::function<QWidget*(const RouteState& state)>;
+using PageBuilder = std::function<QWidget*(ProviderContainer& container, const RouteState& state)>;
 
 struct Route {
     QString path;

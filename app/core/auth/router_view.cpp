@@ -8,8 +8,8 @@ namespace zorvi {
 
 using namespace Qt::StringLiterals;
 
-RouterView::RouterView(Router& router, QWidget* parent)
-    : QWidget(parent), m_router(router), m_stack(new QStackedLayout(this)) {
+RouterView::RouterView(Router& router, ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_router(router), m_container(container), m_stack(new QStackedLayout(this)) {
     setObjectName(u"routerView"_s);
     m_stack->setContentsMargins(0, 0, 0, 0);
     connect(&router, &Router::entriesChanged, this, &RouterView::sync);
@@ -26,7 +26,7 @@ QWidget* RouterView::build(const QString& location) {
     const RouteState state = RouteState::parse(location);
     QWidget* page = nullptr;
     if (const Route* route = m_router.routeFor(state.path); route && route->build) {
-        page = route->build(state);
+        page = route->build(m_container, state);
     }
     if (!page) {
         page = new QWidget;

@@ -8,6 +8,7 @@ class QStackedLayout;
 
 namespace zorvi {
 
+class ProviderContainer;
 class Router;
 
 // Shows the router's top entry. Pages of entries below it stay alive, hidden, so a workspace keeps its
@@ -16,7 +17,7 @@ class Router;
 class RouterView : public QWidget {
     Q_OBJECT
 public:
-    explicit RouterView(Router& router, QWidget* parent = nullptr);
+    RouterView(Router& router, ProviderContainer& container, QWidget* parent = nullptr);
     ~RouterView() override;
 
     // The page shown now (an empty box where the router gives none).
@@ -27,6 +28,7 @@ private:
     QWidget* build(const QString& location);
 
     Router& m_router;
+    ProviderContainer& m_container;
     QStackedLayout* m_stack;
     QHash<int, QPointer<QWidget>> m_pages;  // by entry id
 };

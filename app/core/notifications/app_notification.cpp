@@ -9,10 +9,7 @@ namespace zorvi {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// A JSON number truncated towards zero; reals beyond the integer range are clamped.
-qint64 truncated(const Json& number) {
+qint64 truncatedJsonNumber(const Json& number) {
     if (number.is_number_integer()) {
         return number.is_number_unsigned()
                    ? static_cast<qint64>(std::min<quint64>(number.get<quint64>(), std::numeric_limits<qint64>::max()))
@@ -27,6 +24,8 @@ qint64 truncated(const Json& number) {
     }
     return static_cast<qint64>(value);
 }
+
+namespace {
 
 const Json* member(const Json& object, const char* key) {
     const auto it = object.find(key);
@@ -66,7 +65,7 @@ AppNotification AppNotification::fromJson(const Json& json) {
         if (!id->is_number()) {
             throw NotificationParseError("A notification could not be read: its id is not a number.");
         }
-        n.id = truncated(*id);
+        n.id = truncatedJsonNumber(*id);
     }
     n.title = optionalText(json, "title").value_or(QString());
     n.body = optionalText(json, "body");
@@ -99,7 +98,7 @@ qint64 AppNotification::mediaCount() const {
         return 0;
     }
     const Json* count = member(*payload, "media_count");
-    return count && count->is_number() ? truncated(*count) : 0;
+    return count && count->is_number() ? truncatedJsonNumber(*count) : 0;
 }
 
 std::optional<qint64> AppNotification::broadcastId() const {
@@ -110,7 +109,7 @@ std::optional<qint64> AppNotification::broadcastId() const {
     if (!id || !id->is_number()) {
         return std::nullopt;
     }
-    return truncated(*id);
+    return truncatedJsonNumber(*id);
 }
 
 }  // namespace zorvi

@@ -17,6 +17,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A JSON number truncated towards zero; reals beyond the integer range are clamped.
+qint64 truncatedJsonNumber(const Json& number);
+
 // One in-app notification the server keeps for the signed-in person. Immutable.
 class AppNotification {
 public:

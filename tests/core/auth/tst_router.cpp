@@ -9,6 +9,7 @@
 
 #include "core/auth/router.h"
 #include "core/auth/router_view.h"
+#include "core/providers/provider_container.h"
 
 using namespace Qt::StringLiterals;
 using zorvi::Navigator;
@@ -28,40 +29,42 @@ QLabel* labelPage(const QString& text) {
 // Routes "/a", "/b", "/essay" (showing its examId), and a redirect from "/" and "/old" to "/a" that
 // also sends everything to "/login" while `signedIn` is false.
 struct Fixture {
+    zorvi::ProviderContainer container;
     bool signedIn = true;
     int builds = 0;
-    Router router{{
-                      Route{u"/a"_s,
-                            [this](const RouteState&) {
-                                ++builds;
-                                return labelPage(u"a"_s);
-                            }},
-                      Route{u"/b"_s,
-                            [this](const RouteState&) {
-                                ++builds;
-                                return labelPage(u"b"_s);
-                            }},
-                      Route{u"/login"_s, [](const RouteState&) { return labelPage(u"login"_s); }},
-                      Route{u"/essay"_s,
-                            [](const RouteState& s) {
-                                return labelPage(u"essay "_s + QString::number(s.intParameter(u"examId"_s)));
-                            }},
-                  },
-                  [this](const RouteState& s) -> std::optional<QString> {
-                      if (!signedIn) {
-                          return s.path == u"/login"_s ? std::nullopt : std::optional(u"/login"_s);
-                      }
-                      if (s.path == u"/"_s || s.path == u"/old"_s || s.path == u"/login"_s) {
-                          return u"/a"_s;
-                      }
-                      if (s.path == u"/loop1"_s) {
-                          return u"/loop2"_s;
-                      }
-                      if (s.path == u"/loop2"_s) {
-                          return u"/loop1"_s;
-                      }
-                      return std::nullopt;
-                  }};
+    Router router{
+        {
+            Route{u"/a"_s,
+                  [this](zorvi::ProviderContainer&, const RouteState&) {
+                      ++builds;
+                      return labelPage(u"a"_s);
+                  }},
+            Route{u"/b"_s,
+                  [this](zorvi::ProviderContainer&, const RouteState&) {
+                      ++builds;
+                      return labelPage(u"b"_s);
+                  }},
+            Route{u"/login"_s, [](zorvi::ProviderContainer&, const RouteState&) { return labelPage(u"login"_s); }},
+            Route{u"/essay"_s,
+                  [](zorvi::ProviderContainer&, const RouteState& s) {
+                      return labelPage(u"essay "_s + QString::number(s.intParameter(u"examId"_s)));
+                  }},
+        },
+        [this](const RouteState& s) -> std::optional<QString> {
+            if (!signedIn) {
+                return s.path == u"/login"_s ? std::nullopt : std::optional(u"/login"_s);
+            }
+            if (s.path == u"/"_s || s.path == u"/old"_s || s.path == u"/login"_s) {
+                return u"/a"_s;
+            }
+            if (s.path == u"/loop1"_s) {
+                return u"/loop2"_s;
+            }
+            if (s.path == u"/loop2"_s) {
+                return u"/loop1"_s;
+            }
+            return std::nullopt;
+        }};
 };
 
 QString shownName(RouterView& view) {
@@ -76,7 +79,7 @@ private Q_SLOTS:
     void startLocationIsRedirected() {
         Fixture f;
         QCOMPARE(f.router.location(), u"/a"_s);
-        RouterView view(f.router);
+        RouterView view(f.router, f.container);
         QCOMPARE(shownName(view), u"a"_s);
     }
 
@@ -94,7 +97,7 @@ private Q_SLOTS:
         QFETCH(QString, location);
         QFETCH(QString, page);
         Fixture f;
-        RouterView view(f.router);
+        RouterView view(f.router, f.container);
         f.router.go(location);
         QCOMPARE(f.router.location(), location);
         QCOMPARE(shownName(view), page);
@@ -120,7 +123,7 @@ private Q_SLOTS:
 
     void refreshFollowsTheRedirectAndDropsPushedEntries() {
         Fixture f;
-        RouterView view(f.router);
+        RouterView view(f.router, f.container);
         f.router.push(u"/b"_s);
         QSignalSpy changed(&f.router, &Router::locationChanged);
         f.router.refresh();  // nothing changed: stays
@@ -135,7 +138,7 @@ private Q_SLOTS:
 
     void pushKeepsThePageUnderneathAlive() {
         Fixture f;
-        RouterView view(f.router);
+        RouterView view(f.router, f.container);
         QPointer<QWidget> a = view.currentPage();
         f.router.push(u"/b"_s);
         QCOMPARE(shownName(view), u"b"_s);
@@ -151,7 +154,7 @@ private Q_SLOTS:
 
     void goingToTheBottomLocationKeepsItsPage() {
         Fixture f;
-        RouterView view(f.router);
+        RouterView view(f.router, f.container);
         QPointer<QWidget> a = view.currentPage();
         f.router.push(u"/b"_s);
         QPointer<QWidget> b = view.currentPage();
@@ -163,7 +166,7 @@ private Q_SLOTS:
 
     void replacedPageIsDeletedOnlyAfterItsHandlerReturns() {
         Fixture f;
-        RouterView view(f.router);
+        RouterView view(f.router, f.container);
         // A button on the page that navigates away: its page must survive its own click handler.
         auto* button = new QPushButton(u"Go"_s, view.currentPage());
         QPointer<QWidget> page = view.currentPage();
@@ -180,7 +183,7 @@ private Q_SLOTS:
 
     void unknownPathShowsAnEmptyPage() {
         Fixture f;
-        RouterView view(f.router);
+        RouterView view(f.router, f.container);
         f.router.go(u"/nowhere"_s);
         QCOMPARE(f.router.location(), u"/nowhere"_s);
         QCOMPARE(shownName(view), u"emptyPage"_s);
@@ -189,7 +192,7 @@ private Q_SLOTS:
     void navigatorClosesEverythingAboveThePage() {
         Fixture f;
         QWidget window;
-        auto* view = new RouterView(f.router, &window);
+        auto* view = new RouterView(f.router, f.container, &window);
         window.show();
         f.router.pushPage(labelPage(u"pushed"_s));
         QCOMPARE(view->currentPage()->objectName(), u"pushed"_s);
@@ -219,7 +222,7 @@ private Q_SLOTS:
 
     void routePagesPushedAboveStayWhenClosing() {
         Fixture f;
-        RouterView view(f.router);
+        RouterView view(f.router, f.container);
         f.router.push(u"/b"_s);
         f.router.pushPage(labelPage(u"pushed"_s));
         f.router.navigator().closeAll();
