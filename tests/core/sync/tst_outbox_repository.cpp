@@ -1,0 +1,356 @@
+// The outbox repository's bookkeeping: queueing with replacement, the drain queries, the marks, the
+// counts, owners, and what survives a failing database.
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtTest>
+
+#include "core/db/app_database.h"
+#include "core/sync/outbox_repository.h"
+#include "tests/core/db/db_test_util.h"
+
+using namespace Qt::StringLiterals;
+using namespace zorvi;
+using zorvi::test::await;
+
+namespace {
+
+Json body(int n) {
+    return Json{{"n", n}};
+}
+
+// A temporary database with a repository on it.
+struct Outbox {
+    QTemporaryDir dir;
+    std::unique_ptr<AppDatabase> db;
+    std::unique_ptr<OutboxRepository> repo;
+
+    Outbox() {
+        db = std::make_unique<AppDatabase>([path = dir.path()] { return path; });
+        repo = std::make_unique<OutboxRepository>(*db);
+    }
+
+    QString enqueue(QString key, QString scope = u"staff"_s, bool replaceFailed = false, Json payload = body(1)) {
+        const auto result =
+            await(repo->enqueue(key, u"/attendance/mark"_s, true, key, std::move(payload), scope, replaceFailed));
+        if (!result.ok()) {
+            qWarning() << result.error;
+            return {};
+        }
+        return result.value->clientRequestId;
+    }
+
+    QList<OutboxRow> rows() {
+        const auto all = await(db->run<QList<OutboxRow>>([](DbConnection& c) {
+            SQLite::Statement q =
+                c.prepare(u"SELECT "_s + OutboxEntries::selectColumnsSql() + u" FROM outbox_entries ORDER BY id"_s);
+            QList<OutboxRow> out;
+            while (q.executeStep()) {
+                out.append(OutboxEntries::readRow(q));
+            }
+            return out;
+        }));
+        if (!all.ok()) {
+            qFatal("reading the table failed: %s", qPrintable(all.error));
+        }
+        return *all.value;
+    }
+
+    OutboxRow row(const QString& requestId) { return *await(repo->findByRequestId(requestId)).value.value(); }
+
+    void exec(const QString& sql) {
+        QVERIFY(await(db->run<int>([sql](DbConnection& c) { return c.exec(sql); })).ok());
+    }
+};
+
+}  // namespace
+
+class TstOutboxRepository : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void enqueueStoresOnePendingPost() {
+        Outbox box;
+        box.repo->setOwnerKey(u"user:12"_s);
+        const auto result = await(box.repo->enqueue(u"comm:1"_s, u"/admin/communication/"_s, false, u"Note"_s,
+                                                    Json{{"text", "Hello ₦"}, {"n", 60.0}}, u"staff"_s));
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        const QString id = result.value->clientRequestId;
+        QCOMPARE(id.size(), 36);
+        QCOMPARE(QUuid::fromString(id).version(), QUuid::Random);
+
+        const OutboxRow row = box.row(id);
+        QCOMPARE(row.shellScope, u"staff"_s);
+        QCOMPARE(row.dedupeKey, std::optional<QString>(u"comm:1"_s));
+        QCOMPARE(row.method, u"POST"_s);
+        QCOMPARE(row.endpoint, u"/admin/communication/"_s);
+        QCOMPARE(row.payload, u"{\"text\":\"Hello ₦\",\"n\":60.0}"_s);
+        QCOMPARE(row.label, u"Note"_s);
+        QCOMPARE(row.status, u"pending"_s);
+        QCOMPARE(row.attempts, 0);
+        QCOMPARE(row.idempotent, false);
+        QCOMPARE(row.ownerKey, std::optional<QString>(u"user:12"_s));
+        QCOMPARE(row.lastError, std::nullopt);
+
+        QCOMPARE(*await(box.repo->findByRequestId(u"no-such-id"_s)).value, std::nullopt);
+    }
+
+    void enqueueReplacesWaitingRowsWithTheSameKey_data() {
+        QTest::addColumn<QString>("firstStatus");  // what became of the first row before the second enqueue
+        QTest::addColumn<QString>("secondKey");
+        QTest::addColumn<QString>("secondScope");
+        QTest::addColumn<bool>("replaceFailed");
+        QTest::addColumn<bool>("firstKept");
+
+        const QString key = u"attendance:JSS1:2026-03-02"_s;
+        QTest::newRow("pending, same key") << u"pending"_s << key << u"staff"_s << false << false;
+        QTest::newRow("pending, other scope") << u"pending"_s << key << u"student"_s << false << true;
+        QTest::newRow("pending, other key")
+            << u"pending"_s << u"attendance:JSS2:2026-03-02"_s << u"staff"_s << false << true;
+        QTest::newRow("no key") << u"pending"_s << QString() << u"staff"_s << false << true;
+        QTest::newRow("failed") << u"failed"_s << key << u"staff"_s << false << true;
+        QTest::newRow("failed, replaceFailed") << u"failed"_s << key << u"staff"_s << true << false;
+        QTest::newRow("pending, replaceFailed") << u"pending"_s << key << u"staff"_s << true << false;
+        QTest::newRow("inflight") << u"inflight"_s << key << u"staff"_s << true << true;
+    }
+
+    void enqueueReplacesWaitingRowsWithTheSameKey() {
+        QFETCH(QString, firstStatus);
+        QFETCH(QString, secondKey);
+        QFETCH(QString, secondScope);
+        QFETCH(bool, replaceFailed);
+        QFETCH(bool, firstKept);
+
+        Outbox box;
+        const QString firstKey = secondKey.isEmpty() ? QString() : u"attendance:JSS1:2026-03-02"_s;
+        const QString first = box.enqueue(firstKey);
+        const qint64 firstId = box.row(first).id;
+        if (firstStatus == u"failed") {
+            QVERIFY(await(box.repo->markFailed(firstId, 1, u"Refused"_s)).ok());
+        } else if (firstStatus == u"inflight") {
+            QVERIFY(await(box.repo->markInflight(firstId)).ok());
+        }
+        const QString second = box.enqueue(secondKey, secondScope, replaceFailed, body(2));
+        QVERIFY(!second.isEmpty());
+        QVERIFY(second != first);
+
+        QList<QString> ids;
+        for (const OutboxRow& row : box.rows()) {
+            ids.append(row.clientRequestId);
+        }
+        QCOMPARE(ids, firstKept ? (QList<QString>{first, second}) : (QList<QString>{second}));
+        QCOMPARE(box.row(second).status, u"pending"_s);
+        QCOMPARE(box.row(second).payload, u"{\"n\":2}"_s);
+    }
+
+    void clipsKeyAndLabelAndRefusesWhatCannotBeStored() {
+        Outbox box;
+        const QString longKey = QString(159, u'k') + u"😀tail"_s;  // the pair straddles the 160th unit
+        const auto first = await(box.repo->enqueue(longKey, u"/x"_s, true, QString(200, u'l'), body(1), u"staff"_s));
+        QVERIFY2(first.ok(), qPrintable(first.error));
+        const OutboxRow row = box.row(first.value->clientRequestId);
+        QCOMPARE(row.label, QString(120, u'l'));
+        QCOMPARE(row.dedupeKey, std::optional<QString>(QString(159, u'k')));
+
+        // The same long key replaces the row; a refused write leaves it in place.
+        const auto second = await(box.repo->enqueue(longKey, u"/x"_s, true, u"b"_s, body(2), u"staff"_s));
+        QVERIFY(second.ok());
+        const auto tooLongPath =
+            await(box.repo->enqueue(longKey, QString(256, u'p'), true, u"c"_s, body(3), u"staff"_s));
+        QVERIFY(tooLongPath.error.contains(u"outbox_entries.endpoint"_s));
+        const auto notAnObject = await(box.repo->enqueue(longKey, u"/x"_s, true, u"c"_s, Json::array(), u"staff"_s));
+        QCOMPARE(notAnObject.error, u"outbox_entries.payload must be a JSON object."_s);
+        box.repo->setOwnerKey(QString(65, u'o'));
+        QVERIFY(!await(box.repo->enqueue(longKey, u"/x"_s, true, u"c"_s, body(3), u"staff"_s)).ok());
+
+        const QList<OutboxRow> rows = box.rows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.at(0).clientRequestId, second.value->clientRequestId);
+    }
+
+    void nextPendingTakesTheOldestOfTheScope() {
+        Outbox box;
+        const QString a = box.enqueue(u"a"_s);
+        const QString b = box.enqueue(u"b"_s);
+        const QString c = box.enqueue(u"c"_s);
+        box.enqueue(u"other"_s, u"student"_s);
+        // c was queued a second earlier than the others; a and b share their second.
+        box.exec(u"UPDATE outbox_entries SET created_at = 1700000001 WHERE label IN ('a', 'b')"_s);
+        box.exec(u"UPDATE outbox_entries SET created_at = 1700000000 WHERE label = 'c'"_s);
+        const qint64 idA = box.row(a).id, idB = box.row(b).id, idC = box.row(c).id;
+
+        auto next = [&](QSet<qint64> skip) {
+            const auto row = await(box.repo->nextPending(u"staff"_s, skip));
+            return row.value->has_value() ? (*row.value)->clientRequestId : QString();
+        };
+        QCOMPARE(next({}), c);
+        QCOMPARE(next({idC}), a);
+        QCOMPARE(next({idC, idA}), b);
+        QCOMPARE(next({idC, idA, idB}), QString());
+        QVERIFY(await(box.repo->markInflight(idC)).ok());
+        QVERIFY(await(box.repo->markFailed(idA, 1, u"no"_s)).ok());
+        QCOMPARE(next({}), b);
+        QCOMPARE(*await(box.repo->nextPending(u"parent"_s)).value, std::nullopt);
+    }
+
+    void marksRecordEachOutcome() {
+        Outbox box;
+        const QString id = box.enqueue(u"k"_s);
+        const qint64 rowId = box.row(id).id;
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+
+        QVERIFY(await(box.repo->markInflight(rowId)).ok());
+        QCOMPARE(box.row(id).status, u"inflight"_s);
+        QCOMPARE(*await(box.repo->pendingCount(u"staff"_s)).value, 0);
+
+        QVERIFY(await(box.repo->markRetry(rowId, 1, u"Server busy"_s)).ok());
+        OutboxRow row = box.row(id);
+        QCOMPARE(row.status, u"pending"_s);
+        QCOMPARE(row.attempts, 1);
+        QCOMPARE(row.lastError, std::optional<QString>(u"Server busy"_s));
+        QVERIFY(row.lastAttemptAt && row.lastAttemptAt->toSecsSinceEpoch() >= before);
+
+        QVERIFY(await(box.repo->markRetry(rowId, 2, std::nullopt)).ok());
+        row = box.row(id);
+        QCOMPARE(row.attempts, 2);
+        QCOMPARE(row.lastError, std::optional<QString>(u"Server busy"_s));  // kept without a new message
+
+        QVERIFY(await(box.repo->markInflight(rowId)).ok());
+        QVERIFY(await(box.repo->markPendingUntouched(rowId)).ok());
+        QCOMPARE(box.row(id).attempts, 2);
+        QCOMPARE(box.row(id).status, u"pending"_s);
+
+        QVERIFY(await(box.repo->markFailed(rowId, 3, u"Rejected"_s)).ok());
+        QCOMPARE(box.row(id).status, u"failed"_s);
+        QCOMPARE(box.row(id).lastError, std::optional<QString>(u"Rejected"_s));
+        QCOMPARE(*await(box.repo->failedCount(u"staff"_s)).value, 1);
+        QCOMPARE(*await(box.repo->failedCount(u"student"_s)).value, 0);
+
+        QVERIFY(await(box.repo->markSynced(rowId)).ok());
+        QCOMPARE(*await(box.repo->findByRequestId(id)).value, std::nullopt);
+        QCOMPARE(*await(box.repo->failedCount(u"staff"_s)).value, 0);
+    }
+
+    void requeueInflightReturnsStrandedRowsOfTheScope() {
+        Outbox box;
+        const QString a = box.enqueue(u"a"_s);
+        const QString b = box.enqueue(u"b"_s);
+        const QString s = box.enqueue(u"s"_s, u"student"_s);
+        QVERIFY(await(box.repo->markRetry(box.row(a).id, 4, u"x"_s)).ok());
+        for (const QString& id : {a, b, s}) {
+            QVERIFY(await(box.repo->markInflight(box.row(id).id)).ok());
+        }
+        QCOMPARE(*await(box.repo->pendingCount(u"staff"_s)).value, 0);
+
+        QCOMPARE(await(box.repo->requeueInflight(u"staff"_s)).value, 2);
+        QCOMPARE(*await(box.repo->pendingCount(u"staff"_s)).value, 2);
+        QCOMPARE(box.row(a).attempts, 4);
+        QCOMPARE(box.row(s).status, u"inflight"_s);
+        QCOMPARE(await(box.repo->requeueInflight(u"staff"_s)).value, 0);
+    }
+
+    void deleteForLabelPrefixDropsStudentRowsOnly() {
+        Outbox box;
+        box.enqueue(u"attempt:7:q:1"_s, u"student"_s);
+        box.enqueue(u"ATTEMPT:7:q:2"_s, u"student"_s);
+        box.enqueue(u"attempt:70:q:1"_s, u"student"_s);
+        box.enqueue(u"attempt:8:q:1"_s, u"student"_s);
+        box.enqueue(u"attempt:7:q:3"_s, u"staff"_s);
+        QCOMPARE(await(box.repo->deleteForLabelPrefix(u"attempt:7:"_s)).value, 2);
+        QStringList left;
+        for (const OutboxRow& row : box.rows()) {
+            left.append(row.label);
+        }
+        QCOMPARE(left, (QStringList{u"attempt:70:q:1"_s, u"attempt:8:q:1"_s, u"attempt:7:q:3"_s}));
+    }
+
+    // One person's queued writes are never drained, counted, replaced or deleted under another
+    // person's sign-in; rows from before owners existed are everybody's.
+    void rowsBelongToTheSessionThatQueuedThem() {
+        Outbox box;
+        box.enqueue(u"legacy"_s);
+        box.exec(u"UPDATE outbox_entries SET owner_key = NULL"_s);
+        box.repo->setOwnerKey(u"user:1"_s);
+        const QString mine = box.enqueue(u"attendance:JSS1:2026-03-02"_s);
+        box.enqueue(u"attempt:5:q:1"_s, u"student"_s);
+        const QString myFailed = box.enqueue(u"results:JSS1"_s);
+        QVERIFY(await(box.repo->markFailed(box.row(myFailed).id, 1, u"no"_s)).ok());
+        const QString myInflight = box.enqueue(u"note"_s);
+        QVERIFY(await(box.repo->markInflight(box.row(myInflight).id)).ok());
+
+        box.repo->setOwnerKey(u"phone:08030000000"_s);
+        QCOMPARE(*await(box.repo->pendingCount(u"staff"_s)).value, 1);  // the legacy row only
+        QCOMPARE(*await(box.repo->failedCount(u"staff"_s)).value, 0);
+        QCOMPARE((*await(box.repo->nextPending(u"staff"_s)).value)->label, u"legacy"_s);
+        QCOMPARE(await(box.repo->requeueInflight(u"staff"_s)).value, 0);
+        QCOMPARE(await(box.repo->deleteForLabelPrefix(u"attempt:5:"_s)).value, 0);
+        const QString theirs = box.enqueue(u"attendance:JSS1:2026-03-02"_s);
+        box.enqueue(u"results:JSS1"_s, u"staff"_s, true);
+        QCOMPARE(box.row(mine).status, u"pending"_s);  // not replaced by the other person's write
+        QCOMPARE(box.row(myFailed).status, u"failed"_s);
+        QCOMPARE(box.row(theirs).ownerKey, std::optional<QString>(u"phone:08030000000"_s));
+
+        box.repo->setOwnerKey(std::nullopt);  // signed out: only rows without an owner
+        QCOMPARE(*await(box.repo->pendingCount(u"staff"_s)).value, 1);
+
+        box.repo->setOwnerKey(u"user:1"_s);
+        QCOMPARE(*await(box.repo->pendingCount(u"staff"_s)).value, 2);  // legacy + mine
+        QCOMPARE(*await(box.repo->failedCount(u"staff"_s)).value, 1);
+        QCOMPARE(await(box.repo->requeueInflight(u"staff"_s)).value, 1);
+        QCOMPARE(await(box.repo->deleteForLabelPrefix(u"attempt:5:"_s)).value, 1);
+        QCOMPARE(box.rows().size(), 6);
+    }
+
+    // The N-th statement fails, for every N until a run goes through untouched. The caller retries each
+    // refused enqueue, as the screens let the person do; the table must end as if nothing had failed.
+    void enqueueSurvivesAFailureAtEveryStatement() {
+        struct Write {
+            QString key;
+            int payload;
+            bool replaceFailed;
+        };
+        const QList<Write> writes = {
+            {u"attendance:JSS1:2026-03-02"_s, 1, false}, {u"comm:a"_s, 2, false},
+            {u"attendance:JSS1:2026-03-02"_s, 3, false}, {QString(), 4, false},
+            {u"results:JSS1:Maths"_s, 5, true},          {QString(), 6, false},
+            {u"results:JSS1:Maths"_s, 7, true},
+        };
+        const QList<int> expectedPayloads = {2, 3, 4, 6, 7};
+
+        for (int n = 1;; ++n) {
+            Outbox box;
+            box.db->failStatementForTesting(n);
+            int failures = 0;
+            for (const Write& w : writes) {
+                for (int tries = 0;; ++tries) {
+                    QVERIFY(tries < 3);
+                    const auto result = await(box.repo->enqueue(w.key, u"/results/batch"_s, true, w.key,
+                                                                body(w.payload), u"staff"_s, w.replaceFailed));
+                    if (result.ok()) {
+                        break;
+                    }
+                    ++failures;
+                    QVERIFY2(result.error.startsWith(u"Injected failure"_s), qPrintable(result.error));
+                }
+            }
+            box.db->failStatementForTesting(0);
+            QList<int> payloads;
+            for (const OutboxRow& row : box.rows()) {
+                QCOMPARE(row.status, u"pending"_s);
+                payloads.append(QString(row.payload).remove(u"{\"n\":"_s).remove(u'}').toInt());
+            }
+            QVERIFY2(payloads == expectedPayloads, qPrintable(u"failing statement %1"_s.arg(n)));
+            if (failures == 0) {
+                QVERIFY(n > 20);  // every statement of opening and of each write had its turn
+                break;
+            }
+            QCOMPARE(failures, 1);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TstOutboxRepository)
+#include "tst_outbox_repository.moc"
