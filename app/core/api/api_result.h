@@ -11,6 +11,8 @@ namespace zorvi {
 template <typename T>
 class ApiResult {
 public:
+    // A result not yet filled in holds a ClientError, never data (lets QCoro::waitFor and others declare one).
+    ApiResult() : ApiResult(ClientError{QStringLiteral("No result.")}) {}
     ApiResult(T data) : m_value(std::in_place_index<0>, std::move(data)) {}
     ApiResult(ApiError error) : m_value(std::in_place_index<1>, std::move(error)) {}
     ApiResult(ServerRejection error) : ApiResult(ApiError(std::move(error))) {}

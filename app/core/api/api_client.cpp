@@ -1,0 +1,332 @@
+#include "core/api/api_client.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+
+#include "core/api/endpoints.h"
+#include "core/api/reply_awaiter.h"
+#include "core/api/reply_classifier.h"
+#include "core/api/reply_watch.h"
+
+namespace zorvi {
+
+using namespace Qt::StringLiterals;
+using std::chrono::milliseconds;
+
+namespace {
+
+const QString kChangePasswordPath = u"/app/change-password"_s;
+
+// A method must be an HTTP token, or it would change the request line.
+bool isValidMethod(const QByteArray& method) {
+    if (method.isEmpty()) {
+        return false;
+    }
+    for (const char c : method) {
+        const bool ok =
+            (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Our own words for the failures Qt only describes technically.
+QString failureText(QNetworkReply::NetworkError error) {
+    switch (error) {
+        case QNetworkReply::RemoteHostClosedError:
+            return u"The server closed the connection before the reply was complete."_s;
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::UnknownNetworkError:
+            return u"The network connection was lost."_s;
+        case QNetworkReply::InsecureRedirectError:
+        case QNetworkReply::TooManyRedirectsError:
+            return u"The server redirected the request to another address."_s;
+        case QNetworkReply::ProtocolFailure:
+        case QNetworkReply::ProtocolUnknownError:
+        case QNetworkReply::ProtocolInvalidOperationError:
+            return u"The server's reply could not be understood."_s;
+        default:
+            return {};
+    }
+}
+
+// The errors Qt derives from a 4xx or 5xx status (400 and 418 count as "invalid operation", 407 as a proxy
+// error); with a status they are complete replies all the same.
+bool isStatusError(QNetworkReply::NetworkError error) {
+    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError) ||
+           error == QNetworkReply::ProtocolInvalidOperationError ||
+           error == QNetworkReply::ProxyAuthenticationRequiredError;
+}
+
+}  // namespace
+
+struct ApiClient::Request {
+    QByteArray method;
+    QString path;
+    QueryMap query;
+    RequestBody body;
+    HeaderMap headers;
+    milliseconds sendTimeout;
+    milliseconds receiveTimeout;
+    qint64 maxReplyBytes;
+};
+
+// What came back: a reply (status, headers, bytes) or the error that took its place.
+struct ApiClient::Exchange {
+    std::optional<ApiError> failure;
+    int statusCode = 0;
+    reply::RawHeaders headers;
+    QByteArray body;
+    bool hadToken = false;
+};
+
+ApiClient::ApiClient(QUrl baseUrl, UnauthorizedHandler onUnauthorized, TokenReader readToken, QObject* parent)
+    : ApiClient(std::move(baseUrl), std::move(onUnauthorized), std::move(readToken), Options{}, parent) {}
+
+ApiClient::ApiClient(QUrl baseUrl, UnauthorizedHandler onUnauthorized, TokenReader readToken, Options options,
+                     QObject* parent)
+    : QObject(parent),
+      m_baseUrl(std::move(baseUrl)),
+      m_onUnauthorized(std::move(onUnauthorized)),
+      m_readToken(std::move(readToken)),
+      m_options(options),
+      m_network(new QNetworkAccessManager(this)) {
+    // Same-origin only: a redirect must never carry the bearer token to another host.
+    m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+ApiClient::~ApiClient() = default;
+
+QUrl ApiClient::urlFor(const QString& path, const QueryMap& query) const {
+    QString url = m_baseUrl.toString(QUrl::FullyEncoded);
+    while (url.endsWith(u'/')) {
+        url.chop(1);
+    }
+    // The path is appended as text, never resolved, so it cannot name another host.
+    if (!path.startsWith(u'/')) {
+        url += u'/';
+    }
+    url += path;
+    if (!query.isEmpty()) {
+        QString encoded;
+        for (const auto& [key, value] : query) {
+            if (!encoded.isEmpty()) {
+                encoded += u'&';
+            }
+            encoded += Endpoints::encodeQueryValue(key) % u'=' % Endpoints::encodeQueryValue(value);
+        }
+        url += (path.contains(u'?') ? u'&' : u'?') + encoded;
+    }
+    return QUrl(url, QUrl::TolerantMode);
+}
+
+QCoro::Task<ApiClient::Exchange> ApiClient::exchange(Request request) {
+    QPointer<ApiClient> self(this);
+    Exchange out;
+    if (!isValidMethod(request.method)) {
+        out.failure = ClientError{u"Unsupported request method."_s};
+        co_return out;
+    }
+
+    // The token is read anew for every request; nothing is cached.
+    std::optional<QString> token;
+    std::optional<QString> readFailure;
+    try {
+        if (m_readToken) {
+            token = co_await m_readToken();
+        }
+    } catch (const std::exception& e) {
+        readFailure = QString::fromUtf8(e.what());
+    } catch (...) {
+        readFailure = u"Unexpected error."_s;
+    }
+    if (!self) {
+        out.failure = reply::failureError(reply::Failure::Cancelled);
+        co_return out;
+    }
+    if (readFailure) {
+        out.failure = ClientError{*readFailure};
+        co_return out;
+    }
+
+    QNetworkRequest http(urlFor(request.path, request.query));
+    const bool hasBody = !request.body.isEmpty();
+    for (const auto& [name, value] : std::as_const(request.headers)) {
+        // A body brings its own content type (JSON, or multipart with Qt's boundary).
+        if (hasBody && name.compare(u"Content-Type"_s, Qt::CaseInsensitive) == 0) {
+            continue;
+        }
+        http.setRawHeader(name.toUtf8(), value.toUtf8());
+    }
+    if (token && !token->isEmpty()) {
+        http.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+        out.hadToken = true;
+    }
+    http.setRawHeader("Accept", "application/json");
+    // HTTP/1.1 as the backend has always been spoken to; its signals mark the phases the time-outs use.
+    http.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+
+    QNetworkReply* reply = nullptr;
+    qint64 bodySize = 0;
+    if (const Json* json = request.body.json()) {
+        const QByteArray bytes = QByteArray::fromStdString(json->dump(-1, ' ', false, Json::error_handler_t::replace));
+        http.setRawHeader("Content-Type", "application/json");
+        bodySize = bytes.size();
+        reply = m_network->sendCustomRequest(http, request.method, bytes);
+    } else if (const MultipartForm* form = request.body.form()) {
+        QHttpMultiPart* multi = form->toHttpMultiPart();
+        bodySize = 1;
+        reply = m_network->sendCustomRequest(http, request.method, multi);
+        multi->setParent(reply);
+    } else if (request.method == "GET") {
+        reply = m_network->get(http);
+    } else if (request.method == "POST" || request.method == "PUT" || request.method == "PATCH") {
+        // An explicit empty body, so the server is told its length (0) and waits for nothing.
+        reply = m_network->sendCustomRequest(http, request.method, QByteArray());
+    } else {
+        reply = m_network->sendCustomRequest(http, request.method);
+    }
+    auto* watch = new ReplyWatch(
+        reply, {m_options.connectTimeout, request.sendTimeout, request.receiveTimeout, request.maxReplyBytes},
+        bodySize > 0);
+    QPointer<QNetworkReply> guard(reply);
+
+    co_await ReplyAwaiter(reply);
+
+    if (!self || !guard) {
+        out.failure = reply::failureError(reply::Failure::Cancelled);
+        co_return out;
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    out.statusCode = status.isValid() ? status.toInt() : 0;
+    out.headers = reply->rawHeaderPairs();
+    if (reply->isOpen()) {
+        out.body = reply->readAll();
+    }
+    const std::optional<reply::Failure> timedOut = watch->failure();
+    const bool tooLarge = watch->tooLarge();
+    reply->deleteLater();
+
+    if (tooLarge) {
+        out.failure = TransportError{u"The server's reply was too large to read."_s, false};
+    } else if (timedOut) {
+        out.failure = reply::failureError(*timedOut);
+    } else if (error == QNetworkReply::NoError || (status.isValid() && isStatusError(error))) {
+        // A reply: its status goes to the classification.
+    } else {
+        switch (error) {
+            case QNetworkReply::OperationCanceledError:
+                out.failure = reply::failureError(reply::Failure::Cancelled);
+                break;
+            case QNetworkReply::SslHandshakeFailedError:
+                out.failure = reply::failureError(reply::Failure::BadCertificate);
+                break;
+            case QNetworkReply::ConnectionRefusedError:
+            case QNetworkReply::HostNotFoundError:
+            case QNetworkReply::ProxyConnectionRefusedError:
+            case QNetworkReply::ProxyNotFoundError:
+                out.failure = reply::failureError(reply::Failure::ConnectionError);
+                break;
+            case QNetworkReply::TimeoutError:
+                out.failure = reply::failureError(reply::Failure::ReceiveTimeout);
+                break;
+            default:
+                out.failure = reply::failureError(reply::Failure::Unknown, {}, {}, failureText(error));
+                break;
+        }
+    }
+    co_return out;
+}
+
+QCoro::Task<ApiResult<Json>> ApiClient::send(QString method, QString path, SendOptions options) {
+    QPointer<ApiClient> self(this);
+    Request request{method.toUpper().toUtf8(),
+                    path,
+                    std::move(options.query),
+                    std::move(options.body),
+                    std::move(options.headers),
+                    options.sendTimeout.value_or(m_options.sendTimeout),
+                    options.receiveTimeout.value_or(m_options.receiveTimeout),
+                    m_options.maxJsonReplyBytes};
+    Exchange exchanged = co_await exchange(std::move(request));
+    if (exchanged.failure) {
+        co_return *std::move(exchanged.failure);
+    }
+    ApiResult<Json> result = reply::classifyJsonReply(exchanged.statusCode, exchanged.headers, exchanged.body);
+    if (self && exchanged.hadToken && result.hasError() && result.error().statusCode() == 401) {
+        self->fireUnauthorized(path);
+    }
+    co_return result;
+}
+
+QCoro::Task<ApiResult<Json>> ApiClient::send(QString method, QString path) {
+    return send(std::move(method), std::move(path), SendOptions{});
+}
+
+QCoro::Task<ApiResult<Json>> ApiClient::get(QString path, QueryMap query) {
+    return send(u"GET"_s, std::move(path), {.query = std::move(query)});
+}
+
+QCoro::Task<ApiResult<Json>> ApiClient::post(QString path, RequestBody body, std::optional<milliseconds> sendTimeout,
+                                             std::optional<milliseconds> receiveTimeout) {
+    return send(u"POST"_s, std::move(path),
+                {.body = std::move(body), .receiveTimeout = receiveTimeout, .sendTimeout = sendTimeout});
+}
+
+QCoro::Task<ApiResult<Json>> ApiClient::put(QString path, Json body) {
+    return send(u"PUT"_s, std::move(path), {.body = RequestBody(std::move(body))});
+}
+
+QCoro::Task<ApiResult<Json>> ApiClient::del(QString path, QueryMap query) {
+    return send(u"DELETE"_s, std::move(path), {.query = std::move(query)});
+}
+
+QCoro::Task<ApiResult<QByteArray>> ApiClient::sendGetBinary(QString path) {
+    return sendBinary("GET", std::move(path), {}, m_options.sendTimeout, m_options.receiveTimeout);
+}
+
+QCoro::Task<ApiResult<QByteArray>> ApiClient::sendPostBinary(QString path, Json body) {
+    return sendBinary("POST", std::move(path), RequestBody(std::move(body)), kBinaryPostSendTimeout,
+                      kBinaryPostReceiveTimeout);
+}
+
+QCoro::Task<ApiResult<QByteArray>> ApiClient::sendBinary(QByteArray method, QString path, RequestBody body,
+                                                         milliseconds sendTimeout, milliseconds receiveTimeout) {
+    QPointer<ApiClient> self(this);
+    Request request{
+        std::move(method), path, {}, std::move(body), {}, sendTimeout, receiveTimeout, m_options.maxBinaryReplyBytes};
+    Exchange exchanged = co_await exchange(std::move(request));
+    if (exchanged.failure) {
+        co_return *std::move(exchanged.failure);
+    }
+    ApiResult<QByteArray> result = reply::classifyBinaryReply(exchanged.statusCode, exchanged.body);
+    if (self && exchanged.hadToken && result.hasError() && result.error().statusCode() == 401) {
+        self->fireUnauthorized(path);
+    }
+    co_return result;
+}
+
+void ApiClient::fireUnauthorized(const QString& path) {
+    if (path == kChangePasswordPath || m_unauthorizedLatched) {
+        return;
+    }
+    m_unauthorizedLatched = true;
+    // After the current step, so the caller gets its rejection before the sign-out starts.
+    QTimer::singleShot(0, this, [handler = m_onUnauthorized] {
+        if (handler) {
+            // Started and let go: the task frees itself when it completes.
+            QCoro::Task<> signOut = handler();
+            Q_UNUSED(signOut);
+        }
+    });
+}
+
+}  // namespace zorvi

@@ -1,0 +1,110 @@
+#include "core/api/reply_watch.h"
+
+#include <QNetworkReply>
+
+namespace zorvi {
+
+ReplyWatch::ReplyWatch(QNetworkReply* reply, Limits limits, bool hasBody)
+    : QObject(reply), m_reply(reply), m_limits(limits), m_hasBody(hasBody) {
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &ReplyWatch::onTimeout);
+    connect(reply, &QNetworkReply::encrypted, this, &ReplyWatch::onConnectedSign);
+    connect(reply, &QNetworkReply::uploadProgress, this, &ReplyWatch::onUploadProgress);
+    connect(reply, &QNetworkReply::requestSent, this, &ReplyWatch::onRequestSent);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyWatch::onReplyStarted);
+    connect(reply, &QNetworkReply::downloadProgress, this, &ReplyWatch::onDownloadProgress);
+    // The buffered (decompressed) bytes, which a compressed reply's progress does not show.
+    connect(reply, &QNetworkReply::readyRead, this, &ReplyWatch::onDownloadProgress);
+    connect(reply, &QNetworkReply::finished, &m_timer, &QTimer::stop);
+    enter(Phase::Connect);
+}
+
+void ReplyWatch::enter(Phase phase) {
+    m_phase = phase;
+    switch (phase) {
+        case Phase::Connect:
+            m_timer.start(m_limits.connect);
+            break;
+        case Phase::Send:
+            m_timer.start(m_limits.send);
+            break;
+        case Phase::Receive:
+            m_timer.start(m_limits.receive);
+            break;
+    }
+}
+
+void ReplyWatch::onConnectedSign() {
+    if (m_phase == Phase::Connect) {
+        enter(Phase::Send);
+    }
+}
+
+void ReplyWatch::onUploadProgress(qint64 sent, qint64 total) {
+    if (m_phase == Phase::Receive || sent <= 0) {
+        return;
+    }
+    if (total > 0 && sent >= total) {
+        enter(Phase::Receive);
+    } else if (m_phase == Phase::Connect || sent > m_lastSent) {
+        enter(Phase::Send);
+    }
+    m_lastSent = sent;
+}
+
+void ReplyWatch::onRequestSent() {
+    // Qt reports this once the headers are written; a body may still be on its way.
+    if (!m_hasBody) {
+        if (m_phase != Phase::Receive) {
+            enter(Phase::Receive);
+        }
+    } else if (m_phase == Phase::Connect) {
+        enter(Phase::Send);
+    }
+}
+
+void ReplyWatch::onReplyStarted() {
+    if (m_reply->isFinished()) {
+        return;
+    }
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > m_limits.maxReplyBytes) {
+        abortWith(std::nullopt, true);
+        return;
+    }
+    enter(Phase::Receive);
+}
+
+void ReplyWatch::onDownloadProgress() {
+    if (m_reply->isFinished()) {
+        return;
+    }
+    if (m_reply->bytesAvailable() > m_limits.maxReplyBytes) {
+        abortWith(std::nullopt, true);
+        return;
+    }
+    enter(Phase::Receive);
+}
+
+void ReplyWatch::onTimeout() {
+    switch (m_phase) {
+        case Phase::Connect:
+            abortWith(reply::Failure::ConnectTimeout, false);
+            break;
+        case Phase::Send:
+            abortWith(reply::Failure::SendTimeout, false);
+            break;
+        case Phase::Receive:
+            abortWith(reply::Failure::ReceiveTimeout, false);
+            break;
+    }
+}
+
+void ReplyWatch::abortWith(std::optional<reply::Failure> failure, bool tooLarge) {
+    m_timer.stop();
+    m_failure = failure;
+    m_tooLarge = tooLarge;
+    m_reply->abort();
+}
+
+}  // namespace zorvi

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <optional>
+
+#include "core/api/reply_classifier.h"
+
+class QNetworkReply;
+
+namespace zorvi {
+
+// Enforces the connect, send and receive time-outs and the size cap of one reply, and remembers why it
+// aborted the reply. Qt only has one overall transfer time-out, so the phases are read from the reply's
+// signals: connecting lasts until the first byte of the request is written (or TLS is up), sending until
+// the whole body is written, receiving until the reply is complete. Send and receive measure the time
+// without progress, so a slow but moving transfer is not cut off.
+class ReplyWatch : public QObject {
+public:
+    struct Limits {
+        std::chrono::milliseconds connect;
+        std::chrono::milliseconds send;
+        std::chrono::milliseconds receive;
+        qint64 maxReplyBytes;
+    };
+
+    // Becomes a child of the reply and starts the connect phase at once.
+    ReplyWatch(QNetworkReply* reply, Limits limits, bool hasBody);
+
+    // Why the watch aborted the reply, if it did.
+    std::optional<reply::Failure> failure() const { return m_failure; }
+    bool tooLarge() const { return m_tooLarge; }
+
+private:
+    enum class Phase { Connect, Send, Receive };
+
+    void enter(Phase phase);
+    void onConnectedSign();
+    void onUploadProgress(qint64 sent, qint64 total);
+    void onRequestSent();
+    void onReplyStarted();
+    void onDownloadProgress();
+    void onTimeout();
+    void abortWith(std::optional<reply::Failure> failure, bool tooLarge);
+
+    QNetworkReply* m_reply;
+    Limits m_limits;
+    bool m_hasBody;
+    Phase m_phase = Phase::Connect;
+    qint64 m_lastSent = 0;
+    QTimer m_timer;
+    std::optional<reply::Failure> m_failure;
+    bool m_tooLarge = false;
+};
+
+}  // namespace zorvi

@@ -1,0 +1,624 @@
+// The HTTP client against a real HTTP server on loopback: request decoration, reply classification,
+// byte replies, multipart bodies, the 401 sign-out latch and every way an exchange can fail.
+
+#include <QCoroTask>
+#include <QTcpServer>
+#include <QtTest>
+#include <memory>
+
+#include "core/api/api_client.h"
+#include "core/api/endpoints.h"
+#include "core/platform/secure_storage.h"
+#include "tests/support/fake_backend.h"
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace zorvi;
+using zorvi::test::FakeBackend;
+using zorvi::test::FakeReply;
+
+namespace {
+
+struct TokenSource {
+    std::optional<QString> token;
+    QString failure;  // when set, reading the token fails like a locked keychain
+};
+
+QCoro::Task<std::optional<QString>> readToken(std::shared_ptr<TokenSource> source) {
+    if (!source->failure.isEmpty()) {
+        throw SecureStorageError(source->failure.toStdString());
+    }
+    // A copy: QCoro 0.8 moves from a non-const lvalue given to co_return.
+    co_return std::optional<QString>(source->token);
+}
+
+QCoro::Task<> countSignOut(std::shared_ptr<int> count) {
+    ++*count;
+    co_return;
+}
+
+// A client with a token source and a sign-out counter.
+struct Client {
+    std::shared_ptr<TokenSource> token = std::make_shared<TokenSource>();
+    std::shared_ptr<int> signOuts = std::make_shared<int>(0);
+    std::unique_ptr<ApiClient> api;
+
+    explicit Client(const QUrl& base, ApiClient::Options options = {}) {
+        api = std::make_unique<ApiClient>(
+            base, [count = signOuts] { return countSignOut(count); }, [source = token] { return readToken(source); },
+            options);
+    }
+    ApiClient* operator->() const { return api.get(); }
+};
+
+ApiClient::Options fastOptions() {
+    ApiClient::Options options;
+    options.connectTimeout = 2000ms;
+    options.sendTimeout = 2000ms;
+    options.receiveTimeout = 2000ms;
+    return options;
+}
+
+struct Observed {
+    ApiResult<Json> result;
+    int signOuts = 0;
+};
+
+// The result together with the number of sign-outs at the moment the caller got it.
+QCoro::Task<Observed> getAndCountSignOuts(ApiClient* api, QString path, std::shared_ptr<int> count) {
+    ApiResult<Json> result = co_await api->get(path);
+    co_return Observed{std::move(result), *count};
+}
+
+QUrl urlWithPort(const QString& scheme, quint16 port) {
+    QUrl url;
+    url.setScheme(scheme);
+    url.setHost(u"127.0.0.1"_s);
+    url.setPort(port);
+    return url;
+}
+
+// The failure's kind, message and notSent flag as one comparable text.
+QString describe(const ApiError& error) {
+    if (const TransportError* t = error.asTransportError()) {
+        return u"transport(%1): %2"_s.arg(t->notSent ? u"not sent"_s : u"maybe sent"_s, t->message);
+    }
+    if (error.asClientError()) {
+        return u"client: "_s + error.message();
+    }
+    return u"rejection(%1): %2"_s.arg(error.statusCode() ? QString::number(*error.statusCode()) : u"-"_s,
+                                      error.message());
+}
+
+}  // namespace
+
+class TstApiClient : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void decoratesEveryRequest_data() {
+        QTest::addColumn<std::optional<QString>>("token");
+        QTest::addColumn<QByteArray>("authorization");
+        QTest::newRow("token") << std::optional<QString>(u"abc.def"_s) << QByteArray("Bearer abc.def");
+        QTest::newRow("no token") << std::optional<QString>() << QByteArray();
+        QTest::newRow("empty token") << std::optional<QString>(QString()) << QByteArray();
+    }
+
+    void decoratesEveryRequest() {
+        QFETCH(std::optional<QString>, token);
+        QFETCH(QByteArray, authorization);
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        backend.setFallback(FakeReply::ok());
+        Client client(backend.baseUrl());
+        client.token->token = token;
+
+        QVERIFY(QCoro::waitFor(client->get(u"/a"_s)).isSuccess());
+        QVERIFY(QCoro::waitFor(client->sendGetBinary(u"/b"_s)).isSuccess());
+        QVERIFY(QCoro::waitFor(client->post(u"/c"_s, Json{{"k", 1}})).isSuccess());
+
+        const auto requests = backend.requests();
+        QCOMPARE(requests.size(), 3);
+        for (const auto& request : requests) {
+            QCOMPARE(request.method + ' ' + request.header("Authorization"), request.method + ' ' + authorization);
+            QCOMPARE(request.hasHeader("Authorization"), !authorization.isEmpty());
+            QCOMPARE(request.header("Accept"), QByteArray("application/json"));
+        }
+    }
+
+    void tokenIsReadForEveryRequest() {
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        backend.setFallback(FakeReply::ok());
+        Client client(backend.baseUrl());
+        client.token->token = u"one"_s;
+        QCoro::waitFor(client->get(u"/a"_s));
+        client.token->token = u"two"_s;
+        QCoro::waitFor(client->get(u"/a"_s));
+        QCOMPARE(backend.requests().at(0).header("Authorization"), QByteArray("Bearer one"));
+        QCOMPARE(backend.requests().at(1).header("Authorization"), QByteArray("Bearer two"));
+    }
+
+    void sendsMethodsBodiesHeadersAndQueries() {
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        backend.setFallback(FakeReply::ok());
+        Client client(backend.baseUrl());
+
+        // A JSON body always goes as application/json, whatever the caller says.
+        QCoro::waitFor(
+            client->send(u"post"_s, u"/outbox"_s,
+                         {.body = Json{{"b", 60.0}, {"a", "x"}},
+                          .headers = {{u"Idempotency-Key"_s, u"k-1"_s}, {u"content-type"_s, u"text/plain"_s}},
+                          .query = {{u"q"_s, u"a b&c"_s}}}));
+        QCoro::waitFor(client->put(u"/items/1"_s, Json{{"n", 1}}));
+        QCoro::waitFor(client->del(u"/items/1"_s, {{u"force"_s, u"1"_s}}));
+        QCoro::waitFor(client->get(Endpoints::cbtExamAttempts(5), {{u"page"_s, u"2"_s}}));
+        QCoro::waitFor(client->post(u"/ping"_s));
+        QCoro::waitFor(client->sendPostBinary(u"/admin/lesson-plans/bulk-download"_s, Json{{"term", "First Term"}}));
+
+        const auto r = backend.requests();
+        QCOMPARE(r.size(), 6);
+        QCOMPARE(r[0].method, QByteArray("POST"));
+        QCOMPARE(r[0].rawQuery, QByteArray("q=a+b%26c"));
+        QCOMPARE(r[0].header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(r[0].header("Idempotency-Key"), QByteArray("k-1"));
+        // Member order and the real number are kept as written.
+        QCOMPARE(r[0].body, QByteArray(R"({"b":60.0,"a":"x"})"));
+        QCOMPARE(r[1].method, QByteArray("PUT"));
+        QCOMPARE(r[1].body, QByteArray(R"({"n":1})"));
+        QCOMPARE(r[2].method, QByteArray("DELETE"));
+        QCOMPARE(r[2].rawQuery, QByteArray("force=1"));
+        QVERIFY(!r[2].hasHeader("Content-Type"));
+        QCOMPARE(r[3].rawPath, QByteArray("/admin/cbt/exams/5/attempts"));
+        QCOMPARE(r[3].rawQuery, QByteArray("mode=exam&page=2"));
+        // No body, no content type.
+        QCOMPARE(r[4].method, QByteArray("POST"));
+        QVERIFY(!r[4].hasHeader("Content-Type"));
+        QVERIFY(r[4].body.isEmpty());
+        QCOMPARE(r[5].header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(r[5].body, QByteArray(R"({"term":"First Term"})"));
+    }
+
+    void pathsAreSentAsBuilt() {
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        backend.setFallback(FakeReply::ok());
+        // A base address with a trailing slash and a path of its own.
+        QUrl base = backend.baseUrl();
+        base.setPath(u"/api/"_s);
+        Client client(base);
+
+        QCoro::waitFor(client->get(Endpoints::lessonPlanAttachmentDelete(4, u"a/b c'(1)!*~.pdf"_s)));
+        QCoro::waitFor(
+            client->get(Endpoints::resultsClassScores(u"SS 1"_s, u"Maths"_s, u"First Term"_s, u"2025/2026"_s)));
+        QCoro::waitFor(client->get(u"no-slash"_s));
+
+        const auto r = backend.requests();
+        QCOMPARE(r[0].rawPath, QByteArray("/api/admin/lesson-plans/4/attachments/a%2Fb%20c'(1)!*~.pdf"));
+        QCOMPARE(r[0].path, u"/api/admin/lesson-plans/4/attachments/a/b c'(1)!*~.pdf"_s);
+        QCOMPARE(r[1].rawPath, QByteArray("/api/results/class/SS%201/scores"));
+        QCOMPARE(r[1].rawQuery, QByteArray("subject=Maths&term=First+Term&session=2025%2F2026"));
+        QCOMPARE(r[2].rawPath, QByteArray("/api/no-slash"));
+    }
+
+    void multipartPartsArriveIntact() {
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        backend.on("POST", u"/upload"_s, FakeReply::ok());
+        Client client(backend.baseUrl());
+        const QByteArray pdf("%PDF-1.7\x00\x01\xff\r\n--x", 17);
+        MultipartForm form;
+        form.addField(u"title"_s, u"Term 1 ₦"_s)
+            .addField(u"duration_minutes"_s, u"45"_s)
+            .addFile(u"file"_s, u"a\"b.pdf"_s, pdf, "application/pdf")
+            .addFile(u"media2"_s, u"notes.bin"_s, QByteArray(300000, 'z'));
+
+        const ApiResult<Json> result = QCoro::waitFor(client->post(u"/upload"_s, form, 60s, 60s));
+
+        QVERIFY(result.isSuccess());
+        const auto request = backend.requests().value(0);
+        QVERIFY(request.header("Content-Type").startsWith("multipart/form-data; boundary="));
+        QCOMPARE(request.parts.size(), 4);
+        QCOMPARE(request.part("title")->content, u"Term 1 ₦"_s.toUtf8());
+        QVERIFY(request.part("title")->filename.isEmpty());
+        QCOMPARE(request.part("duration_minutes")->content, QByteArray("45"));
+        QCOMPARE(request.part("file")->content, pdf);
+        QCOMPARE(request.part("file")->contentType, QByteArray("application/pdf"));
+        // The quote cannot end the parameter early.
+        QCOMPARE(request.part("file")->filename, QByteArray("a%22b.pdf"));
+        QCOMPARE(request.part("media2")->contentType, QByteArray("application/octet-stream"));
+        QCOMPARE(request.part("media2")->content, QByteArray(300000, 'z'));
+    }
+
+    void classifiesReplies_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("statusCode");  // -1: none
+        QTest::addColumn<QString>("bodyType");
+
+        const QByteArray json = "application/json";
+        const auto ok = [&](const char* name, int status, const QByteArray& type, const QByteArray& body) {
+            QTest::newRow(name) << status << type << body << true << QString() << status << u"object"_s;
+        };
+        const auto no = [&](const char* name, int status, const QByteArray& type, const QByteArray& body,
+                            const QString& message, int code, const QString& bodyType) {
+            QTest::newRow(name) << status << type << body << false << message << code << bodyType;
+        };
+        ok("200 success true", 200, json, R"({"success":true,"data":{"id":1}})");
+        ok("201 status success", 201, json, R"({"status":"success","id":3})");
+        ok("charset parameter", 200, "application/json; charset=utf-8", R"({"success":true})");
+        no("success outside 2xx", 500, json, R"({"success":true})", u"Request rejected (status 500)."_s, 500,
+           u"object"_s);
+        no("200 without envelope", 200, json, R"({"data":[]})", u"Request rejected (status 200)."_s, -1, u"object"_s);
+        no("200 success false", 200, json, R"({"success":false,"message":"Wrong password"})", u"Wrong password"_s, -1,
+           u"object"_s);
+        no("success as text", 200, json, R"({"success":"true"})", u"Request rejected (status 200)."_s, -1, u"object"_s);
+        no("status other than success", 200, json, R"({"status":"error"})", u"Request rejected (status 200)."_s, -1,
+           u"object"_s);
+        no("detail list", 422, json, R"({"detail":[{"loc":["body","x"]}]})", u"Some fields are invalid."_s, 422,
+           u"object"_s);
+        no("empty detail list", 422, json, R"({"detail":[]})", u"Request rejected (status 422)."_s, 422, u"object"_s);
+        no("detail text", 400, json, R"({"detail":"Bad class"})", u"Bad class"_s, 400, u"object"_s);
+        no("detail object message", 400, json, R"({"detail":{"message":"Bad term"}})", u"Bad term"_s, 400, u"object"_s);
+        no("detail object without text message", 400, json, R"({"detail":{"message":5}})",
+           u"Request rejected (status 400)."_s, 400, u"object"_s);
+        no("detail number", 400, json, R"({"detail":12})", u"Request rejected (status 400)."_s, 400, u"object"_s);
+        no("message number", 409, json, R"({"message":42})", u"42"_s, 409, u"object"_s);
+        no("message real", 409, json, R"({"message":3.0})", u"3.0"_s, 409, u"object"_s);
+        no("message object", 409, json, R"({"message":{"a":1}})", uR"({"a":1})"_s, 409, u"object"_s);
+        no("message wins", 403, json, R"({"detail":"d","error":"e","message":"m"})", u"m"_s, 403, u"object"_s);
+        no("error wins over detail", 403, json, R"({"detail":"d","error":"e"})", u"e"_s, 403, u"object"_s);
+        no("null message is absent", 403, json, R"({"message":null,"error":"e"})", u"e"_s, 403, u"object"_s);
+        no("200 array", 200, json, R"([{"id":1}])", u"Unexpected response from the server (200)."_s, 200, u"array"_s);
+        no("502 text", 502, "text/plain", "Bad Gateway", u"The server is temporarily unavailable."_s, 502, u"string"_s);
+        no("404 HTML", 404, "text/html", "<h1>Not found</h1>", u"Unexpected response from the server (404)."_s, 404,
+           u"string"_s);
+        no("object sent as text", 200, "text/plain", R"({"success":true})",
+           u"Unexpected response from the server (200)."_s, 200, u"string"_s);
+        no("invalid JSON claiming JSON", 200, json, "{oops", u"Unexpected response from the server (200)."_s, 200,
+           u"string"_s);
+        no("invalid JSON claiming JSON, 503", 503, json, "<html>", u"The server is temporarily unavailable."_s, 503,
+           u"string"_s);
+        no("empty JSON reply", 204, json, "", u"Unexpected response from the server (204)."_s, 204, u"null"_s);
+        no("non-UTF-8 bytes", 400, json, "\xff\xfe{\"a\":1}", u"Unexpected response from the server (400)."_s, 400,
+           u"string"_s);
+        no("non-UTF-8 inside a string", 400, json, "{\"message\":\"\xc3\x28\"}",
+           u"Unexpected response from the server (400)."_s, 400, u"string"_s);
+        no("problem+json", 409, "application/problem+json", R"({"detail":"Duplicate"})", u"Duplicate"_s, 409,
+           u"object"_s);
+    }
+
+    void classifiesReplies() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, success);
+        QFETCH(QString, message);
+        QFETCH(int, statusCode);
+        QFETCH(QString, bodyType);
+
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        backend.on("GET", u"/r"_s, FakeReply::bytes(body, contentType, status));
+        Client client(backend.baseUrl(), fastOptions());
+
+        const ApiResult<Json> result = QCoro::waitFor(client->get(u"/r"_s));
+
+        QCOMPARE(result.isSuccess(), success);
+        if (success) {
+            QCOMPARE(result.data(), Json::parse(body.toStdString()));
+            return;
+        }
+        const ServerRejection* rejection = result.error().asServerRejection();
+        QVERIFY2(rejection, qPrintable(describe(result.error())));
+        QCOMPARE(rejection->message, message);
+        QCOMPARE(rejection->statusCode, statusCode < 0 ? std::nullopt : std::optional<int>(statusCode));
+        QVERIFY(rejection->body.has_value());
+        QCOMPARE(QString::fromUtf8(rejection->body->type_name()), bodyType);
+        if (bodyType == u"string"_s) {
+            QCOMPARE(QString::fromStdString(rejection->body->get<std::string>()), QString::fromUtf8(body));
+        }
+    }
+
+    void binaryReplies_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");  // empty: success with the bytes
+
+        QTest::newRow("PDF bytes") << 200 << QByteArray("application/pdf") << QByteArray("%PDF\x00\xff", 6)
+                                   << QString();
+        QTest::newRow("empty 2xx") << 204 << QByteArray("application/octet-stream") << QByteArray() << QString();
+        QTest::newRow("403 detail") << 403 << QByteArray("application/json")
+                                    << QByteArray(R"({"detail":"Not allowed","message":"m"})") << u"Not allowed"_s;
+        QTest::newRow("404 HTML") << 404 << QByteArray("text/html") << QByteArray("<html></html>")
+                                  << u"Request rejected (status 404)."_s;
+    }
+
+    void binaryReplies() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        backend.on("GET", u"/file"_s, FakeReply::bytes(body, contentType, status));
+        Client client(backend.baseUrl(), fastOptions());
+
+        const ApiResult<QByteArray> result = QCoro::waitFor(client->sendGetBinary(u"/file"_s));
+        if (message.isEmpty()) {
+            QVERIFY(result.isSuccess());
+            QCOMPARE(result.data(), body);
+        } else {
+            QCOMPARE(describe(result.error()), u"rejection(%1): %2"_s.arg(status).arg(message));
+            QVERIFY(!result.error().asServerRejection()->body.has_value());
+        }
+    }
+
+    void unauthorizedSignsOutOnceAfterTheCallerHasItsResult() {
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        backend.setFallback(FakeReply::json(401, R"({"detail":"Token expired"})"));
+        Client client(backend.baseUrl(), fastOptions());
+        client.token->token = u"t"_s;
+
+        const Observed first = QCoro::waitFor(getAndCountSignOuts(client.api.get(), u"/me"_s, client.signOuts));
+        QCOMPARE(describe(first.result.error()), u"rejection(401): Token expired"_s);
+        QCOMPARE(first.signOuts, 0);
+        QTRY_COMPARE(*client.signOuts, 1);
+
+        // Latched: neither JSON nor byte requests sign out again.
+        QCOMPARE(QCoro::waitFor(client->get(u"/me"_s)).error().statusCode(), std::optional<int>(401));
+        QCOMPARE(QCoro::waitFor(client->sendGetBinary(u"/file"_s)).error().statusCode(), std::optional<int>(401));
+        QCoreApplication::processEvents();
+        QCOMPARE(*client.signOuts, 1);
+
+        client->resetUnauthorizedLatch();
+        QCoro::waitFor(client->sendGetBinary(u"/file"_s));
+        QTRY_COMPARE(*client.signOuts, 2);
+    }
+
+    void unauthorizedWithoutSignOut_data() {
+        QTest::addColumn<std::optional<QString>>("token");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("password change") << std::optional<QString>(u"t"_s) << u"/app/change-password"_s;
+        QTest::newRow("no token") << std::optional<QString>() << u"/me"_s;
+        QTest::newRow("empty token") << std::optional<QString>(QString()) << u"/me"_s;
+    }
+
+    void unauthorizedWithoutSignOut() {
+        QFETCH(std::optional<QString>, token);
+        QFETCH(QString, path);
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        backend.on("POST", path, FakeReply::json(401, R"({"success":false,"message":"Wrong password"})"));
+        backend.setFallback(FakeReply::ok());
+        Client client(backend.baseUrl(), fastOptions());
+        client.token->token = token;
+
+        QCOMPARE(describe(QCoro::waitFor(client->post(path, Json::object())).error()),
+                 u"rejection(401): Wrong password"_s);
+        QCOMPARE(describe(QCoro::waitFor(client->sendPostBinary(path, Json::object())).error()),
+                 u"rejection(401): Wrong password"_s);
+        // A later request would see the deferred sign-out had it been scheduled.
+        QCoro::waitFor(client->get(u"/other"_s));
+        QCoreApplication::processEvents();
+        QCOMPARE(*client.signOuts, 0);
+    }
+
+    void connectionRefused() {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        Client client(urlWithPort(u"http"_s, port), fastOptions());
+
+        QCOMPARE(describe(QCoro::waitFor(client->get(u"/a"_s)).error()),
+                 u"transport(not sent): Cannot reach the server."_s);
+        QCOMPARE(describe(QCoro::waitFor(client->sendGetBinary(u"/a"_s)).error()),
+                 u"transport(not sent): Cannot reach the server."_s);
+    }
+
+    // The TCP connection is taken but TLS never completes: still connecting when the time runs out.
+    void connectTimeout() {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        silent.pauseAccepting();
+        ApiClient::Options options = fastOptions();
+        options.connectTimeout = 50ms;
+        Client client(urlWithPort(u"https"_s, silent.serverPort()), options);
+
+        QCOMPARE(describe(QCoro::waitFor(client->get(u"/a"_s)).error()),
+                 u"transport(not sent): Connection timed out before reaching the server."_s);
+    }
+
+    // The server takes the connection but never reads: the upload stalls.
+    void sendTimeout() {
+        QTcpServer deaf;
+        QVERIFY(deaf.listen(QHostAddress::LocalHost));
+        deaf.pauseAccepting();
+        Client client(urlWithPort(u"http"_s, deaf.serverPort()), fastOptions());
+        MultipartForm form;
+        form.addFile(u"file"_s, u"big.bin"_s, QByteArray(48 * 1024 * 1024, 'x'));
+
+        QCOMPARE(describe(QCoro::waitFor(client->post(u"/upload"_s, form, 100ms, 5s)).error()),
+                 u"transport(not sent): Connection timed out before reaching the server."_s);
+    }
+
+    void receiveTimeout() {
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        FakeReply never = FakeReply::ok();
+        never.delayMs = FakeReply::kNever;
+        backend.on("GET", u"/slow"_s, never);
+        backend.on("POST", u"/slow"_s, never);
+        ApiClient::Options options = fastOptions();
+        options.receiveTimeout = 80ms;
+        Client client(backend.baseUrl(), options);
+
+        QCOMPARE(describe(QCoro::waitFor(client->get(u"/slow"_s)).error()),
+                 u"transport(maybe sent): The server took too long to respond."_s);
+        QCOMPARE(describe(QCoro::waitFor(client->post(u"/slow"_s, Json{{"a", 1}}, 2s, 60ms)).error()),
+                 u"transport(maybe sent): The server took too long to respond."_s);
+        QCOMPARE(describe(QCoro::waitFor(client->sendGetBinary(u"/slow"_s)).error()),
+                 u"transport(maybe sent): The server took too long to respond."_s);
+        QCOMPARE(backend.requests().size(), 3);
+    }
+
+    // Once the request is out, only the receive time-out applies, whatever the send time-out.
+    void slowReplyWithinTheReceiveTimeout() {
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        FakeReply slow = FakeReply::ok();
+        slow.delayMs = 120;
+        backend.setFallback(slow);
+        ApiClient::Options options = fastOptions();
+        options.sendTimeout = 40ms;
+        options.receiveTimeout = 40ms;
+        Client client(backend.baseUrl(), options);
+        MultipartForm form;
+        form.addField(u"a"_s, u"b"_s);
+
+        QVERIFY(QCoro::waitFor(client->send(u"GET"_s, u"/a"_s, {.receiveTimeout = 5s})).isSuccess());
+        QVERIFY(QCoro::waitFor(client->post(u"/b"_s, Json{{"a", 1}}, std::nullopt, 5s)).isSuccess());
+        QVERIFY(QCoro::waitFor(client->post(u"/c"_s, form, std::nullopt, 5s)).isSuccess());
+        QVERIFY(QCoro::waitFor(client->post(u"/d"_s, {}, std::nullopt, 5s)).isSuccess());
+        // The override was for those calls only.
+        QCOMPARE(QCoro::waitFor(client->get(u"/e"_s)).error().message(), u"The server took too long to respond."_s);
+    }
+
+    void badCertificate() {
+        FakeBackend backend(FakeBackend::Scheme::Https);
+        QVERIFY(backend.start());
+        backend.setFallback(FakeReply::ok());
+        Client client(backend.baseUrl(), fastOptions());
+        client.token->token = u"secret"_s;
+
+        QCOMPARE(describe(QCoro::waitFor(client->get(u"/a"_s)).error()),
+                 u"transport(not sent): Secure connection could not be verified."_s);
+        QCOMPARE(backend.requestCount(), 0);
+    }
+
+    void droppedConnections_data() {
+        QTest::addColumn<int>("drop");
+        QTest::newRow("before any reply") << int(FakeReply::Drop::BeforeReply);
+        QTest::newRow("mid body") << int(FakeReply::Drop::MidBody);
+    }
+
+    void droppedConnections() {
+        QFETCH(int, drop);
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        FakeReply reply = FakeReply::json(200, R"({"success":true,"data":")" + QByteArray(8192, 'x') + R"("})");
+        reply.drop = static_cast<FakeReply::Drop>(drop);
+        backend.setFallback(reply);
+        Client client(backend.baseUrl(), fastOptions());
+
+        const QString expected =
+            u"transport(maybe sent): The server closed the connection before the reply was complete."_s;
+        QCOMPARE(describe(QCoro::waitFor(client->post(u"/a"_s, Json::object())).error()), expected);
+        QCOMPARE(describe(QCoro::waitFor(client->sendGetBinary(u"/a"_s)).error()), expected);
+    }
+
+    void oversizedRepliesAreRefused() {
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        backend.on("GET", u"/big"_s, FakeReply::json(R"({"success":true,"x":")" + QByteArray(3 << 20, 'x') + R"("})"));
+        backend.on("GET", u"/file"_s, FakeReply::bytes(QByteArray(3 << 20, 'y'), "application/zip"));
+        backend.on("GET", u"/small"_s, FakeReply::bytes(QByteArray(1 << 19, 'z'), "application/zip"));
+        ApiClient::Options options = fastOptions();
+        options.maxJsonReplyBytes = 1 << 20;
+        options.maxBinaryReplyBytes = 1 << 20;
+        Client client(backend.baseUrl(), options);
+
+        const QString tooLarge = u"transport(maybe sent): The server's reply was too large to read."_s;
+        const ApiResult<Json> big = QCoro::waitFor(client->get(u"/big"_s));
+        QVERIFY(big.hasError());
+        QCOMPARE(describe(big.error()), tooLarge);
+        QCOMPARE(describe(QCoro::waitFor(client->sendGetBinary(u"/file"_s)).error()), tooLarge);
+        const ApiResult<QByteArray> small = QCoro::waitFor(client->sendGetBinary(u"/small"_s));
+        QVERIFY2(small.isSuccess(), qPrintable(small.hasError() ? describe(small.error()) : QString()));
+        QCOMPARE(small.data().size(), 1 << 19);
+    }
+
+    void redirectElsewhereDoesNotCarryTheToken() {
+        FakeBackend elsewhere;
+        QVERIFY(elsewhere.start());
+        elsewhere.setFallback(FakeReply::ok());
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        FakeReply moved = FakeReply::json(302, "{}");
+        moved.headers.append({"Location", elsewhere.baseUrl().toEncoded() + "/steal"});
+        backend.on("GET", u"/moved"_s, moved);
+        Client client(backend.baseUrl(), fastOptions());
+        client.token->token = u"secret"_s;
+
+        QVERIFY(QCoro::waitFor(client->get(u"/moved"_s)).hasError());
+        QCOMPARE(elsewhere.requestCount(), 0);
+    }
+
+    void tokenReadFailureSendsNothing() {
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        Client client(backend.baseUrl(), fastOptions());
+        client.token->failure = u"The keychain is locked."_s;
+
+        QCOMPARE(describe(QCoro::waitFor(client->get(u"/a"_s)).error()), u"client: The keychain is locked."_s);
+        QCOMPARE(describe(QCoro::waitFor(client->sendGetBinary(u"/a"_s)).error()),
+                 u"client: The keychain is locked."_s);
+        QCOMPARE(backend.requestCount(), 0);
+    }
+
+    void invalidMethodSendsNothing() {
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        Client client(backend.baseUrl(), fastOptions());
+        QCOMPARE(describe(QCoro::waitFor(client->send(u"GET /x HTTP/1.1\r\nX:"_s, u"/a"_s)).error()),
+                 u"client: Unsupported request method."_s);
+        QCOMPARE(backend.requestCount(), 0);
+    }
+
+    void clientGoneWhileWaiting() {
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        FakeReply never = FakeReply::ok();
+        never.delayMs = FakeReply::kNever;
+        backend.setFallback(never);
+        auto client = std::make_unique<Client>(backend.baseUrl(), fastOptions());
+
+        QCoro::Task<ApiResult<Json>> pending = (*client)->get(u"/slow"_s);
+        QTRY_COMPARE(backend.requestCount(), 1);
+        client.reset();
+
+        QCOMPARE(describe(QCoro::waitFor(std::move(pending)).error()), u"client: Request was cancelled."_s);
+    }
+
+    void manyRequestsInFlight() {
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        backend.on("GET", u"/n/*"_s, [](const test::RecordedRequest& request) {
+            FakeReply reply = FakeReply::json(R"({"success":true,"path":")" + request.rawPath + R"("})");
+            reply.delayMs = 20;
+            return reply;
+        });
+        Client client(backend.baseUrl(), fastOptions());
+
+        std::vector<QCoro::Task<ApiResult<Json>>> tasks;
+        for (int i = 0; i < 24; ++i) {
+            tasks.push_back(client->get(u"/n/%1"_s.arg(i)));
+        }
+        for (int i = 0; i < 24; ++i) {
+            const ApiResult<Json> result = QCoro::waitFor(std::move(tasks[size_t(i)]));
+            QVERIFY(result.isSuccess());
+            QCOMPARE(result.data()["path"], Json("/n/" + std::to_string(i)));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TstApiClient)
+#include "tst_api_client.moc"
