@@ -11,6 +11,7 @@
 
 #include "core/db/app_database.h"
 #include "core/db/database_error.h"
+#include "core/db/db_providers.h"
 #include "tests/core/db/db_test_util.h"
 
 using namespace Qt::StringLiterals;
@@ -460,6 +461,22 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(filePath() + u"-wal"_s));  // closed cleanly: the log was folded in
         SQLite::Database raw(filePath().toStdString());
         QCOMPARE(raw.execAndGet("SELECT COUNT(*) FROM outbox_entries").getInt(), 50);
+    }
+
+    void providerClosesTheDatabaseWithTheContainer() {
+        std::shared_ptr<AppDatabase> kept;
+        {
+            ProviderContainer container(
+                {databaseLocationProvider.overrideWithValue(std::make_shared<AppDataDatabaseLocation>(folder()))});
+            kept = container.read(appDatabaseProvider);
+            QCOMPARE(container.read(appDatabaseProvider), kept);
+            QVERIFY(!QFile::exists(filePath()));  // nothing opened before the first request
+            QVERIFY(await(kept->run<qint64>(insertJob(sampleInsert(u"r1"_s)))).ok());
+            QVERIFY(QFile::exists(filePath() + u"-wal"_s));
+        }
+        QVERIFY(kept->isClosed());
+        QVERIFY(!QFile::exists(filePath() + u"-wal"_s));
+        QCOMPARE(await(kept->run<qint64>(countJob())).error, u"The database is closed."_s);
     }
 };
 

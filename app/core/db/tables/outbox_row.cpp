@@ -70,13 +70,13 @@ Json OutboxRow::toJson() const {
     return out;
 }
 
-size_t qHash(const OutboxRow& row, size_t seed) noexcept {
-    seed = qHashMulti(seed, row.id, row.clientRequestId, row.shellScope, row.method, row.endpoint, row.payload,
-                      row.label, row.status, row.attempts, row.createdAt, row.idempotent);
-    seed = hashOptional(row.dedupeKey, seed);
-    seed = hashOptional(row.lastError, seed);
-    seed = hashOptional(row.lastAttemptAt, seed);
-    return hashOptional(row.ownerKey, seed);
+size_t OutboxRow::hash(size_t seed) const noexcept {
+    seed = qHashMulti(seed, id, clientRequestId, shellScope, method, endpoint, payload, label, status, attempts,
+                      createdAt, idempotent);
+    seed = hashOptional(dedupeKey, seed);
+    seed = hashOptional(lastError, seed);
+    seed = hashOptional(lastAttemptAt, seed);
+    return hashOptional(ownerKey, seed);
 }
 
 }  // namespace zorvi

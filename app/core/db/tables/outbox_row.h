@@ -37,8 +37,12 @@ struct OutboxRow {
     QString toString() const;
     // Keys are the field names; date-times as milliseconds since the epoch; absent values null.
     Json toJson() const;
-};
 
-size_t qHash(const OutboxRow& row, size_t seed = 0) noexcept;
+    // A hidden friend, so that it does not hide ::qHash from other code in this namespace.
+    friend size_t qHash(const OutboxRow& row, size_t seed = 0) noexcept { return row.hash(seed); }
+
+private:
+    size_t hash(size_t seed) const noexcept;
+};
 
 }  // namespace zorvi
