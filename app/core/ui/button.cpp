@@ -1,0 +1,128 @@
+#include "core/ui/button.h"
+
+#include <QEvent>
+#include <QStyle>
+
+#include "core/ui/circular_progress.h"
+#include "core/ui/icons.h"
+#include "core/ui/theme.h"
+
+using namespace Qt::StringLiterals;
+
+namespace zorvi {
+
+namespace {
+
+QString variantName(Button::Variant variant) {
+    switch (variant) {
+        case Button::Variant::Filled:
+            return u"filled"_s;
+        case Button::Variant::Tonal:
+            return u"tonal"_s;
+        case Button::Variant::Outlined:
+            return u"outlined"_s;
+        case Button::Variant::Text:
+            return u"text"_s;
+        case Button::Variant::Danger:
+            return u"danger"_s;
+        case Button::Variant::Success:
+            return u"success"_s;
+    }
+    return u"filled"_s;
+}
+
+}  // namespace
+
+Button::Button(const QString& text, Variant variant, QWidget* parent) : Button(QString(), text, variant, parent) {}
+
+Button::Button(const QString& iconName, const QString& text, Variant variant, QWidget* parent)
+    : QPushButton(text, parent) {
+    setFont(Theme::labelLarge());
+    setIconSize(QSize(18, 18));
+    setCursor(Qt::PointingHandCursor);
+    setAutoDefault(false);
+    m_spinner = new CircularProgress(18, 2, this);
+    m_spinner->hide();
+    m_iconName = iconName;
+    setVariant(variant);
+}
+
+void Button::setVariant(Variant variant) {
+    m_variant = variant;
+    setProperty("variant", variantName(variant));
+    style()->unpolish(this);
+    style()->polish(this);
+    refreshIcon();
+}
+
+void Button::setIconName(const QString& name) {
+    m_iconName = name;
+    refreshIcon();
+}
+
+void Button::setBusy(bool busy) {
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    refreshIcon();
+    m_spinner->setVisible(busy);
+    placeSpinner();
+}
+
+QColor Button::contentColor() const {
+    const ColorScheme& c = Theme::colors();
+    if (!isEnabled())
+        return Theme::withAlpha(c.onSurface, 0.38);
+    switch (m_variant) {
+        case Variant::Filled:
+            return c.onPrimary;
+        case Variant::Tonal:
+            return c.onSecondaryContainer;
+        case Variant::Outlined:
+        case Variant::Text:
+            return c.primary;
+        case Variant::Danger:
+            return c.onError;
+        case Variant::Success:
+            return c.onSuccess;
+    }
+    return c.onPrimary;
+}
+
+void Button::refreshIcon() {
+    m_spinner->setColor(contentColor());
+    if (m_busy) {
+        // Keeps the icon's room so the text does not move; the spinner is laid over it.
+        QPixmap blank(iconSize());
+        blank.fill(Qt::transparent);
+        setIcon(QIcon(blank));
+    } else if (m_iconName.isEmpty()) {
+        setIcon(QIcon());
+    } else {
+        setIcon(Icons::icon(m_iconName, contentColor()));
+    }
+    placeSpinner();
+}
+
+void Button::placeSpinner() {
+    if (!m_busy)
+        return;
+    const int textWidth = text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(text()) + 6;
+    const int contentWidth = iconSize().width() + textWidth;
+    const int x = (width() - contentWidth) / 2;
+    m_spinner->setGeometry(x, (height() - 18) / 2, 18, 18);
+    m_spinner->raise();
+}
+
+void Button::resizeEvent(QResizeEvent* event) {
+    QPushButton::resizeEvent(event);
+    placeSpinner();
+}
+
+void Button::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        refreshIcon();
+}
+
+}  // namespace zorvi

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QPushButton>
+
+namespace zorvi {
+
+class CircularProgress;
+
+// A Material button: a rounded push button in one of the theme's variants, with an optional icon from the
+// icon font and a busy state. Enter and Space press it when focused.
+class Button : public QPushButton {
+    Q_OBJECT
+public:
+    enum class Variant {
+        Filled,    // primary background: the main action
+        Tonal,     // secondary-container background
+        Outlined,  // outline, primary text
+        Text,      // text only
+        Danger,    // error background: destructive confirmations
+        Success,   // green background ("Done")
+    };
+
+    explicit Button(const QString& text, Variant variant = Variant::Filled, QWidget* parent = nullptr);
+    Button(const QString& iconName, const QString& text, Variant variant, QWidget* parent = nullptr);
+
+    void setVariant(Variant variant);
+    Variant variant() const { return m_variant; }
+
+    // The icon font's name of the icon shown before the text; empty for none.
+    void setIconName(const QString& name);
+    QString iconName() const { return m_iconName; }
+
+    // While busy a small spinner stands in place of the icon. Busy does not disable the button: callers
+    // disable it (or not) themselves, as the screens decide.
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+
+    // The spinner shown while busy (for tests).
+    CircularProgress* spinner() const { return m_spinner; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refreshIcon();
+    void placeSpinner();
+    QColor contentColor() const;
+
+    Variant m_variant = Variant::Filled;
+    QString m_iconName;
+    bool m_busy = false;
+    CircularProgress* m_spinner = nullptr;
+};
+
+}  // namespace zorvi

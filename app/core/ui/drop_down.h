@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QStringList>
+
+#include "core/ui/field_frame.h"
+
+class QComboBox;
+
+namespace zorvi {
+
+// An outlined drop-down over a list of texts, stretched to the width it is given. Nothing is selected
+// until the person picks an item or setCurrentText() names one of the items. Opens with a click,
+// Space, Alt+Down or F4; arrow keys change the choice.
+class DropDown : public FieldFrame {
+    Q_OBJECT
+public:
+    explicit DropDown(const QString& label, const QStringList& items = {}, QWidget* parent = nullptr);
+
+    void setItems(const QStringList& items);
+    QStringList items() const;
+    // Selects text when it is one of the items; otherwise clears the selection.
+    void setCurrentText(const QString& text);
+    // The selected text, or empty when nothing is selected.
+    QString currentText() const;
+    int currentIndex() const;
+    void setCurrentIndex(int index);
+    // Shown while nothing is selected.
+    void setHint(const QString& hint);
+
+    QComboBox* comboBox() const { return m_combo; }
+
+Q_SIGNALS:
+    // The person picked an item (not emitted for setCurrentText()).
+    void activated(int index, const QString& text);
+    // The selection changed, by the person or by code; index -1 and "" when cleared.
+    void currentChanged(int index, const QString& text);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QComboBox* m_combo = nullptr;
+};
+
+}  // namespace zorvi

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+namespace zorvi {
+
+// Plain text wrapped to at most maxLines lines, the last one cut with an ellipsis ("…"). The whole text is
+// its tooltip when cut.
+class ElidedLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(const QString& text = {}, int maxLines = 1, QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    QString text() const { return m_text; }
+    void setMaxLines(int lines);
+    int maxLines() const { return m_maxLines; }
+    void setAlignment(Qt::Alignment alignment);
+    // True when the text did not fit at the current width.
+    bool isElided() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // The lines shown at a width, the last one elided when the text is longer.
+    QStringList linesFor(int width, bool* elided = nullptr) const;
+
+    QString m_text;
+    int m_maxLines = 1;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
+};
+
+}  // namespace zorvi

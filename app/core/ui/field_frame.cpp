@@ -1,0 +1,191 @@
+#include "core/ui/field_frame.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "core/ui/icon_button.h"
+#include "core/ui/icon_label.h"
+#include "core/ui/theme.h"
+
+namespace zorvi {
+
+namespace {
+
+constexpr int kLabelPixelSize = 12;
+
+QFont labelFont() {
+    QFont f = Theme::bodySmall();
+    f.setPixelSize(kLabelPixelSize);
+    return f;
+}
+
+// The box: paints the rounded outline with a gap for the label.
+class FieldBox : public QWidget {
+public:
+    explicit FieldBox(FieldFrame* frame) : QWidget(frame), m_frame(frame) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const ColorScheme& c = Theme::colors();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QFontMetrics fm(labelFont());
+        const qreal top = fm.height() / 2.0;
+        const QRectF border = QRectF(rect()).adjusted(1, top, -1, -1);
+        const bool focused = QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget());
+        QColor color = c.outline;
+        qreal width = 1;
+        if (!isEnabled()) {
+            color = Theme::withAlpha(c.onSurface, 0.12);
+        } else if (m_frame->hasError()) {
+            color = c.error;
+            width = focused ? 2 : 1;
+        } else if (focused) {
+            color = c.primary;
+            width = 2;
+        }
+        const QString label = m_frame->label();
+        const int labelWidth = label.isEmpty() ? 0 : fm.horizontalAdvance(label) + 8;
+        QPainterPath clip;
+        clip.addRect(QRectF(rect()));
+        if (labelWidth > 0)
+            clip.addRect(QRectF(12, 0, labelWidth, fm.height()));
+        clip.setFillRule(Qt::OddEvenFill);
+        p.setClipPath(clip);
+        p.setPen(QPen(color, width));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(border.adjusted(width / 2, width / 2, -width / 2, -width / 2), 4, 4);
+        p.setClipping(false);
+        if (labelWidth > 0) {
+            QColor labelColor = m_frame->hasError() ? c.error : (focused ? c.primary : c.onSurfaceVariant);
+            if (!isEnabled())
+                labelColor = Theme::withAlpha(c.onSurface, 0.38);
+            p.setPen(labelColor);
+            p.setFont(labelFont());
+            p.drawText(QRectF(16, 0, labelWidth, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, label);
+        }
+    }
+
+private:
+    FieldFrame* m_frame;
+};
+
+}  // namespace
+
+FieldFrame::FieldFrame(const QString& label, QWidget* parent) : QWidget(parent), m_label(label) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    m_box = new FieldBox(this);
+    const int top = QFontMetrics(labelFont()).height() / 2;
+    m_row = new QHBoxLayout(m_box);
+    m_row->setContentsMargins(14, top + 6, 6, 6);
+    m_row->setSpacing(10);
+    m_box->setMinimumHeight(top + 48);
+    column->addWidget(m_box);
+    m_message = new QLabel(this);
+    m_message->setWordWrap(true);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setContentsMargins(16, 0, 16, 0);
+    m_message->setFont(Theme::bodySmall());
+    m_message->hide();
+    column->addWidget(m_message);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(label);
+}
+
+void FieldFrame::setLabel(const QString& label) {
+    m_label = label;
+    setAccessibleName(label);
+    if (m_editor)
+        m_editor->setAccessibleName(label);
+    m_box->update();
+}
+
+void FieldFrame::setLeadingIcon(const QString& iconName) {
+    if (!m_leading) {
+        m_leading = new IconLabel(iconName, Theme::colors().onSurfaceVariant, 22, m_box);
+        m_row->insertWidget(0, m_leading);
+        ++m_trailingIndex;
+    }
+    m_leading->setIconName(iconName);
+    m_leading->setVisible(!iconName.isEmpty());
+}
+
+void FieldFrame::setPrefix(const QString& prefix) {
+    if (!m_prefix) {
+        m_prefix = new QLabel(m_box);
+        m_prefix->setFont(Theme::bodyLarge());
+        QPalette p = m_prefix->palette();
+        p.setColor(QPalette::WindowText, Theme::colors().onSurfaceVariant);
+        m_prefix->setPalette(p);
+        m_row->insertWidget(m_leading ? 1 : 0, m_prefix);
+        ++m_trailingIndex;
+        m_row->setSpacing(10);
+    }
+    m_prefix->setText(prefix);
+    m_prefix->setVisible(!prefix.isEmpty());
+}
+
+IconButton* FieldFrame::addTrailingAction(const QString& iconName, const QString& toolTip) {
+    auto* button = new IconButton(iconName, toolTip, m_box);
+    m_row->addWidget(button);
+    return button;
+}
+
+IconLabel* FieldFrame::addTrailingIcon(const QString& iconName) {
+    auto* icon = new IconLabel(iconName, Theme::colors().onSurfaceVariant, 24, m_box);
+    icon->setFixedSize(36, 36);
+    m_row->addWidget(icon);
+    return icon;
+}
+
+void FieldFrame::setEditor(QWidget* editor) {
+    m_editor = editor;
+    editor->setParent(m_box);
+    editor->setProperty("fieldEditor", true);
+    editor->setAccessibleName(m_label);
+    editor->installEventFilter(this);
+    m_row->insertWidget(m_trailingIndex, editor, 1);
+    setFocusProxy(editor);
+}
+
+void FieldFrame::setErrorText(const QString& error) {
+    m_error = error;
+    updateMessage();
+    m_box->update();
+}
+
+void FieldFrame::setHelperText(const QString& helper) {
+    m_helper = helper;
+    updateMessage();
+}
+
+void FieldFrame::updateMessage() {
+    const ColorScheme& c = Theme::colors();
+    const QString text = m_error.isEmpty() ? m_helper : m_error;
+    m_message->setText(text);
+    m_message->setVisible(!text.isEmpty());
+    QPalette p = m_message->palette();
+    p.setColor(QPalette::WindowText, m_error.isEmpty() ? c.onSurfaceVariant : c.error);
+    m_message->setPalette(p);
+}
+
+bool FieldFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        m_box->update();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FieldFrame::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        m_box->update();
+}
+
+}  // namespace zorvi

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+
+namespace zorvi {
+
+class IconButton;
+class IconLabel;
+
+// The outlined box shared by the form fields (TextField, TextArea, DropDown): the label on the top border,
+// an optional leading icon and prefix, the editor, trailing icon buttons, and under the box a helper text
+// or, when set, an error text in the error colour (the border turns red too). The border is primary
+// while the editor has the focus.
+class FieldFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit FieldFrame(const QString& label, QWidget* parent = nullptr);
+
+    void setLabel(const QString& label);
+    QString label() const { return m_label; }
+    void setLeadingIcon(const QString& iconName);
+    // Text shown before the editor's text ("₦ ").
+    void setPrefix(const QString& prefix);
+    // Adds a round icon button at the right end (eye toggle, clear, calendar); the caller connects clicked().
+    IconButton* addTrailingAction(const QString& iconName, const QString& toolTip);
+    // A decorative icon at the right end (a drop-down arrow).
+    IconLabel* addTrailingIcon(const QString& iconName);
+
+    // Shown under the box instead of the helper text; empty clears it.
+    void setErrorText(const QString& error);
+    QString errorText() const { return m_error; }
+    bool hasError() const { return !m_error.isEmpty(); }
+    // A help text under the box (at most two lines), hidden while an error shows.
+    void setHelperText(const QString& helper);
+
+protected:
+    // The editing widget; placed inside the box. Subclasses call this once.
+    void setEditor(QWidget* editor);
+    QWidget* editor() const { return m_editor; }
+    QWidget* box() const { return m_box; }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void updateMessage();
+
+    QString m_label;
+    QString m_error;
+    QString m_helper;
+    QWidget* m_box = nullptr;
+    QHBoxLayout* m_row = nullptr;
+    IconLabel* m_leading = nullptr;
+    QLabel* m_prefix = nullptr;
+    QWidget* m_editor = nullptr;
+    QLabel* m_message = nullptr;
+    int m_trailingIndex = 0;
+};
+
+}  // namespace zorvi

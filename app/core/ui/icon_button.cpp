@@ -1,0 +1,86 @@
+#include "core/ui/icon_button.h"
+
+#include <QPainter>
+#include <QStyleOptionToolButton>
+
+#include "core/ui/count_badge.h"
+#include "core/ui/icons.h"
+#include "core/ui/theme.h"
+
+namespace zorvi {
+
+IconButton::IconButton(const QString& iconName, const QString& toolTip, QWidget* parent)
+    : QToolButton(parent), m_iconName(iconName) {
+    setToolTip(toolTip);
+    setAccessibleName(toolTip);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoRaise(true);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void IconButton::setIconName(const QString& name) {
+    m_iconName = name;
+    update();
+}
+
+void IconButton::setIconColor(const QColor& color) {
+    m_iconColor = color;
+    update();
+}
+
+void IconButton::setBadgeCount(int count) {
+    m_badgeCount = std::max(0, count);
+    update();
+}
+
+QSize IconButton::sizeHint() const {
+    return {40, 40};
+}
+
+void IconButton::paintEvent(QPaintEvent*) {
+    const ColorScheme& c = Theme::colors();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor content = !isEnabled()            ? Theme::withAlpha(c.onSurface, 0.38)
+                           : m_iconColor.isValid() ? m_iconColor
+                                                   : c.onSurfaceVariant;
+    const QRectF circle = QRectF(rect()).adjusted(1, 1, -1, -1);
+    qreal layer = 0;
+    if (isEnabled()) {
+        if (isDown() || isChecked())
+            layer = 0.12;
+        else if (underMouse() || hasFocus())
+            layer = 0.08;
+    }
+    if (layer > 0) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::withAlpha(content, layer));
+        p.drawEllipse(circle);
+    }
+    if (hasFocus() && isEnabled()) {
+        p.setPen(QPen(c.primary, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(circle.adjusted(1, 1, -1, -1));
+    }
+    const int iconSize = std::min(24, std::min(width(), height()) - 8);
+    p.setPen(content);
+    p.setFont(Icons::font(iconSize));
+    p.drawText(rect(), Qt::AlignCenter, Icons::glyph(m_iconName));
+
+    if (m_badgeCount > 0) {
+        const QString text = CountBadge::textFor(m_badgeCount);
+        QFont f = Theme::labelSmall();
+        f.setBold(true);
+        const int w = std::max(16, QFontMetrics(f).horizontalAdvance(text) + 8);
+        const QRectF badge(std::min<qreal>(width() / 2.0 + 2, width() - w), 3, w, 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.error);
+        p.drawRoundedRect(badge, 8, 8);
+        p.setPen(c.onError);
+        p.setFont(f);
+        p.drawText(badge, Qt::AlignCenter, text);
+    }
+}
+
+}  // namespace zorvi

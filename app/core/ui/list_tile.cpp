@@ -1,0 +1,194 @@
+#include "core/ui/list_tile.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "core/ui/elided_label.h"
+#include "core/ui/icon_label.h"
+#include "core/ui/theme.h"
+
+namespace zorvi {
+
+ListTile::ListTile(const QString& title, const QString& subtitle, QWidget* parent) : QWidget(parent) {
+    m_row = new QHBoxLayout(this);
+    m_row->setSpacing(16);
+    m_texts = new QVBoxLayout;
+    m_texts->setSpacing(2);
+    m_title = new ElidedLabel(title, 1, this);
+    m_title->setFont(Theme::bodyLarge());
+    m_subtitle = new ElidedLabel(subtitle, 2, this);
+    m_subtitle->setFont(Theme::body());
+    m_subtitle->setVisible(!subtitle.isEmpty());
+    m_texts->addStretch(1);
+    m_texts->addWidget(m_title);
+    m_texts->addWidget(m_subtitle);
+    m_texts->addStretch(1);
+    m_row->addLayout(m_texts, 1);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setClickable(true);
+    setAccessibleName(title);
+    updateMargins();
+    updateColors();
+}
+
+void ListTile::setTitle(const QString& title) {
+    m_title->setText(title);
+    setAccessibleName(title);
+}
+
+QString ListTile::title() const {
+    return m_title->text();
+}
+
+void ListTile::setSubtitle(const QString& subtitle) {
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+    updateMargins();
+}
+
+QString ListTile::subtitle() const {
+    return m_subtitle->text();
+}
+
+void ListTile::setSubtitleMaxLines(int lines) {
+    m_subtitle->setMaxLines(lines);
+}
+
+void ListTile::setTitleFont(const QFont& font) {
+    m_title->setFont(font);
+}
+
+void ListTile::setLeadingIcon(const QString& iconName, const QColor& color) {
+    setLeadingWidget(iconName.isEmpty() ? nullptr : new IconLabel(iconName, color, 24, this));
+}
+
+void ListTile::setLeadingWidget(QWidget* widget) {
+    delete m_leading;
+    m_leading = widget;
+    if (widget)
+        m_row->insertWidget(0, widget, 0, Qt::AlignVCenter);
+    updateColors();
+}
+
+void ListTile::setTrailingWidget(QWidget* widget) {
+    delete m_trailing;
+    m_trailing = widget;
+    if (widget)
+        m_row->addWidget(widget, 0, Qt::AlignVCenter);
+}
+
+void ListTile::setSelected(bool selected) {
+    m_selected = selected;
+    updateColors();
+    update();
+}
+
+void ListTile::setPillShape(bool pill) {
+    m_pill = pill;
+    updateColors();
+    updateMargins();
+    update();
+}
+
+void ListTile::setDense(bool dense) {
+    m_dense = dense;
+    updateMargins();
+}
+
+void ListTile::setClickable(bool clickable) {
+    m_clickable = clickable;
+    setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
+    setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void ListTile::updateMargins() {
+    const int v = m_dense ? 4 : 8;
+    m_row->setContentsMargins(m_pill ? 28 : 16, v, m_pill ? 36 : 16, v);
+    const bool twoLines = !m_subtitle->text().isEmpty();
+    setMinimumHeight(m_pill ? 56 : (twoLines ? (m_dense ? 56 : 64) : (m_dense ? 40 : 56)));
+}
+
+void ListTile::updateColors() {
+    const ColorScheme& c = Theme::colors();
+    const QColor titleColor = m_selected ? c.onSecondaryContainer : c.onSurface;
+    Theme::setTextStyle(m_title, TextStyle::BodyLarge, titleColor);
+    QFont f = m_pill ? Theme::labelLarge() : Theme::bodyLarge();
+    if (m_selected)
+        f.setWeight(m_pill ? QFont::DemiBold : QFont::Medium);
+    m_title->setFont(f);
+    QPalette sub = m_subtitle->palette();
+    sub.setColor(QPalette::WindowText, c.onSurfaceVariant);
+    m_subtitle->setPalette(sub);
+    if (auto* icon = qobject_cast<IconLabel*>(m_leading); icon && m_selected)
+        icon->setColor(c.onSecondaryContainer);
+}
+
+void ListTile::paintEvent(QPaintEvent*) {
+    const ColorScheme& c = Theme::colors();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = m_pill ? QRectF(rect()).adjusted(12, 0, -12, 0) : QRectF(rect());
+    const qreal radius = m_pill ? r.height() / 2.0 : 0;
+    p.setPen(Qt::NoPen);
+    if (m_selected) {
+        p.setBrush(c.secondaryContainer);
+        p.drawRoundedRect(r, radius, radius);
+    }
+    if (m_clickable && isEnabled()) {
+        const qreal layer = m_pressed ? 0.10 : (underMouse() ? 0.06 : 0);
+        if (layer > 0) {
+            p.setBrush(Theme::withAlpha(c.onSurface, layer));
+            p.drawRoundedRect(r, radius, radius);
+        }
+        if (hasFocus()) {
+            p.setPen(QPen(c.primary, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(r.adjusted(1, 1, -1, -1), std::max<qreal>(0, radius - 1), std::max<qreal>(0, radius - 1));
+        }
+    }
+}
+
+void ListTile::mousePressEvent(QMouseEvent* event) {
+    if (m_clickable && event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        update();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void ListTile::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_clickable && m_pressed && event->button() == Qt::LeftButton) {
+        m_pressed = false;
+        update();
+        if (rect().contains(event->position().toPoint()))
+            Q_EMIT clicked();
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void ListTile::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (m_clickable && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        Q_EMIT clicked();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ListTile::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        update();
+}
+
+}  // namespace zorvi

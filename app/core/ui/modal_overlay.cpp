@@ -1,0 +1,277 @@
+#include "core/ui/modal_overlay.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <coroutine>
+#include <memory>
+
+#include "core/ui/theme.h"
+
+namespace zorvi {
+
+namespace {
+
+class Panel : public QWidget {
+public:
+    using QWidget::QWidget;
+    QColor background;
+    int topRadius = 28;
+    int bottomRadius = 28;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(rect());
+        QPainterPath path;
+        const qreal t = topRadius;
+        const qreal b = bottomRadius;
+        path.moveTo(r.left(), r.top() + t);
+        path.arcTo(QRectF(r.left(), r.top(), 2 * t, 2 * t), 180, -90);
+        path.lineTo(r.right() - t, r.top());
+        path.arcTo(QRectF(r.right() - 2 * t, r.top(), 2 * t, 2 * t), 90, -90);
+        path.lineTo(r.right(), r.bottom() - b);
+        path.arcTo(QRectF(r.right() - 2 * b, r.bottom() - 2 * b, 2 * b, 2 * b), 0, -90);
+        path.lineTo(r.left() + b, r.bottom());
+        path.arcTo(QRectF(r.left(), r.bottom() - 2 * b, 2 * b, 2 * b), 270, -90);
+        path.closeSubpath();
+        p.fillPath(path, background);
+    }
+};
+
+bool isFocusable(const QWidget* w) {
+    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy();
+}
+
+}  // namespace
+
+ModalOverlay::ModalOverlay(QWidget* parent) : QDialog(parent ? parent->window() : nullptr, Qt::Widget) {
+    // QDialog makes itself a window; the modal lives inside its window instead.
+    setWindowFlags(Qt::Widget);
+    m_window = parentWidget();
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+    auto* panel = new Panel(this);
+    panel->background = Theme::colors().surfaceContainerHigh;
+    m_panel = panel;
+    // Content that grows or shrinks while open (a list that loaded) resizes the panel.
+    m_panel->installEventFilter(this);
+    hide();
+    if (m_window)
+        m_window->installEventFilter(this);
+}
+
+ModalOverlay::~ModalOverlay() {
+    if (m_window)
+        m_window->removeEventFilter(this);
+}
+
+void ModalOverlay::setDismissible(bool dismissible) {
+    m_dismissible = dismissible;
+}
+
+void ModalOverlay::setPanelShape(const QColor& background, int topRadius, int bottomRadius) {
+    auto* panel = static_cast<Panel*>(m_panel);
+    panel->background = background;
+    panel->topRadius = topRadius;
+    panel->bottomRadius = bottomRadius;
+    panel->update();
+}
+
+void ModalOverlay::open() {
+    setResult(0);
+    if (m_window)
+        setGeometry(m_window->rect());
+    m_focusBefore = QApplication::focusWidget();
+    show();
+    raise();
+    relayout();
+    // The focus goes to the first control that takes input (a text field, a list, a calendar), else to the
+    // default button, else to the first button, unless a subclass already put it somewhere inside.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus)) {
+        QWidget* firstInput = nullptr;
+        QWidget* defaultButton = nullptr;
+        QWidget* firstButton = nullptr;
+        for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+            if (!isAncestorOf(w) || !isFocusable(w))
+                continue;
+            if (auto* push = qobject_cast<QPushButton*>(w)) {
+                if (push->isDefault() && !defaultButton)
+                    defaultButton = w;
+                if (!firstButton)
+                    firstButton = w;
+            } else if (qobject_cast<QAbstractButton*>(w)) {
+                if (!firstButton)
+                    firstButton = w;
+            } else if (!firstInput) {
+                firstInput = w;
+            }
+        }
+        if (QWidget* target = firstInput ? firstInput : (defaultButton ? defaultButton : firstButton))
+            target->setFocus(Qt::TabFocusReason);
+    }
+    if (!QApplication::focusWidget() || !isAncestorOf(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
+}
+
+void ModalOverlay::reject() {
+    if (m_dismissible)
+        QDialog::reject();
+}
+
+QList<QDialog*> ModalOverlay::openDialogs(const QWidget* window) {
+    QList<QDialog*> result;
+    if (!window)
+        return result;
+    const QList<QDialog*> all = window->findChildren<QDialog*>();
+    // Children come after their parents; later siblings were opened later: reverse for top-most first.
+    for (auto it = all.crbegin(); it != all.crend(); ++it) {
+        if ((*it)->isVisible())
+            result.append(*it);
+    }
+    return result;
+}
+
+bool ModalOverlay::hasOpen(const QWidget* window) {
+    return !openDialogs(window).isEmpty();
+}
+
+int ModalOverlay::closeAll(const QWidget* window) {
+    int closed = 0;
+    QList<QPointer<QDialog>> dialogs;
+    for (QDialog* dialog : openDialogs(window))
+        dialogs.append(dialog);
+    // Closing one may destroy others (a dialog opened from a sheet): guard each.
+    for (const QPointer<QDialog>& dialog : dialogs) {
+        if (dialog && dialog->isVisible()) {
+            dialog->done(QDialog::Rejected);
+            ++closed;
+        }
+    }
+    return closed;
+}
+
+void ModalOverlay::relayout() {
+    m_panel->setGeometry(panelGeometry(rect()));
+}
+
+void ModalOverlay::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Theme::withAlpha(Theme::colors().scrim, 0.32));
+}
+
+void ModalOverlay::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    if (!m_panel->geometry().contains(event->position().toPoint()))
+        reject();
+}
+
+void ModalOverlay::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    relayout();
+}
+
+void ModalOverlay::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    relayout();
+}
+
+void ModalOverlay::done(int result) {
+    m_inDone = true;
+    QDialog::done(result);
+    m_inDone = false;
+}
+
+void ModalOverlay::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (event->spontaneous())
+        return;  // the window was minimised: the modal stays open
+    if (m_focusBefore && m_focusBefore->isVisible())
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
+    // Hidden without a result: report it as rejected so that nobody waits for it forever.
+    if (!m_inDone && isHidden())
+        done(QDialog::Rejected);
+}
+
+bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window && event->type() == QEvent::Resize)
+        setGeometry(m_window->rect());
+    else if (watched == m_panel && event->type() == QEvent::LayoutRequest && isVisible())
+        QMetaObject::invokeMethod(this, &ModalOverlay::relayout, Qt::QueuedConnection);
+    return QDialog::eventFilter(watched, event);
+}
+
+bool ModalOverlay::focusNextPrevChild(bool next) {
+    QList<QWidget*> chain;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && isFocusable(w))
+            chain.append(w);
+    }
+    if (chain.isEmpty())
+        return true;
+    QWidget* current = QApplication::focusWidget();
+    qsizetype index = chain.indexOf(current);
+    // A focused child of a compound control (a calendar's view) counts as that control.
+    for (qsizetype i = 0; index < 0 && i < chain.size(); ++i) {
+        if (current && chain[i]->isAncestorOf(current))
+            index = i;
+    }
+    const qsizetype n = chain.size();
+    const qsizetype target = index < 0 ? (next ? 0 : n - 1) : ((index + (next ? 1 : -1)) % n + n) % n;
+    chain[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+namespace {
+
+struct ModalState {
+    bool done = false;
+    int result = QDialog::Rejected;
+    std::coroutine_handle<> handle;
+};
+
+// Resumes the waiting coroutine on the next turn of the event loop, never inside the dialog's signal.
+struct ModalAwaiter {
+    QPointer<QDialog> dialog;
+    std::shared_ptr<ModalState> state = std::make_shared<ModalState>();
+    // Shared, so that a copy the compiler makes of the awaiter does not delete it twice.
+    std::shared_ptr<QObject> context = std::make_shared<QObject>();
+
+    bool await_ready() const noexcept { return !dialog; }
+    void await_suspend(std::coroutine_handle<> handle) {
+        state->handle = handle;
+        auto finish = [state = state](int result) {
+            if (state->done)
+                return;
+            state->done = true;
+            state->result = result;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [state] { state->handle.resume(); }, Qt::QueuedConnection);
+        };
+        QObject::connect(dialog, &QDialog::finished, context.get(), finish);
+        QObject::connect(dialog, &QObject::destroyed, context.get(), [finish] { finish(QDialog::Rejected); });
+        if (auto* overlay = qobject_cast<ModalOverlay*>(dialog.data()))
+            overlay->open();
+        else
+            dialog->open();
+    }
+    int await_resume() const noexcept { return state->done ? state->result : int(QDialog::Rejected); }
+};
+
+}  // namespace
+
+QCoro::Task<int> showModal(QDialog* dialog) {
+    QPointer<QDialog> guard(dialog);
+    // A named awaiter: GCC 12 mishandles the lifetime of temporaries inside co_await expressions.
+    ModalAwaiter awaiter{guard};
+    const int result = co_await awaiter;
+    if (guard)
+        guard->deleteLater();
+    co_return result;
+}
+
+}  // namespace zorvi

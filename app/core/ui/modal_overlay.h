@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDialog>
+#include <QPointer>
+
+namespace zorvi {
+
+// The base of the kit's dialogs and bottom sheets.
+//
+// A modal is a QDialog laid over the whole window it belongs to (a child widget of that window, not a
+// separate native window): it dims the page with a scrim, takes every click on it, keeps the keyboard
+// focus inside itself (Tab cycles through its own controls) and gives the focus back when it closes.
+// Escape or a click on the scrim closes it with reject() unless it is not dismissible.
+//
+// Closing everything at once (the inactivity sign-out): closeAll(window) closes every open QDialog of the
+// window, the kit's modals and any other, top-most first, dismissible or not. A modal hidden by other code
+// (hide(), a navigator that hides what refuses to close) counts as rejected, so whoever awaits it goes on.
+// While a modal is open the page's own window shortcuts still exist; pieces that react to keys of the
+// whole window check hasOpen(window) (the scaffold's F5 does).
+class ModalOverlay : public QDialog {
+    Q_OBJECT
+public:
+    // parent: any widget of the window; the modal attaches itself to that widget's window.
+    explicit ModalOverlay(QWidget* parent);
+    ~ModalOverlay() override;
+
+    // Whether Escape and a click on the scrim close it (true by default).
+    void setDismissible(bool dismissible);
+    bool isDismissible() const { return m_dismissible; }
+
+    // The panel that holds the content.
+    QWidget* panel() const { return m_panel; }
+
+    // Shows the modal over its window and moves the focus into it (no nested event loop).
+    void open() override;
+    void reject() override;
+    void done(int result) override;
+
+    // Every QDialog of the window that is shown, top-most first.
+    static QList<QDialog*> openDialogs(const QWidget* window);
+    static bool hasOpen(const QWidget* window);
+    // Closes them all with QDialog::Rejected, top-most first; returns how many were closed.
+    static int closeAll(const QWidget* window);
+
+protected:
+    // Where the panel goes inside the overlay's rectangle.
+    virtual QRect panelGeometry(const QRect& area) const = 0;
+    void relayout();
+
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+    // The panel's background and corner radii (top and bottom).
+    void setPanelShape(const QColor& background, int topRadius, int bottomRadius);
+
+private:
+    QWidget* m_panel = nullptr;
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_focusBefore;
+    bool m_dismissible = true;
+    bool m_inDone = false;
+};
+
+// Opens a dialog (the kit's or any QDialog) and completes with its result when it closes; with
+// QDialog::Rejected when it is destroyed first (its window went away). The dialog is deleted after it
+// closes. Await it from a coroutine: `const int r = co_await showModal(dialog);`.
+QCoro::Task<int> showModal(QDialog* dialog);
+
+}  // namespace zorvi

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QTabWidget>
+
+namespace zorvi {
+
+// Tabs over pages: labels (with optional icons) on a bar with a primary underline under the current tab.
+// Keyboard: Left/Right on the focused bar, Ctrl+Tab and Ctrl+Shift+Tab anywhere inside.
+class TabView : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit TabView(QWidget* parent = nullptr);
+
+    // Adds a page with a label and an optional icon of the icon font; returns its index.
+    int addPage(QWidget* page, const QString& label, const QString& iconName = {});
+    // Tabs share the whole width (true by default) or sit at the start, scrolling when many.
+    void setTabsFillWidth(bool fill);
+};
+
+}  // namespace zorvi

@@ -1,0 +1,1439 @@
+#include <qcorosignal.h>
+#include <qcorotask.h>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTabBar>
+#include <QTest>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include "core/ui/alert_dialog.h"
+#include "core/ui/banner.h"
+#include "core/ui/bottom_sheet.h"
+#include "core/ui/button.h"
+#include "core/ui/card.h"
+#include "core/ui/chip.h"
+#include "core/ui/circular_progress.h"
+#include "core/ui/collapsible_card.h"
+#include "core/ui/count_badge.h"
+#include "core/ui/date_picker_dialog.h"
+#include "core/ui/date_range_picker_dialog.h"
+#include "core/ui/divider.h"
+#include "core/ui/drop_down.h"
+#include "core/ui/elided_label.h"
+#include "core/ui/empty_state.h"
+#include "core/ui/error_pane.h"
+#include "core/ui/icon_button.h"
+#include "core/ui/icon_label.h"
+#include "core/ui/icons.h"
+#include "core/ui/letter_avatar.h"
+#include "core/ui/linear_progress.h"
+#include "core/ui/list_tile.h"
+#include "core/ui/month_calendar.h"
+#include "core/ui/navigation_drawer.h"
+#include "core/ui/page_scaffold.h"
+#include "core/ui/progress_dialog.h"
+#include "core/ui/segmented_button.h"
+#include "core/ui/snack_bar_host.h"
+#include "core/ui/status_pill.h"
+#include "core/ui/tab_view.h"
+#include "core/ui/text_area.h"
+#include "core/ui/text_field.h"
+#include "core/ui/text_prompt_dialog.h"
+#include "core/ui/theme.h"
+#include "core/ui/time_picker_dialog.h"
+#include "core/ui/tonal_palette.h"
+#include "core/ui/wide_table.h"
+#include "tests/support/test_clock.h"
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace zorvi {
+namespace {
+
+// A signal the tests fire by hand, so a coroutine can wait for "the server answered".
+class Gate : public QObject {
+    Q_OBJECT
+public:
+    void open() { Q_EMIT opened(); }
+Q_SIGNALS:
+    void opened();
+};
+
+QCoro::Task<> waitForGate(Gate* gate) {
+    co_await qCoro(gate, &Gate::opened);
+}
+
+QCoro::Task<> failAfterGate(Gate* gate) {
+    co_await qCoro(gate, &Gate::opened);
+    throw std::runtime_error("refresh failed");
+}
+
+// WCAG contrast ratio of two opaque colours.
+double contrast(const QColor& a, const QColor& b) {
+    auto lum = [](const QColor& c) {
+        auto ch = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+    };
+    const double la = lum(a) + 0.05;
+    const double lb = lum(b) + 0.05;
+    return std::max(la, lb) / std::min(la, lb);
+}
+
+// A shown, active window with a snack-bar host on a test clock.
+struct Window {
+    test::TestClock clock;
+    QWidget widget;
+    SnackBarHost* snacks = nullptr;
+
+    explicit Window(QSize size = {900, 640}) {
+        widget.resize(size);
+        auto* layout = new QVBoxLayout(&widget);
+        layout->setContentsMargins(0, 0, 0, 0);
+        snacks = SnackBarHost::install(&widget, clock);
+        widget.show();
+        widget.activateWindow();
+    }
+    bool ready() { return QTest::qWaitForWindowExposed(&widget) && QTest::qWaitForWindowActive(&widget); }
+};
+
+QString kitPath(const QString& name) {
+    return u"kit/"_s + name + u".png"_s;
+}
+
+bool save(QWidget* widget, const QString& name) {
+    QDir().mkpath(u"kit"_s);
+    // Let pending layouts settle so the picture shows what a person would see.
+    QCoreApplication::sendPostedEvents();
+    return widget->grab().save(kitPath(name));
+}
+
+// The modal of that type on screen (closed ones linger until deleted later).
+template <typename T>
+T* shown(const QWidget* window) {
+    for (T* modal : window->findChildren<T*>()) {
+        if (modal->isVisible())
+            return modal;
+    }
+    return nullptr;
+}
+
+// Opaque pixels in a rendering: an icon that drew nothing has none.
+int inkIn(const QPixmap& pixmap) {
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ink += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+    }
+    return ink;
+}
+
+}  // namespace
+
+class TestWidgetKit : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { Theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance())); }
+
+    void cleanup() {
+        // Modals are deleted later; flush them between tests.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // ---- theme ----
+
+    void tonalPaletteTones_data() {
+        QTest::addColumn<double>("tone");
+        for (double tone : {10.0, 30.0, 40.0, 50.0, 80.0, 90.0, 95.0, 99.0})
+            QTest::addRow("tone %d", int(tone)) << tone;
+    }
+    void tonalPaletteTones() {
+        QFETCH(double, tone);
+        const TonalPalette palette = TonalPalette::fromColor(Theme::kSeedColor);
+        const QColor color = palette.tone(tone);
+        // A tone is a lightness: the colour found for it has that CIE L*.
+        QVERIFY2(std::abs(TonalPalette::toneOf(color) - tone) < 1.0,
+                 qPrintable(u"%1 has tone %2"_s.arg(color.name()).arg(TonalPalette::toneOf(color))));
+        // Hue survives (greys near the ends have no hue to keep).
+        if (tone >= 20 && tone <= 90) {
+            const double hue = TonalPalette::toOklch(color).hue;
+            QVERIFY2(std::abs(hue - palette.hue()) < 8.0, qPrintable(u"hue %1 vs %2"_s.arg(hue).arg(palette.hue())));
+        }
+    }
+
+    void tonalPaletteEnds() {
+        const TonalPalette palette = TonalPalette::fromColor(Theme::kSeedColor);
+        QCOMPARE(palette.tone(0), QColor(0, 0, 0));
+        QCOMPARE(palette.tone(100), QColor(255, 255, 255));
+        QCOMPARE(palette.tone(-5), QColor(0, 0, 0));
+        QCOMPARE(palette.tone(140), QColor(255, 255, 255));
+    }
+
+    void schemeContrast_data() {
+        QTest::addColumn<QColor>("foreground");
+        QTest::addColumn<QColor>("background");
+        const ColorScheme& c = Theme::colors();
+        QTest::newRow("primary") << c.onPrimary << c.primary;
+        QTest::newRow("primary container") << c.onPrimaryContainer << c.primaryContainer;
+        QTest::newRow("secondary container") << c.onSecondaryContainer << c.secondaryContainer;
+        QTest::newRow("tertiary container") << c.onTertiaryContainer << c.tertiaryContainer;
+        QTest::newRow("error") << c.onError << c.error;
+        QTest::newRow("error container") << c.onErrorContainer << c.errorContainer;
+        QTest::newRow("success container") << c.onSuccessContainer << c.successContainer;
+        QTest::newRow("warning container") << c.onWarningContainer << c.warningContainer;
+        QTest::newRow("surface") << c.onSurface << c.surface;
+        QTest::newRow("surface variant text") << c.onSurfaceVariant << c.surfaceContainerHigh;
+        QTest::newRow("page") << c.onBackground << c.background;
+        QTest::newRow("snack bar") << c.onInverseSurface << c.inverseSurface;
+        QTest::newRow("primary on page") << c.primary << c.background;
+    }
+    void schemeContrast() {
+        QFETCH(QColor, foreground);
+        QFETCH(QColor, background);
+        const double ratio = contrast(foreground, background);
+        QVERIFY2(ratio >= 4.5, qPrintable(u"%1 on %2: %3"_s.arg(foreground.name(), background.name()).arg(ratio)));
+    }
+
+    void schemeFollowsSeed() {
+        const ColorScheme& c = Theme::colors();
+        QCOMPARE(c.background, QColor(0xF8, 0xF9, 0xFA));
+        const double seedHue = TonalPalette::toOklch(Theme::kSeedColor).hue;
+        QVERIFY(std::abs(TonalPalette::toOklch(c.primary).hue - seedHue) < 8);
+        QVERIFY(std::abs(TonalPalette::toOklch(c.primaryContainer).hue - seedHue) < 8);
+        // Containers are light, their contents dark: a light theme.
+        QVERIFY(TonalPalette::toneOf(c.primaryContainer) > 85);
+        QVERIFY(TonalPalette::toneOf(c.onPrimaryContainer) < 15);
+        QVERIFY(TonalPalette::toneOf(c.surfaceContainerLowest) > TonalPalette::toneOf(c.surfaceContainerHighest));
+    }
+
+    void themeAppliedToApplication() {
+        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0xF8, 0xF9, 0xFA));
+        QCOMPARE(QApplication::palette().color(QPalette::Highlight), Theme::colors().primary);
+        if (QFile::exists(u"/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf"_s)) {
+            QCOMPARE(Theme::fontFamily(), u"Roboto"_s);
+            QCOMPARE(QFontInfo(Theme::body()).family(), u"Roboto"_s);
+        }
+        QCOMPARE(Theme::titleLarge().pixelSize(), 22);
+        QCOMPARE(Theme::titleMedium().weight(), QFont::Medium);
+        const std::unique_ptr<QLabel> label(Theme::label(u"x"_s, TextStyle::BodySmall));
+        QCOMPARE(label->font().pixelSize(), 12);
+    }
+
+    void iconsDrawnFromTheFont() {
+        if (!Icons::isAvailable())
+            QSKIP("Material icon font not installed");
+        QCOMPARE(Icons::codePoint(u"error_outline"_s), char32_t(0xe001));
+        QCOMPARE(Icons::codePoint(u"cloud_upload"_s), char32_t(0xe2c3));
+        QCOMPARE(QFontInfo(Icons::font(24)).family(), u"Material Icons"_s);
+        // Every icon the kit and the screens name draws a shape, and unknown names draw nothing.
+        for (const QString& name : {u"error_outline"_s, u"cloud_upload"_s, u"cloud_off"_s, u"menu"_s,
+                                    u"notifications_none"_s, u"account_balance_wallet"_s, u"lock"_s}) {
+            QVERIFY2(inkIn(Icons::pixmap(name, Qt::black, 48)) > 40, qPrintable(name));
+        }
+        QCOMPARE(inkIn(Icons::pixmap(u"no_such_icon_name"_s, Qt::black, 48)), 0);
+    }
+
+    // ---- small pieces ----
+
+    void countBadgeText_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("none") << 0 << QString() << false;
+        QTest::newRow("negative") << -3 << QString() << false;
+        QTest::newRow("one") << 1 << u"1"_s << true;
+        QTest::newRow("99") << 99 << u"99"_s << true;
+        QTest::newRow("100") << 100 << u"99+"_s << true;
+        QTest::newRow("2500") << 2500 << u"99+"_s << true;
+    }
+    void countBadgeText() {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        QFETCH(bool, shown);
+        QWidget host;
+        auto* badge = new CountBadge(&host);
+        badge->setCount(count);
+        QCOMPARE(badge->text(), text);
+        QCOMPARE(badge->isVisibleTo(&host), shown);
+        QCOMPARE(CountBadge::textFor(count), text);
+        IconButton bell(u"notifications_none"_s, u"Notifications"_s);
+        bell.setBadgeCount(count);
+        QCOMPARE(bell.badgeCount(), std::max(0, count));
+    }
+
+    void letterAvatar_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("plain") << u"ada obi"_s << u"A"_s;
+        QTest::newRow("empty") << QString() << u"?"_s;
+        QTest::newRow("blank") << u"   "_s << u"?"_s;
+        QTest::newRow("leading blanks") << u"  chidi"_s << u"C"_s;
+        QTest::newRow("accented") << u"émile"_s << u"É"_s;
+        QTest::newRow("combining mark") << u"e\u0301mile"_s << u"E\u0301"_s;
+        QTest::newRow("flag") << u"\U0001F1F3\U0001F1EC team"_s << u"\U0001F1F3\U0001F1EC"_s;
+    }
+    void letterAvatar() {
+        QFETCH(QString, name);
+        QFETCH(QString, letter);
+        QCOMPARE(LetterAvatar::initialFor(name), letter);
+        LetterAvatar avatar(name);
+        QCOMPARE(avatar.letters(), letter);
+    }
+
+    void elidedLabelCutsAtMaxLines() {
+        ElidedLabel label(u"Fee alerts, absence notices and school announcements will appear here."_s, 2);
+        label.resize(120, 100);
+        label.show();
+        QVERIFY(label.isElided());
+        QCOMPARE(label.heightForWidth(120), 2 * QFontMetrics(label.font()).lineSpacing());
+        QCOMPARE(label.toolTip(), label.text());
+        label.resize(2000, 100);
+        QVERIFY(!label.isElided());
+        QCOMPARE(label.heightForWidth(2000), QFontMetrics(label.font()).lineSpacing());
+    }
+
+    void chipsToggleAndDelete() {
+        Chip filter(u"Unread"_s, Chip::Kind::Filter);
+        filter.show();
+        QSignalSpy toggled(&filter, &QAbstractButton::toggled);
+        QTest::mouseClick(&filter, Qt::LeftButton, {}, QPoint(10, 16));
+        QVERIFY(filter.isChecked());
+        QTest::keyClick(&filter, Qt::Key_Space);
+        QVERIFY(!filter.isChecked());
+        QCOMPARE(toggled.size(), 2);
+
+        Chip input(u"JS1"_s, Chip::Kind::Choice);
+        input.setDeletable(true);
+        input.resize(input.sizeHint());
+        input.show();
+        QSignalSpy deleted(&input, &Chip::deleteRequested);
+        // The close mark deletes without selecting; the rest of the chip selects.
+        QTest::mouseClick(&input, Qt::LeftButton, {}, QPoint(input.width() - 14, 16));
+        QCOMPARE(deleted.size(), 1);
+        QVERIFY(!input.isChecked());
+        QTest::mouseClick(&input, Qt::LeftButton, {}, QPoint(12, 16));
+        QVERIFY(input.isChecked());
+        QTest::keyClick(&input, Qt::Key_Delete);
+        QTest::keyClick(&input, Qt::Key_Backspace);
+        QCOMPARE(deleted.size(), 3);
+    }
+
+    void segmentedButtonKeyboard() {
+        SegmentedButton segments;
+        segments.addSegment(u"Balance"_s, u"account_balance_wallet"_s);
+        segments.addSegment(u"History"_s, u"receipt"_s);
+        segments.addSegment(u"Pay"_s, u"payment"_s);
+        segments.resize(420, 40);
+        segments.show();
+        QCOMPARE(segments.currentIndex(), 0);
+        QSignalSpy changed(&segments, &SegmentedButton::currentChanged);
+        segments.segment(0)->setFocus();
+        QTest::keyClick(segments.segment(0), Qt::Key_Right);
+        QCOMPARE(segments.currentIndex(), 0);  // moving the focus does not choose
+        QTest::keyClick(segments.segment(1), Qt::Key_Space);
+        QCOMPARE(segments.currentIndex(), 1);
+        QTest::keyClick(segments.segment(1), Qt::Key_Left);
+        QTest::keyClick(segments.segment(0), Qt::Key_Left);  // wraps to the last
+        QTest::keyClick(segments.segment(2), Qt::Key_Return);
+        QCOMPARE(segments.currentIndex(), 2);
+        QTest::mouseClick(segments.segment(0), Qt::LeftButton);
+        QCOMPARE(changed.size(), 3);
+        QCOMPARE(changed.last().first().toInt(), 0);
+        segments.setSegmentBusy(2, true);
+        QVERIFY(segments.isSegmentBusy(2));
+        segments.setSegmentEnabled(1, false);
+        QTest::mouseClick(segments.segment(1), Qt::LeftButton);
+        QCOMPARE(segments.currentIndex(), 0);
+    }
+
+    void collapsibleCardToggles() {
+        Window window;
+        QVERIFY(window.ready());
+        auto* card = new CollapsibleCard(u"people"_s, u"Staff records"_s, u"Search, update and export"_s);
+        auto* body = new QLabel(u"Body"_s);
+        card->setBody(body);
+        window.widget.layout()->addWidget(card);
+        QVERIFY(!card->isExpanded());
+        QVERIFY(!body->isVisible());
+        QSignalSpy changed(card, &CollapsibleCard::expandedChanged);
+        card->header()->setFocus();
+        QTest::keyClick(card->header(), Qt::Key_Space);
+        QVERIFY(card->isExpanded());
+        QTRY_VERIFY(body->isVisible());
+        QTRY_COMPARE(body->parentWidget()->maximumHeight(), QWIDGETSIZE_MAX);
+        QTest::mouseClick(card->header(), Qt::LeftButton);
+        QVERIFY(!card->isExpanded());
+        QTRY_VERIFY(!body->isVisible());
+        QCOMPARE(changed.size(), 2);
+    }
+
+    void clickableCardAndTile() {
+        Card card;
+        card.setClickable(true);
+        card.resize(200, 80);
+        card.show();
+        QSignalSpy cardClicks(&card, &Card::clicked);
+        QTest::mouseClick(&card, Qt::LeftButton);
+        QTest::keyClick(&card, Qt::Key_Return);
+        QCOMPARE(cardClicks.size(), 2);
+
+        ListTile tile(u"Sync now"_s, u"3 waiting"_s);
+        tile.resize(300, 64);
+        tile.show();
+        QSignalSpy tileClicks(&tile, &ListTile::clicked);
+        QTest::keyClick(&tile, Qt::Key_Space);
+        tile.setEnabled(false);
+        QTest::mouseClick(&tile, Qt::LeftButton);
+        QTest::keyClick(&tile, Qt::Key_Space);
+        QCOMPARE(tileClicks.size(), 1);
+        tile.setSubtitle(QString());
+        QCOMPARE(tile.subtitle(), QString());
+    }
+
+    // ---- text entry ----
+
+    void textFieldTyping_data() {
+        QTest::addColumn<QString>("allowed");
+        QTest::addColumn<QString>("leading");
+        QTest::addColumn<int>("maxLength");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        const QString phone = uR"([0-9+\s])"_s;
+        const QString amount = uR"(^\d*\.?\d{0,2})"_s;
+        QTest::newRow("phone keeps digits, plus and spaces")
+            << phone << QString() << 18 << u"+234 803 123"_s << u"+234 803 123"_s;
+        QTest::newRow("phone drops letters and hyphens") << phone << QString() << 18 << u"0803-12a3"_s << u"0803123"_s;
+        QTest::newRow("phone refuses the 19th character")
+            << phone << QString() << 18 << u"1234567890123456789"_s << u"123456789012345678"_s;
+        QTest::newRow("amount two decimals") << QString() << amount << 0 << u"12.345"_s << u"12.34"_s;
+        QTest::newRow("amount second point dropped") << QString() << amount << 0 << u"1.2.3"_s << u"1.23"_s;
+        QTest::newRow("amount letter dropped") << QString() << amount << 0 << u"15000a"_s << u"15000"_s;
+        QTest::newRow("amount leading letter") << QString() << amount << 0 << u"x5"_s << u"5"_s;
+        QTest::newRow("cap only") << QString() << QString() << 5 << u"abcdefg"_s << u"abcde"_s;
+    }
+    void textFieldTyping() {
+        QFETCH(QString, allowed);
+        QFETCH(QString, leading);
+        QFETCH(int, maxLength);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        TextField field(u"Phone number"_s, u"0803 123 4567"_s);
+        if (!allowed.isEmpty())
+            field.setAllowedCharacters(QRegularExpression(allowed));
+        if (!leading.isEmpty())
+            field.setLeadingMatch(QRegularExpression(leading));
+        field.setMaxLength(maxLength);
+        QSignalSpy changes(&field, &TextField::textChanged);
+        field.show();
+        QTest::keyClicks(field.lineEdit(), typed);
+        QCOMPARE(field.text(), expected);
+        // Listeners never see a text the rules would not allow.
+        for (const auto& args : changes)
+            QCOMPARE(field.filtered(args.first().toString(), QString()).value_or(u"<refused>"_s),
+                     args.first().toString());
+    }
+
+    void textFieldPasteAndFullField() {
+        TextField field(u"Phone number"_s);
+        field.setAllowedCharacters(QRegularExpression(uR"([0-9+\s])"_s));
+        field.setMaxLength(18);
+        field.show();
+        field.lineEdit()->insert(u"080-3123-4567-8901-2345"_s);  // a paste
+        QCOMPARE(field.text(), u"080312345678901234"_s);
+        // Typing into a full field is refused wherever the cursor is.
+        field.lineEdit()->setCursorPosition(0);
+        QTest::keyClick(field.lineEdit(), Qt::Key_9);
+        QCOMPARE(field.text(), u"080312345678901234"_s);
+        QTest::keyClick(field.lineEdit(), Qt::Key_Backspace, Qt::NoModifier);
+        QTest::keyClick(field.lineEdit(), Qt::Key_End);
+        QTest::keyClick(field.lineEdit(), Qt::Key_Backspace);
+        QTest::keyClick(field.lineEdit(), Qt::Key_7);
+        QCOMPARE(field.text(), u"080312345678901237"_s);
+        // Rules set after text was there clean it up.
+        TextField amount(u"Amount"_s);
+        amount.setText(u"12.3456"_s);
+        amount.setLeadingMatch(QRegularExpression(uR"(^\d*\.?\d{0,2})"_s));
+        QCOMPARE(amount.text(), u"12.34"_s);
+    }
+
+    void textFieldPasswordErrorAndClick() {
+        TextField password(u"Password"_s);
+        password.setLeadingIcon(u"lock"_s);
+        auto* eye = password.addTrailingAction(u"visibility"_s, u"Show password"_s);
+        password.setPasswordMode(true);
+        password.show();
+        QTest::keyClicks(password.lineEdit(), u"secret"_s);
+        QCOMPARE(password.text(), u"secret"_s);
+        QCOMPARE(password.lineEdit()->displayText(), QString(6, QChar(0x2022)));
+        connect(eye, &QToolButton::clicked, &password, [&password] { password.setPasswordMode(false); });
+        QTest::mouseClick(eye, Qt::LeftButton);
+        QCOMPARE(password.lineEdit()->displayText(), u"secret"_s);
+        QCOMPARE(eye->toolTip(), u"Show password"_s);
+
+        QSignalSpy submitted(&password, &TextField::submitted);
+        QTest::keyClick(password.lineEdit(), Qt::Key_Return);
+        QCOMPARE(submitted.size(), 1);
+
+        password.setErrorText(u"Required"_s);
+        QVERIFY(password.hasError());
+        auto* message = password.findChild<QLabel*>();
+        QVERIFY(message && message->isVisible());
+        QCOMPARE(message->text(), u"Required"_s);
+        password.setErrorText({});
+        QVERIFY(!message->isVisible());
+
+        TextField date(u"Date of birth"_s, u"Tap to choose"_s);
+        date.setClickToOpen(true);
+        date.show();
+        QSignalSpy clicked(&date, &TextField::clicked);
+        QTest::keyClicks(date.lineEdit(), u"2010"_s);
+        QCOMPARE(date.text(), QString());
+        QTest::mouseClick(date.lineEdit(), Qt::LeftButton);
+        QTest::keyClick(date.lineEdit(), Qt::Key_Space);
+        QCOMPARE(clicked.size(), 2);
+        date.setEnabled(false);
+        QTest::mouseClick(date.lineEdit(), Qt::LeftButton);
+        QCOMPARE(clicked.size(), 2);
+    }
+
+    void textAreaCapsLength() {
+        TextArea area(u"Teacher's comment"_s, 4, 8);
+        area.setMaxLength(10);
+        area.show();
+        QTest::keyClicks(area.editor(), u"Good work this term"_s);
+        QCOMPARE(area.text(), u"Good work "_s);
+        const int fourLines = area.editor()->height();
+        area.setMaxLength(0);
+        area.setText(u"1\n2\n3\n4\n5\n6\n7\n8\n9\n10"_s);
+        QVERIFY(area.editor()->height() > fourLines);
+        QCOMPARE(area.editor()->height(), 8 * QFontMetrics(area.editor()->font()).lineSpacing() + 10);
+    }
+
+    void dropDownSelection() {
+        DropDown purpose(u"Payment purpose"_s, {u"School Fees"_s, u"PTA Levy"_s, u"ICT Fee"_s});
+        QCOMPARE(purpose.currentIndex(), -1);
+        QCOMPARE(purpose.currentText(), QString());
+        purpose.setCurrentText(u"PTA Levy"_s);
+        QCOMPARE(purpose.currentIndex(), 1);
+        purpose.setCurrentText(u"Sports Fee"_s);  // not an item: nothing selected
+        QCOMPARE(purpose.currentIndex(), -1);
+        purpose.setCurrentText(u"school fees"_s);  // exact match only
+        QCOMPARE(purpose.currentIndex(), -1);
+        QSignalSpy changed(&purpose, &DropDown::currentChanged);
+        purpose.setCurrentIndex(2);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(1).toString(), u"ICT Fee"_s);
+    }
+
+    // ---- snack bar ----
+
+    void snackBarReplacesAndTimesOut() {
+        Window window;
+        QVERIFY(window.ready());
+        auto* inner = new QWidget;
+        window.widget.layout()->addWidget(inner);
+        QCOMPARE(SnackBarHost::of(inner), window.snacks);
+        QCOMPARE(SnackBarHost::install(&window.widget, window.clock), window.snacks);
+        QSignalSpy hidden(window.snacks, &SnackBarHost::messageHidden);
+
+        window.snacks->showMessage(u"Sync triggered."_s, 4s);
+        QVERIFY(window.snacks->isShowing());
+        window.clock.advance(3s);
+        window.snacks->showError(u"Could not mark as read. Try again."_s, 4s);
+        QCOMPARE(window.snacks->currentText(), u"Could not mark as read. Try again."_s);
+        QVERIFY(window.snacks->isErrorShown());
+        // The new message has its own four seconds.
+        window.clock.advance(3s);
+        QVERIFY(window.snacks->isShowing());
+        window.clock.advance(1s);
+        QVERIFY(!window.snacks->isShowing());
+        QCOMPARE(hidden.size(), 1);
+        QCOMPARE(hidden.first().first().toString(), u"Could not mark as read. Try again."_s);
+
+        // Bottom centre of the window, inside it.
+        window.snacks->showMessage(u"Password updated."_s);
+        const QRect bar = window.snacks->geometry();
+        QVERIFY(window.widget.rect().contains(bar));
+        QCOMPARE(window.widget.height() - bar.bottom() - 1, 16);
+        QVERIFY(std::abs(bar.center().x() - window.widget.rect().center().x()) <= 1);
+        window.widget.resize(500, 400);
+        QTRY_COMPARE(window.snacks->geometry().bottom(), 400 - 16 - 1);
+        window.snacks->hideCurrent();
+        QVERIFY(!window.snacks->isShowing());
+        // A timer left from the hidden message must not hide the next one early.
+        window.snacks->showMessage(u"All marked as read."_s, 6s);
+        window.clock.advance(5s);
+        QVERIFY(window.snacks->isShowing());
+    }
+
+    void snackBarAction() {
+        Window window;
+        QVERIFY(window.ready());
+        int retries = 0;
+        SnackBarMessage message;
+        message.text = u"Could not reach the server. Check your connection and try again."_s;
+        message.duration = 8s;
+        message.actionLabel = u"Retry"_s;
+        message.action = [&retries] { ++retries; };
+        message.showCloseIcon = true;
+        window.snacks->showMessage(message);
+        QVERIFY(window.snacks->actionButton()->isVisible());
+        QVERIFY(window.snacks->closeButton()->isVisible());
+        QTest::mouseClick(window.snacks->actionButton(), Qt::LeftButton);
+        QCOMPARE(retries, 1);
+        QVERIFY(!window.snacks->isShowing());
+        window.snacks->showMessage(message);
+        QTest::mouseClick(window.snacks->closeButton(), Qt::LeftButton);
+        QVERIFY(!window.snacks->isShowing());
+        QCOMPARE(retries, 1);
+        // A plain message after an action message has no button and no stale action.
+        window.snacks->showMessage(u"Saved to /tmp/x.csv"_s);
+        QVERIFY(!window.snacks->actionButton()->isVisible());
+        QVERIFY(!window.snacks->closeButton()->isVisible());
+    }
+
+    // ---- dialogs and sheets ----
+
+    void confirmDialogResults_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("confirm button") << u"confirm"_s << true;
+        QTest::newRow("enter") << u"enter"_s << true;
+        QTest::newRow("cancel button") << u"cancel"_s << false;
+        QTest::newRow("escape") << u"escape"_s << false;
+        QTest::newRow("click outside") << u"outside"_s << false;
+    }
+    void confirmDialogResults() {
+        QFETCH(QString, how);
+        QFETCH(bool, expected);
+        Window window;
+        QVERIFY(window.ready());
+        auto task = AlertDialog::confirm(&window.widget, u"Upload this file?"_s, u"staff.csv  •  1.5 KB"_s, u"Upload"_s,
+                                         how == u"destructive"_s);
+        auto* dialog = shown<AlertDialog>(&window.widget);
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(ModalOverlay::hasOpen(&window.widget));
+        QCOMPARE(dialog->geometry(), window.widget.rect());
+        QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+        if (how == u"confirm"_s)
+            QTest::mouseClick(dialog->action(u"Upload"_s), Qt::LeftButton);
+        else if (how == u"cancel"_s)
+            QTest::mouseClick(dialog->action(u"Cancel"_s), Qt::LeftButton);
+        else if (how == u"enter"_s)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        else if (how == u"escape"_s)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(QCoro::waitFor(task), expected);
+        QVERIFY(!ModalOverlay::hasOpen(&window.widget));
+    }
+
+    void dialogKeepsFocusInside() {
+        Window window;
+        auto* pageButton = new Button(u"Page"_s);
+        window.widget.layout()->addWidget(pageButton);
+        QVERIFY(window.ready());
+        pageButton->setFocus();
+        auto* dialog = new AlertDialog(&window.widget, u"Forgot your password?"_s,
+                                       u"Please contact the school office to have your password reset."_s);
+        Button* close = dialog->addAction(u"Close"_s, QDialog::Rejected);
+        Button* other = dialog->addButton(u"Call"_s, Button::Variant::Filled);
+        auto task = showModal(dialog);
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QVERIFY(QApplication::focusWidget() == close || QApplication::focusWidget() == other);
+        QTest::mouseClick(close, Qt::LeftButton);
+        QCOMPARE(QCoro::waitFor(task), int(QDialog::Rejected));
+        QCOMPARE(QApplication::focusWidget(), pageButton);
+    }
+
+    void progressDialogCannotBeDismissed() {
+        Window window;
+        QVERIFY(window.ready());
+        auto* progress = new ProgressDialog(&window.widget, u"Uploading…"_s);
+        auto task = showModal(progress);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : progress, Qt::Key_Escape);
+        QTest::mouseClick(progress, Qt::LeftButton, {}, QPoint(3, 3));
+        progress->reject();
+        QVERIFY(progress->isVisible());
+        progress->setMessage(u"Almost done…"_s);
+        QCOMPARE(progress->message(), u"Almost done…"_s);
+        progress->finish();
+        QCOMPARE(QCoro::waitFor(task), int(QDialog::Accepted));
+    }
+
+    void textPromptRequiresText() {
+        Window window;
+        QVERIFY(window.ready());
+        auto task = TextPromptDialog::prompt(&window.widget, u"Return for correction"_s, u"Tell the teacher why."_s,
+                                             u"Feedback"_s, u"Return"_s, true);
+        auto* dialog = shown<TextPromptDialog>(&window.widget);
+        QVERIFY(dialog);
+        QCOMPARE(QApplication::focusWidget(), dialog->field()->lineEdit());
+        QTest::keyClicks(dialog->field()->lineEdit(), u"   "_s);
+        QTest::mouseClick(dialog->action(u"Return"_s), Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->field()->errorText(), u"Required"_s);
+        QTest::keyClicks(dialog->field()->lineEdit(), u" Scores missing "_s);
+        QCOMPARE(dialog->field()->errorText(), QString());
+        QTest::keyClick(dialog->field()->lineEdit(), Qt::Key_Return);
+        const auto value = QCoro::waitFor(task);
+        QVERIFY(value.has_value());
+        QCOMPARE(*value, u"Scores missing"_s);
+
+        auto cancelled = TextPromptDialog::prompt(&window.widget, u"Title"_s, QString(), QString(), u"OK"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!QCoro::waitFor(cancelled).has_value());
+    }
+
+    void bottomSheetCloses_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("escape") << u"escape"_s << true;
+        QTest::newRow("click above") << u"above"_s << true;
+        QTest::newRow("long drag") << u"long drag"_s << true;
+        QTest::newRow("short drag") << u"short drag"_s << false;
+        QTest::newRow("click inside") << u"inside"_s << false;
+    }
+    void bottomSheetCloses() {
+        QFETCH(QString, how);
+        QFETCH(bool, closes);
+        Window window({800, 600});
+        QVERIFY(window.ready());
+        auto* sheet = new BottomSheet(&window.widget);
+        sheet->setHeightFraction(0.75);
+        sheet->setDraggable(true);
+        sheet->contentLayout()->addWidget(new QLabel(u"Choose staff member"_s));
+        auto task = showModal(sheet);
+        QCOMPARE(sheet->panel()->height(), 450);
+        QCOMPARE(sheet->panel()->geometry().bottom(), 599);
+        QCOMPARE(sheet->panel()->width(), 640);
+        QWidget* handle = sheet->dragHandle();
+        if (how == u"escape"_s) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet, Qt::Key_Escape);
+        } else if (how == u"above"_s) {
+            QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(400, 50));
+        } else if (how == u"inside"_s) {
+            QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(400, 500));
+        } else {
+            const int distance = how == u"long drag"_s ? 200 : 100;
+            const QPoint start = handle->rect().center();
+            QTest::mousePress(handle, Qt::LeftButton, {}, start);
+            QTest::mouseMove(handle, start + QPoint(0, distance / 2));
+            QTest::mouseMove(handle, start + QPoint(0, distance));
+            QVERIFY(sheet->panel()->geometry().top() > 150);  // follows the pointer
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, start + QPoint(0, distance));
+        }
+        if (closes) {
+            QCOMPARE(QCoro::waitFor(task), int(QDialog::Rejected));
+        } else {
+            QVERIFY(sheet->isVisible());
+            QCOMPARE(sheet->panel()->geometry().top(), 150);
+            sheet->accept();
+            QCOMPARE(QCoro::waitFor(task), int(QDialog::Accepted));
+        }
+    }
+
+    void bottomSheetFitsContentUpToShare() {
+        Window window({800, 600});
+        QVERIFY(window.ready());
+        auto* sheet = new BottomSheet(&window.widget);
+        sheet->setMaxHeightFraction(0.85);
+        sheet->contentLayout()->addWidget(new QLabel(u"No further details."_s));
+        sheet->open();
+        QVERIFY(sheet->panel()->height() < 200);
+        auto* tall = new QWidget;
+        tall->setMinimumHeight(900);
+        sheet->contentLayout()->addWidget(tall);
+        QTRY_COMPARE(sheet->panel()->height(), int(600 * 0.85));
+        sheet->done(QDialog::Accepted);
+        sheet->deleteLater();
+    }
+
+    void closeAllClosesEveryModal() {
+        Window window;
+        QVERIFY(window.ready());
+        auto* sheet = new BottomSheet(&window.widget);
+        auto sheetTask = showModal(sheet);
+        auto confirmTask = AlertDialog::confirm(sheet, u"Delete?"_s, QString(), u"Delete"_s, true);
+        auto* progress = new ProgressDialog(&window.widget, u"Signing out…"_s);
+        auto progressTask = showModal(progress);
+        QCOMPARE(ModalOverlay::openDialogs(&window.widget).size(), 3);
+        QCOMPARE(ModalOverlay::openDialogs(&window.widget).first(), progress);
+        QCOMPARE(ModalOverlay::closeAll(&window.widget), 3);
+        QVERIFY(!ModalOverlay::hasOpen(&window.widget));
+        QCOMPARE(QCoro::waitFor(sheetTask), int(QDialog::Rejected));
+        QCOMPARE(QCoro::waitFor(confirmTask), false);
+        QCOMPARE(QCoro::waitFor(progressTask), int(QDialog::Rejected));
+    }
+
+    void modalHiddenOrDestroyedStillEnds() {
+        Window window;
+        QVERIFY(window.ready());
+        auto* hiddenSheet = new BottomSheet(&window.widget);
+        auto hiddenTask = showModal(hiddenSheet);
+        hiddenSheet->hide();  // another piece of code hid it without a result
+        QCOMPARE(QCoro::waitFor(hiddenTask), int(QDialog::Rejected));
+
+        auto* doomed = new AlertDialog(&window.widget, u"Gone"_s);
+        auto doomedTask = showModal(doomed);
+        delete doomed;
+        QCOMPARE(QCoro::waitFor(doomedTask), int(QDialog::Rejected));
+    }
+
+    // ---- pickers ----
+
+    void datePickerLimits() {
+        Window window;
+        QVERIFY(window.ready());
+        const QDate first(2020, 1, 1);
+        const QDate last(2026, 3, 10);
+        // A start after the range opens on the last offered day; Enter picks it.
+        auto task = DatePickerDialog::pick(&window.widget, QDate(2027, 5, 1), first, last);
+        auto* dialog = shown<DatePickerDialog>(&window.widget);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->selectedDate(), last);
+        QCalendarWidget* calendar = dialog->monthCalendar()->calendar();
+        QCOMPARE(calendar->minimumDate(), first);
+        QCOMPARE(calendar->maximumDate(), last);
+        calendar->setSelectedDate(QDate(2030, 1, 1));  // outside: refused by the calendar
+        QCOMPARE(dialog->selectedDate(), last);
+        calendar->setSelectedDate(QDate(2024, 2, 29));
+        QTest::mouseClick(dialog->action(u"OK"_s), Qt::LeftButton);
+        QCOMPARE(QCoro::waitFor(task), std::optional<QDate>(QDate(2024, 2, 29)));
+
+        auto before = DatePickerDialog::pick(&window.widget, QDate(1999, 1, 1), first, last);
+        dialog = shown<DatePickerDialog>(&window.widget);
+        QCOMPARE(dialog->selectedDate(), first);
+        QTest::mouseClick(dialog->action(u"Cancel"_s), Qt::LeftButton);
+        QCOMPARE(QCoro::waitFor(before), std::nullopt);
+    }
+
+    void datePickerYearList() {
+        Window window;
+        QVERIFY(window.ready());
+        const QDate first(1940, 1, 1);
+        const QDate last(2026, 3, 10);
+        auto task =
+            DatePickerDialog::pick(&window.widget, QDate(2009, 12, 25), first, last, u"Select date of birth"_s, true);
+        auto* dialog = shown<DatePickerDialog>(&window.widget);
+        MonthCalendar* calendar = dialog->monthCalendar();
+        QVERIFY(calendar->isYearListShown());
+        QCOMPARE(calendar->yearList()->count(), 2026 - 1940 + 1);
+        QCOMPARE(calendar->yearList()->currentItem()->text(), u"2009"_s);
+        // Choosing the last year keeps the day within the range.
+        QListWidgetItem* lastYear = calendar->yearList()->item(calendar->yearList()->count() - 1);
+        QTest::mouseClick(calendar->yearList()->viewport(), Qt::LeftButton, {},
+                          calendar->yearList()->visualItemRect(lastYear).center());
+        QVERIFY(!calendar->isYearListShown());
+        QCOMPARE(dialog->selectedDate(), last);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QCoro::waitFor(task), std::optional<QDate>(last));
+    }
+
+    void dateRangePicker() {
+        Window window;
+        QVERIFY(window.ready());
+        const QDate first(2023, 1, 1);
+        const QDate last(2026, 3, 10);
+        auto task = DateRangePickerDialog::pick(&window.widget, QDate(2026, 1, 1), QDate(2026, 1, 31), first, last);
+        auto* dialog = shown<DateRangePickerDialog>(&window.widget);
+        QCOMPARE(dialog->start(), QDate(2026, 1, 1));
+        QVERIFY(dialog->action(u"OK"_s)->isEnabled());
+        dialog->choose(QDate(2026, 2, 10));
+        QVERIFY(!dialog->action(u"OK"_s)->isEnabled());
+        dialog->choose(QDate(2026, 2, 1));  // before the start: begins again
+        QCOMPARE(dialog->start(), QDate(2026, 2, 1));
+        QVERIFY(!dialog->end().isValid());
+        dialog->choose(QDate(2026, 4, 1));  // after the range: ignored
+        QVERIFY(!dialog->end().isValid());
+        dialog->choose(QDate(2026, 2, 14));
+        QCOMPARE(dialog->end(), QDate(2026, 2, 14));
+        QTest::mouseClick(dialog->action(u"OK"_s), Qt::LeftButton);
+        const auto range = QCoro::waitFor(task);
+        QVERIFY(range.has_value());
+        QCOMPARE(range->first, QDate(2026, 2, 1));
+        QCOMPARE(range->second, QDate(2026, 2, 14));
+    }
+
+    void timePickerLimits() {
+        Window window;
+        QVERIFY(window.ready());
+        auto task =
+            TimePickerDialog::pick(&window.widget, QTime(9, 5, 42), u"Arrival time"_s, QTime(0, 0), QTime(14, 30));
+        auto* dialog = shown<TimePickerDialog>(&window.widget);
+        QCOMPARE(dialog->selectedTime(), QTime(9, 5));  // seconds are dropped
+        dialog->setSelectedTime(QTime(18, 0));
+        QCOMPARE(dialog->selectedTime(), QTime(14, 30));
+        dialog->setSelectedTime(QTime(7, 0));
+        QTest::keyClick(dialog->timeEdit(), Qt::Key_Up);  // hours section
+        QCOMPARE(dialog->selectedTime(), QTime(8, 0));
+        QTest::mouseClick(dialog->action(u"OK"_s), Qt::LeftButton);
+        QCOMPARE(QCoro::waitFor(task), std::optional<QTime>(QTime(8, 0)));
+    }
+
+    // ---- navigation ----
+
+    void drawerClosesOnSelectionAndEscape() {
+        Window window;
+        auto* scaffold = new PageScaffold(u"Home"_s);
+        window.widget.layout()->addWidget(scaffold);
+        QVERIFY(window.ready());
+        auto* drawer = new NavigationDrawer(&window.widget);
+        drawer->setHeader(new QLabel(u"Zorvi Academy"_s));
+        drawer->addItem(u"home"_s, u"home"_s, u"Home"_s);
+        drawer->addItem(u"attendance"_s, u"fact_check"_s, u"Attendance"_s);
+        drawer->addItem(u"report_card"_s, u"assignment"_s, u"Report cards"_s);
+        drawer->addDivider();
+        drawer->addWidget(new ListTile(u"Log out"_s));
+        drawer->setSelectedId(u"attendance"_s);
+        drawer->setItemCount(u"home"_s, 3);
+        drawer->setItemCount(u"report_card"_s, 140);
+        scaffold->setDrawer(drawer);
+        QCOMPARE(drawer->itemCount(u"home"_s), 3);
+        QCOMPARE(drawer->item(u"report_card"_s)->trailingWidget()->accessibleName(), u"99+"_s);
+        QVERIFY(drawer->item(u"attendance"_s)->isSelected());
+        QVERIFY(!drawer->item(u"home"_s)->isSelected());
+
+        scaffold->openDrawer();
+        QVERIFY(drawer->isOpen());
+        QCOMPARE(drawer->panel()->geometry().left(), 0);
+        QVERIFY(drawer->panel()->width() <= 360);
+        QCOMPARE(QApplication::focusWidget(), drawer->item(u"attendance"_s));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!drawer->isOpen());
+
+        // Choosing closes the drawer before the screen hears of it.
+        bool closedFirst = false;
+        QString chosen;
+        connect(drawer, &NavigationDrawer::itemActivated, drawer, [&](const QString& id) {
+            closedFirst = !drawer->isOpen();
+            chosen = id;
+        });
+        scaffold->openDrawer();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), drawer->item(u"report_card"_s));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(chosen, u"report_card"_s);
+        QVERIFY(closedFirst);
+
+        scaffold->openDrawer();
+        QTest::mouseClick(drawer, Qt::LeftButton, {}, QPoint(window.widget.width() - 10, 200));
+        QVERIFY(!drawer->isOpen());
+        drawer->clear();
+        QVERIFY(drawer->itemIds().isEmpty());
+        QCOMPARE(drawer->item(u"home"_s), nullptr);
+    }
+
+    void scaffoldRefreshWithF5() {
+        Window window;
+        auto* scaffold = new PageScaffold(u"Notifications"_s);
+        scaffold->setBody(new QLabel(u"List"_s));
+        window.widget.layout()->addWidget(scaffold);
+        QVERIFY(window.ready());
+        // No action: F5 does nothing and no button shows.
+        QVERIFY(!scaffold->refreshButton()->isVisible());
+        QTest::keyClick(&window.widget, Qt::Key_F5);
+        QVERIFY(!scaffold->isRefreshing());
+
+        Gate gate;
+        int runs = 0;
+        scaffold->setRefreshAction([&gate, &runs] {
+            ++runs;
+            return waitForGate(&gate);
+        });
+        QVERIFY(scaffold->refreshButton()->isVisible());
+        QSignalSpy finished(scaffold, &PageScaffold::refreshFinished);
+        QTest::keyClick(&window.widget, Qt::Key_F5);
+        QCOMPARE(runs, 1);
+        QVERIFY(scaffold->isRefreshing());
+        QVERIFY(!scaffold->refreshButton()->isVisible());
+        QVERIFY(scaffold->findChild<LinearProgress*>()->isVisible());
+        // A second request while it runs is ignored.
+        QTest::keyClick(&window.widget, Qt::Key_F5);
+        QTest::mouseClick(scaffold->refreshButton(), Qt::LeftButton);
+        QCOMPARE(runs, 1);
+        gate.open();
+        QTRY_VERIFY(!scaffold->isRefreshing());
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(scaffold->refreshButton()->isVisible());
+        QVERIFY(!scaffold->findChild<LinearProgress*>()->isVisible());
+
+        // The button runs the same action; a failing action still ends the refresh.
+        scaffold->setRefreshAction([&gate, &runs] {
+            ++runs;
+            return failAfterGate(&gate);
+        });
+        QTest::mouseClick(scaffold->refreshButton(), Qt::LeftButton);
+        QCOMPARE(runs, 2);
+        gate.open();
+        QTRY_VERIFY(!scaffold->isRefreshing());
+
+        // Not while a dialog is open.
+        auto dialogTask = AlertDialog::inform(&window.widget, u"Title"_s, u"Text"_s, u"Close"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QCOMPARE(runs, 2);
+        ModalOverlay::closeAll(&window.widget);
+        QCoro::waitFor(dialogTask);
+        QTest::keyClick(&window.widget, Qt::Key_F5);
+        QCOMPARE(runs, 3);
+        gate.open();
+        QTRY_VERIFY(!scaffold->isRefreshing());
+    }
+
+    void scaffoldGoneDuringRefresh() {
+        Window window;
+        auto* scaffold = new PageScaffold(u"Fees"_s);
+        window.widget.layout()->addWidget(scaffold);
+        QVERIFY(window.ready());
+        Gate gate;
+        scaffold->setRefreshAction([&gate] { return waitForGate(&gate); });
+        scaffold->refresh();
+        delete scaffold;
+        gate.open();  // the refresh ends after its page went away: nothing to touch
+        QCoreApplication::processEvents();
+    }
+
+    // ---- wide table ----
+
+    void wideTableColumnWidths_data() {
+        QTest::addColumn<QList<TableColumn>>("columns");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("flex shares") << QList<TableColumn>{{u"A"_s, 1}, {u"B"_s, 2}, {u"C"_s, 1}} << 400
+                                     << QList<int>{100, 200, 100};
+        QTest::newRow("fixed first") << QList<TableColumn>{{u"#"_s, 1, 48}, {u"Name"_s, 3}, {u"Class"_s, 1}} << 448
+                                     << QList<int>{48, 300, 100};
+        QTest::newRow("rounding keeps the total")
+            << QList<TableColumn>{{u"A"_s, 1}, {u"B"_s, 1}, {u"C"_s, 1}} << 100 << QList<int>{33, 33, 34};
+        QTest::newRow("narrower than the fixed")
+            << QList<TableColumn>{{u"A"_s, 1, 200}, {u"B"_s, 1}} << 150 << QList<int>{200, 0};
+        QTest::newRow("no flexible") << QList<TableColumn>{{u"A"_s, 1, 80}, {u"B"_s, 0, 90}} << 400
+                                     << QList<int>{80, 90};
+    }
+    void wideTableColumnWidths() {
+        QFETCH(QList<TableColumn>, columns);
+        QFETCH(int, width);
+        QFETCH(QList<int>, expected);
+        QCOMPARE(WideTable::columnWidths(columns, width), expected);
+    }
+
+    void wideTableScrollsAndClicks() {
+        Window window({500, 400});
+        auto* table = new WideTable({{u"Student"_s, 3}, {u"Class"_s, 1, 90}, {u"Amount"_s, 1, 120, Qt::AlignRight}});
+        table->setMinimumTableWidth(800);
+        window.widget.layout()->addWidget(table);
+        for (int i = 0; i < 5; ++i)
+            table->addTextRow({u"Student %1"_s.arg(i), u"JS1"_s, u"₦15,000.00"_s});
+        QVERIFY(window.ready());
+        QCOMPARE(table->rowCount(), 5);
+        QTRY_VERIFY(table->horizontalScrollBar()->maximum() > 0);
+        // Cells follow the column rules: 24 padding, fixed widths, right alignment, 12 gap.
+        QWidget* amount = table->cell(0, 2);
+        QCOMPARE(amount->geometry().right() + 1, 800 - 24 - 12);
+        QCOMPARE(table->cell(0, 1)->geometry().left(), 24 + (800 - 48 - 210));
+        QSignalSpy clicked(table, &WideTable::rowClicked);
+        QTest::mouseClick(table->rowWidget(3), Qt::LeftButton, {}, QPoint(30, 10));
+        table->rowWidget(1)->setFocus();
+        QTest::keyClick(table->rowWidget(1), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), table->rowWidget(2));
+        QTest::keyClick(table->rowWidget(2), Qt::Key_Return);
+        QCOMPARE(clicked.size(), 2);
+        QCOMPARE(clicked.at(0).first().toInt(), 3);
+        QCOMPARE(clicked.at(1).first().toInt(), 2);
+        window.widget.resize(1000, 400);
+        QTRY_COMPARE(table->horizontalScrollBar()->maximum(), 0);
+        table->clearRows();
+        QCOMPARE(table->rowCount(), 0);
+    }
+
+    // ---- gallery ----
+
+    void gallery() {
+        const ColorScheme& c = Theme::colors();
+        QVERIFY(QDir().mkpath(u"kit"_s));
+
+        {  // buttons
+            QWidget w;
+            auto* grid = new QVBoxLayout(&w);
+            grid->setContentsMargins(16, 16, 16, 16);
+            auto* row1 = new QHBoxLayout;
+            row1->addWidget(new Button(u"login"_s, u"Sign in"_s, Button::Variant::Filled));
+            row1->addWidget(new Button(u"open_in_new"_s, u"Open fees"_s, Button::Variant::Tonal));
+            row1->addWidget(new Button(u"refresh"_s, u"Try again"_s, Button::Variant::Outlined));
+            row1->addWidget(new Button(u"Forgot your password?"_s, Button::Variant::Text));
+            grid->addLayout(row1);
+            auto* row2 = new QHBoxLayout;
+            auto* busy = new Button(u"payment"_s, u"Processing…"_s, Button::Variant::Filled);
+            busy->setBusy(true);
+            busy->setEnabled(false);
+            row2->addWidget(busy);
+            row2->addWidget(new Button(u"delete"_s, u"Delete"_s, Button::Variant::Danger));
+            row2->addWidget(new Button(u"check"_s, u"Done"_s, Button::Variant::Success));
+            auto* disabled = new Button(u"Export CSV"_s, Button::Variant::Filled);
+            disabled->setEnabled(false);
+            row2->addWidget(disabled);
+            grid->addLayout(row2);
+            auto* row3 = new QHBoxLayout;
+            auto* bell = new IconButton(u"notifications_none"_s, u"Notifications"_s);
+            bell->setBadgeCount(7);
+            row3->addWidget(bell);
+            auto* bell2 = new IconButton(u"notifications_none"_s, u"Notifications"_s);
+            bell2->setBadgeCount(120);
+            row3->addWidget(bell2);
+            row3->addWidget(new IconButton(u"visibility"_s, u"Show password"_s));
+            row3->addWidget(new IconButton(u"sync"_s, u"Sync now"_s));
+            row3->addStretch(1);
+            grid->addLayout(row3);
+            w.resize(720, 200);
+            w.show();
+            QVERIFY(save(&w, u"buttons"_s));
+        }
+        {  // badges, pills, chips, avatars
+            QWidget w;
+            auto* column = new QVBoxLayout(&w);
+            column->setContentsMargins(16, 16, 16, 16);
+            auto* pills = new QHBoxLayout;
+            auto* failed = new StatusPill(u"2  ·  5"_s, c.error);
+            failed->setIconName(u"error_outline"_s);
+            pills->addWidget(failed);
+            auto* pending = new StatusPill(u"5"_s, QColor(0xEF, 0x6C, 0x00));
+            pending->setIconName(u"cloud_upload"_s);
+            pills->addWidget(pending);
+            pills->addWidget(new StatusPill(u"Active"_s, StatusPill::Tone::Success));
+            pills->addWidget(new StatusPill(u"Inactive"_s, StatusPill::Tone::Error));
+            pills->addWidget(new StatusPill(u"School Portal"_s, StatusPill::Tone::Primary));
+            for (int n : {3, 42, 100}) {
+                auto* badge = new CountBadge(n == 3 ? c.warning : QColor());
+                badge->setCount(n);
+                pills->addWidget(badge);
+            }
+            pills->addStretch(1);
+            column->addLayout(pills);
+            auto* chips = new QHBoxLayout;
+            auto* selectedFilter = new Chip(u"Unread"_s, Chip::Kind::Filter);
+            selectedFilter->setChecked(true);
+            chips->addWidget(selectedFilter);
+            chips->addWidget(new Chip(u"All"_s, Chip::Kind::Filter));
+            auto* choice = new Chip(u"This term"_s, Chip::Kind::Choice);
+            choice->setChecked(true);
+            chips->addWidget(choice);
+            auto* deletable = new Chip(u"JS1"_s, Chip::Kind::Choice);
+            deletable->setDeletable(true);
+            chips->addWidget(deletable);
+            auto* assist = new Chip(u"Income this month"_s, Chip::Kind::Assist);
+            assist->setIconName(u"insights"_s);
+            chips->addWidget(assist);
+            chips->addStretch(1);
+            column->addLayout(chips);
+            auto* avatars = new QHBoxLayout;
+            avatars->addWidget(new LetterAvatar(u"Ada Obi"_s));
+            avatars->addWidget(new LetterAvatar(u"émile"_s));
+            auto* square = new LetterAvatar(QString(), 48);
+            square->setLetters(u"CO"_s);
+            square->setShape(LetterAvatar::Shape::RoundedSquare);
+            square->setColors(QColor(0x0D, 0x47, 0xA1), Qt::white);
+            avatars->addWidget(square);
+            avatars->addWidget(new LetterAvatar(QString()));
+            auto* tinted = new IconLabel(u"account_balance_wallet"_s, QColor(0xEF, 0x6C, 0x00), 22);
+            tinted->setBackground(Theme::withAlpha(QColor(0xEF, 0x6C, 0x00), 0.14), 40, 10);
+            avatars->addWidget(tinted);
+            avatars->addStretch(1);
+            column->addLayout(avatars);
+            w.resize(720, 180);
+            w.show();
+            QVERIFY(save(&w, u"badges_chips_avatars"_s));
+        }
+        {  // banners and cards
+            QWidget w;
+            QPalette p = w.palette();
+            w.setAutoFillBackground(true);
+            w.setPalette(p);
+            auto* column = new QVBoxLayout(&w);
+            column->setContentsMargins(16, 16, 16, 16);
+            column->addWidget(new Banner(Banner::Kind::Info,
+                                         u"You were signed out because the app was inactive. Please sign in again."_s));
+            column->addWidget(new Banner(Banner::Kind::Error, u"Could not reach the school server."_s));
+            column->addWidget(new Banner(Banner::Kind::Success,
+                                         u"Fees are fully paid. You can still make an extra "
+                                         u"payment if the school has asked for one."_s));
+            auto* warning = new Banner(Banner::Kind::Warning, u"Something went wrong. Please try again."_s);
+            warning->setCompact(true);
+            warning->setAction(u"Retry"_s);
+            column->addWidget(warning);
+            auto* summary = new Card();
+            summary->setBackground(c.errorContainer);
+            summary->setBorderColor(Qt::transparent);
+            summary->contentLayout()->addWidget(
+                Theme::label(u"Fees outstanding"_s, TextStyle::TitleMedium, c.onErrorContainer));
+            summary->contentLayout()->addWidget(Theme::label(u"BALANCE"_s, TextStyle::LabelSmall, c.onErrorContainer));
+            summary->contentLayout()->addWidget(
+                Theme::label(u"₦15,000.00"_s, TextStyle::HeadlineSmall, c.onErrorContainer));
+            summary->contentLayout()->addWidget(
+                Theme::label(u"First Term · 2025/2026"_s, TextStyle::BodySmall, c.onErrorContainer));
+            column->addWidget(summary);
+            auto* outlined = new Card();
+            outlined->setClickable(true);
+            outlined->contentLayout()->addWidget(
+                Theme::label(u"Mid-term break"_s, TextStyle::TitleMedium, c.onSurface));
+            outlined->contentLayout()->addWidget(
+                Theme::label(u"School closes on Friday and resumes on Monday the 24th."_s, TextStyle::BodyMedium,
+                             c.onSurfaceVariant));
+            column->addWidget(outlined);
+            auto* tile = new ListTile(u"Sync now"_s, u"3 waiting"_s);
+            tile->setLeadingIcon(u"sync"_s);
+            auto* badge = new CountBadge(c.warning);
+            badge->setCount(3);
+            tile->setTrailingWidget(badge);
+            column->addWidget(tile);
+            auto* collapsed = new CollapsibleCard(u"people"_s, u"Staff records"_s, u"Search, update and export"_s);
+            collapsed->setBody(new QLabel(u"Body"_s));
+            column->addWidget(collapsed);
+            auto* open = new CollapsibleCard(u"upload_file"_s, u"Bulk upload"_s, u"CSV / Excel upload and template"_s);
+            open->setBody(Theme::label(u"Columns: full_name, phone. CSV or Excel, first row = headers."_s,
+                                       TextStyle::BodySmall, c.onSurfaceVariant));
+            open->setExpanded(true);
+            column->addWidget(open);
+            column->addStretch(1);
+            w.resize(560, 860);
+            w.show();
+            QVERIFY(save(&w, u"banners_cards"_s));
+        }
+        {  // fields
+            QWidget w;
+            w.setAutoFillBackground(true);
+            auto* column = new QVBoxLayout(&w);
+            column->setContentsMargins(16, 16, 16, 16);
+            column->setSpacing(14);
+            auto* phone = new TextField(u"Phone number"_s, u"0803 123 4567"_s);
+            phone->setLeadingIcon(u"phone"_s);
+            column->addWidget(phone);
+            auto* password = new TextField(u"Password"_s);
+            password->setLeadingIcon(u"lock"_s);
+            password->addTrailingAction(u"visibility"_s, u"Show password"_s);
+            password->setPasswordMode(true);
+            password->setText(u"secret12"_s);
+            column->addWidget(password);
+            auto* amount = new TextField(u"Amount"_s, u"e.g. 15000"_s);
+            amount->setPrefix(u"₦ "_s);
+            amount->setText(u"15000.00"_s);
+            column->addWidget(amount);
+            auto* required = new TextField(u"Full name"_s);
+            required->setErrorText(u"Full name is required."_s);
+            column->addWidget(required);
+            auto* date = new TextField(u"Date of birth"_s, u"Tap to choose"_s);
+            date->setClickToOpen(true);
+            date->addTrailingAction(u"calendar_today"_s, u"Choose date"_s);
+            date->setHelperText(u"Use YYYY-MM-DD."_s);
+            column->addWidget(date);
+            auto* purpose = new DropDown(u"Payment purpose"_s, {u"School Fees"_s, u"PTA Levy"_s});
+            purpose->setCurrentText(u"School Fees"_s);
+            column->addWidget(purpose);
+            auto* comment = new TextArea(u"Teacher's comment"_s, 3, 6);
+            comment->setText(u"A hard-working pupil who should keep reading every day."_s);
+            column->addWidget(comment);
+            auto* segments = new SegmentedButton;
+            segments->addSegment(u"Balance"_s, u"account_balance_wallet"_s);
+            segments->addSegment(u"History"_s, u"receipt"_s);
+            segments->addSegment(u"Pay"_s, u"payment"_s);
+            segments->setSegmentBusy(2, true);
+            column->addWidget(segments);
+            auto* progress = new QHBoxLayout;
+            progress->addWidget(new CircularProgress);
+            auto* determinate = new CircularProgress;
+            determinate->setValue(0.65);
+            progress->addWidget(determinate);
+            auto* linear = new LinearProgress;
+            linear->setValue(0.4);
+            progress->addWidget(linear, 1);
+            column->addLayout(progress);
+            column->addWidget(new LinearProgress);
+            column->addStretch(1);
+            w.resize(480, 820);
+            w.show();
+            password->lineEdit()->setFocus();
+            QVERIFY(save(&w, u"fields"_s));
+        }
+        {  // tabs, empty state, error pane, table
+            QWidget w;
+            w.setAutoFillBackground(true);
+            auto* column = new QVBoxLayout(&w);
+            column->setContentsMargins(0, 0, 0, 0);
+            auto* tabs = new TabView;
+            tabs->addPage(new EmptyState(u"notifications_none"_s, u"No notifications yet."_s,
+                                         u"Fee alerts, absence notices and school announcements will appear here."_s),
+                          u"Generate"_s, u"qr_code_2"_s);
+            auto* error = new ErrorPane(u"Could not reach the server. Check your connection and try again."_s);
+            error->setHint(u"Pull down to refresh, or tap Try again."_s);
+            tabs->addPage(error, u"Failed deliveries"_s, u"error_outline"_s);
+            tabs->addPage(new QWidget, u"Per student"_s, u"person_search"_s);
+            column->addWidget(tabs, 1);
+            auto* table =
+                new WideTable({{u"Student"_s, 3}, {u"Class"_s, 1, 90}, {u"Amount"_s, 1, 130, Qt::AlignRight}});
+            table->addTextRow({u"Adaeze Okafor"_s, u"JS1"_s, u"₦15,000.00"_s});
+            table->addTextRow({u"Chinedu Eze"_s, u"SS2"_s, u"₦1,234,567.89"_s});
+            table->addTextRow({u"Fatima Bello with a very long name that does not fit"_s, u"Primary 4"_s, u"₦0.00"_s});
+            column->addWidget(table, 1);
+            w.resize(640, 720);
+            w.show();
+            QVERIFY(save(&w, u"tabs_states_table"_s));
+            tabs->setCurrentIndex(1);
+            QVERIFY(save(tabs, u"error_pane"_s));
+        }
+        {  // a page with the drawer and a snack bar
+            Window window({900, 600});
+            auto* scaffold = new PageScaffold(u"Staff home"_s);
+            window.widget.layout()->addWidget(scaffold);
+            auto* bell = scaffold->addAction(u"notifications_none"_s, u"Notifications"_s);
+            bell->setBadgeCount(4);
+            auto* sync = new StatusPill(u"5"_s, QColor(0xEF, 0x6C, 0x00));
+            sync->setIconName(u"cloud_upload"_s);
+            scaffold->addActionWidget(sync);
+            Gate gate;
+            scaffold->setRefreshAction([&gate] { return waitForGate(&gate); });
+            auto* body = new QWidget;
+            auto* bodyLayout = new QVBoxLayout(body);
+            bodyLayout->setContentsMargins(16, 16, 16, 16);
+            bodyLayout->addWidget(new Banner(Banner::Kind::Info,
+                                             u"Open the Pay tab to make a payment. Payments are "
+                                             u"processed securely by Paystack."_s));
+            auto* card = new Card;
+            card->contentLayout()->addWidget(Theme::label(u"Attendance"_s, TextStyle::TitleMedium));
+            card->contentLayout()->addWidget(
+                Theme::label(u"Mark today's register • 32 students"_s, TextStyle::BodyMedium, c.onSurfaceVariant));
+            bodyLayout->addWidget(card);
+            bodyLayout->addStretch(1);
+            scaffold->setBody(body);
+            auto* drawer = new NavigationDrawer(&window.widget);
+            auto* header = new QWidget;
+            header->setAutoFillBackground(true);
+            QPalette hp = header->palette();
+            hp.setColor(QPalette::Window, Theme::kSeedColor);
+            header->setPalette(hp);
+            auto* hl = new QVBoxLayout(header);
+            hl->setContentsMargins(20, 28, 20, 16);
+            hl->addWidget(Theme::label(u"Zorvi Academy"_s, TextStyle::TitleLarge, Qt::white));
+            hl->addWidget(Theme::label(u"Staff · 0803 123 4567"_s, TextStyle::BodyMedium, Qt::white));
+            drawer->setHeader(header);
+            drawer->addItem(u"home"_s, u"home"_s, u"Home"_s);
+            drawer->addItem(u"attendance"_s, u"fact_check"_s, u"Attendance"_s);
+            drawer->addItem(u"inventory"_s, u"inventory_2"_s, u"Inventory"_s);
+            drawer->addItem(u"report_card"_s, u"assignment"_s, u"Report cards"_s);
+            drawer->setItemCount(u"home"_s, 3);
+            drawer->setItemCount(u"inventory"_s, 12, c.error);
+            drawer->setSelectedId(u"attendance"_s);
+            drawer->addDivider();
+            auto* syncTile = new ListTile(u"Sync now"_s, u"3 waiting"_s);
+            syncTile->setLeadingIcon(u"sync"_s);
+            syncTile->setPillShape(true);
+            drawer->addWidget(syncTile);
+            auto* logout = new ListTile(u"Log out"_s);
+            logout->setLeadingIcon(u"logout"_s);
+            logout->setPillShape(true);
+            drawer->addWidget(logout);
+            scaffold->setDrawer(drawer);
+            QVERIFY(window.ready());
+            scaffold->refresh();
+            window.snacks->showMessage(u"Sync triggered."_s);
+            QVERIFY(save(&window.widget, u"scaffold_snackbar"_s));
+            window.snacks->showError(u"Could not mark as read. Try again."_s);
+            QVERIFY(save(window.snacks, u"snackbar_error"_s));
+            gate.open();
+            QTRY_VERIFY(!scaffold->isRefreshing());
+            window.snacks->hideCurrent();
+            scaffold->openDrawer();
+            QVERIFY(save(&window.widget, u"drawer"_s));
+            drawer->done(QDialog::Rejected);
+
+            auto confirm = AlertDialog::confirm(&window.widget, u"Upload this file?"_s,
+                                                u"staff.csv  •  1.5 KB\n\nValid rows are created immediately. Rows "
+                                                u"with errors are skipped and listed afterwards."_s,
+                                                u"Upload"_s);
+            QVERIFY(save(&window.widget, u"dialog_confirm"_s));
+            ModalOverlay::closeAll(&window.widget);
+            QCoro::waitFor(confirm);
+
+            auto prompt =
+                TextPromptDialog::prompt(&window.widget, u"Return for correction"_s, u"Tell the teacher what to fix."_s,
+                                         u"Feedback"_s, u"Return"_s, true);
+            auto* promptDialog = shown<TextPromptDialog>(&window.widget);
+            QTest::mouseClick(promptDialog->action(u"Return"_s), Qt::LeftButton);
+            QVERIFY(save(&window.widget, u"dialog_prompt_required"_s));
+            ModalOverlay::closeAll(&window.widget);
+            QCoro::waitFor(prompt);
+
+            auto* progress = new ProgressDialog(&window.widget, u"Generating QR codes…"_s);
+            auto progressTask = showModal(progress);
+            QVERIFY(save(&window.widget, u"dialog_progress"_s));
+            progress->finish();
+            QCoro::waitFor(progressTask);
+
+            auto* sheet = new BottomSheet(&window.widget);
+            sheet->setMaxHeightFraction(0.85);
+            sheet->setDraggable(true);
+            auto* title = Theme::label(u"Confirm payment"_s, TextStyle::TitleLarge);
+            sheet->contentLayout()->addWidget(title);
+            for (const auto& [label, value] :
+                 {std::pair{u"Student"_s, u"Adaeze Okafor"_s}, std::pair{u"Amount"_s, u"₦15,000.00"_s},
+                  std::pair{u"Payment method"_s, u"Online (Paystack)"_s}}) {
+                auto* row = new QHBoxLayout;
+                row->addWidget(Theme::label(label, TextStyle::BodyMedium, c.onSurfaceVariant));
+                auto* v = Theme::label(value, TextStyle::BodyMedium);
+                v->setAlignment(Qt::AlignRight);
+                row->addWidget(v);
+                sheet->contentLayout()->addLayout(row);
+            }
+            auto* purpose = new DropDown(u"Payment purpose"_s, {u"School Fees"_s, u"PTA Levy"_s});
+            purpose->setCurrentText(u"School Fees"_s);
+            sheet->contentLayout()->addWidget(purpose);
+            sheet->contentLayout()->addWidget(
+                new Button(u"lock"_s, u"Continue to Paystack"_s, Button::Variant::Filled));
+            auto sheetTask = showModal(sheet);
+            QVERIFY(save(&window.widget, u"bottom_sheet"_s));
+            ModalOverlay::closeAll(&window.widget);
+            QCoro::waitFor(sheetTask);
+
+            auto datePick =
+                DatePickerDialog::pick(&window.widget, QDate(2026, 3, 5), QDate(2025, 1, 1), QDate(2026, 3, 10));
+            QVERIFY(save(&window.widget, u"date_picker"_s));
+            ModalOverlay::closeAll(&window.widget);
+            QCoro::waitFor(datePick);
+            auto yearPick = DatePickerDialog::pick(&window.widget, QDate(2009, 3, 5), QDate(1940, 1, 1),
+                                                   QDate(2026, 3, 10), u"Select date of birth"_s, true);
+            QVERIFY(save(&window.widget, u"date_picker_years"_s));
+            ModalOverlay::closeAll(&window.widget);
+            QCoro::waitFor(yearPick);
+            auto rangePick = DateRangePickerDialog::pick(&window.widget, QDate(2026, 3, 2), QDate(2026, 3, 6),
+                                                         QDate(2023, 1, 1), QDate(2026, 3, 10));
+            QVERIFY(save(&window.widget, u"date_range_picker"_s));
+            ModalOverlay::closeAll(&window.widget);
+            QCoro::waitFor(rangePick);
+            auto timePick = TimePickerDialog::pick(&window.widget, QTime(7, 45), u"Arrival time"_s);
+            QVERIFY(save(&window.widget, u"time_picker"_s));
+            ModalOverlay::closeAll(&window.widget);
+            QCoro::waitFor(timePick);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+}  // namespace zorvi
+
+QTEST_MAIN(zorvi::TestWidgetKit)
+#include "tst_widget_kit.moc"
