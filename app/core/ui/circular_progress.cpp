@@ -68,7 +68,7 @@ void CircularProgress::paintEvent(QPaintEvent*) {
     }
     // The arc grows and shrinks while the whole ring turns.
     const double t = m_animation->currentValue().toDouble();
-    const double sweep = 30 + 240 * (0.5 - 0.5 * std::cos(t * 2 * std::numbers::pi));
+    const double sweep = 60 + 210 * (0.5 - 0.5 * std::cos(t * 2 * std::numbers::pi));
     const double start = 90 - t * 720;
     p.setPen(pen);
     p.drawArc(ring, int(start * 16), -int(sweep * 16));

@@ -106,7 +106,8 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent*) {
-    setToolTip(isElided() ? m_text : QString());
+    // Tooltips guess at rich text; texts from the server are shown as they are, never as markup.
+    setToolTip(isElided() ? u"<p style='white-space:pre-wrap'>"_s + m_text.toHtmlEscaped() + u"</p>"_s : QString());
 }
 
 void ElidedLabel::changeEvent(QEvent* event) {

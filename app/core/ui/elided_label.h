@@ -5,7 +5,7 @@
 namespace zorvi {
 
 // Plain text wrapped to at most maxLines lines, the last one cut with an ellipsis ("…"). The whole text is
-// its tooltip when cut.
+// its tooltip when cut (shown as plain text, never as markup).
 class ElidedLabel : public QWidget {
     Q_OBJECT
 public:

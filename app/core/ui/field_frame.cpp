@@ -120,6 +120,7 @@ void FieldFrame::setLeadingIcon(const QString& iconName) {
 void FieldFrame::setPrefix(const QString& prefix) {
     if (!m_prefix) {
         m_prefix = new QLabel(m_box);
+        m_prefix->setTextFormat(Qt::PlainText);
         m_prefix->setFont(Theme::bodyLarge());
         QPalette p = m_prefix->palette();
         p.setColor(QPalette::WindowText, Theme::colors().onSurfaceVariant);

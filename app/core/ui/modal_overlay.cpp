@@ -73,6 +73,11 @@ void ModalOverlay::setDismissible(bool dismissible) {
     m_dismissible = dismissible;
 }
 
+void ModalOverlay::setScrimOpacity(qreal opacity) {
+    m_scrimOpacity = std::clamp<qreal>(opacity, 0, 1);
+    update();
+}
+
 void ModalOverlay::setPanelShape(const QColor& background, int topRadius, int bottomRadius) {
     auto* panel = static_cast<Panel*>(m_panel);
     panel->background = background;
@@ -161,7 +166,7 @@ void ModalOverlay::relayout() {
 
 void ModalOverlay::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), Theme::withAlpha(Theme::colors().scrim, 0.32));
+    p.fillRect(rect(), Theme::withAlpha(Theme::colors().scrim, m_scrimOpacity));
 }
 
 void ModalOverlay::mousePressEvent(QMouseEvent* event) {

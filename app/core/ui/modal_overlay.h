@@ -29,6 +29,9 @@ public:
     void setDismissible(bool dismissible);
     bool isDismissible() const { return m_dismissible; }
 
+    // How dark the scrim over the page is: 0.32 by default (0.54 for the inactivity warning).
+    void setScrimOpacity(qreal opacity);
+
     // The panel that holds the content.
     QWidget* panel() const { return m_panel; }
 
@@ -65,6 +68,7 @@ private:
     QPointer<QWidget> m_focusBefore;
     bool m_dismissible = true;
     bool m_inDone = false;
+    qreal m_scrimOpacity = 0.32;
 };
 
 // Opens a dialog (the kit's or any QDialog) and completes with its result when it closes; with

@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -298,10 +299,33 @@ private Q_SLOTS:
         label.show();
         QVERIFY(label.isElided());
         QCOMPARE(label.heightForWidth(120), 2 * QFontMetrics(label.font()).lineSpacing());
-        QCOMPARE(label.toolTip(), label.text());
+        QVERIFY(label.toolTip().contains(label.text()));
         label.resize(2000, 100);
         QVERIFY(!label.isElided());
         QCOMPARE(label.heightForWidth(2000), QFontMetrics(label.font()).lineSpacing());
+    }
+
+    void serverTextIsNeverMarkup() {
+        // Messages come from the server: markup in them must show as typed, not be interpreted.
+        const QString hostile = u"<img src=\"http://evil/x.png\"><b>Fees</b> & more"_s;
+        Banner banner(Banner::Kind::Error, hostile);
+        QCOMPARE(banner.findChild<QLabel*>()->textFormat(), Qt::PlainText);
+        const std::unique_ptr<QLabel> label(Theme::label(hostile, TextStyle::BodyMedium));
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        ElidedLabel elided(hostile + hostile + hostile, 1);
+        elided.resize(80, 20);
+        elided.show();
+        QTextDocument tip;
+        tip.setHtml(elided.toolTip());
+        QCOMPARE(tip.toPlainText(), elided.text());
+        Window window;
+        QVERIFY(window.ready());
+        window.snacks->showMessage(hostile);
+        QCOMPARE(window.snacks->findChild<QLabel*>()->textFormat(), Qt::PlainText);
+        auto* dialog = new AlertDialog(&window.widget, hostile, hostile);
+        for (QLabel* l : dialog->findChildren<QLabel*>())
+            QCOMPARE(l->textFormat(), Qt::PlainText);
+        delete dialog;
     }
 
     void chipsToggleAndDelete() {
