@@ -3,6 +3,7 @@
 #include <QCoroFuture>
 #include <QUuid>
 
+#include "core/api/api_client.h"
 #include "core/db/app_database.h"
 #include "core/db/database_error.h"
 
@@ -167,9 +168,26 @@ QFuture<int> postDeleteForLabelPrefix(AppDatabase* db, QString prefix, std::opti
     });
 }
 
+// The request a row stands for: its method, and its payload as an object that carries the row's client
+// request id. A payload that is not a JSON object is sent as an object holding only that id.
+std::optional<Json> bodyFor(const OutboxRow& row, const QString& method) {
+    if (method == u"GET" || method == u"DELETE") {
+        return std::nullopt;
+    }
+    Json body = Json::parse(row.payload.toStdString(), nullptr, false);
+    if (body.is_discarded() || !body.is_object()) {
+        body = Json::object();
+    }
+    if (!body.contains("client_request_id")) {
+        body["client_request_id"] = row.clientRequestId.toStdString();
+    }
+    return body;
+}
+
 }  // namespace
 
-OutboxRepository::OutboxRepository(AppDatabase& database) : m_db(&database) {}
+OutboxRepository::OutboxRepository(std::shared_ptr<AppDatabase> database, std::shared_ptr<ApiClient> api)
+    : m_database(std::move(database)), m_db(m_database.get()), m_api(std::move(api)) {}
 
 void OutboxRepository::setOwnerKey(std::optional<QString> ownerKey) {
     m_ownerKey = std::move(ownerKey);
@@ -244,6 +262,25 @@ QCoro::Task<std::optional<OutboxRow>> OutboxRepository::findByRequestId(QString 
 QCoro::Task<int> OutboxRepository::deleteForLabelPrefix(QString prefix) {
     auto reply = postDeleteForLabelPrefix(m_db, std::move(prefix), m_ownerKey);
     co_return co_await reply;
+}
+
+QCoro::Task<SendOutcome> OutboxRepository::sendOne(OutboxRow row) {
+    // Held for the exchange: the client must outlive it even if the repository does not.
+    const std::shared_ptr<ApiClient> api = m_api;
+    const QString method = row.method.toUpper();
+    ApiClient::SendOptions options;
+    if (std::optional<Json> body = bodyFor(row, method)) {
+        options.body = std::move(*body);
+    }
+    options.headers = {{u"Idempotency-Key"_s, row.clientRequestId}};
+    try {
+        auto reply = api->send(method, row.endpoint, std::move(options));
+        const ApiResult<Json> result = co_await reply;
+        co_return SendOutcome::fromResult(result, row.idempotent);
+    } catch (const std::exception& e) {
+        // The client reports failures as results; anything else is a local failure all the same.
+        co_return SendOutcome::fromResult(ApiResult<Json>(ClientError{QString::fromUtf8(e.what())}), row.idempotent);
+    }
 }
 
 }  // namespace zorvi

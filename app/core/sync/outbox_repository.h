@@ -3,15 +3,18 @@
 #include <QCoroTask>
 #include <QSet>
 #include <QString>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 #include "core/db/tables/outbox_row.h"
 #include "core/sync/enqueue_result.h"
+#include "core/sync/send_outcome.h"
 
 namespace zorvi {
 
 class AppDatabase;
+class ApiClient;
 
 // The only door to the outbox table. Writes that must survive a lost connection are queued here and
 // later sent one by one by the sync engine, which records each outcome with the mark operations.
@@ -23,13 +26,14 @@ class AppDatabase;
 //
 // Every operation runs its statements on the database worker; database failures reach the caller as
 // DatabaseError. Members are read when an operation is called, never after it suspends, so an
-// operation in progress does not need the repository to stay alive.
+// operation in progress does not need the repository to stay alive. The repository shares ownership
+// of the database and the client, so a sync engine that keeps it keeps them working.
 class OutboxRepository {
 public:
     static constexpr int kDedupeKeyMax = 160;
     static constexpr int kLabelMax = 120;
 
-    explicit OutboxRepository(AppDatabase& database);
+    OutboxRepository(std::shared_ptr<AppDatabase> database, std::shared_ptr<ApiClient> api);
 
     // The owner of the signed-in session; none while nobody is signed in.
     void setOwnerKey(std::optional<QString> ownerKey);
@@ -69,8 +73,15 @@ public:
     // Deletes the "student" rows whose label matches prefix + "%" (SQL LIKE); returns how many.
     QCoro::Task<int> deleteForLabelPrefix(QString prefix);
 
+    // Sends the row's stored request once, with the header "Idempotency-Key" equal to its client request
+    // id (also put into the body as "client_request_id" unless the body has one), and classifies the
+    // result. Never fails: every outcome is a SendOutcome.
+    QCoro::Task<SendOutcome> sendOne(OutboxRow row);
+
 private:
+    std::shared_ptr<AppDatabase> m_database;
     AppDatabase* m_db;
+    std::shared_ptr<ApiClient> m_api;
     std::optional<QString> m_ownerKey;
 };
 

@@ -6,6 +6,7 @@
 #include <QUuid>
 #include <QtTest>
 
+#include "core/api/api_client.h"
 #include "core/db/app_database.h"
 #include "core/sync/outbox_repository.h"
 #include "tests/core/db/db_test_util.h"
@@ -20,15 +21,24 @@ Json body(int n) {
     return Json{{"n", n}};
 }
 
+QCoro::Task<> ignoreSignOut() {
+    co_return;
+}
+QCoro::Task<std::optional<QString>> noToken() {
+    co_return std::nullopt;
+}
+
 // A temporary database with a repository on it.
 struct Outbox {
     QTemporaryDir dir;
-    std::unique_ptr<AppDatabase> db;
+    std::shared_ptr<AppDatabase> db;
     std::unique_ptr<OutboxRepository> repo;
 
+    // Nothing here is sent; the client's address is never used.
     Outbox() {
-        db = std::make_unique<AppDatabase>([path = dir.path()] { return path; });
-        repo = std::make_unique<OutboxRepository>(*db);
+        db = std::make_shared<AppDatabase>([path = dir.path()] { return path; });
+        repo = std::make_unique<OutboxRepository>(
+            db, std::make_shared<ApiClient>(QUrl(u"http://127.0.0.1:9"_s), &ignoreSignOut, &noToken));
     }
 
     QString enqueue(QString key, QString scope = u"staff"_s, bool replaceFailed = false, Json payload = body(1)) {

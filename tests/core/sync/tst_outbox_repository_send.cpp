@@ -1,20 +1,124 @@
-// Sending outbox rows: the verdict on every kind of API result.
+// Sending outbox rows: the request each row stands for, the verdict on every kind of API result, and a
+// drain that survives a database failing at any statement with every write applied exactly once.
 
+#include <QMap>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <mutex>
 
+#include "core/api/api_client.h"
+#include "core/db/app_database.h"
+#include "core/sync/outbox_repository.h"
 #include "core/sync/send_outcome.h"
+#include "tests/core/db/db_test_util.h"
+#include "tests/support/fake_backend.h"
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 using namespace zorvi;
+using zorvi::test::await;
+using zorvi::test::FakeBackend;
+using zorvi::test::FakeReply;
 
 Q_DECLARE_METATYPE(SendVerdict)
+Q_DECLARE_METATYPE(zorvi::test::FakeReply)
 
 namespace {
 
 ApiResult<Json> rejection(std::optional<int> status) {
     return ServerRejection{u"Server said no"_s, status, Json::object()};
 }
+
+QCoro::Task<> ignoreSignOut() {
+    co_return;
+}
+QCoro::Task<std::optional<QString>> aToken() {
+    co_return std::optional<QString>(u"tok"_s);
+}
+
+// An outbox in a temporary folder whose client talks to the given server.
+struct Outbox {
+    QTemporaryDir dir;
+    std::shared_ptr<AppDatabase> db;
+    std::unique_ptr<OutboxRepository> repo;
+
+    explicit Outbox(const QUrl& base) {
+        ApiClient::Options options;
+        options.connectTimeout = 5000ms;
+        options.sendTimeout = 5000ms;
+        options.receiveTimeout = 5000ms;
+        db = std::make_shared<AppDatabase>([path = dir.path()] { return path; });
+        repo =
+            std::make_unique<OutboxRepository>(db, std::make_shared<ApiClient>(base, &ignoreSignOut, &aToken, options));
+    }
+
+    OutboxRow queue(Json payload, bool idempotent = true, QString key = QString()) {
+        const auto queued = await(repo->enqueue(key, u"/results/batch"_s, idempotent, u"label"_s, payload, u"staff"_s));
+        return *await(repo->findByRequestId(queued.value->clientRequestId)).value.value();
+    }
+
+    int exec(const QString& sql) {
+        return *await(db->run<int>([sql](DbConnection& c) { return c.exec(sql); })).value;
+    }
+
+    int rowCount() {
+        return *await(db->run<int>([](DbConnection& c) {
+                    SQLite::Statement q = c.prepare(u"SELECT COUNT(*) FROM outbox_entries"_s);
+                    q.executeStep();
+                    return q.getColumn(0).getInt();
+                })).value;
+    }
+};
+
+// The sync engine's pass, cut down: requeue what a failed pass left in flight, then send the oldest
+// pending row until none is left or a verdict other than accepted comes. Returns the error of a failed
+// database request, or nothing.
+QCoro::Task<QString> drainPass(OutboxRepository* repo, QString scope) {
+    try {
+        auto requeue = repo->requeueInflight(scope);
+        co_await requeue;
+        for (;;) {
+            auto next = repo->nextPending(scope);
+            const std::optional<OutboxRow> row = co_await next;
+            if (!row) {
+                co_return QString();
+            }
+            auto inflight = repo->markInflight(row->id);
+            co_await inflight;
+            auto send = repo->sendOne(*row);
+            const SendOutcome outcome = co_await send;
+            if (outcome.verdict != SendVerdict::accepted) {
+                auto retry = repo->markRetry(row->id, row->attempts + 1, outcome.message);
+                co_await retry;
+                co_return u"not accepted: "_s + outcome.message.value_or(QString());
+            }
+            auto synced = repo->markSynced(row->id);
+            co_await synced;
+        }
+    } catch (const DatabaseError& e) {
+        co_return e.message();
+    }
+}
+
+// A server that applies each "Idempotency-Key" once and acknowledges repeats.
+struct ApplyOnce {
+    std::mutex mutex;
+    QMap<QByteArray, QByteArray> applied;  // key -> body
+    int requests = 0;
+
+    FakeBackend::Handler handler() {
+        return [this](const test::RecordedRequest& request) {
+            std::lock_guard lock(mutex);
+            ++requests;
+            const QByteArray key = request.header("idempotency-key");
+            if (!applied.contains(key)) {
+                applied.insert(key, request.body);
+            }
+            return FakeReply::ok();
+        };
+    }
+};
 
 }  // namespace
 
@@ -69,6 +173,176 @@ private Q_SLOTS:
             QCOMPARE(outcome.message, std::optional<QString>(u"Session expired. Sign in again to send."_s));
         } else {
             QCOMPARE(outcome.message, std::optional<QString>(result.error().message()));
+        }
+    }
+
+    void sendsTheStoredRequest_data() {
+        QTest::addColumn<QString>("payload");  // stored as is
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QByteArray>("sentMethod");
+        QTest::addColumn<QString>("expectedBody");  // %1: the row's client request id; empty: no body
+
+        QTest::newRow("id added to the body")
+            << uR"({"scores":[1,2],"term":"First Term"})"_s << u"POST"_s << QByteArray("POST")
+            << uR"({"scores":[1,2],"term":"First Term","client_request_id":"%1"})"_s;
+        QTest::newRow("the body's own id kept")
+            << uR"({"client_request_id":"mine","text":"Hi"})"_s << u"POST"_s << QByteArray("POST")
+            << uR"({"client_request_id":"mine","text":"Hi"})"_s;
+        QTest::newRow("unreadable payload")
+            << u"{not json"_s << u"POST"_s << QByteArray("POST") << uR"({"client_request_id":"%1"})"_s;
+        QTest::newRow("payload not an object")
+            << u"[1,2]"_s << u"POST"_s << QByteArray("POST") << uR"({"client_request_id":"%1"})"_s;
+        QTest::newRow("method in lower case")
+            << uR"({"a":1})"_s << u"put"_s << QByteArray("PUT") << uR"({"a":1,"client_request_id":"%1"})"_s;
+        QTest::newRow("DELETE sends no body") << uR"({"a":1})"_s << u"delete"_s << QByteArray("DELETE") << QString();
+    }
+
+    void sendsTheStoredRequest() {
+        QFETCH(QString, payload);
+        QFETCH(QString, method);
+        QFETCH(QByteArray, sentMethod);
+        QFETCH(QString, expectedBody);
+
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        backend.setFallback(FakeReply::ok());
+        Outbox box(backend.baseUrl());
+        OutboxRow row = box.queue(Json{{"x", 1}});
+        row.payload = payload;  // sendOne sends what the row holds
+        row.method = method;
+
+        const auto outcome = await(box.repo->sendOne(row));
+        QCOMPARE(toString(outcome.value->verdict), u"SendVerdict.accepted"_s);
+        QCOMPARE(backend.requestCount(), 1);
+        const test::RecordedRequest request = backend.requests().at(0);
+        QCOMPARE(request.method, sentMethod);
+        QCOMPARE(request.path, u"/results/batch"_s);
+        QCOMPARE(request.header("idempotency-key"), row.clientRequestId.toUtf8());
+        QCOMPARE(request.header("authorization"), QByteArray("Bearer tok"));
+        QCOMPARE(QString::fromUtf8(request.body),
+                 expectedBody.isEmpty() ? QString() : expectedBody.arg(row.clientRequestId));
+    }
+
+    void verdictOnEachReply_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("idempotent");
+        QTest::addColumn<SendVerdict>("verdict");
+        QTest::addColumn<bool>("tryOthers");
+
+        const auto status = [](int code) { return FakeReply::json(code, R"({"message":"Nope"})"); };
+        FakeReply dropped;
+        dropped.drop = FakeReply::Drop::BeforeReply;
+        QTest::newRow("200") << FakeReply::ok() << false << SendVerdict::accepted << false;
+        QTest::newRow("200 without envelope")
+            << FakeReply::json(R"({"ok":1})") << true << SendVerdict::rejected << false;
+        QTest::newRow("401") << status(401) << true << SendVerdict::authRequired << false;
+        QTest::newRow("503") << status(503) << false << SendVerdict::retry << true;
+        QTest::newRow("500, idempotent") << status(500) << true << SendVerdict::retry << true;
+        QTest::newRow("500, not idempotent") << status(500) << false << SendVerdict::uncertain << false;
+        QTest::newRow("404") << status(404) << true << SendVerdict::rejected << false;
+        QTest::newRow("422") << status(422) << false << SendVerdict::rejected << false;
+        QTest::newRow("dropped after sending, idempotent") << dropped << true << SendVerdict::retry << false;
+        QTest::newRow("dropped after sending, not idempotent") << dropped << false << SendVerdict::uncertain << false;
+    }
+
+    void verdictOnEachReply() {
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, idempotent);
+        QFETCH(SendVerdict, verdict);
+        QFETCH(bool, tryOthers);
+
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        backend.on("POST", u"/results/batch"_s, reply);
+        Outbox box(backend.baseUrl());
+        const auto outcome = await(box.repo->sendOne(box.queue(Json{{"x", 1}}, idempotent)));
+        QCOMPARE(toString(outcome.value->verdict), toString(verdict));
+        QCOMPARE(outcome.value->tryOthers, tryOthers);
+        if (verdict == SendVerdict::authRequired) {
+            QCOMPARE(outcome.value->message, std::optional<QString>(u"Session expired. Sign in again to send."_s));
+        } else if (verdict != SendVerdict::accepted) {
+            QVERIFY(outcome.value->message && !outcome.value->message->isEmpty());
+        }
+    }
+
+    void refusedConnectionIsRetriedForAnyRow() {
+        quint16 port = 0;
+        {
+            FakeBackend closed;
+            QVERIFY(closed.start());
+            port = closed.port();
+        }
+        Outbox box(QUrl(u"http://127.0.0.1:"_s + QString::number(port)));
+        for (const bool idempotent : {true, false}) {
+            const auto outcome = await(box.repo->sendOne(box.queue(Json{{"x", 1}}, idempotent)));
+            QCOMPARE(toString(outcome.value->verdict), u"SendVerdict.retry"_s);
+            QCOMPARE(outcome.value->tryOthers, false);
+        }
+    }
+
+    // The N-th statement fails, for every N until a run goes through untouched; after each failure the
+    // queueing or the drain is tried again. The server must end with every write applied exactly once
+    // and the table empty: a row left in flight by a failed pass is sent again under the same key.
+    void drainSurvivesAFailureAtEveryStatement() {
+        struct Write {
+            QString key;
+            int n;
+            bool idempotent;
+        };
+        const QList<Write> writes = {
+            {u"attendance:JSS1:2026-03-02"_s, 1, true},
+            {u"comm:a"_s, 2, false},
+            {u"attendance:JSS1:2026-03-02"_s, 3, true},
+            {QString(), 4, true},
+            {u"results:JSS1"_s, 5, true},
+            {QString(), 6, false},
+        };
+        const QList<int> expected = {2, 3, 4, 5, 6};
+
+        for (int n = 1;; ++n) {
+            ApplyOnce server;
+            FakeBackend backend;
+            QVERIFY(backend.start());
+            backend.on("POST", u"/results/batch"_s, server.handler());
+            Outbox box(backend.baseUrl());
+            box.db->failStatementForTesting(n);
+            int failures = 0;
+
+            for (const Write& w : writes) {
+                for (int tries = 0;; ++tries) {
+                    QVERIFY(tries < 3);
+                    const auto queued = await(box.repo->enqueue(w.key, u"/results/batch"_s, w.idempotent, w.key,
+                                                                Json{{"n", w.n}}, u"staff"_s));
+                    if (queued.ok()) {
+                        break;
+                    }
+                    ++failures;
+                }
+            }
+            for (int passes = 0;; ++passes) {
+                QVERIFY(passes < 5);
+                const QString error = QCoro::waitFor(drainPass(box.repo.get(), u"staff"_s));
+                if (error.isEmpty()) {
+                    break;
+                }
+                QVERIFY2(error.startsWith(u"Injected failure"_s), qPrintable(error));
+                ++failures;
+            }
+
+            box.db->failStatementForTesting(0);
+            QCOMPARE(box.rowCount(), 0);
+            QList<int> applied;
+            for (const QByteArray& body : std::as_const(server.applied)) {
+                applied.append(Json::parse(body.toStdString()).at("n").get<int>());
+            }
+            std::sort(applied.begin(), applied.end());
+            QVERIFY2(applied == expected, qPrintable(u"failing statement %1"_s.arg(n)));
+            QVERIFY(server.requests >= expected.size());
+            if (failures == 0) {
+                QVERIFY(n > 40);  // opening, every write and every step of the drain had its turn
+                break;
+            }
+            QCOMPARE(failures, 1);
         }
     }
 };
