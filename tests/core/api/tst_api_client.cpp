@@ -558,8 +558,17 @@ private Q_SLOTS:
         Client client(backend.baseUrl(), fastOptions());
         client.token->token = u"secret"_s;
 
-        QVERIFY(QCoro::waitFor(client->get(u"/moved"_s)).hasError());
+        QCOMPARE(describe(QCoro::waitFor(client->get(u"/moved"_s)).error()),
+                 u"transport(maybe sent): The server redirected the request to another address."_s);
         QCOMPARE(elsewhere.requestCount(), 0);
+
+        // Within the same server a redirect is followed, token included.
+        FakeReply slash = FakeReply::json(307, "{}");
+        slash.headers.append({"Location", backend.baseUrl().toEncoded() + "/items/"});
+        backend.on("GET", u"/items"_s, slash);
+        backend.on("GET", u"/items/"_s, FakeReply::ok());
+        QVERIFY(QCoro::waitFor(client->get(u"/items"_s)).isSuccess());
+        QCOMPARE(backend.requests("GET", u"/items/"_s).value(0).header("Authorization"), QByteArray("Bearer secret"));
     }
 
     void tokenReadFailureSendsNothing() {
