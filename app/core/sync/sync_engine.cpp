@@ -1,0 +1,265 @@
+#include "core/sync/sync_engine.h"
+
+#include <QSet>
+#include <exception>
+
+#include "core/platform/clock.h"
+#include "core/platform/reachability.h"
+#include "core/sync/outbox_repository.h"
+#include "core/sync/send_outcome.h"
+
+using namespace Qt::StringLiterals;
+
+namespace zorvi {
+
+// Shared with the running flush, which may outlive the engine.
+struct SyncEngine::State {
+    std::optional<QString> scope;
+    bool draining = false;
+    bool rerun = false;
+    bool disposed = false;
+    std::function<void()> drained;
+};
+
+namespace {
+
+using State = SyncEngine::State;
+
+// The pass may go on to its next row: same engine, scope and owner as when it began.
+bool stillCurrent(const State& state, const OutboxRepository& repository, const QString& scope,
+                  const std::optional<QString>& owner) {
+    return !state.disposed && state.scope == scope && repository.ownerKey() == owner;
+}
+
+QString gaveUpMessage(int attempts, const std::optional<QString>& message) {
+    const QString text =
+        u"Gave up after "_s + QString::number(attempts) + u" attempts. "_s + message.value_or(QString());
+    return text.trimmed();
+}
+
+// One pass over the scope's outbox.
+QCoro::Task<> drainOnce(std::shared_ptr<State> state, std::shared_ptr<OutboxRepository> repository) {
+    if (!state->scope) {
+        co_return;
+    }
+    const QString scope = *state->scope;
+    const std::optional<QString> owner = repository->ownerKey();
+
+    auto requeue = repository->requeueInflight(scope);
+    co_await requeue;
+
+    QSet<qint64> skip;
+    int setAside = 0;
+    for (;;) {
+        if (!stillCurrent(*state, *repository, scope, owner)) {
+            co_return;
+        }
+        auto next = repository->nextPending(scope, skip);
+        const std::optional<OutboxRow> row = co_await next;
+        if (!row) {
+            co_return;
+        }
+
+        auto inflight = repository->markInflight(row->id);
+        co_await inflight;
+        if (repository->ownerKey() != owner) {
+            // Someone else signed in meanwhile: never send this row under their session.
+            auto back = repository->markPendingUntouched(row->id);
+            co_await back;
+            co_return;
+        }
+
+        auto send = repository->sendOne(*row);
+        const SendOutcome outcome = co_await send;
+
+        switch (outcome.verdict) {
+            case SendVerdict::accepted: {
+                auto synced = repository->markSynced(row->id);
+                co_await synced;
+                setAside = 0;
+                break;
+            }
+            case SendVerdict::authRequired: {
+                // The row waits for the next sign-in; a 401 is not an attempt.
+                auto back = repository->markPendingUntouched(row->id);
+                co_await back;
+                co_return;
+            }
+            case SendVerdict::uncertain:
+            case SendVerdict::rejected: {
+                auto failed = repository->markFailed(row->id, row->attempts + 1,
+                                                     outcome.message.value_or(u"Rejected by server."_s));
+                co_await failed;
+                break;
+            }
+            case SendVerdict::retry: {
+                const int attempts = row->attempts + 1;
+                if (attempts >= SyncEngine::kMaxAttempts) {
+                    auto failed = repository->markFailed(row->id, attempts, gaveUpMessage(attempts, outcome.message));
+                    co_await failed;
+                    break;
+                }
+                auto retry = repository->markRetry(row->id, attempts, outcome.message);
+                co_await retry;
+                if (!outcome.tryOthers) {
+                    // The network is the trouble: the rows behind this one wait, in order, for the next trigger.
+                    co_return;
+                }
+                skip.insert(row->id);
+                if (++setAside >= SyncEngine::kMaxSetAside) {
+                    co_return;
+                }
+                break;
+            }
+        }
+    }
+}
+
+QCoro::Task<> runFlush(std::shared_ptr<State> state, std::shared_ptr<OutboxRepository> repository) {
+    if (state->disposed) {
+        co_return;
+    }
+    if (state->draining) {
+        state->rerun = true;
+        co_return;
+    }
+    state->draining = true;
+    std::exception_ptr failure;
+    do {
+        state->rerun = false;
+        try {
+            auto pass = drainOnce(state, repository);
+            co_await pass;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    } while (!failure && state->rerun && !state->disposed);
+    state->draining = false;
+    if (!state->disposed && state->drained) {
+        const std::function<void()> drained = state->drained;
+        drained();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+}  // namespace
+
+SyncEngine::SyncEngine(std::shared_ptr<OutboxRepository> repository, std::shared_ptr<Reachability> reachability,
+                       std::shared_ptr<Clock> clock, QObject* parent)
+    : QObject(parent),
+      m_state(std::make_shared<State>()),
+      m_repository(std::move(repository)),
+      m_reachability(std::move(reachability)),
+      m_clock(std::move(clock)) {}
+
+SyncEngine::~SyncEngine() {
+    dispose();
+}
+
+void SyncEngine::setShellScope(std::optional<QString> scope) {
+    if (m_state->disposed) {
+        return;
+    }
+    if (scope && scope->isEmpty()) {
+        scope.reset();
+    }
+    m_state->scope = std::move(scope);
+    ensureConnectivityListener();
+    if (!m_state->scope) {
+        stopTimer();
+        return;
+    }
+    startTimer();
+    requestFlush();
+}
+
+std::optional<QString> SyncEngine::shellScope() const {
+    return m_state->scope;
+}
+
+void SyncEngine::requestFlush() {
+    if (m_state->disposed) {
+        return;
+    }
+    // Runs up to its first suspension now; the task is dropped and its frame freed when it ends.
+    runFlush(m_state, m_repository);
+}
+
+QCoro::Task<> SyncEngine::flushCurrentShell() {
+    return runFlush(m_state, m_repository);
+}
+
+void SyncEngine::onResume() {
+    if (m_state->disposed) {
+        return;
+    }
+    if (m_state->scope) {
+        startTimer();
+    }
+    requestFlush();
+}
+
+void SyncEngine::pauseTimer() {
+    stopTimer();
+}
+
+void SyncEngine::setDrainedCallback(std::function<void()> callback) {
+    m_state->drained = std::move(callback);
+}
+
+void SyncEngine::dispose() {
+    if (m_state->disposed) {
+        return;
+    }
+    m_state->disposed = true;
+    m_state->drained = nullptr;
+    stopTimer();
+    QObject::disconnect(m_connectivity);
+}
+
+bool SyncEngine::isDisposed() const {
+    return m_state->disposed;
+}
+
+bool SyncEngine::isDraining() const {
+    return m_state->draining;
+}
+
+bool SyncEngine::isTimerRunning() const {
+    return m_timer && m_timer->isActive();
+}
+
+void SyncEngine::startTimer() {
+    if (m_timer || !m_clock) {
+        return;
+    }
+    m_timer = m_clock->createTimer(this);
+    connect(m_timer, &ClockTimer::timeout, this, &SyncEngine::requestFlush);
+    m_timer->start(kFlushInterval);
+}
+
+void SyncEngine::stopTimer() {
+    if (!m_timer) {
+        return;
+    }
+    m_timer->stop();
+    // Later: this may run inside the timer's own tick.
+    m_timer->deleteLater();
+    m_timer = nullptr;
+}
+
+void SyncEngine::ensureConnectivityListener() {
+    if (m_connectivity || !m_reachability) {
+        return;
+    }
+    m_connectivity = connect(m_reachability.get(), &Reachability::connectionKindsChanged, this,
+                             [this](const QList<ConnectionKind>& kinds) {
+                                 if (Reachability::isConnected(kinds)) {
+                                     requestFlush();
+                                 }
+                             });
+}
+
+}  // namespace zorvi

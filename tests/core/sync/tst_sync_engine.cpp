@@ -1,0 +1,539 @@
+// The sync engine against a real HTTP server through the real client: drain order, what each reply does
+// to a row, the limits of a pass, single-flight flushes, the triggers, owners, rows left in flight and
+// failures of the database.
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <condition_variable>
+#include <mutex>
+
+#include "core/api/api_client.h"
+#include "core/db/app_database.h"
+#include "core/sync/outbox_repository.h"
+#include "core/sync/sync_engine.h"
+#include "tests/core/db/db_test_util.h"
+#include "tests/support/fake_backend.h"
+#include "tests/support/fake_platform.h"
+#include "tests/support/test_clock.h"
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace zorvi;
+using zorvi::test::await;
+using zorvi::test::FakeBackend;
+using zorvi::test::FakeReply;
+using zorvi::test::RecordedRequest;
+
+namespace {
+
+QCoro::Task<std::optional<QString>> fixedToken() {
+    co_return std::optional<QString>(u"token-1"_s);
+}
+
+QCoro::Task<> ignoreSignOut() {
+    co_return;
+}
+
+// Holds the server's answer until the test opens it (never longer than ten seconds).
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+
+    void wait() {
+        std::unique_lock lock(mutex);
+        opened.wait_for(lock, 10s, [this] { return open; });
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex);
+            open = true;
+        }
+        opened.notify_all();
+    }
+};
+
+FakeReply serverError(int status, QByteArray message = "Busy") {
+    return FakeReply::json(status, R"({"success":false,"message":")" + message + R"("})");
+}
+
+QString path(int n) {
+    return u"/w/"_s + QString::number(n);
+}
+
+// A database in a temporary folder, the client on the fake backend, the repository and the engine.
+struct Rig {
+    FakeBackend backend;
+    QTemporaryDir dir;
+    std::shared_ptr<AppDatabase> db;
+    std::shared_ptr<ApiClient> api;
+    std::shared_ptr<OutboxRepository> repo;
+    std::shared_ptr<test::FakeReachability> reachability = std::make_shared<test::FakeReachability>();
+    std::shared_ptr<test::TestClock> clock = std::make_shared<test::TestClock>();
+    std::unique_ptr<SyncEngine> engine;
+    int drained = 0;
+
+    Rig() {
+        if (!backend.start()) {
+            qFatal("the fake backend did not start");
+        }
+        backend.setFallback(FakeReply::ok());
+        db = std::make_shared<AppDatabase>([folder = dir.path()] { return folder; });
+        api = std::make_shared<ApiClient>(backend.baseUrl(), &ignoreSignOut, &fixedToken);
+        repo = std::make_shared<OutboxRepository>(db, api);
+        engine = std::make_unique<SyncEngine>(repo, reachability, clock);
+        engine->setDrainedCallback([this] { ++drained; });
+    }
+
+    // One write to "/w/<n>"; returns its client request id.
+    QString enqueue(int n, QString scope = u"staff"_s, bool idempotent = true) {
+        const auto result = await(
+            repo->enqueue({}, path(n), idempotent, u"w"_s + QString::number(n), Json{{"n", n}}, std::move(scope)));
+        if (!result.ok()) {
+            qFatal("enqueue failed: %s", qPrintable(result.error));
+        }
+        return result.value->clientRequestId;
+    }
+
+    std::optional<OutboxRow> row(const QString& requestId) {
+        const auto found = await(repo->findByRequestId(requestId));
+        if (!found.ok()) {
+            qFatal("lookup failed: %s", qPrintable(found.error));
+        }
+        return *found.value;
+    }
+
+    void exec(const QString& sql) {
+        QVERIFY(await(db->run<int>([sql](DbConnection& c) { return c.exec(sql); })).ok());
+    }
+
+    // Paths of the requests the server received, in order.
+    QStringList sentPaths() const {
+        QStringList paths;
+        for (const RecordedRequest& request : backend.requests()) {
+            paths << request.path;
+        }
+        return paths;
+    }
+
+    // Sets the scope (which requests a flush) and waits for that flush.
+    bool drainScope(const QString& scope) {
+        const int before = drained;
+        engine->setShellScope(scope);
+        return QTest::qWaitFor([&] { return drained > before; });
+    }
+};
+
+}  // namespace
+
+class TstSyncEngine : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void sendsTheScopesRowsOldestFirstWithTheirOwnKey() {
+        Rig rig;
+        const QString first = rig.enqueue(1);
+        rig.enqueue(9, u"parent"_s);
+        const QString second = rig.enqueue(2);
+        const QString third = rig.enqueue(3);
+
+        QVERIFY(rig.drainScope(u"staff"_s));
+
+        QCOMPARE(rig.sentPaths(), QStringList({path(1), path(2), path(3)}));
+        const QList<RecordedRequest> requests = rig.backend.requests();
+        const QStringList ids{first, second, third};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(requests[i].method, QByteArray("POST"));
+            QCOMPARE(QString::fromLatin1(requests[i].header("idempotency-key")), ids[i]);
+            const Json body = Json::parse(requests[i].body.toStdString());
+            QCOMPARE(QString::fromStdString(body.at("client_request_id").get<std::string>()), ids[i]);
+            QCOMPARE(body.at("n").get<int>(), i + 1);
+        }
+        QVERIFY(!rig.row(first) && !rig.row(second) && !rig.row(third));
+        QCOMPARE(rig.drained, 1);
+    }
+
+    // The first row gets the scripted reply, the second one always succeeds.
+    void recordsTheOutcomeOfEachReply_data() {
+        QTest::addColumn<int>("status");  // 0: the connection drops after the request was sent
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("idempotent");
+        QTest::addColumn<int>("attemptsBefore");
+        QTest::addColumn<QString>("rowStatus");  // empty: the row is gone
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<QString>("lastError");
+        QTest::addColumn<bool>("secondSent");
+
+        const QByteArray busy = R"({"success":false,"message":"Busy"})";
+        QTest::newRow("accepted") << 200 << QByteArray(R"({"success":true})") << true << 2 << QString() << 0
+                                  << QString() << true;
+        QTest::newRow("refused") << 422 << QByteArray(R"({"success":false,"message":"Bad class"})") << true << 0
+                                 << u"failed"_s << 1 << u"Bad class"_s << true;
+        QTest::newRow("no envelope") << 200 << QByteArray(R"({"ok":1})") << true << 4 << u"failed"_s << 5
+                                     << u"Request rejected (status 200)."_s << true;
+        QTest::newRow("session ended") << 401 << QByteArray(R"({"message":"Expired"})") << true << 3 << u"pending"_s
+                                       << 3 << QString() << false;
+        QTest::newRow("unavailable") << 503 << busy << false << 0 << u"pending"_s << 1 << u"Busy"_s << true;
+        QTest::newRow("server error, idempotent") << 500 << busy << true << 1 << u"pending"_s << 2 << u"Busy"_s << true;
+        QTest::newRow("server error, not idempotent")
+            << 500 << busy << false << 0 << u"failed"_s << 1 << u"Busy"_s << true;
+        QTest::newRow("dropped, idempotent")
+            << 0 << QByteArray() << true << 0 << u"pending"_s << 1 << QString() << false;
+        QTest::newRow("dropped, not idempotent")
+            << 0 << QByteArray() << false << 0 << u"failed"_s << 1 << QString() << true;
+    }
+
+    void recordsTheOutcomeOfEachReply() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, idempotent);
+        QFETCH(int, attemptsBefore);
+        QFETCH(QString, rowStatus);
+        QFETCH(int, attempts);
+        QFETCH(QString, lastError);
+        QFETCH(bool, secondSent);
+
+        Rig rig;
+        FakeReply reply = FakeReply::json(status, body);
+        if (status == 0) {
+            reply.drop = FakeReply::Drop::BeforeReply;
+        }
+        rig.backend.on("POST", path(1), reply);
+        const QString first = rig.enqueue(1, u"staff"_s, idempotent);
+        const QString second = rig.enqueue(2);
+        rig.exec(u"UPDATE outbox_entries SET attempts = "_s + QString::number(attemptsBefore) + u" WHERE id = 1"_s);
+
+        QVERIFY(rig.drainScope(u"staff"_s));
+
+        const std::optional<OutboxRow> row = rig.row(first);
+        if (rowStatus.isEmpty()) {
+            QVERIFY(!row);
+        } else {
+            QVERIFY(row);
+            QCOMPARE(row->status, rowStatus);
+            QCOMPARE(row->attempts, attempts);
+            if (!lastError.isEmpty()) {
+                QCOMPARE(row->lastError, std::optional<QString>(lastError));
+            } else if (attempts == attemptsBefore) {
+                QCOMPARE(row->lastError, std::nullopt);  // a 401 is not an attempt
+            } else {
+                QVERIFY(row->lastError && !row->lastError->isEmpty());  // the transport's message
+            }
+        }
+        QCOMPARE(rig.row(second).has_value(), !secondSent);
+        QCOMPARE(rig.backend.requests("POST", path(2)).size(), secondSent ? 1 : 0);
+    }
+
+    // "E": the row is answered 503 every time; "O": it is accepted.
+    void setsAsideAtMostThreeRowsSinceTheLastDelivery_data() {
+        QTest::addColumn<QString>("replies");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("first row busy") << u"EOO"_s << 3;
+        QTest::newRow("all busy") << u"EEEEE"_s << 3;
+        QTest::newRow("a delivery resets the count") << u"EEOEEO"_s << 6;
+        QTest::newRow("third busy row ends the pass") << u"EEEO"_s << 3;
+    }
+
+    void setsAsideAtMostThreeRowsSinceTheLastDelivery() {
+        QFETCH(QString, replies);
+        QFETCH(int, sent);
+
+        Rig rig;
+        QStringList ids;
+        for (int i = 0; i < replies.size(); ++i) {
+            if (replies[i] == u'E') {
+                rig.backend.on("POST", path(i + 1), serverError(503));
+            }
+            ids << rig.enqueue(i + 1);
+        }
+
+        QVERIFY(rig.drainScope(u"staff"_s));
+
+        QCOMPARE(rig.backend.requestCount(), sent);
+        for (int i = 0; i < replies.size(); ++i) {
+            const std::optional<OutboxRow> row = rig.row(ids[i]);
+            const bool attempted = i < sent;
+            if (attempted && replies[i] == u'O') {
+                QVERIFY(!row);
+            } else {
+                QVERIFY(row);
+                QCOMPARE(row->status, u"pending"_s);
+                QCOMPARE(row->attempts, attempted ? 1 : 0);
+            }
+        }
+    }
+
+    void givesUpOnTheTwentyFifthRetry_data() {
+        QTest::addColumn<int>("attemptsBefore");
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<QString>("rowStatus");
+        QTest::addColumn<QString>("lastError");  // empty: only checked to start with the given-up text
+        QTest::newRow("24th retry") << 23 << false << u"pending"_s << u"Busy"_s;
+        QTest::newRow("25th retry, server") << 24 << false << u"failed"_s << u"Gave up after 25 attempts. Busy"_s;
+        QTest::newRow("25th retry, transport") << 24 << true << u"failed"_s << QString();
+    }
+
+    void givesUpOnTheTwentyFifthRetry() {
+        QFETCH(int, attemptsBefore);
+        QFETCH(bool, dropped);
+        QFETCH(QString, rowStatus);
+        QFETCH(QString, lastError);
+
+        Rig rig;
+        FakeReply reply = serverError(503);
+        if (dropped) {
+            reply.drop = FakeReply::Drop::BeforeReply;
+        }
+        rig.backend.on("POST", path(1), reply);
+        const QString id = rig.enqueue(1);
+        rig.exec(u"UPDATE outbox_entries SET attempts = "_s + QString::number(attemptsBefore));
+
+        QVERIFY(rig.drainScope(u"staff"_s));
+
+        const OutboxRow row = *rig.row(id);
+        QCOMPARE(row.status, rowStatus);
+        QCOMPARE(row.attempts, attemptsBefore + 1);
+        QVERIFY(row.lastError);
+        if (!lastError.isEmpty()) {
+            QCOMPARE(*row.lastError, lastError);
+        } else {
+            QVERIFY2(row.lastError->startsWith(u"Gave up after 25 attempts. "_s) && row.lastError->size() > 27 &&
+                         !row.lastError->endsWith(u' '),
+                     qPrintable(*row.lastError));
+        }
+    }
+
+    void flushDuringAPassMakesExactlyOneMorePass() {
+        Rig rig;
+        rig.backend.on("POST", path(1), serverError(503));
+        const QString id = rig.enqueue(1);
+        rig.engine->setShellScope(u"staff"_s);
+        QVERIFY(rig.engine->isDraining());
+
+        for (int i = 0; i < 3; ++i) {
+            QCoro::Task<> extra = rig.engine->flushCurrentShell();
+            QVERIFY(extra.isReady());  // it does not wait for the running flush
+        }
+        QTRY_COMPARE(rig.drained, 1);
+        QVERIFY(!rig.engine->isDraining());
+
+        // Each pass starts with an empty set of rows set aside, so the second pass sends it again.
+        QCOMPARE(rig.backend.requestCount(), 2);
+        QCOMPARE(rig.row(id)->attempts, 2);
+
+        // A flush on its own is waited for and runs one pass.
+        QVERIFY(await(rig.engine->flushCurrentShell()).ok());
+        QCOMPARE(rig.drained, 2);
+        QCOMPARE(rig.backend.requestCount(), 3);
+    }
+
+    void scopeChangeEndsThePassAndTheNextPassDrainsTheNewScope() {
+        Rig rig;
+        auto gate = std::make_shared<Gate>();
+        rig.backend.on("POST", path(1), [gate](const RecordedRequest&) {
+            gate->wait();
+            return FakeReply::ok();
+        });
+        const QString a = rig.enqueue(1);
+        const QString b = rig.enqueue(2);
+        const QString c = rig.enqueue(3, u"parent"_s);
+
+        rig.engine->setShellScope(u"staff"_s);
+        QTRY_COMPARE(rig.backend.requestCount(), 1);
+        rig.engine->setShellScope(u"parent"_s);
+        gate->release();
+        QTRY_COMPARE(rig.drained, 1);
+
+        QCOMPARE(rig.sentPaths(), QStringList({path(1), path(3)}));
+        QVERIFY(!rig.row(a));  // the row being sent is still recorded
+        QCOMPARE(rig.row(b)->status, u"pending"_s);
+        QVERIFY(!rig.row(c));
+    }
+
+    void drainsOnlyTheOwnersRowsAndRowsWithoutOwner() {
+        Rig rig;
+        const QString legacy = rig.enqueue(1);
+        rig.repo->setOwnerKey(u"user:7"_s);
+        const QString mine = rig.enqueue(2);
+        rig.repo->setOwnerKey(u"phone:0803"_s);
+        const QString theirs = rig.enqueue(3);
+        rig.repo->setOwnerKey(u"user:7"_s);
+
+        QVERIFY(rig.drainScope(u"staff"_s));
+
+        QCOMPARE(rig.sentPaths(), QStringList({path(1), path(2)}));
+        QVERIFY(!rig.row(legacy) && !rig.row(mine));
+        QCOMPARE(rig.row(theirs)->status, u"pending"_s);
+
+        // Signed out: only rows without owner would go.
+        rig.repo->setOwnerKey(std::nullopt);
+        QVERIFY(await(rig.engine->flushCurrentShell()).ok());
+        QCOMPARE(rig.backend.requestCount(), 2);
+    }
+
+    void ownerChangeEndsThePassBeforeTheNextRow() {
+        Rig rig;
+        rig.repo->setOwnerKey(u"user:1"_s);
+        auto gate = std::make_shared<Gate>();
+        rig.backend.on("POST", path(1), [gate](const RecordedRequest&) {
+            gate->wait();
+            return FakeReply::ok();
+        });
+        const QString first = rig.enqueue(1);
+        const QString second = rig.enqueue(2);
+
+        rig.engine->setShellScope(u"staff"_s);
+        QTRY_COMPARE(rig.backend.requestCount(), 1);
+        rig.repo->setOwnerKey(u"user:2"_s);
+        gate->release();
+        QTRY_COMPARE(rig.drained, 1);
+
+        QCOMPARE(rig.sentPaths(), QStringList({path(1)}));
+        QVERIFY(!rig.row(first));
+        QCOMPARE(rig.row(second)->status, u"pending"_s);
+    }
+
+    void sendsRowsLeftInFlightAgainWithTheSameKey() {
+        Rig rig;
+        const QString id = rig.enqueue(1);
+        rig.exec(u"UPDATE outbox_entries SET status = 'inflight', attempts = 2"_s);
+        const QString other = rig.enqueue(2, u"parent"_s);
+        rig.exec(u"UPDATE outbox_entries SET status = 'inflight' WHERE shell_scope = 'parent'"_s);
+
+        QVERIFY(rig.drainScope(u"staff"_s));
+
+        QCOMPARE(rig.sentPaths(), QStringList({path(1)}));
+        QCOMPARE(QString::fromLatin1(rig.backend.requests().at(0).header("idempotency-key")), id);
+        QVERIFY(!rig.row(id));
+        QCOMPARE(rig.row(other)->status, u"inflight"_s);  // another scope's row is not touched
+    }
+
+    // The database fails at the n-th statement of a flush, for every n: the waiting caller gets the error,
+    // the counts are re-read all the same, and the next flush delivers the row; the server sees one key.
+    void databaseFailureReachesTheCallerAndNothingIsLost() {
+        for (int n = 1;; ++n) {
+            Rig rig;
+            rig.enqueue(1);  // opens the database, so that the count starts with the flush's statements
+            rig.engine->setShellScope(u"staff"_s);
+            QTRY_COMPARE(rig.drained, 1);
+            rig.backend.clearRequests();
+            const QString again = rig.enqueue(2);
+
+            rig.db->failStatementForTesting(n);
+            const auto failed = await(rig.engine->flushCurrentShell());
+            QCOMPARE(rig.drained, 2);
+            QVERIFY(!rig.engine->isDraining());
+            rig.db->failStatementForTesting(0);
+            QVERIFY(await(rig.engine->flushCurrentShell()).ok());
+
+            QVERIFY2(!rig.row(again), qPrintable(u"statement "_s + QString::number(n)));
+            QVERIFY(!rig.backend.requests().isEmpty());
+            for (const RecordedRequest& request : rig.backend.requests()) {
+                QCOMPARE(QString::fromLatin1(request.header("idempotency-key")), again);
+            }
+            if (failed.ok()) {
+                QVERIFY(n > 4);  // requeue, next row, in flight and delivered all failed once
+                break;           // n is past the flush's last statement
+            }
+            QVERIFY(n < 20);
+        }
+    }
+
+    void timerFlushesEveryThirtySecondsWhileItRuns() {
+        Rig rig;
+        QVERIFY(!rig.engine->isTimerRunning());
+        QVERIFY(rig.drainScope(u"staff"_s));
+        QVERIFY(rig.engine->isTimerRunning());
+
+        rig.enqueue(1);
+        rig.clock->advance(29s);
+        QCOMPARE(rig.drained, 1);
+        rig.clock->advance(1s);
+        QTRY_COMPARE(rig.drained, 2);
+        QCOMPARE(rig.backend.requestCount(), 1);
+
+        // Inactive: no ticks; the scope stays.
+        rig.engine->pauseTimer();
+        QVERIFY(!rig.engine->isTimerRunning());
+        rig.enqueue(2);
+        rig.clock->advance(120s);
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.drained, 2);
+
+        // Resumed: a flush at once and the timer again.
+        rig.engine->onResume();
+        QVERIFY(rig.engine->isTimerRunning());
+        QTRY_COMPARE(rig.drained, 3);
+        QCOMPARE(rig.backend.requestCount(), 2);
+        rig.clock->advance(30s);
+        QTRY_COMPARE(rig.drained, 4);
+
+        // Signed out: the timer stops; resuming flushes but starts no timer.
+        rig.engine->setShellScope(std::nullopt);
+        QVERIFY(!rig.engine->isTimerRunning());
+        rig.engine->onResume();
+        QVERIFY(!rig.engine->isTimerRunning());
+        QTRY_COMPARE(rig.drained, 5);
+        QCOMPARE(rig.clock->activeTimerCount(), 0);
+    }
+
+    void networkComingBackFlushes() {
+        Rig rig;
+        rig.engine->setShellScope(std::nullopt);  // listens from the first scope on, even none
+        rig.reachability->setConnectionKinds({ConnectionKind::None});
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.drained, 0);
+
+        rig.reachability->setConnectionKinds({ConnectionKind::Ethernet});
+        QTRY_COMPARE(rig.drained, 1);
+
+        QVERIFY(rig.drainScope(u"staff"_s));
+        rig.enqueue(1);
+        rig.reachability->setConnectionKinds({ConnectionKind::None, ConnectionKind::Wifi});
+        QTRY_COMPARE(rig.drained, 3);
+        QCOMPARE(rig.sentPaths(), QStringList({path(1)}));
+    }
+
+    void disposedEngineDoesNothing() {
+        Rig rig;
+        rig.enqueue(1);
+        rig.engine->dispose();
+        rig.engine->setShellScope(u"staff"_s);
+        rig.engine->requestFlush();
+        rig.engine->onResume();
+        QCoro::Task<> flush = rig.engine->flushCurrentShell();
+        QVERIFY(flush.isReady());
+        rig.reachability->setConnectionKinds({ConnectionKind::Wifi});
+        rig.clock->advance(60s);
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.drained, 0);
+        QCOMPARE(rig.backend.requestCount(), 0);
+        QVERIFY(!rig.engine->isTimerRunning());
+        QCOMPARE(rig.engine->shellScope(), std::nullopt);
+    }
+
+    void engineDestroyedDuringASendLeavesTheRowToBeSentAgain() {
+        Rig rig;
+        auto gate = std::make_shared<Gate>();
+        rig.backend.on("POST", path(1), [gate](const RecordedRequest&) {
+            gate->wait();
+            return FakeReply::ok();
+        });
+        const QString first = rig.enqueue(1);
+        const QString second = rig.enqueue(2);
+        rig.engine->setShellScope(u"staff"_s);
+        QTRY_COMPARE(rig.backend.requestCount(), 1);
+        rig.engine.reset();
+        gate->release();
+        // The send still completes and is recorded; the pass ends before the next row.
+        QTRY_VERIFY(!rig.row(first));
+        QCOMPARE(rig.row(second)->status, u"pending"_s);
+        QCOMPARE(rig.backend.requestCount(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSyncEngine)
+#include "tst_sync_engine.moc"
