@@ -1,0 +1,130 @@
+#include "core/auth/auth_providers.h"
+
+#include <QTimer>
+#include <algorithm>
+
+#include "core/api/api_client.h"
+#include "core/api/token_store.h"
+#include "core/auth/session_token.h"
+#include "core/platform/clock.h"
+#include "core/platform/platform_providers.h"
+
+using namespace Qt::StringLiterals;
+
+namespace zorvi {
+
+namespace {
+
+QCoro::Task<std::optional<QString>> readStoredToken(std::shared_ptr<TokenStore> store) {
+    co_return co_await store->readToken();
+}
+
+QCoro::Task<> logoutThrough(std::shared_ptr<AuthController> controller) {
+    if (controller) {
+        co_await controller->logout();
+    }
+}
+
+// The hook runs on its own; its outcome does not concern the sign-out.
+QCoro::Task<> runPushSignOut(std::shared_ptr<PushSignOut> push) {
+    try {
+        co_await push->signOut();
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+QUrl defaultApiBaseUrl() {
+    return QUrl(QStringLiteral(ZORVI_API_BASE_URL));
+}
+
+std::shared_ptr<TokenStore> makeTokenStore(Ref& ref) {
+    std::shared_ptr<SecureStorage> storage = ref.watch(secureStorageProvider);
+    std::shared_ptr<Clock> clock = ref.watch(clockProvider);
+    // The store refers to both; they live as long as it does.
+    return std::shared_ptr<TokenStore>(new TokenStore(*storage, clock.get()),
+                                       [storage, clock](TokenStore* store) { delete store; });
+}
+
+std::shared_ptr<ApiClient> makeApiClient(Ref& ref) {
+    const QUrl baseUrl = ref.watch(baseUrlProvider);
+    std::shared_ptr<TokenStore> store = ref.watch(tokenStoreProvider);
+    // Read at the time of the 401, not now: the controller is built on top of this client.
+    ApiClient::UnauthorizedHandler onUnauthorized = [ref]() mutable {
+        std::shared_ptr<AuthController> controller;
+        try {
+            if (ref.mounted()) {
+                controller = ref.read(authControllerProvider);
+            }
+        } catch (const ProviderDisposedError&) {
+        }
+        return logoutThrough(std::move(controller));
+    };
+    ApiClient::TokenReader readToken = [store]() { return readStoredToken(store); };
+    return std::make_shared<ApiClient>(baseUrl, std::move(onUnauthorized), std::move(readToken));
+}
+
+QCoro::Task<AuthSession> restoreAuthSession(Ref& ref) {
+    std::shared_ptr<TokenStore> store = ref.watch(tokenStoreProvider);
+    std::shared_ptr<Clock> clock = ref.read(clockProvider);
+    std::shared_ptr<PushSignOut> push = ref.read(pushSignOutProvider);
+    std::shared_ptr<StateController<bool>> idleFlag = ref.read(signedOutForInactivityProvider.controller());
+    return restoreSessionFromStore(std::move(store), std::move(clock), std::move(push),
+                                   [idleFlag] { idleFlag->set(true); });
+}
+
+QCoro::Task<AuthSession> restoreSessionFromStore(std::shared_ptr<TokenStore> store, std::shared_ptr<Clock> clock,
+                                                 std::shared_ptr<PushSignOut> push,
+                                                 std::function<void()> onIdleSignOut) {
+    AuthSession session;
+    const std::optional<QString> token = co_await store->readToken();
+    if (!token || token->isEmpty()) {
+        co_return session;
+    }
+
+    const std::optional<QDateTime> lastActive = co_await store->readLastActive();
+    const QDateTime now = clock->now();
+    if (!lastActive) {
+        co_await store->writeLastActive(now);
+    } else if (std::max<qint64>(0, lastActive->msecsTo(now)) >= kSessionIdleLimitMs) {
+        runPushSignOut(push);
+        co_await store->clear();
+        QTimer::singleShot(0, [onIdleSignOut] {
+            try {
+                onIdleSignOut();
+            } catch (const std::exception&) {
+            }
+        });
+        co_return session;
+    }
+
+    session.token = token;
+    session.shell = co_await store->readShell();
+    session.phone = co_await store->readPhone();
+    session.name = co_await store->readName();
+    session.roleCode = co_await store->readRoleCode();
+    session.accessibleShells = co_await store->readAccessibleShells();
+    session.identityId = identityIdFromToken(*token);
+    session.children = co_await store->readChildren();
+    session.permissions = co_await store->readPermissions();
+    session.fullAccess = co_await store->readFullAccess();
+    session.mustChangePassword = co_await store->readMustChangePassword();
+    session.schoolPhone = co_await store->readSchoolPhone();
+    co_return session;
+}
+
+AppMode appModeOf(bool studentMode, const AsyncValue<AuthSession>& session) {
+    if (studentMode) {
+        return AppMode::Student;
+    }
+    if (session.hasError()) {
+        return AppMode::None;
+    }
+    if (session.hasValue()) {
+        return session.value().appMode();
+    }
+    return AppMode::Loading;
+}
+
+}  // namespace zorvi
