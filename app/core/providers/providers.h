@@ -56,14 +56,20 @@ public:
     void build(Ref& ref) override {
         try {
             T next = m_factory(ref);
-            if (m_value && !m_error) {
-                if (differs(*m_value, next)) {
-                    T previous = std::exchange(*m_value, std::move(next));
-                    this->notify(previous, *m_value);
-                }
-            } else {
+            // Listeners last heard of m_value (kept through a failure); watchers saw the failure itself.
+            const bool recovered = m_error != nullptr;
+            m_error = nullptr;
+            if (!m_value) {
                 m_value = std::move(next);
-                m_error = nullptr;
+                if (recovered) {
+                    this->notify(*m_value, *m_value);  // their first value, as an immediate call gives it
+                } else {
+                    this->bump();
+                }
+            } else if (differs(*m_value, next)) {
+                T previous = std::exchange(*m_value, std::move(next));
+                this->notify(previous, *m_value);
+            } else if (recovered) {
                 this->bump();
             }
         } catch (...) {

@@ -168,6 +168,14 @@ inline const auto failingProvider = Provider<int>([](Ref&) -> int {
     built(u"failing"_s);
     throw std::runtime_error("no settings");
 });
+// Fails while the number is 2.
+inline const auto notTwoProvider = Provider<int>([](Ref& ref) -> int {
+    const int number = ref.watch(numberProvider);
+    if (number == 2) {
+        throw std::runtime_error("two");
+    }
+    return number;
+});
 extern const Provider<int> loopBProvider;
 inline const auto loopAProvider = Provider<int>([](Ref& ref) { return ref.watch(loopBProvider); });
 inline const Provider<int> loopBProvider = Provider<int>([](Ref& ref) { return ref.watch(loopAProvider); });
@@ -458,6 +466,33 @@ private Q_SLOTS:
         QCOMPARE(gBuilds.value(u"failing"_s), 2);
 
         QVERIFY_THROWS_EXCEPTION(std::logic_error, container.read(loopAProvider));
+    }
+
+    // A listener hears the first value after a failed build, and a value that differs from the last one it heard.
+    void listenerHearsRecoveryFromFailure_data() {
+        QTest::addColumn<int>("initial");
+        QTest::addColumn<QList<int>>("numbers");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("first build failed") << 2 << QList<int>{3, 4} << QStringList{u"3>3"_s, u"3>4"_s};
+        QTest::newRow("back to another value") << 1 << QList<int>{2, 3} << QStringList{u"1>3"_s};
+        QTest::newRow("back to the same value") << 1 << QList<int>{2, 1, 5} << QStringList{u"1>5"_s};
+    }
+    void listenerHearsRecoveryFromFailure() {
+        QFETCH(int, initial);
+        QFETCH(QList<int>, numbers);
+        QFETCH(QStringList, expected);
+        ProviderContainer container({numberProvider.overrideWithValue(initial)});
+        QStringList calls;
+        auto sub = container.listen(notTwoProvider, [&calls](const int& previous, const int& next) {
+            calls << u"%1>%2"_s.arg(previous).arg(next);
+        });
+        auto number = container.read(numberProvider.controller());
+        for (int n : numbers) {
+            number->set(n);
+            processTurn();
+        }
+        QCOMPARE(calls, expected);
+        QCOMPARE(container.read(notTwoProvider), numbers.last());
     }
 };
 
