@@ -27,6 +27,9 @@ QCoro::Task<> logoutThrough(std::shared_ptr<AuthController> controller) {
 
 // The hook runs on its own; its outcome does not concern the sign-out.
 QCoro::Task<> runPushSignOut(std::shared_ptr<PushSignOut> push) {
+    if (!push) {
+        co_return;
+    }
     try {
         co_await push->signOut();
     } catch (const std::exception&) {
