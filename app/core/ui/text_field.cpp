@@ -51,6 +51,12 @@ TextField::TextField(const QString& label, const QString& hint, QWidget* parent)
     connect(m_edit, &QLineEdit::returnPressed, this, &TextField::submitted);
 }
 
+// A focused editor still validates on the focus-out that its window's teardown sends, after this part of
+// the field is gone: the rules must not outlive it.
+TextField::~TextField() {
+    m_edit->setValidator(nullptr);
+}
+
 QString TextField::text() const {
     return m_edit->text();
 }

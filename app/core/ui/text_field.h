@@ -21,6 +21,7 @@ class TextField : public FieldFrame {
     Q_OBJECT
 public:
     explicit TextField(const QString& label, const QString& hint = {}, QWidget* parent = nullptr);
+    ~TextField() override;
 
     QString text() const;
     void setText(const QString& text);
