@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/ui/click_surface.h"
 #include "core/ui/theme.h"
 
 namespace zorvi {
@@ -85,30 +86,20 @@ void Card::paintEvent(QPaintEvent*) {
 }
 
 void Card::mousePressEvent(QMouseEvent* event) {
-    if (m_clickable && event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        update();
-        event->accept();
-        return;
-    }
-    QFrame::mousePressEvent(event);
+    if (!m_clickable || !clickSurface::press(*this, m_pressed, event))
+        QFrame::mousePressEvent(event);
 }
 
 void Card::mouseReleaseEvent(QMouseEvent* event) {
-    if (m_clickable && m_pressed && event->button() == Qt::LeftButton) {
-        m_pressed = false;
-        update();
-        if (rect().contains(event->position().toPoint()))
-            Q_EMIT clicked();
-        event->accept();
-        return;
-    }
-    QFrame::mouseReleaseEvent(event);
+    const std::optional<bool> click = m_clickable ? clickSurface::release(*this, m_pressed, event) : std::nullopt;
+    if (!click)
+        QFrame::mouseReleaseEvent(event);
+    else if (*click)
+        Q_EMIT clicked();
 }
 
 void Card::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    if (m_clickable && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+    if (m_clickable && clickSurface::isActivationKey(event)) {
         Q_EMIT clicked();
         event->accept();
         return;

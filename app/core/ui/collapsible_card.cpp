@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "core/ui/click_surface.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/theme.h"
@@ -33,8 +34,7 @@ protected:
             m_onActivate();
     }
     void keyPressEvent(QKeyEvent* event) override {
-        const int key = event->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+        if (clickSurface::isActivationKey(event))
             m_onActivate();
         else
             QWidget::keyPressEvent(event);

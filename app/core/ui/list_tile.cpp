@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/ui/click_surface.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/theme.h"
@@ -154,30 +155,20 @@ void ListTile::paintEvent(QPaintEvent*) {
 }
 
 void ListTile::mousePressEvent(QMouseEvent* event) {
-    if (m_clickable && event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        update();
-        event->accept();
-        return;
-    }
-    QWidget::mousePressEvent(event);
+    if (!m_clickable || !clickSurface::press(*this, m_pressed, event))
+        QWidget::mousePressEvent(event);
 }
 
 void ListTile::mouseReleaseEvent(QMouseEvent* event) {
-    if (m_clickable && m_pressed && event->button() == Qt::LeftButton) {
-        m_pressed = false;
-        update();
-        if (rect().contains(event->position().toPoint()))
-            Q_EMIT clicked();
-        event->accept();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
+    const std::optional<bool> click = m_clickable ? clickSurface::release(*this, m_pressed, event) : std::nullopt;
+    if (!click)
+        QWidget::mouseReleaseEvent(event);
+    else if (*click)
+        Q_EMIT clicked();
 }
 
 void ListTile::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    if (m_clickable && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+    if (m_clickable && clickSurface::isActivationKey(event)) {
         Q_EMIT clicked();
         event->accept();
         return;

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "core/ui/click_surface.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/theme.h"
 
@@ -93,7 +94,7 @@ protected:
         const int key = event->key();
         if (m_header) {
             QWidget::keyPressEvent(event);
-        } else if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && onClick) {
+        } else if (clickSurface::isActivationKey(event) && onClick) {
             onClick();
         } else if (key == Qt::Key_Down || key == Qt::Key_Up) {
             focusNextPrevChild(key == Qt::Key_Down);

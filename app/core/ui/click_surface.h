@@ -1,0 +1,41 @@
+#pragma once
+
+// Mouse and keyboard activation shared by the kit's clickable surfaces.
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <optional>
+
+namespace zorvi::clickSurface {
+
+// Return, Enter and Space activate a focused surface, as they do a button.
+inline bool isActivationKey(const QKeyEvent* event) {
+    const int key = event->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+}
+
+// A left press starts a click (shown pressed); false when the event is not one.
+inline bool press(QWidget& widget, bool& pressed, QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return false;
+    }
+    pressed = true;
+    widget.update();
+    event->accept();
+    return true;
+}
+
+// Ends a click that press() started: nothing when this release is not one, otherwise whether it ended on the widget.
+inline std::optional<bool> release(QWidget& widget, bool& pressed, QMouseEvent* event) {
+    if (!pressed || event->button() != Qt::LeftButton) {
+        return std::nullopt;
+    }
+    pressed = false;
+    widget.update();
+    event->accept();
+    return widget.rect().contains(event->position().toPoint());
+}
+
+}  // namespace zorvi::clickSurface
