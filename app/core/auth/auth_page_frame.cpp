@@ -1,0 +1,54 @@
+#include "core/auth/auth_page_frame.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "core/branding/brand_footnote.h"
+#include "core/branding/brand_header.h"
+#include "core/ui/theme.h"
+
+using namespace Qt::StringLiterals;
+
+namespace zorvi {
+
+AuthPageFrame::AuthPageFrame(QWidget* parent) : QScrollArea(parent) {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto* content = new QWidget;
+    content->setObjectName(u"authPageContent"_s);
+    content->setAutoFillBackground(true);
+    QPalette pal = content->palette();
+    pal.setColor(QPalette::Window, Theme::kPageBackground);
+    content->setPalette(pal);
+
+    auto* page = new QVBoxLayout(content);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    m_header = new BrandHeader(content);
+    page->addWidget(m_header);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(24, 28, 24, 8);
+    m_column = new QWidget(content);
+    m_column->setObjectName(u"authFormColumn"_s);
+    m_column->setMaximumWidth(kFormMaxWidth);
+    m_column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_form = new QVBoxLayout(m_column);
+    m_form->setContentsMargins(0, 0, 0, 0);
+    m_form->setSpacing(14);
+    row->addStretch(1);
+    row->addWidget(m_column, 100);
+    row->addStretch(1);
+    page->addLayout(row);
+
+    page->addStretch(1);
+    m_footnote = new BrandFootnote(content);
+    page->addWidget(m_footnote);
+
+    setWidget(content);
+}
+
+}  // namespace zorvi

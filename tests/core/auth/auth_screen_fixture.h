@@ -1,0 +1,118 @@
+#pragma once
+
+// A window with a snack-bar host and a provider container whose ApiClient talks to a fake backend, with
+// in-memory secure storage and a test clock, for the sign-in and password pages. Header only: each screen
+// test includes it.
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <memory>
+
+#include "core/api/token_store.h"
+#include "core/auth/auth_providers.h"
+#include "core/auth/router.h"
+#include "core/platform/platform_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/ui/alert_dialog.h"
+#include "core/ui/modal_overlay.h"
+#include "core/ui/snack_bar_host.h"
+#include "core/ui/theme.h"
+#include "tests/support/fake_backend.h"
+#include "tests/support/memory_secure_storage.h"
+#include "tests/support/test_clock.h"
+
+namespace zorvi::test {
+
+inline void applyThemeOnce() {
+    static bool done = false;
+    if (!done) {
+        Theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+        done = true;
+    }
+}
+
+struct AuthScreenFixture {
+    AuthScreenFixture() {
+        applyThemeOnce();
+        backend.start();
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            secureStorageProvider.overrideWithValue(std::shared_ptr<SecureStorage>(storage)),
+            clockProvider.overrideWithValue(std::shared_ptr<Clock>(clock)),
+            baseUrlProvider.overrideWithValue(backend.baseUrl()),
+        });
+        window.resize(900, 1000);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        snacks = SnackBarHost::install(&window, *clock);
+    }
+
+    ~AuthScreenFixture() {
+        ModalOverlay::closeAll(&window);
+        delete page;
+        if (router) {
+            rootNavigatorKey.unbind(&router->navigator());
+        }
+    }
+
+    // Puts the page in the window and shows it.
+    template <typename Screen>
+    Screen* show() {
+        auto* screen = new Screen(*container, &window);
+        page = screen;
+        window.layout()->addWidget(screen);
+        window.show();
+        return screen;
+    }
+
+    // A router over stand-in pages, bound as the root navigator, so that a page can move elsewhere.
+    Router& bindRouter(const QString& start) {
+        QList<Route> routes;
+        for (const char* path :
+             {"/login", "/change-password", "/student/login", "/staff/home", "/parent/home", "/proprietor/home"}) {
+            routes.append({QString::fromLatin1(path),
+                           [](ProviderContainer&, const RouteState&) -> QWidget* { return new QWidget; }});
+        }
+        router = std::make_unique<Router>(routes, [](const RouteState&) { return std::optional<QString>(); });
+        router->go(start);
+        rootNavigatorKey.bind(&router->navigator());
+        return *router;
+    }
+
+    // A session as the sign-in stores it; the session provider is read again.
+    void storeSession(TokenStore::Session session) {
+        auto store = container->read(tokenStoreProvider);
+        QCoro::waitFor(store->save(std::move(session)));
+        container->invalidate(authSessionProvider);
+        settle();
+    }
+
+    AuthSession settle() {
+        try {
+            return QCoro::waitFor(container->readFuture(authSessionProvider));
+        } catch (const AsyncValueError&) {
+            return AuthSession();
+        }
+    }
+
+    void setFlag(const StateProvider<bool>& flag, bool value) { container->read(flag.controller())->set(value); }
+    bool flag(const StateProvider<bool>& flag) { return container->read(flag); }
+
+    // The kit's dialogs open over the window.
+    AlertDialog* openDialog() const {
+        const QList<QDialog*> open = ModalOverlay::openDialogs(&window);
+        return open.isEmpty() ? nullptr : qobject_cast<AlertDialog*>(open.first());
+    }
+
+    FakeBackend backend;
+    std::shared_ptr<MemorySecureStorage> storage = std::make_shared<MemorySecureStorage>();
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
+    std::unique_ptr<ProviderContainer> container;
+    QWidget window;
+    SnackBarHost* snacks = nullptr;
+    QWidget* page = nullptr;
+    std::unique_ptr<Router> router;
+};
+
+}  // namespace zorvi::test

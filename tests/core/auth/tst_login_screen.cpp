@@ -1,0 +1,345 @@
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "core/auth/login_screen.h"
+#include "core/ui/banner.h"
+#include "core/ui/button.h"
+#include "core/ui/circular_progress.h"
+#include "core/ui/icon_button.h"
+#include "core/ui/text_field.h"
+#include "tests/core/auth/auth_screen_fixture.h"
+
+Q_DECLARE_METATYPE(zorvi::test::FakeReply)
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace zorvi::test {
+
+namespace {
+
+const QByteArray kSignedIn =
+    R"({"success":true,"token":"h.p.s","shell":"staff","user_id":7,"display_name":"Musa Bello",
+        "accessible_shells":["staff"],"permissions":[]})";
+const QByteArray kWrongPassword = R"({"success":false,"message":"Incorrect phone number or password."})";
+const QByteArray kWrongProprietorPassword =
+    R"({"success":false,"message":"Incorrect phone number or password.","detail":{"is_proprietor_phone":true}})";
+
+template <typename T>
+T* child(QWidget* page, const QString& name) {
+    return page->findChild<T*>(name);
+}
+
+void typeInto(TextField* field, const QString& text) {
+    field->lineEdit()->setFocus();
+    QTest::keyClicks(field->lineEdit(), text);
+}
+
+}  // namespace
+
+class TestLoginScreen : public QObject {
+    Q_OBJECT
+
+private:
+    // A page whose start-up lookup is over, so that later requests are the test's own.
+    LoginScreen* showSettled(AuthScreenFixture& f) {
+        auto* screen = f.show<LoginScreen>();
+        QSignalSpy checked(screen, &LoginScreen::schoolContactChecked);
+        [&] { QVERIFY(checked.wait(5000)); }();
+        return screen;
+    }
+
+    // Signs in with a wrong password of the proprietor's phone, so the reset banner shows.
+    void failAsProprietor(AuthScreenFixture& f, LoginScreen* screen) {
+        f.backend.on("POST", u"/app-login"_s, FakeReply::json(401, kWrongProprietorPassword));
+        typeInto(screen->phoneField(), u"08030000004"_s);
+        typeInto(screen->passwordField(), u"wrong-one"_s);
+        QTest::mouseClick(screen->signInButton(), Qt::LeftButton);
+        QTRY_VERIFY(child<QWidget>(screen, u"proprietorReset"_s)->isVisible());
+    }
+
+private Q_SLOTS:
+    void phoneRule_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("spaced local number") << u"0803 123 4567"_s << u"0803 123 4567"_s << true;
+        QTest::newRow("international with plus") << u"+234 803 123 4567"_s << u"+234 803 123 4567"_s << true;
+        QTest::newRow("9 digits") << u"080312345"_s << u"080312345"_s << false;
+        QTest::newRow("10 digits") << u"0803123456"_s << u"0803123456"_s << true;
+        QTest::newRow("15 digits") << u"123456789012345"_s << u"123456789012345"_s << true;
+        QTest::newRow("16 digits") << u"1234567890123456"_s << u"1234567890123456"_s << false;
+        QTest::newRow("letters and hyphens dropped") << u"0803-abc-123-4567"_s << u"08031234567"_s << true;
+        QTest::newRow("19th character refused") << u"+234 803 123 45678 9"_s << u"+234 803 123 45678"_s << true;
+        QTest::newRow("spaces only") << u"          "_s << u"          "_s << false;
+    }
+
+    void phoneRule() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(bool, enabled);
+        AuthScreenFixture f;
+        auto* screen = f.show<LoginScreen>();
+        typeInto(screen->passwordField(), u"secret"_s);
+        typeInto(screen->phoneField(), typed);
+        QCOMPARE(screen->phoneField()->text(), shown);
+        QCOMPARE(screen->signInButton()->isEnabled(), enabled);
+    }
+
+    void passwordRule_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("five characters") << u"abcde"_s << false;
+        QTest::newRow("six characters") << u"abcdef"_s << true;
+        QTest::newRow("six spaces, not trimmed") << u"      "_s << true;
+    }
+
+    void passwordRule() {
+        QFETCH(QString, password);
+        QFETCH(bool, enabled);
+        AuthScreenFixture f;
+        auto* screen = f.show<LoginScreen>();
+        typeInto(screen->phoneField(), u"08031234567"_s);
+        typeInto(screen->passwordField(), password);
+        QCOMPARE(screen->signInButton()->isEnabled(), enabled);
+    }
+
+    void passwordVisibilityToggles() {
+        AuthScreenFixture f;
+        auto* screen = f.show<LoginScreen>();
+        auto* eye = child<IconButton>(screen, u"passwordVisibility"_s);
+        QVERIFY(screen->passwordField()->isPasswordMode());
+        QCOMPARE(eye->toolTip(), u"Show password"_s);
+        QTest::mouseClick(eye, Qt::LeftButton);
+        QVERIFY(!screen->passwordField()->isPasswordMode());
+        QCOMPARE(eye->toolTip(), u"Hide password"_s);
+        QTest::mouseClick(eye, Qt::LeftButton);
+        QVERIFY(screen->passwordField()->isPasswordMode());
+    }
+
+    void successfulSignInStaysBusy() {
+        AuthScreenFixture f;
+        f.backend.on("POST", u"/app-login"_s, FakeReply::json(kSignedIn));
+        auto* screen = showSettled(f);
+        typeInto(screen->phoneField(), u" 0803 123 4567"_s);
+        typeInto(screen->passwordField(), u" pass word "_s);
+        QTest::keyClick(screen->passwordField()->lineEdit(), Qt::Key_Return);
+
+        QTRY_COMPARE(f.storage->entry(TokenStore::kToken), std::optional(u"h.p.s"_s));
+        QTRY_VERIFY(f.settle().isLoggedIn());
+        const auto sent = f.backend.requests("POST", u"/app-login"_s);
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(Json::parse(sent.first().body.toStdString())["password"] == " pass word ");
+
+        // The page waits for the router: spinner on, everything disabled.
+        QVERIFY(screen->isBusy());
+        QVERIFY(screen->signInButton()->isBusy());
+        QVERIFY(screen->signInButton()->spinner()->isVisible());
+        QVERIFY(screen->signInButton()->text().isEmpty());
+        QVERIFY(!screen->signInButton()->isEnabled());
+        QVERIFY(!screen->phoneField()->isEnabled());
+        QVERIFY(!screen->passwordField()->isEnabled());
+        QVERIFY(!child<Button>(screen, u"forgotPasswordButton"_s)->isEnabled());
+        QVERIFY(!child<Banner>(screen, u"errorBanner"_s)->isVisible());
+    }
+
+    void wrongPasswordShowsServerMessage() {
+        AuthScreenFixture f;
+        f.backend.on("POST", u"/app-login"_s, FakeReply::json(401, kWrongPassword));
+        auto* screen = showSettled(f);
+        typeInto(screen->phoneField(), u"08030000001"_s);
+        typeInto(screen->passwordField(), u"not-it"_s);
+        QTest::mouseClick(screen->signInButton(), Qt::LeftButton);
+
+        auto* error = child<Banner>(screen, u"errorBanner"_s);
+        QTRY_VERIFY(error->isVisible());
+        QCOMPARE(error->text(), u"Incorrect phone number or password."_s);
+        QVERIFY(!screen->isBusy());
+        QVERIFY(screen->signInButton()->isEnabled());
+        QCOMPARE(screen->signInButton()->text(), u"Sign in"_s);
+        QVERIFY(screen->phoneField()->isEnabled());
+        QVERIFY(!child<QWidget>(screen, u"proprietorReset"_s)->isVisible());
+        QVERIFY(!f.storage->contains(TokenStore::kToken));
+
+        // Typing does not clear the message; the next attempt does.
+        typeInto(screen->passwordField(), u"x"_s);
+        QVERIFY(error->isVisible());
+    }
+
+    void proprietorBannerFollowsThePhone() {
+        AuthScreenFixture f;
+        auto* screen = showSettled(f);
+        failAsProprietor(f, screen);
+        auto* reset = child<Button>(screen, u"resetProprietorButton"_s);
+        QVERIFY(reset->isVisible());
+        QCOMPARE(reset->text(), u"Reset Proprietor Password"_s);
+        QCOMPARE(child<Banner>(screen, u"proprietorBanner"_s)->text(),
+                 u"Are you the proprietor? Reset password via email."_s);
+
+        typeInto(screen->passwordField(), u"1"_s);
+        QVERIFY(reset->isVisible());
+        typeInto(screen->phoneField(), u"5"_s);
+        QVERIFY(!reset->isVisible());
+        QVERIFY(!f.flag(lastFailedLoginWasProprietorPhoneProvider));
+    }
+
+    void leftoverProprietorFlagIsClearedOnStart() {
+        AuthScreenFixture f;
+        f.setFlag(lastFailedLoginWasProprietorPhoneProvider, true);
+        auto* screen = showSettled(f);
+        QTRY_VERIFY(!f.flag(lastFailedLoginWasProprietorPhoneProvider));
+        QVERIFY(!child<QWidget>(screen, u"proprietorReset"_s)->isVisible());
+    }
+
+    void proprietorResetSnackBar() {
+        AuthScreenFixture f;
+        f.backend.onSequence("POST", u"/admin/proprietor/forgot-password"_s,
+                             {FakeReply::ok(), FakeReply::ok(),
+                              FakeReply::json(500, R"({"success":false,"message":"Mail server down."})"),
+                              FakeReply::ok(), FakeReply::ok()});
+        auto* screen = showSettled(f);
+        failAsProprietor(f, screen);
+        auto* reset = child<Button>(screen, u"resetProprietorButton"_s);
+        auto* error = child<Banner>(screen, u"errorBanner"_s);
+        const auto resetOnce = [&](int requestsBefore) {
+            QTest::mouseClick(reset, Qt::LeftButton);
+            QVERIFY(screen->isBusy());
+            QVERIFY(!reset->isEnabled());
+            QTRY_COMPARE(f.backend.requests("POST", u"/admin/proprietor/forgot-password"_s).size(), requestsBefore + 1);
+            QTRY_VERIFY(!screen->isBusy());
+        };
+
+        resetOnce(0);
+        QCOMPARE(f.snacks->currentText(), LoginScreen::resetSentText());
+        QVERIFY(!error->isVisible());
+        QVERIFY(f.backend.requests().last().body.isEmpty());
+
+        f.clock->advance(5min);
+        resetOnce(1);  // the first one was recent
+        const QDateTime lastSuccess = f.clock->now();
+        QCOMPARE(f.snacks->currentText(), LoginScreen::resetSentAgainText());
+        QVERIFY(LoginScreen::resetSentAgainText().contains(u"it.  (If you tapped twice"_s));
+
+        // The message stays 6 seconds.
+        f.clock->advance(5900ms);
+        QVERIFY(f.snacks->isShowing());
+        f.clock->advance(100ms);
+        QVERIFY(!f.snacks->isShowing());
+
+        f.clock->advance(4min);
+        resetOnce(2);  // a failure does not count as a reset
+        QCOMPARE(error->text(), u"Mail server down."_s);
+        QVERIFY(error->isVisible());
+        QVERIFY(!f.snacks->isShowing());
+
+        // Exactly 10 minutes after the last success: no longer recent.
+        f.clock->advance(std::chrono::milliseconds(f.clock->now().msecsTo(lastSuccess.addSecs(600))));
+        resetOnce(3);
+        QCOMPARE(f.snacks->currentText(), LoginScreen::resetSentText());
+        QVERIFY(!error->isVisible());
+
+        f.clock->advance(1s);
+        resetOnce(4);
+        QCOMPARE(f.snacks->currentText(), LoginScreen::resetSentAgainText());
+    }
+
+    void unreachableResetShowsFallback() {
+        AuthScreenFixture f;
+        auto* screen = showSettled(f);
+        failAsProprietor(f, screen);
+        FakeReply dropped = FakeReply::ok();
+        dropped.drop = FakeReply::Drop::BeforeReply;
+        f.backend.on("POST", u"/admin/proprietor/forgot-password"_s, dropped);
+        QTest::mouseClick(child<Button>(screen, u"resetProprietorButton"_s), Qt::LeftButton);
+        auto* error = child<Banner>(screen, u"errorBanner"_s);
+        QTRY_VERIFY(error->isVisible());
+        QVERIFY(!error->text().isEmpty());
+        QVERIFY(!f.snacks->isShowing());
+    }
+
+    void forgotPasswordDialog_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("phone, trimmed") << FakeReply::json(R"({"success":true,"school_phone":"  0803 000 1111 "})")
+                                        << u"Call the school office on 0803 000 1111 to have your password reset."_s;
+        QTest::newRow("phone as a number") << FakeReply::json(R"({"success":true,"school_phone":8030001111})")
+                                           << u"Call the school office on 8030001111 to have your password reset."_s;
+        QTest::newRow("no phone") << FakeReply::json(R"({"success":true})")
+                                  << u"Please contact the school office to have your password reset."_s;
+        QTest::newRow("blank phone") << FakeReply::json(R"({"success":true,"school_phone":"   "})")
+                                     << u"Please contact the school office to have your password reset."_s;
+        QTest::newRow("null phone") << FakeReply::json(R"({"success":true,"school_phone":null})")
+                                    << u"Please contact the school office to have your password reset."_s;
+        QTest::newRow("lookup failed") << FakeReply::json(500, R"({"success":false,"school_phone":"0803"})")
+                                       << u"Please contact the school office to have your password reset."_s;
+    }
+
+    void forgotPasswordDialog() {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, text);
+        AuthScreenFixture f;
+        f.backend.on("GET", u"/app/school-contact"_s, reply);
+        auto* screen = showSettled(f);
+        const auto lookups = f.backend.requests("GET", u"/app/school-contact"_s);
+        QCOMPARE(lookups.size(), 1);
+        QVERIFY(!lookups.first().hasHeader("authorization"));
+
+        QTest::mouseClick(child<Button>(screen, u"forgotPasswordButton"_s), Qt::LeftButton);
+        AlertDialog* dialog = f.openDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->title(), u"Forgot your password?"_s);
+        QCOMPARE(dialog->text(), text);
+        QCOMPARE(dialog->actions().size(), 1);
+        QTest::mouseClick(dialog->action(u"Close"_s), Qt::LeftButton);
+        QTRY_VERIFY(!f.openDialog());
+    }
+
+    void inactivityNoticeUntilSignedIn() {
+        AuthScreenFixture f;
+        f.setFlag(signedOutForInactivityProvider, true);
+        f.backend.on("POST", u"/app-login"_s, FakeReply::json(kSignedIn));
+        auto* screen = showSettled(f);
+        auto* notice = child<Banner>(screen, u"inactivityBanner"_s);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), u"You were signed out because the app was inactive. Please sign in again."_s);
+
+        typeInto(screen->phoneField(), u"08030000001"_s);
+        typeInto(screen->passwordField(), u"admin123"_s);
+        QTest::mouseClick(screen->signInButton(), Qt::LeftButton);
+        QTRY_VERIFY(!notice->isVisible());
+    }
+
+    void studentLinkOpensStudentSignIn() {
+        AuthScreenFixture f;
+        Router& router = f.bindRouter(u"/login"_s);
+        auto* screen = f.show<LoginScreen>();
+        auto* student = child<Button>(screen, u"studentButton"_s);
+        QCOMPARE(student->text(), u"I'm a student taking an exam"_s);
+        QTest::mouseClick(student, Qt::LeftButton);
+        QCOMPARE(router.location(), u"/student/login"_s);
+    }
+
+    void pictures() {
+        AuthScreenFixture f;
+        f.backend.on("GET", u"/app/school-contact"_s, FakeReply::json(R"({"success":true,"school_phone":"0803"})"));
+        f.window.resize(1280, 900);
+        auto* screen = showSettled(f);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(f.window.grab().save(u"login_page.png"_s));
+
+        failAsProprietor(f, screen);
+        QVERIFY(f.window.grab().save(u"login_error.png"_s));
+        // The form column stays centred and within its width.
+        const QWidget* column = child<QWidget>(screen, u"authFormColumn"_s);
+        QVERIFY(column->width() <= 420);
+        const int left = column->mapTo(&f.window, QPoint(0, 0)).x();
+        QVERIFY(qAbs(left + column->width() / 2 - f.window.width() / 2) <= 12);
+    }
+};
+
+}  // namespace zorvi::test
+
+QTEST_MAIN(zorvi::test::TestLoginScreen)
+#include "tst_login_screen.moc"
