@@ -1,7 +1,13 @@
 # Shared build rules: flags, modules of the application library, tests.
 
 set(ZORVI_WARNINGS -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual)
+# CI=true at the first configure turns warnings into errors for good: ninja's own re-runs of CMake
+# do not see the variable.
+set(ZORVI_WERROR OFF CACHE BOOL "Treat warnings as errors")
 if("$ENV{CI}" STREQUAL "true")
+    set(ZORVI_WERROR ON CACHE BOOL "Treat warnings as errors" FORCE)
+endif()
+if(ZORVI_WERROR)
     list(APPEND ZORVI_WARNINGS -Werror)
 endif()
 
