@@ -1,0 +1,47 @@
+#pragma once
+
+// The outbox in the provider container: the repository, the sync engine, the scope and owner it
+// follows, and the counts the screens show.
+
+#include <QCoroTask>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "core/providers/provider_container.h"
+
+namespace zorvi {
+
+class OutboxRepository;
+class SyncEngine;
+
+// The workspace whose outbox is drained ("staff", "parent", "proprietor", "student"); none while nobody
+// is signed in. Written only by the root view's session effect.
+inline const auto currentShellScopeProvider = StateProvider<std::optional<QString>>(std::optional<QString>());
+
+// Who owns the outbox rows queued now: "user:<identity id>", "phone:<phone>" or "student:<student id>";
+// empty while nobody is signed in. Written by the root view's session effect; the repository queues,
+// drains and counts only this owner's rows (and rows queued before rows had owners).
+inline const auto outboxOwnerProvider = StateProvider<QString>(QString());
+
+// The owner key the repository takes for a value of outboxOwnerProvider.
+std::optional<QString> outboxOwnerKey(const QString& owner);
+
+// Built from the database and the HTTP client, rebuilt when either changes; follows outboxOwnerProvider.
+std::shared_ptr<OutboxRepository> makeOutboxRepository(Ref& ref);
+inline const auto outboxRepositoryProvider = Provider<std::shared_ptr<OutboxRepository>>(&makeOutboxRepository);
+
+// Rows of the current scope and owner that are "pending" / "failed"; 0 without a scope.
+QCoro::Task<int> countPendingOutboxRows(Ref& ref);
+QCoro::Task<int> countFailedOutboxRows(Ref& ref);
+inline const auto pendingCountProvider = FutureProvider<int>(&countPendingOutboxRows);
+inline const auto failedCountProvider = FutureProvider<int>(&countFailedOutboxRows);
+
+// The engine, for the life of the container. It keeps the repository it was made with (later rebuilds
+// of outboxRepositoryProvider are not followed), follows the scope from the first value on and the owner,
+// and re-reads both counts after every flush and every change of scope or owner. Disposing the provider
+// disposes the engine.
+std::shared_ptr<SyncEngine> makeSyncEngine(Ref& ref);
+inline const auto syncEngineProvider = Provider<std::shared_ptr<SyncEngine>>(&makeSyncEngine);
+
+}  // namespace zorvi
