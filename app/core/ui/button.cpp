@@ -35,8 +35,8 @@ QString variantName(Button::Variant variant) {
 
 Button::Button(const QString& text, Variant variant, QWidget* parent) : Button(QString(), text, variant, parent) {}
 
-Button::Button(const QString& iconName, const QString& text, Variant variant, QWidget* parent)
-    : QPushButton(text, parent) {
+Button::Button(const QString& iconName, const QString& text, Variant variant, QWidget* parent) : QPushButton(parent) {
+    setText(text);
     setFont(Theme::labelLarge());
     setIconSize(QSize(18, 18));
     setCursor(Qt::PointingHandCursor);
@@ -123,6 +123,14 @@ void Button::changeEvent(QEvent* event) {
     QPushButton::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
         refreshIcon();
+}
+
+void Button::setText(const QString& text) {
+    QPushButton::setText(QString(text).replace(u'&', u"&&"_s));
+}
+
+QString Button::text() const {
+    return QPushButton::text().replace(u"&&"_s, u"&"_s);
 }
 
 }  // namespace zorvi

@@ -23,6 +23,10 @@ public:
     explicit Button(const QString& text, Variant variant = Variant::Filled, QWidget* parent = nullptr);
     Button(const QString& iconName, const QString& text, Variant variant, QWidget* parent = nullptr);
 
+    // The label exactly as given: "&" is shown, never taken as a keyboard mnemonic marker.
+    void setText(const QString& text);
+    QString text() const;
+
     void setVariant(Variant variant);
     Variant variant() const { return m_variant; }
 

@@ -7,6 +7,8 @@
 
 namespace zorvi {
 
+using namespace Qt::StringLiterals;
+
 TabView::TabView(QWidget* parent) : QTabWidget(parent) {
     setDocumentMode(true);
     tabBar()->setFont(Theme::titleSmall());
@@ -18,9 +20,15 @@ TabView::TabView(QWidget* parent) : QTabWidget(parent) {
 
 int TabView::addPage(QWidget* page, const QString& label, const QString& iconName) {
     const ColorScheme& c = Theme::colors();
+    // Tab labels are shown as written: "&" is not a mnemonic marker here.
+    const QString shown = QString(label).replace(u'&', u"&&"_s);
     if (iconName.isEmpty())
-        return addTab(page, label);
-    return addTab(page, Icons::icon(iconName, c.onSurfaceVariant, c.primary), label);
+        return addTab(page, shown);
+    return addTab(page, Icons::icon(iconName, c.onSurfaceVariant, c.primary), shown);
+}
+
+QString TabView::pageLabel(int index) const {
+    return tabText(index).replace(u"&&"_s, u"&"_s);
 }
 
 void TabView::setTabsFillWidth(bool fill) {

@@ -13,6 +13,8 @@ public:
 
     // Adds a page with a label and an optional icon of the icon font; returns its index.
     int addPage(QWidget* page, const QString& label, const QString& iconName = {});
+    // The label of the page at index, exactly as given to addPage.
+    QString pageLabel(int index) const;
     // Tabs share the whole width (true by default) or sit at the start, scrolling when many.
     void setTabsFillWidth(bool fill);
 };

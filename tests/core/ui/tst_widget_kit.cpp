@@ -328,6 +328,19 @@ private Q_SLOTS:
         delete dialog;
     }
 
+    void ampersandLabelsShownAsWritten() {
+        // Labels such as "Generate & send QR codes" must not lose their "&" to Qt's mnemonic rule.
+        const QString label = u"Generate & send QR codes"_s;
+        Button button(label);
+        QCOMPARE(button.text(), label);
+        const QSize plain = Button(u"Generate  send QR codes"_s).sizeHint();
+        QVERIFY(button.sizeHint().width() > plain.width());
+        TabView tabs;
+        const int index = tabs.addPage(new QWidget, u"Import & Export"_s);
+        QCOMPARE(tabs.pageLabel(index), u"Import & Export"_s);
+        QCOMPARE(tabs.tabBar()->tabText(index), u"Import && Export"_s);
+    }
+
     void chipsToggleAndDelete() {
         Chip filter(u"Unread"_s, Chip::Kind::Filter);
         filter.show();
