@@ -35,6 +35,19 @@ bool isValidMethod(const QByteArray& method) {
     return true;
 }
 
+// A "." or ".." segment, even percent-encoded: QUrl decodes "%2E" and Qt resolves such segments, which
+// would send the request to another path.
+bool hasDotSegment(const QString& path) {
+    const QStringView pathOnly = QStringView(path).left(path.indexOf(u'?') < 0 ? path.size() : path.indexOf(u'?'));
+    for (const QStringView segment : pathOnly.split(u'/')) {
+        const QByteArray decoded = QByteArray::fromPercentEncoding(segment.toUtf8());
+        if (decoded == "." || decoded == "..") {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Our own words for the failures Qt only describes technically.
 QString failureText(QNetworkReply::NetworkError error) {
     switch (error) {
@@ -132,6 +145,10 @@ QCoro::Task<ApiClient::Exchange> ApiClient::exchange(Request request) {
     Exchange out;
     if (!isValidMethod(request.method)) {
         out.failure = ClientError{u"Unsupported request method."_s};
+        co_return out;
+    }
+    if (hasDotSegment(request.path)) {
+        out.failure = ClientError{u"Unsupported request path."_s};
         co_return out;
     }
 

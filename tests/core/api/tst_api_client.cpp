@@ -592,6 +592,30 @@ private Q_SLOTS:
         QCOMPARE(backend.requestCount(), 0);
     }
 
+    // Qt would resolve such a segment and ask for another path (a file named ".." for its folder).
+    void dotSegmentsSendNothing_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("encoded by a builder") << Endpoints::documentsDownloadStaff(u".."_s);
+        QTest::newRow("single dot") << Endpoints::documentsDownloadPublic(u"."_s);
+        QTest::newRow("lower-case escapes") << u"/admin/settings/documents/staff/view/%2e%2E"_s;
+        QTest::newRow("written at a call site") << u"/a/../b?x=1"_s;
+    }
+
+    void dotSegmentsSendNothing() {
+        QFETCH(QString, path);
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        backend.setFallback(FakeReply::ok());
+        Client client(backend.baseUrl(), fastOptions());
+
+        QCOMPARE(describe(QCoro::waitFor(client->get(path)).error()), u"client: Unsupported request path."_s);
+        QCOMPARE(describe(QCoro::waitFor(client->sendGetBinary(path)).error()), u"client: Unsupported request path."_s);
+        // Dots inside a segment or in the query are ordinary text.
+        QVERIFY(QCoro::waitFor(client->get(Endpoints::documentsDownloadStaff(u"..a.pdf"_s), {{u"q"_s, u".."_s}}))
+                    .isSuccess());
+        QCOMPARE(backend.requestCount(), 1);
+    }
+
     void clientGoneWhileWaiting() {
         FakeBackend backend;
         QVERIFY(backend.start());
