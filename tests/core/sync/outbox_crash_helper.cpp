@@ -83,13 +83,18 @@ QCoro::Task<int> run(quint16 port, QString folder, int writes) {
     auto api = std::make_shared<ApiClient>(base, &noSignOut, &helperToken);
     auto repo = std::make_shared<OutboxRepository>(db, api);
     repo->setOwnerKey(u"user:1"_s);
+    // No pass may take a write before it is logged: a write queued but not logged is queued again
+    // after a restart (its key replaces the waiting copy), so the copy must never have been sent. The
+    // scope is set only while nothing unlogged is queued; a pass ends before its next row once it is unset.
     SyncEngine engine(repo, std::make_shared<test::FakeReachability>(), std::make_shared<test::TestClock>());
-    engine.setShellScope(u"staff"_s);
     const QString logPath = folder + u"/enqueued.log"_s;
 
     try {
         for (int n = loggedWrites(logPath); n < writes; ++n) {
-            // The key replaces a copy queued by a run that died before logging it.
+            engine.setShellScope(std::nullopt);
+            while (engine.isDraining()) {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+            }
             auto queued = repo->enqueue(u"crash:"_s + QString::number(n), u"/crash"_s, true,
                                         u"write "_s + QString::number(n), Json{{"n", n}}, u"staff"_s);
             co_await queued;
@@ -99,9 +104,11 @@ QCoro::Task<int> run(quint16 port, QString folder, int writes) {
             }
             std::printf("enqueued %d\n", n);
             std::fflush(stdout);
+            engine.setShellScope(u"staff"_s);
             auto sent = flush(&engine);
             co_await sent;
         }
+        engine.setShellScope(u"staff"_s);
         for (int i = 0; i < kMaxDrainFlushes; ++i) {
             auto sent = flush(&engine);
             if (!co_await sent) {

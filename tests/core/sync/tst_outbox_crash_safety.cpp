@@ -171,7 +171,11 @@ private Q_SLOTS:
         for (int n = 0; n < kWrites; ++n) {
             expected << n;
         }
-        QCOMPARE(writes, expected);
+        QStringList appliedText;
+        for (const int n : std::as_const(writes)) {
+            appliedText << QString::number(n);
+        }
+        QVERIFY2(writes == expected, qPrintable(u"applied: "_s + appliedText.join(u' ')));
         // Each write killed after it was applied was sent again with its key and not applied twice.
         QVERIFY(server->replays >= killedAfterApply);
         QVERIFY(killedAfterApply > 0);

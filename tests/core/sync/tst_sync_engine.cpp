@@ -86,6 +86,16 @@ struct Rig {
         engine->setDrainedCallback([this] { ++drained; });
     }
 
+    // A flush still running keeps the client; it must close its connections before the server stops,
+    // which otherwise waits for idle connections to time out.
+    ~Rig() {
+        const std::weak_ptr<ApiClient> client = api;
+        engine.reset();
+        repo.reset();
+        api.reset();
+        static_cast<void>(QTest::qWaitFor([&] { return client.expired(); }, 10000));
+    }
+
     // One write to "/w/<n>"; returns its client request id.
     QString enqueue(int n, QString scope = u"staff"_s, bool idempotent = true) {
         const auto result = await(

@@ -49,6 +49,7 @@ struct Wired {
     std::unique_ptr<ProviderContainer> container;
     Subscription pendingWatch;
     Subscription failedWatch;
+    std::weak_ptr<ApiClient> client;
 
     Wired() {
         if (!backend.start()) {
@@ -56,6 +57,7 @@ struct Wired {
         }
         backend.setFallback(FakeReply::ok());
         auto api = std::make_shared<ApiClient>(backend.baseUrl(), &ignoreSignOut, &fixedToken);
+        client = api;
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             appDatabaseProvider.overrideWithValue(db),
             apiClientProvider.overrideWithValue(api),
@@ -65,6 +67,15 @@ struct Wired {
         // Screens keep the counts alive the same way.
         pendingWatch = container->listen(pendingCountProvider, [](const AsyncValue<int>&) {});
         failedWatch = container->listen(failedCountProvider, [](const AsyncValue<int>&) {});
+    }
+
+    // A flush still running keeps the client; it must close its connections before the server stops,
+    // which otherwise waits for idle connections to time out.
+    ~Wired() {
+        pendingWatch = {};
+        failedWatch = {};
+        container.reset();
+        static_cast<void>(QTest::qWaitFor([this] { return client.expired(); }, 10000));
     }
 
     void setScope(std::optional<QString> scope) { container->read(currentShellScopeProvider.controller())->set(scope); }
@@ -118,6 +129,8 @@ private Q_SLOTS:
         w.setScope(u"staff"_s);
         QCOMPARE(engine->shellScope(), std::optional<QString>(u"staff"_s));
         QVERIFY(engine->isTimerRunning());
+        QTRY_COMPARE(w.backend.requestCount(), 3);
+        QTRY_VERIFY(!engine->isDraining());
         QTRY_COMPARE(w.pending(), 1);  // row 2, waiting to be sent again
         QTRY_COMPARE(w.failed(), 1);   // row 1, refused
         QCOMPARE(w.sentPaths(), QStringList({path(1), path(2), path(3)}));
@@ -128,13 +141,14 @@ private Q_SLOTS:
         QCOMPARE(w.pending(), 1);
         engine->requestFlush();
         QTRY_COMPARE(w.backend.requestCount(), 5);  // row 2 again, then row 5
+        QTRY_VERIFY(!engine->isDraining());
         QTRY_COMPARE(w.pending(), 2);
-        QVERIFY(!engine->isDraining());
 
         w.setScope(u"parent"_s);
         QTRY_COMPARE(w.backend.requestCount(), 6);
+        QTRY_VERIFY(!engine->isDraining());
         QTRY_COMPARE(w.pending(), 0);
-        QCOMPARE(w.failed(), 0);
+        QTRY_COMPARE(w.failed(), 0);
 
         w.setScope(std::nullopt);
         QCOMPARE(engine->shellScope(), std::nullopt);
