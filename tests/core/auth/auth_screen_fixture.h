@@ -1,8 +1,8 @@
 #pragma once
 
 // A window with a snack-bar host and a provider container whose ApiClient talks to a fake backend, with
-// in-memory secure storage and a test clock, for the sign-in and password pages. Header only: each screen
-// test includes it.
+// in-memory secure storage and a test clock, for the sign-in and password pages and the drawer pieces.
+// Header only: each test includes it.
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -34,14 +34,17 @@ inline void applyThemeOnce() {
 }
 
 struct AuthScreenFixture {
-    AuthScreenFixture() {
+    // extra: further overrides (the outbox counts of the drawer pieces).
+    explicit AuthScreenFixture(std::vector<Override> extra = {}) {
         applyThemeOnce();
         backend.start();
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        std::vector<Override> overrides{
             secureStorageProvider.overrideWithValue(std::shared_ptr<SecureStorage>(storage)),
             clockProvider.overrideWithValue(std::shared_ptr<Clock>(clock)),
             baseUrlProvider.overrideWithValue(backend.baseUrl()),
-        });
+        };
+        overrides.insert(overrides.end(), extra.begin(), extra.end());
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
         window.resize(900, 1000);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -60,10 +63,14 @@ struct AuthScreenFixture {
     template <typename Screen>
     Screen* show() {
         auto* screen = new Screen(*container, &window);
+        showPage(screen);
+        return screen;
+    }
+    void showPage(QWidget* screen) {
+        screen->setParent(&window);
         page = screen;
         window.layout()->addWidget(screen);
         window.show();
-        return screen;
     }
 
     // A router over stand-in pages, bound as the root navigator, so that a page can move elsewhere.
