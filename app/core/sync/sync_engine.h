@@ -70,6 +70,7 @@ public:
     bool isDraining() const;
     bool isTimerRunning() const;
 
+    // What a running flush shares with the engine (defined in the source file).
     struct State;
 
 private:
