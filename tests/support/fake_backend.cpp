@@ -128,9 +128,9 @@ struct Certificate {
     }
 };
 
-// Closes the server side of the connection that carries the given client port, so that the
-// client sees the connection go away without a reply.
-void dropConnection(quint16 serverPort, int clientPort) {
+// Shuts the server side of connections on the backend's port down, so that the client sees them go
+// away: the one carrying the given client port, or every one when clientPort is 0.
+void dropConnections(quint16 serverPort, int clientPort) {
     for (int fd = 3; fd < 4096; ++fd) {
         sockaddr_in local{};
         sockaddr_in peer{};
@@ -142,10 +142,13 @@ void dropConnection(quint16 serverPort, int clientPort) {
         if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) {
             continue;
         }
-        if (ntohs(local.sin_port) == serverPort && ntohs(peer.sin_port) == clientPort) {
-            linger l{1, 0};
-            setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof(l));
-            shutdown(fd, SHUT_RDWR);
+        if (ntohs(local.sin_port) != serverPort || (clientPort != 0 && ntohs(peer.sin_port) != clientPort)) {
+            continue;
+        }
+        linger l{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof(l));
+        shutdown(fd, SHUT_RDWR);
+        if (clientPort != 0) {
             return;
         }
     }
@@ -228,7 +231,7 @@ void FakeBackend::State::handle(const httplib::Request& req, httplib::Response& 
     }
     switch (reply.drop) {
         case FakeReply::Drop::BeforeReply:
-            dropConnection(port, req.remote_port);
+            dropConnections(port, req.remote_port);
             res.status = 500;
             return;
         case FakeReply::Drop::MidBody: {
@@ -314,6 +317,8 @@ void FakeBackend::stop() {
     }
     m_state->released.notify_all();
     m_state->server->stop();
+    // Idle keep-alive connections would hold the server's workers until their time-out.
+    dropConnections(m_state->port, 0);
     if (m_state->thread.joinable()) {
         m_state->thread.join();
     }

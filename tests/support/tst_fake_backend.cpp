@@ -147,6 +147,20 @@ private Q_SLOTS:
         QTRY_VERIFY(r->isFinished());
     }
 
+    void stopDoesNotWaitForIdleConnections() {
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        backend.on("GET", u"/ping"_s, FakeReply::ok());
+        QNetworkAccessManager nam;
+        std::unique_ptr<QNetworkReply> r(send(nam, "GET", requestFor(backend, u"/ping"_s)));
+        QCOMPARE(r->error(), QNetworkReply::NoError);
+        // The manager keeps the connection open; stopping must not sit out the keep-alive time (30 s).
+        QElapsedTimer timer;
+        timer.start();
+        backend.stop();
+        QVERIFY2(timer.elapsed() < 10000, "stop waited for an idle keep-alive connection");
+    }
+
     void droppedConnections_data() {
         QTest::addColumn<int>("drop");
         QTest::newRow("before reply") << int(FakeReply::Drop::BeforeReply);
