@@ -27,7 +27,9 @@ AuthPageFrame::AuthPageFrame(QWidget* parent) : QScrollArea(parent) {
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
 
+    // Fixed heights: a short window scrolls the page rather than squeezing the fields.
     m_header = new BrandHeader(content);
+    m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     page->addWidget(m_header);
 
     auto* row = new QHBoxLayout;
@@ -35,7 +37,7 @@ AuthPageFrame::AuthPageFrame(QWidget* parent) : QScrollArea(parent) {
     m_column = new QWidget(content);
     m_column->setObjectName(u"authFormColumn"_s);
     m_column->setMaximumWidth(kFormMaxWidth);
-    m_column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_form = new QVBoxLayout(m_column);
     m_form->setContentsMargins(0, 0, 0, 0);
     m_form->setSpacing(14);
@@ -46,6 +48,7 @@ AuthPageFrame::AuthPageFrame(QWidget* parent) : QScrollArea(parent) {
 
     page->addStretch(1);
     m_footnote = new BrandFootnote(content);
+    m_footnote->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     page->addWidget(m_footnote);
 
     setWidget(content);

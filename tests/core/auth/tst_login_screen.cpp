@@ -336,6 +336,13 @@ private Q_SLOTS:
         QVERIFY(column->width() <= 420);
         const int left = column->mapTo(&f.window, QPoint(0, 0)).x();
         QVERIFY(qAbs(left + column->width() / 2 - f.window.width() / 2) <= 12);
+
+        // A short window scrolls the page; the fields keep their height.
+        f.window.resize(1280, 600);
+        QTRY_COMPARE(f.window.height(), 600);
+        QTRY_VERIFY(screen->phoneField()->height() >= screen->phoneField()->sizeHint().height());
+        QVERIFY(screen->passwordField()->height() >= screen->passwordField()->sizeHint().height());
+        QVERIFY(f.window.grab().save(u"login_short_window.png"_s));
     }
 };
 
