@@ -39,7 +39,6 @@ BrandLogo::BrandLogo(int size, const QString& imagePath, QWidget* parent) : QWid
     m_image.load(imagePath);
     setFixedSize(size, size);
     setAccessibleName(BrandTexts::logoLabel());
-    setToolTip(QString());
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(size * 0.16);
     shadow->setOffset(0, size * 0.03);
