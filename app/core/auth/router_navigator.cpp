@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "core/auth/router.h"
+#include "core/ui/modal_overlay.h"
 
 namespace zorvi {
 
@@ -45,6 +46,10 @@ void Navigator::track(QWidget* piece) {
     connect(piece, &QObject::destroyed, this, &Navigator::untrack);
 }
 
+void Navigator::setHost(QWidget* view) {
+    m_host = view;
+}
+
 QList<QWidget*> Navigator::openPieces() const {
     QList<QWidget*> open;
     for (const auto& p : m_pieces) {
@@ -65,6 +70,9 @@ void Navigator::closeAll() {
             forceClose(piece);
             ++closed;
         }
+    }
+    if (m_host) {
+        closed += ModalOverlay::closeAll(m_host->window());
     }
     // Message boxes, file dialogs and menus opened without tracking.
     while (closed < kMaxClosed) {

@@ -23,9 +23,12 @@ public:
     // The tracked pieces still open, oldest first.
     QList<QWidget*> openPieces() const;
 
-    // Closes every piece above the pages, newest first: the tracked ones, then any modal window or
-    // pop-up the application still shows, then pages pushed by hand above the top route page. A
-    // piece that refuses to close is hidden.
+    // The view that shows the router's pages; dialogs and sheets of the widget kit open over its window.
+    void setHost(QWidget* view);
+
+    // Closes every piece above the pages, newest first: the tracked ones, the widget kit's dialogs and
+    // sheets over the host's window, any modal window or pop-up the application still shows, then pages
+    // pushed by hand above the top route page. A piece that refuses to close is hidden.
     void closeAll();
 
     Router* router() const { return m_router; }
@@ -37,6 +40,7 @@ private:
     void untrack(QObject* piece);
 
     Router* m_router;
+    QPointer<QWidget> m_host;
     QList<QPointer<QWidget>> m_pieces;
 };
 

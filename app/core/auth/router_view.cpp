@@ -12,6 +12,7 @@ RouterView::RouterView(Router& router, ProviderContainer& container, QWidget* pa
     : QWidget(parent), m_router(router), m_container(container), m_stack(new QStackedLayout(this)) {
     setObjectName(u"routerView"_s);
     m_stack->setContentsMargins(0, 0, 0, 0);
+    router.navigator().setHost(this);
     connect(&router, &Router::entriesChanged, this, &RouterView::sync);
     sync();
 }
