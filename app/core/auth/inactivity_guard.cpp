@@ -1,0 +1,138 @@
+#include "inactivity_guard.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QVBoxLayout>
+
+#include "core/api/token_store.h"
+#include "core/auth/auth_providers.h"
+#include "core/auth/inactivity_guard_model.h"
+#include "core/auth/inactivity_guard_overlay.h"
+#include "core/auth/router_navigator.h"
+#include "core/platform/platform_providers.h"
+
+namespace zorvi {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QCoro::Task<> writeLastActive(std::shared_ptr<TokenStore> store, QDateTime time) {
+    co_await store->writeLastActive(time);
+}
+
+QCoro::Task<> signOutForInactivity(std::shared_ptr<AuthController> controller) {
+    co_await controller->logoutForInactivity();
+}
+
+bool isPointerInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::HoverMove:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::NativeGesture:
+        case QEvent::Gesture:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+InactivityGuard::InactivityGuard(ProviderContainer& container, QWidget* page, QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_clock(container.read(clockProvider)),
+      m_lifecycle(container.read(appLifecycleProvider)) {
+    setObjectName(u"inactivityGuard"_s);
+    if (!page) {
+        page = new QWidget;
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+
+    ProviderContainer* c = &container;
+    m_model =
+        new InactivityGuardModel(*m_clock,
+                                 {
+                                     [c](QDateTime time) { return writeLastActive(c->read(tokenStoreProvider), time); },
+                                     [] {
+                                         if (Navigator* navigator = rootNavigatorKey.currentNavigator()) {
+                                             navigator->closeAll();
+                                         }
+                                     },
+                                     [c] { return signOutForInactivity(c->read(authControllerProvider)); },
+                                 },
+                                 this);
+
+    m_overlay = new InactivityGuardOverlay(this);
+    m_overlay->hide();
+    connect(m_overlay, &InactivityGuardOverlay::staySignedInClicked, m_model, &InactivityGuardModel::staySignedIn);
+    connect(m_overlay, &InactivityGuardOverlay::signOutNowClicked, m_model, &InactivityGuardModel::expire);
+    connect(m_model, &InactivityGuardModel::warningShownChanged, this, &InactivityGuard::showWarning);
+    connect(m_model, &InactivityGuardModel::secondsLeftChanged, this, [this](int seconds) {
+        m_overlay->setSecondsLeft(seconds);
+        if (m_overlay->isVisible()) {
+            m_overlay->raise();  // above a dialog opened since
+        }
+    });
+    connect(m_lifecycle.get(), &AppLifecycle::stateChanged, m_model, &InactivityGuardModel::onLifecycle);
+
+    qApp->installEventFilter(this);
+    m_modeSubscription = container.listen(
+        appModeProvider, [this](const AppMode& mode) { m_model->setMode(mode); }, true);
+}
+
+InactivityGuard::~InactivityGuard() {
+    qApp->removeEventFilter(this);
+    m_modeSubscription.cancel();
+    // The warning may live in the window rather than in the guard.
+    delete m_overlay.data();
+}
+
+void InactivityGuard::showWarning(bool shown) {
+    if (!m_overlay) {
+        return;
+    }
+    if (shown) {
+        coverWindow();
+        m_overlay->show();
+        m_overlay->raise();
+    } else {
+        m_overlay->hide();
+    }
+}
+
+void InactivityGuard::coverWindow() {
+    // Over the whole window, dialogs and sheets of the widget kit included.
+    QWidget* host = window();
+    if (m_overlay->parentWidget() != host) {
+        m_overlay->setParent(host);
+    }
+    m_overlay->setGeometry(host->rect());
+}
+
+bool InactivityGuard::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (isPointerInput(type)) {
+        // The barrier takes all pointer input while the warning shows.
+        if (!m_model->isWarningShown()) {
+            m_model->onPointerActivity();
+        }
+    } else if (type == QEvent::KeyPress) {
+        m_model->onKeyPress();
+    } else if (type == QEvent::Resize && m_overlay && watched == m_overlay->parentWidget() && m_overlay->isVisible()) {
+        m_overlay->setGeometry(m_overlay->parentWidget()->rect());
+    }
+    return false;
+}
+
+}  // namespace zorvi
