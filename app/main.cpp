@@ -1,11 +1,14 @@
 // Entry point of the application library, called by the host once it has created the Qt application.
 
-#include <QWidget>
+#include <QApplication>
+#include <QLocale>
 #include <QStringList>
 #include <QVBoxLayout>
+#include <QWidget>
 #include <memory>
 
 #include "core/providers/provider_container.h"
+#include "core/ui/theme.h"
 #include "zorvi_school_app.h"
 
 namespace {
@@ -39,5 +42,12 @@ private:
 // folders derive from those names, so they are left as they are.
 extern "C" Q_DECL_EXPORT QWidget* zorviCreateRootView(const QStringList& arguments) {
     Q_UNUSED(arguments);
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app) {
+        return nullptr;
+    }
+    // English (United States) is the only locale; one light theme.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    zorvi::Theme::apply(*app);
     return new AppRoot();
 }

@@ -1,27 +1,254 @@
-// The root view and the entry point of the application library.
+// The root view: start-up, pages inside the inactivity guard, the session effect and the lifecycle.
 
 #include <QLabel>
-#include <QLibrary>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
-#include "core/providers/provider_container.h"
+#include "core/api/token_store.h"
+#include "core/auth/auth_providers.h"
+#include "core/auth/inactivity_guard.h"
+#include "core/auth/inactivity_guard_model.h"
+#include "core/auth/router_view.h"
+#include "core/notifications/notification_providers.h"
+#include "core/platform/platform_providers.h"
+#include "core/sync/sync_engine.h"
+#include "core/sync/sync_providers.h"
+#include "shells/parent/data/selected_child_id_provider.h"
+#include "tests/support/fake_backend.h"
+#include "tests/support/fake_platform.h"
+#include "tests/support/memory_secure_storage.h"
+#include "tests/support/test_clock.h"
 #include "zorvi_school_app.h"
 
 using namespace Qt::StringLiterals;
+using namespace zorvi;
+using zorvi::test::FakeBackend;
+using zorvi::test::FakeReply;
+using zorvi::test::MemorySecureStorage;
+using zorvi::test::TestClock;
+
+Q_DECLARE_METATYPE(zorvi::AsyncValue<zorvi::AuthSession>)
+Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(std::optional<zorvi::SessionEffectUpdate>)
+
+namespace {
+
+QString tokenFor(const QByteArray& payload) {
+    const auto part = [](const QByteArray& b) {
+        return QString::fromLatin1(b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    };
+    return part(R"({"alg":"HS256"})") + u'.' + part(payload) + u".c2ln"_s;
+}
+
+AuthSession session(const QString& shell, std::optional<qint64> identity, QList<Json> children = {}) {
+    AuthSession s;
+    s.token = u"t"_s;
+    s.shell = shell;
+    s.phone = u"08030000003"_s;
+    s.identityId = identity;
+    s.children = std::move(children);
+    return s;
+}
+
+Json child(Json id) {
+    return Json{{"id", std::move(id)}, {"name", "A"}, {"class_name", "JSS 1"}};
+}
+
+// The root view in a container with memory storage, a test clock, a lifecycle driven by the test and the
+// fake backend.
+struct Fixture {
+    FakeBackend backend;
+    QTemporaryDir dataFolder;
+    std::shared_ptr<MemorySecureStorage> storage = std::make_shared<MemorySecureStorage>();
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
+    std::shared_ptr<AppLifecycle> lifecycle = std::make_shared<AppLifecycle>();
+    std::unique_ptr<ProviderContainer> container;
+    std::unique_ptr<ZorviSchoolApp> app;
+
+    Fixture() {
+        backend.start();
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            secureStorageProvider.overrideWithValue(std::shared_ptr<SecureStorage>(storage)),
+            clockProvider.overrideWithValue(std::shared_ptr<Clock>(clock)),
+            appLifecycleProvider.overrideWithValue(lifecycle),
+            baseUrlProvider.overrideWithValue(backend.baseUrl()),
+            databaseLocationProvider.overrideWithValue(
+                std::shared_ptr<DatabaseLocation>(std::make_shared<AppDataDatabaseLocation>(dataFolder.path()))),
+            reachabilityProvider.overrideWithValue(
+                std::shared_ptr<Reachability>(std::make_shared<zorvi::test::FakeReachability>())),
+        });
+    }
+    ~Fixture() {
+        app.reset();
+        container.reset();
+    }
+    void storeParent(const QByteArray& children) {
+        storage->setEntry(TokenStore::kToken, tokenFor(R"({"user_id":3})"));
+        storage->setEntry(TokenStore::kShell, u"parent"_s);
+        storage->setEntry(TokenStore::kPhone, u"08030000003"_s);
+        storage->setEntry(TokenStore::kChildren, QString::fromUtf8(children));
+        storage->setEntry(TokenStore::kLastActive, TokenStore::formatLastActive(clock->now()));
+    }
+    void start() {
+        app = std::make_unique<ZorviSchoolApp>(*container);
+        app->resize(800, 500);
+        app->show();
+    }
+    QString location() { return app->router().location(); }
+    std::optional<qint64> selectedChild() { return container->read(selectedChildIdProvider); }
+    std::optional<QString> scope() { return container->read(currentShellScopeProvider); }
+    QString owner() { return container->read(outboxOwnerProvider); }
+    SyncEngine& engine() { return *container->read(syncEngineProvider); }
+};
+
+}  // namespace
 
 class TstZorviSchoolApp : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void showsTheTitleOnThePageBackground() {
-        zorvi::ProviderContainer container;
-        zorvi::ZorviSchoolApp app(container);
-        app.resize(640, 360);
-        const QImage frame = app.grab().toImage();
-        QCOMPARE(app.windowTitle(), u"Zorvi Academy"_s);
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void sessionEffect_data() {
+        QTest::addColumn<bool>("studentMode");
+        QTest::addColumn<AsyncValue<AuthSession>>("session");
+        QTest::addColumn<std::optional<qint64>>("selected");
+        QTest::addColumn<std::optional<SessionEffectUpdate>>("expected");
+
+        using Update = std::optional<SessionEffectUpdate>;
+        const auto data = [](AuthSession s) { return AsyncValue<AuthSession>::data(std::move(s)); };
+        const std::optional<qint64> none;
+        const auto parent = session(u"parent"_s, 3, {child(12), child(15)});
+        const auto switched = session(u"parent"_s, 3, {child(15), child(20)});
+
+        QTest::newRow("first restore running") << false << AsyncValue<AuthSession>() << none << Update();
+        QTest::newRow("signed out") << false << data(AuthSession()) << std::optional<qint64>(12)
+                                    << Update(SessionEffectUpdate{});
+        QTest::newRow("restore failed") << false << AsyncValue<AuthSession>::error(u"No keyring"_s) << none
+                                        << Update(SessionEffectUpdate{});
+        QTest::newRow("parent, nothing selected")
+            << false << data(parent) << none << Update(SessionEffectUpdate{u"parent"_s, 12, u"user:3"_s});
+        QTest::newRow("parent, selected child kept") << false << data(switched) << std::optional<qint64>(15)
+                                                     << Update(SessionEffectUpdate{u"parent"_s, 15, u"user:3"_s});
+        QTest::newRow("parent, selected child gone") << false << data(switched) << std::optional<qint64>(12)
+                                                     << Update(SessionEffectUpdate{u"parent"_s, 15, u"user:3"_s});
+        QTest::newRow("parent without children") << false << data(session(u"parent"_s, 3)) << std::optional<qint64>(12)
+                                                 << Update(SessionEffectUpdate{u"parent"_s, std::nullopt, u"user:3"_s});
+        QTest::newRow("child ids that are not numbers are skipped")
+            << false << data(session(u"parent"_s, 3, {child("x"), child(15.9)})) << none
+            << Update(SessionEffectUpdate{u"parent"_s, 15, u"user:3"_s});
+        QTest::newRow("staff clears the child") << false << data(session(u"staff"_s, 1)) << std::optional<qint64>(12)
+                                                << Update(SessionEffectUpdate{u"staff"_s, std::nullopt, u"user:1"_s});
+        QTest::newRow("token without an id")
+            << false << data(session(u"staff"_s, std::nullopt)) << none
+            << Update(SessionEffectUpdate{u"staff"_s, std::nullopt, u"phone:08030000003"_s});
+        QTest::newRow("student mode over a stored adult session")
+            << true << data(parent) << std::optional<qint64>(12)
+            << Update(SessionEffectUpdate{u"student"_s, std::nullopt, std::nullopt});
+    }
+    void sessionEffect() {
+        QFETCH(bool, studentMode);
+        QFETCH(AsyncValue<AuthSession>, session);
+        QFETCH(std::optional<qint64>, selected);
+        QFETCH(std::optional<SessionEffectUpdate>, expected);
+        QCOMPARE(sessionEffectUpdate(studentMode, session, selected), expected);
+    }
+
+    void studentOwnerNamesTheStudent() {
+        const auto update = sessionEffectUpdate(true, AsyncValue<AuthSession>(), std::nullopt, 44);
+        QVERIFY(update);
+        QCOMPARE(update->outboxOwner, u"student:44"_s);
+    }
+
+    void startsSignedOutOnTheSignInPage() {
+        Fixture f;
+        f.start();
+        QCOMPARE(f.app->windowTitle(), u"Zorvi Academy"_s);
+        QCOMPARE(f.location(), u"/splash"_s);
+        QCOMPARE(f.app->routerView()->currentPage()->objectName(), u"SplashScreen"_s);
+        QTRY_COMPARE(f.location(), u"/login"_s);
+        QCOMPARE(f.app->routerView()->currentPage()->objectName(), u"LoginScreen"_s);
+        QVERIFY(f.app->guard()->isAncestorOf(f.app->routerView()));
+        QVERIFY(!f.selectedChild());
+        QVERIFY(!f.scope());
+        QCOMPARE(f.owner(), QString());
+        QVERIFY(!f.engine().isTimerRunning());
+        const QImage frame = f.app->grab().toImage();
         QCOMPARE(QColor(frame.pixel(2, 2)), QColor(0xF8, 0xF9, 0xFA));
-        auto* title = app.findChild<QLabel*>(u"title"_s);
-        QVERIFY(title);
-        QCOMPARE(title->text(), u"Zorvi Academy"_s);
+    }
+
+    void startsInTheStoredWorkspaceWithTheFirstChild() {
+        Fixture f;
+        f.storeParent(R"([{"id": 12, "name": "Chidi"}, {"id": 15, "name": "Amaka"}])");
+        f.start();
+        QTRY_COMPARE(f.location(), u"/parent/home"_s);
+        QCOMPARE(f.app->routerView()->currentPage()->objectName(), u"ParentShellScaffold"_s);
+        QTRY_COMPARE(f.selectedChild(), std::optional<qint64>(12));
+        QCOMPARE(f.scope(), u"parent"_s);
+        QCOMPARE(f.owner(), u"user:3"_s);
+        QTRY_VERIFY(f.engine().isTimerRunning());
+        QVERIFY(f.app->guard()->model().isRunning());
+    }
+
+    void studentModeLeavesTheWorkspaceAndClearsTheChild() {
+        Fixture f;
+        f.storeParent(R"([{"id": 12}])");
+        f.start();
+        QTRY_COMPARE(f.selectedChild(), std::optional<qint64>(12));
+        f.container->read(studentModeProvider.controller())->set(true);
+        QTRY_COMPARE(f.location(), u"/student/exams"_s);
+        QTRY_VERIFY(!f.selectedChild());
+        QCOMPARE(f.scope(), u"student"_s);
+        QVERIFY(!f.app->guard()->model().isRunning());
+    }
+
+    void logOutReturnsToTheSignInPage() {
+        Fixture f;
+        f.storeParent(R"([])");
+        f.start();
+        QTRY_COMPARE(f.location(), u"/parent/home"_s);
+        auto* logOut = f.app->routerView()->currentPage()->findChild<QPushButton*>(u"logOutButton"_s);
+        QVERIFY(logOut);
+        QTest::mouseClick(logOut, Qt::LeftButton);
+        QTRY_COMPARE(f.location(), u"/login"_s);
+        QVERIFY(!f.storage->contains(TokenStore::kToken));
+        QTRY_VERIFY(!f.scope());
+        QCOMPARE(f.owner(), QString());
+    }
+
+    void resumingReadsTheNotificationCountAgain() {
+        Fixture f;
+        f.backend.on("GET", u"/admin/push/notifications/unread-count"_s,
+                     FakeReply::json(R"({"success": true, "count": 3})"));
+        f.storeParent(R"([])");
+        f.start();
+        QTRY_COMPARE(f.location(), u"/parent/home"_s);
+        QCOMPARE(QCoro::waitFor(f.container->readFuture(notificationUnreadCountProvider)), 3);
+        const auto reads = [&] {
+            return f.backend.requests("GET", u"/admin/push/notifications/unread-count"_s).size();
+        };
+        QCOMPARE(reads(), 1);
+        QTRY_VERIFY(f.engine().isTimerRunning());
+        f.lifecycle->setWindowMinimized(true);
+        QVERIFY(!f.engine().isTimerRunning());
+        QCOMPARE(reads(), 1);
+        f.lifecycle->setWindowMinimized(false);
+        QVERIFY(f.engine().isTimerRunning());
+        QCOMPARE(QCoro::waitFor(f.container->readFuture(notificationUnreadCountProvider)), 3);
+        QCOMPARE(reads(), 2);
+    }
+
+    void minimisingTheWindowHidesTheApplication() {
+        Fixture f;
+        QWidget window;
+        f.app = std::make_unique<ZorviSchoolApp>(*f.container, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.setWindowState(Qt::WindowMinimized);
+        QTRY_COMPARE(f.lifecycle->state(), AppLifecycle::State::Hidden);
+        window.setWindowState(Qt::WindowNoState);
+        QTRY_COMPARE(f.lifecycle->state(), AppLifecycle::State::Resumed);
+        f.app.reset();
     }
 };
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QWidget>
+
+namespace zorvi {
+
+class ProviderContainer;
+
+// Stand-in for the parent workspace, until it is built: its name and "Log out".
+class ParentShellScaffold : public QWidget {
+    Q_OBJECT
+public:
+    explicit ParentShellScaffold(ProviderContainer& container, QWidget* parent = nullptr);
+};
+
+}  // namespace zorvi
