@@ -5,8 +5,10 @@
 #include <QVBoxLayout>
 
 #include "core/auth/auth_providers.h"
+#include "core/auth/change_password_screen.h"
 #include "core/auth/inactivity_guard.h"
 #include "core/auth/inactivity_guard_overlay.h"
+#include "core/auth/login_screen.h"
 #include "core/auth/router_builder.h"
 #include "core/auth/router_view.h"
 #include "core/auth/splash_screen.h"
@@ -14,7 +16,6 @@
 #include "core/platform/platform_providers.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_providers.h"
-#include "core/ui/button.h"
 #include "core/ui/theme.h"
 #include "shells/parent/data/selected_child_id_provider.h"
 #include "shells/parent/screens/parent_shell_scaffold.h"
@@ -32,42 +33,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// ---- Stand-in pages, until the sign-in, password and notification screens exist --------------------------
+// ---- Stand-in page, until the notification screen exists -------------------------------------------------------
 
-QCoro::Task<> logOut(std::shared_ptr<AuthController> controller) {
-    co_await controller->logout();
-}
-
-QWidget* placeholderPage(ProviderContainer& container, const QString& name, const QString& title, bool withLogOut) {
+QWidget* notificationsPage(ProviderContainer&, const RouteState&) {
     auto* page = new QWidget;
-    page->setObjectName(name);
-    auto* label = Theme::label(title, TextStyle::TitleLarge);
+    page->setObjectName(u"NotificationsScreen"_s);
+    auto* label = Theme::label(u"Notifications"_s, TextStyle::TitleLarge);
     label->setObjectName(u"placeholderTitle"_s);
     label->setAlignment(Qt::AlignCenter);
     auto* layout = new QVBoxLayout(page);
-    layout->addStretch(1);
     layout->addWidget(label);
-    if (withLogOut) {
-        auto* button = new Button(u"logout"_s, u"Log out"_s, Button::Variant::Outlined);
-        button->setObjectName(u"logOutButton"_s);
-        QObject::connect(button, &QPushButton::clicked, page,
-                         [&container] { logOut(container.read(authControllerProvider)); });
-        layout->addWidget(button, 0, Qt::AlignHCenter);
-    }
-    layout->addStretch(1);
     return page;
-}
-
-QWidget* loginPage(ProviderContainer& container, const RouteState&) {
-    return placeholderPage(container, u"LoginScreen"_s, u"Sign in"_s, false);
-}
-
-QWidget* changePasswordPage(ProviderContainer& container, const RouteState&) {
-    return placeholderPage(container, u"ChangePasswordScreen"_s, u"Change password"_s, true);
-}
-
-QWidget* notificationsPage(ProviderContainer& container, const RouteState&) {
-    return placeholderPage(container, u"NotificationsScreen"_s, u"Notifications"_s, false);
 }
 
 // ---- Session effect -------------------------------------------------------------------------------------------
@@ -104,8 +80,8 @@ QList<Route> appRoutes() {
     };
     return {
         {u"/splash"_s, [](ProviderContainer&, const RouteState&) -> QWidget* { return new SplashScreen; }},
-        {u"/login"_s, &loginPage},
-        {u"/change-password"_s, &changePasswordPage},
+        {u"/login"_s, page([](ProviderContainer& c) { return new LoginScreen(c); })},
+        {u"/change-password"_s, page([](ProviderContainer& c) { return new ChangePasswordScreen(c); })},
         {u"/notifications"_s, &notificationsPage},
         {u"/student/login"_s, page([](ProviderContainer& c) { return new StudentLoginScreen(c); })},
         {u"/student/exams"_s, page([](ProviderContainer& c) { return new ExamListScreen(c); })},

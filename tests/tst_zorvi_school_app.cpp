@@ -1,19 +1,24 @@
 // The root view: start-up, pages inside the inactivity guard, the session effect and the lifecycle.
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "core/api/token_store.h"
 #include "core/auth/auth_providers.h"
+#include "core/auth/change_password_screen.h"
 #include "core/auth/inactivity_guard.h"
 #include "core/auth/inactivity_guard_model.h"
+#include "core/auth/login_screen.h"
 #include "core/auth/router_view.h"
 #include "core/notifications/notification_providers.h"
 #include "core/platform/platform_providers.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_providers.h"
+#include "core/ui/button.h"
+#include "core/ui/text_field.h"
 #include "shells/parent/data/selected_child_id_provider.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/fake_platform.h"
@@ -49,6 +54,23 @@ AuthSession session(const QString& shell, std::optional<qint64> identity, QList<
     s.identityId = identity;
     s.children = std::move(children);
     return s;
+}
+
+void typeInto(TextField* field, const QString& text) {
+    field->lineEdit()->setFocus();
+    QTest::keyClicks(field->lineEdit(), text);
+}
+
+QByteArray signedInAs(const QString& shell, bool mustChange) {
+    Json body = {{"success", true},
+                 {"token", tokenFor(R"({"user_id":7})").toStdString()},
+                 {"shell", shell.toStdString()},
+                 {"user_id", 7},
+                 {"display_name", "Ada Obi"},
+                 {"accessible_shells", {shell.toStdString()}},
+                 {"permissions", Json::array()},
+                 {"must_change_password", mustChange}};
+    return QByteArray::fromStdString(body.dump());
 }
 
 Json child(Json id) {
@@ -174,7 +196,8 @@ private Q_SLOTS:
         QCOMPARE(f.owner(), QString());
         QVERIFY(!f.engine().isTimerRunning());
         const QImage frame = f.app->grab().toImage();
-        QCOMPARE(QColor(frame.pixel(2, 2)), QColor(0xF8, 0xF9, 0xFA));
+        frame.save(u"root_view_login.png"_s);
+        QCOMPARE(QColor(frame.pixel(2, frame.height() - 2)), QColor(0xF8, 0xF9, 0xFA));
     }
 
     void startsInTheStoredWorkspaceWithTheFirstChild() {
@@ -214,6 +237,74 @@ private Q_SLOTS:
         QVERIFY(!f.storage->contains(TokenStore::kToken));
         QTRY_VERIFY(!f.scope());
         QCOMPARE(f.owner(), QString());
+    }
+
+    void signInLandsInTheWorkspace_data() {
+        QTest::addColumn<QString>("shell");
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("staff") << u"staff"_s << u"/staff/home"_s << u"StaffShellScaffold"_s;
+        QTest::newRow("parent") << u"parent"_s << u"/parent/home"_s << u"ParentShellScaffold"_s;
+        QTest::newRow("proprietor") << u"proprietor"_s << u"/proprietor/home"_s << u"ProprietorShellScaffold"_s;
+    }
+    void signInLandsInTheWorkspace() {
+        QFETCH(QString, shell);
+        QFETCH(QString, home);
+        QFETCH(QString, page);
+        Fixture f;
+        f.backend.on("POST", u"/app-login"_s, FakeReply::json(signedInAs(shell, false)));
+        f.start();
+        QTRY_COMPARE(f.location(), u"/login"_s);
+        auto* login = qobject_cast<LoginScreen*>(f.app->routerView()->currentPage());
+        QVERIFY(login);
+        typeInto(login->phoneField(), u"08031234567"_s);
+        typeInto(login->passwordField(), u"secret1"_s);
+        QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.location(), home);
+        QCOMPARE(f.app->routerView()->currentPage()->objectName(), page);
+        QCOMPARE(f.scope(), shell);
+        QCOMPARE(f.owner(), u"user:7"_s);
+    }
+
+    void forcedChangeHoldsTheAccountUntilItSucceeds() {
+        Fixture f;
+        f.backend.on("POST", u"/app-login"_s, FakeReply::json(signedInAs(u"staff"_s, true)));
+        f.backend.on("POST", u"/app/change-password"_s,
+                     FakeReply::json(400, R"({"success":false,"message":"Current password is incorrect."})"));
+        f.start();
+        QTRY_COMPARE(f.location(), u"/login"_s);
+        auto* login = qobject_cast<LoginScreen*>(f.app->routerView()->currentPage());
+        typeInto(login->phoneField(), u"08031234567"_s);
+        typeInto(login->passwordField(), u"change1"_s);
+        QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.location(), u"/change-password"_s);
+
+        // Elsewhere is out of reach while the change is owed.
+        f.app->router().go(u"/staff/home"_s);
+        QCOMPARE(f.location(), u"/change-password"_s);
+
+        const auto fill = [&](ChangePasswordScreen* screen) {
+            typeInto(screen->currentField(), u"change1"_s);
+            typeInto(screen->newField(), u"better-one"_s);
+            typeInto(screen->confirmField(), u"better-one"_s);
+            QTest::mouseClick(screen->submitButton(), Qt::LeftButton);
+        };
+        auto* screen = qobject_cast<ChangePasswordScreen*>(f.app->routerView()->currentPage());
+        QVERIFY(screen);
+        fill(screen);
+        QTRY_VERIFY(!screen->isBusy());
+        QCOMPARE(f.location(), u"/change-password"_s);
+
+        f.backend.on("POST", u"/app/change-password"_s,
+                     FakeReply::json(R"({"success":true,"message":"Password changed."})"));
+        screen->currentField()->lineEdit()->clear();
+        screen->newField()->lineEdit()->clear();
+        screen->confirmField()->lineEdit()->clear();
+        fill(screen);
+        QTRY_COMPARE(f.location(), u"/staff/home"_s);
+        QCOMPARE(f.app->routerView()->currentPage()->objectName(), u"StaffShellScaffold"_s);
+        QTest::qWait(50);
+        QCOMPARE(f.location(), u"/staff/home"_s);
     }
 
     void resumingReadsTheNotificationCountAgain() {
