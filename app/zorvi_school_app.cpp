@@ -20,6 +20,7 @@
 #include "shells/parent/data/selected_child_id_provider.h"
 #include "shells/parent/screens/parent_shell_scaffold.h"
 #include "shells/proprietor/screens/proprietor_shell_scaffold.h"
+#include "shells/shared/widgets/placeholder_page.h"
 #include "shells/staff/screens/staff_shell_scaffold.h"
 #include "shells/student/screens/essay_paper_screen.h"
 #include "shells/student/screens/exam_list_screen.h"
@@ -37,12 +38,7 @@ namespace {
 
 QWidget* notificationsPage(ProviderContainer&, const RouteState&) {
     auto* page = new QWidget;
-    page->setObjectName(u"NotificationsScreen"_s);
-    auto* label = Theme::label(u"Notifications"_s, TextStyle::TitleLarge);
-    label->setObjectName(u"placeholderTitle"_s);
-    label->setAlignment(Qt::AlignCenter);
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(label);
+    fillPlaceholderPage(page, u"NotificationsScreen"_s, u"Notifications"_s);
     return page;
 }
 

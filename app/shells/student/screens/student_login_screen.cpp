@@ -1,21 +1,13 @@
 #include "student_login_screen.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
-
-#include "core/ui/theme.h"
+#include "shells/shared/widgets/placeholder_page.h"
 
 namespace zorvi {
 
 using namespace Qt::StringLiterals;
 
 StudentLoginScreen::StudentLoginScreen(ProviderContainer&, QWidget* parent) : QWidget(parent) {
-    setObjectName(u"StudentLoginScreen"_s);
-    auto* title = Theme::label(u"Student sign-in"_s, TextStyle::TitleLarge, {}, this);
-    title->setObjectName(u"placeholderTitle"_s);
-    title->setAlignment(Qt::AlignCenter);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(title);
+    fillPlaceholderPage(this, u"StudentLoginScreen"_s, u"Student sign-in"_s);
 }
 
 }  // namespace zorvi
