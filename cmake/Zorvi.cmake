@@ -9,6 +9,11 @@ if("$ENV{CI}" STREQUAL "true")
 endif()
 if(ZORVI_WERROR)
     list(APPEND ZORVI_WARNINGS -Werror)
+    # GCC's sanitizer instrumentation makes -Wmaybe-uninitialized report false positives (its manual
+    # advises against -Werror with sanitizers); the normal build keeps the check as an error.
+    if(ZORVI_SANITIZE)
+        list(APPEND ZORVI_WARNINGS -Wno-error=maybe-uninitialized)
+    endif()
 endif()
 
 set(ZORVI_QT_DEFINITIONS
