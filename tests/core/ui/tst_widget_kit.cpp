@@ -43,6 +43,7 @@
 #include "core/ui/navigation_drawer.h"
 #include "core/ui/page_scaffold.h"
 #include "core/ui/progress_dialog.h"
+#include "core/ui/progress_indicator.h"
 #include "core/ui/segmented_button.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/status_pill.h"
@@ -291,6 +292,36 @@ private Q_SLOTS:
         QCOMPARE(LetterAvatar::initialFor(name), letter);
         LetterAvatar avatar(name);
         QCOMPARE(avatar.letters(), letter);
+    }
+
+    void progressAnimatesOnlyWhileShownAndUnknown_data() {
+        QTest::addColumn<bool>("circular");
+        QTest::newRow("circular") << true;
+        QTest::newRow("linear") << false;
+    }
+    void progressAnimatesOnlyWhileShownAndUnknown() {
+        QFETCH(bool, circular);
+        QWidget host;
+        ProgressIndicator* progress =
+            circular ? static_cast<ProgressIndicator*>(new CircularProgress(&host)) : new LinearProgress(&host);
+        QVERIFY(!progress->isAnimating());  // not shown yet
+        host.show();
+        QVERIFY(progress->isAnimating());
+
+        progress->setValue(1.7);
+        QCOMPARE(progress->value(), std::optional<double>(1.0));
+        QVERIFY(!progress->isAnimating());
+        progress->setValue(-0.2);
+        QCOMPARE(progress->value(), std::optional<double>(0.0));
+        progress->setValue(std::nullopt);
+        QVERIFY(progress->isAnimating());
+
+        progress->hide();
+        QVERIFY(!progress->isAnimating());
+        progress->show();
+        QVERIFY(progress->isAnimating());
+        host.hide();
+        QVERIFY(!progress->isAnimating());
     }
 
     void elidedLabelCutsAtMaxLines() {
