@@ -1,12 +1,8 @@
 #include "core/ui/date_picker_dialog.h"
 
-#include <QLabel>
 #include <QLocale>
-#include <QVBoxLayout>
 
-#include "core/ui/divider.h"
 #include "core/ui/month_calendar.h"
-#include "core/ui/theme.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,29 +10,16 @@ namespace zorvi {
 
 DatePickerDialog::DatePickerDialog(QWidget* parent, const QDate& initial, const QDate& first, const QDate& last,
                                    const QString& title)
-    : AlertDialog(parent, QString()) {
-    const ColorScheme& c = Theme::colors();
-    auto* heading =
-        Theme::label(title.isEmpty() ? tr("Select date") : title, TextStyle::LabelMedium, c.onSurfaceVariant, panel());
-    contentLayout()->addWidget(heading);
-    m_headline = Theme::label(QString(), TextStyle::HeadlineSmall, c.onSurface, panel());
-    contentLayout()->addWidget(m_headline);
-    contentLayout()->addWidget(new Divider(Qt::Horizontal, panel()));
-    m_calendar = new MonthCalendar(panel());
-    m_calendar->setRange(first, last);
-    m_calendar->setSelectedDate(initial);
-    contentLayout()->addWidget(m_calendar, 1);
-    addAction(tr("Cancel"), QDialog::Rejected);
-    addAction(tr("OK"), QDialog::Accepted);
-    auto updateHeadline = [this] {
-        m_headline->setText(
-            QLocale(QLocale::English, QLocale::UnitedStates).toString(m_calendar->selectedDate(), u"ddd, MMM d"_s));
+    : CalendarDialog(parent, title.isEmpty() ? tr("Select date") : title, first, last) {
+    MonthCalendar* calendar = monthCalendar();
+    calendar->setSelectedDate(initial);
+    auto updateHeadline = [this, calendar] {
+        setHeadline(
+            QLocale(QLocale::English, QLocale::UnitedStates).toString(calendar->selectedDate(), u"ddd, MMM d"_s));
     };
     updateHeadline();
-    connect(m_calendar, &MonthCalendar::selectionChanged, this, updateHeadline);
-    connect(m_calendar, &MonthCalendar::activated, this, [this] { done(QDialog::Accepted); });
-    setPanelWidth(340, 380);
-    setAccessibleName(heading->text());
+    connect(calendar, &MonthCalendar::selectionChanged, this, updateHeadline);
+    connect(calendar, &MonthCalendar::activated, this, [this] { done(QDialog::Accepted); });
 }
 
 void DatePickerDialog::setStartWithYearList(bool yearsFirst) {
@@ -44,12 +27,12 @@ void DatePickerDialog::setStartWithYearList(bool yearsFirst) {
 }
 
 QDate DatePickerDialog::selectedDate() const {
-    return m_calendar->selectedDate();
+    return monthCalendar()->selectedDate();
 }
 
 void DatePickerDialog::open() {
-    AlertDialog::open();
-    m_calendar->showYearList(m_yearsFirst);
+    CalendarDialog::open();
+    monthCalendar()->showYearList(m_yearsFirst);
 }
 
 QCoro::Task<std::optional<QDate>> DatePickerDialog::pick(QWidget* parent, QDate initial, QDate first, QDate last,

@@ -3,16 +3,14 @@
 #include <QDate>
 #include <optional>
 
-#include "core/ui/alert_dialog.h"
+#include "core/ui/calendar_dialog.h"
 
 namespace zorvi {
-
-class MonthCalendar;
 
 // A date picker dialog limited to [first, last]: a title ("Select date" unless given), the chosen date as
 // a headline, the month grid (or the year list first, when asked), "Cancel" and "OK". A start date outside
 // the range opens on the nearest offered date. Enter on a date or "OK" picks it.
-class DatePickerDialog : public AlertDialog {
+class DatePickerDialog : public CalendarDialog {
     Q_OBJECT
 public:
     DatePickerDialog(QWidget* parent, const QDate& initial, const QDate& first, const QDate& last,
@@ -21,7 +19,6 @@ public:
     // Opens on the list of years instead of the month grid.
     void setStartWithYearList(bool yearsFirst);
     QDate selectedDate() const;
-    MonthCalendar* monthCalendar() const { return m_calendar; }
 
     void open() override;
 
@@ -30,8 +27,6 @@ public:
                                                   QString title = {}, bool startWithYearList = false);
 
 private:
-    MonthCalendar* m_calendar = nullptr;
-    QLabel* m_headline = nullptr;
     bool m_yearsFirst = false;
 };
 

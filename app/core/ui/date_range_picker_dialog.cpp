@@ -1,12 +1,9 @@
 #include "core/ui/date_range_picker_dialog.h"
 
 #include <QCalendarWidget>
-#include <QLabel>
 #include <QLocale>
 #include <QTextCharFormat>
-#include <QVBoxLayout>
 
-#include "core/ui/divider.h"
 #include "core/ui/month_calendar.h"
 #include "core/ui/theme.h"
 
@@ -16,33 +13,20 @@ namespace zorvi {
 
 DateRangePickerDialog::DateRangePickerDialog(QWidget* parent, const QDate& start, const QDate& end, const QDate& first,
                                              const QDate& last, const QString& title)
-    : AlertDialog(parent, QString()) {
-    const ColorScheme& c = Theme::colors();
-    auto* heading =
-        Theme::label(title.isEmpty() ? tr("Select range") : title, TextStyle::LabelMedium, c.onSurfaceVariant, panel());
-    contentLayout()->addWidget(heading);
-    m_headline = Theme::label(QString(), TextStyle::HeadlineSmall, c.onSurface, panel());
-    contentLayout()->addWidget(m_headline);
-    contentLayout()->addWidget(new Divider(Qt::Horizontal, panel()));
-    m_calendar = new MonthCalendar(panel());
-    m_calendar->setRange(first, last);
-    contentLayout()->addWidget(m_calendar, 1);
-    addAction(tr("Cancel"), QDialog::Rejected);
-    m_ok = addAction(tr("OK"), QDialog::Accepted);
+    : CalendarDialog(parent, title.isEmpty() ? tr("Select range") : title, first, last) {
     if (start.isValid() && end.isValid() && start <= end) {
         m_start = MonthCalendar::clamp(start, first, last);
         m_end = MonthCalendar::clamp(end, first, last);
     }
-    m_calendar->setSelectedDate(m_start.isValid() ? m_start : QDate::currentDate());
-    connect(m_calendar, &MonthCalendar::clicked, this, &DateRangePickerDialog::choose);
-    connect(m_calendar, &MonthCalendar::activated, this, &DateRangePickerDialog::choose);
-    setPanelWidth(340, 380);
-    setAccessibleName(heading->text());
+    MonthCalendar* calendar = monthCalendar();
+    calendar->setSelectedDate(m_start.isValid() ? m_start : QDate::currentDate());
+    connect(calendar, &MonthCalendar::clicked, this, &DateRangePickerDialog::choose);
+    connect(calendar, &MonthCalendar::activated, this, &DateRangePickerDialog::choose);
     refresh();
 }
 
 void DateRangePickerDialog::choose(const QDate& date) {
-    if (!date.isValid() || date < m_calendar->first() || date > m_calendar->last())
+    if (!date.isValid() || date < monthCalendar()->first() || date > monthCalendar()->last())
         return;
     if (m_start.isValid() && !m_end.isValid() && date >= m_start) {
         m_end = date;
@@ -55,7 +39,7 @@ void DateRangePickerDialog::choose(const QDate& date) {
 
 void DateRangePickerDialog::refresh() {
     const ColorScheme& c = Theme::colors();
-    QCalendarWidget* calendar = m_calendar->calendar();
+    QCalendarWidget* calendar = monthCalendar()->calendar();
     // Clear the previous highlight, then paint the new range.
     if (m_shownStart.isValid()) {
         const QDate to = m_shownEnd.isValid() ? m_shownEnd : m_shownStart;
@@ -78,8 +62,8 @@ void DateRangePickerDialog::refresh() {
     const QLocale us(QLocale::English, QLocale::UnitedStates);
     const QString startText = m_start.isValid() ? us.toString(m_start, u"MMM d"_s) : tr("Start date");
     const QString endText = m_end.isValid() ? us.toString(m_end, u"MMM d"_s) : tr("End date");
-    m_headline->setText(startText + u" – "_s + endText);
-    m_ok->setEnabled(m_start.isValid() && m_end.isValid());
+    setHeadline(startText + u" – "_s + endText);
+    okButton()->setEnabled(m_start.isValid() && m_end.isValid());
 }
 
 QCoro::Task<std::optional<std::pair<QDate, QDate>>> DateRangePickerDialog::pick(QWidget* parent, QDate start, QDate end,

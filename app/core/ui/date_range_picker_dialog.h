@@ -4,16 +4,14 @@
 #include <optional>
 #include <utility>
 
-#include "core/ui/alert_dialog.h"
+#include "core/ui/calendar_dialog.h"
 
 namespace zorvi {
-
-class MonthCalendar;
 
 // A date-range picker dialog limited to [first, last]: the first click picks the start, the second the end
 // (a click before the start begins again); the range is highlighted and shown as a headline. "OK" is
 // enabled once both ends are chosen. The start and end may be the same day.
-class DateRangePickerDialog : public AlertDialog {
+class DateRangePickerDialog : public CalendarDialog {
     Q_OBJECT
 public:
     DateRangePickerDialog(QWidget* parent, const QDate& start, const QDate& end, const QDate& first, const QDate& last,
@@ -23,7 +21,6 @@ public:
     QDate end() const { return m_end; }
     // As a click on date in the grid.
     void choose(const QDate& date);
-    MonthCalendar* monthCalendar() const { return m_calendar; }
 
     // The picked range (start, end), or nullopt when cancelled.
     static QCoro::Task<std::optional<std::pair<QDate, QDate>>> pick(QWidget* parent, QDate start, QDate end,
@@ -32,9 +29,6 @@ public:
 private:
     void refresh();
 
-    MonthCalendar* m_calendar = nullptr;
-    QLabel* m_headline = nullptr;
-    Button* m_ok = nullptr;
     QDate m_start;
     QDate m_end;
     QDate m_shownStart;
