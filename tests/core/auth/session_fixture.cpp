@@ -9,22 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace zorvi::test {
 
-namespace {
-
-QString base64Url(const QByteArray& bytes) {
-    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-}
-
-}  // namespace
-
-QString tokenFor(const QByteArray& payloadJson) {
-    return base64Url(R"({"alg":"HS256","typ":"JWT"})") + u'.' + base64Url(payloadJson) + u".c2ln"_s;
-}
-
-QString tokenForUser(qint64 userId) {
-    return tokenFor(R"({"user_id":)" + QByteArray::number(userId) + "}");
-}
-
 SessionFixture::SessionFixture() {
     backend.start();
     container = std::make_unique<ProviderContainer>(std::vector<Override>{

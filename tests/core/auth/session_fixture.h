@@ -13,6 +13,7 @@
 #include "tests/support/fake_backend.h"
 #include "tests/support/memory_secure_storage.h"
 #include "tests/support/test_clock.h"
+#include "tests/support/test_token.h"
 
 namespace zorvi::test {
 
@@ -25,11 +26,6 @@ public:
     }
     int calls = 0;
 };
-
-// "header.payload.signature" with the payload given as JSON text, base64url without padding.
-QString tokenFor(const QByteArray& payloadJson);
-// A token whose payload carries the user id.
-QString tokenForUser(qint64 userId);
 
 struct SessionFixture {
     SessionFixture();

@@ -5,22 +5,18 @@
 
 #include "core/auth/auth_session.h"
 #include "core/auth/session_token.h"
+#include "tests/core/auth/permission_gate_rows.h"
+#include "tests/support/test_token.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
+using zorvi::test::base64Url;
+using zorvi::test::tokenFor;
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(zorvi::AppMode)
 
 namespace {
-
-QString base64Url(const QByteArray& bytes) {
-    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-}
-
-QString tokenWithPayload(const QByteArray& payload) {
-    return base64Url(R"({"alg":"HS256","typ":"JWT"})") + u'.' + base64Url(payload) + u".c2lnbmF0dXJl"_s;
-}
 
 AuthSession signedIn(const QString& shell) {
     AuthSession s;
@@ -95,20 +91,7 @@ private Q_SLOTS:
         QVERIFY(s.hasPermission(QString()));
     }
 
-    void permissionGate_data() {
-        QTest::addColumn<QString>("shell");
-        QTest::addColumn<bool>("fullAccess");
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<bool>("granted");
-        QTest::newRow("staff listed") << u"staff"_s << false << u"fee.manage"_s << true;
-        QTest::newRow("staff unlisted") << u"staff"_s << false << u"qr.manage"_s << false;
-        QTest::newRow("padded capitalised shell") << u" Staff "_s << false << u"fee.manage"_s << true;
-        QTest::newRow("proprietor full access") << u"proprietor"_s << true << u"qr.manage"_s << true;
-        QTest::newRow("empty code with full access") << u"staff"_s << true << QString() << false;
-        QTest::newRow("parent listed") << u"parent"_s << false << u"fee.manage"_s << false;
-        QTest::newRow("parent full access") << u"parent"_s << true << u"fee.manage"_s << false;
-        QTest::newRow("student full access") << u"student"_s << true << u"fee.manage"_s << false;
-    }
+    void permissionGate_data() { test::addPermissionGateRows(); }
     void permissionGate() {
         QFETCH(QString, shell);
         QFETCH(bool, fullAccess);
@@ -126,25 +109,24 @@ private Q_SLOTS:
     void identityIdFromToken_data() {
         QTest::addColumn<QString>("token");
         QTest::addColumn<std::optional<qint64>>("id");
-        QTest::newRow("number") << tokenWithPayload(R"({"user_id":42})") << std::optional<qint64>(42);
-        QTest::newRow("text") << tokenWithPayload(R"({"user_id":"42"})") << std::optional<qint64>(42);
-        QTest::newRow("real") << tokenWithPayload(R"({"user_id":7.9})") << std::optional<qint64>(7);
-        QTest::newRow("text not a number") << tokenWithPayload(R"({"user_id":"abc"})") << std::optional<qint64>();
-        QTest::newRow("text real") << tokenWithPayload(R"({"user_id":"7.9"})") << std::optional<qint64>();
-        QTest::newRow("bool") << tokenWithPayload(R"({"user_id":true})") << std::optional<qint64>();
-        QTest::newRow("missing") << tokenWithPayload(R"({"sub":"42"})") << std::optional<qint64>();
-        QTest::newRow("huge real") << tokenWithPayload(R"({"user_id":1e300})") << std::optional<qint64>();
-        QTest::newRow("payload is an array") << tokenWithPayload(R"([42])") << std::optional<qint64>();
-        QTest::newRow("payload not JSON") << tokenWithPayload("user 42") << std::optional<qint64>();
-        QTest::newRow("payload not UTF-8")
-            << tokenWithPayload("{\"user_id\":42,\"n\":\"\xff\"}") << std::optional<qint64>();
+        QTest::newRow("number") << tokenFor(R"({"user_id":42})") << std::optional<qint64>(42);
+        QTest::newRow("text") << tokenFor(R"({"user_id":"42"})") << std::optional<qint64>(42);
+        QTest::newRow("real") << tokenFor(R"({"user_id":7.9})") << std::optional<qint64>(7);
+        QTest::newRow("text not a number") << tokenFor(R"({"user_id":"abc"})") << std::optional<qint64>();
+        QTest::newRow("text real") << tokenFor(R"({"user_id":"7.9"})") << std::optional<qint64>();
+        QTest::newRow("bool") << tokenFor(R"({"user_id":true})") << std::optional<qint64>();
+        QTest::newRow("missing") << tokenFor(R"({"sub":"42"})") << std::optional<qint64>();
+        QTest::newRow("huge real") << tokenFor(R"({"user_id":1e300})") << std::optional<qint64>();
+        QTest::newRow("payload is an array") << tokenFor(R"([42])") << std::optional<qint64>();
+        QTest::newRow("payload not JSON") << tokenFor("user 42") << std::optional<qint64>();
+        QTest::newRow("payload not UTF-8") << tokenFor("{\"user_id\":42,\"n\":\"\xff\"}") << std::optional<qint64>();
         // Lengths that need one and two padding characters restored.
-        QTest::newRow("padding 1") << tokenWithPayload(R"({"user_id":12})") << std::optional<qint64>(12);
-        QTest::newRow("padding 2") << tokenWithPayload(R"({"user_id":123})") << std::optional<qint64>(123);
-        QTest::newRow("url alphabet") << tokenWithPayload(R"({"user_id":5,"n":"??>>"})") << std::optional<qint64>(5);
+        QTest::newRow("padding 1") << tokenFor(R"({"user_id":12})") << std::optional<qint64>(12);
+        QTest::newRow("padding 2") << tokenFor(R"({"user_id":123})") << std::optional<qint64>(123);
+        QTest::newRow("url alphabet") << tokenFor(R"({"user_id":5,"n":"??>>"})") << std::optional<qint64>(5);
         QTest::newRow("two parts") << base64Url("{}") + u'.' + base64Url(R"({"user_id":42})")
                                    << std::optional<qint64>();
-        QTest::newRow("four parts") << tokenWithPayload(R"({"user_id":42})") + u".x"_s << std::optional<qint64>();
+        QTest::newRow("four parts") << tokenFor(R"({"user_id":42})") + u".x"_s << std::optional<qint64>();
         QTest::newRow("not base64") << u"a.b*c.d"_s << std::optional<qint64>();
         QTest::newRow("impossible length") << u"a.abcde.d"_s << std::optional<qint64>();
         QTest::newRow("empty") << QString() << std::optional<qint64>();

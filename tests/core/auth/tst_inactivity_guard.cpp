@@ -16,21 +16,16 @@
 #include "core/ui/alert_dialog.h"
 #include "tests/support/memory_secure_storage.h"
 #include "tests/support/test_clock.h"
+#include "tests/support/test_token.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace zorvi;
 using zorvi::test::MemorySecureStorage;
 using zorvi::test::TestClock;
+using zorvi::test::tokenForUser;
 
 namespace {
-
-QString tokenForUser(qint64 id) {
-    const auto part = [](const QByteArray& b) {
-        return QString::fromLatin1(b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-    };
-    return part(R"({"alg":"HS256"})") + u'.' + part(R"({"user_id":)" + QByteArray::number(id) + "}") + u".c2ln"_s;
-}
 
 // A signed-in staff session in memory storage, a test clock, and the guard around a page with a text field,
 // inside a window that also holds the router (so the root navigator can close what is open).

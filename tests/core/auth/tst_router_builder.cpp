@@ -9,20 +9,15 @@
 #include "core/platform/platform_providers.h"
 #include "tests/support/memory_secure_storage.h"
 #include "tests/support/test_clock.h"
+#include "tests/support/test_token.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
 using zorvi::test::MemorySecureStorage;
 using zorvi::test::TestClock;
+using zorvi::test::tokenForUser;
 
 namespace {
-
-QString tokenForUser(qint64 id) {
-    const auto part = [](const QByteArray& b) {
-        return QString::fromLatin1(b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-    };
-    return part(R"({"alg":"HS256"})") + u'.' + part(R"({"user_id":)" + QByteArray::number(id) + "}") + u".c2ln"_s;
-}
 
 std::shared_ptr<Router> makeRouter(Ref& ref) {
     return buildRouter(ref, {});

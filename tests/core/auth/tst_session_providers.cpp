@@ -6,6 +6,7 @@
 
 #include "core/api/token_store.h"
 #include "core/auth/auth_providers.h"
+#include "tests/core/auth/permission_gate_rows.h"
 #include "tests/core/auth/session_fixture.h"
 
 using namespace Qt::StringLiterals;
@@ -161,19 +162,7 @@ private Q_SLOTS:
         QCOMPARE(f.settledMode(), AppMode::Student);
     }
 
-    void permissionCheckFollowsTheSession_data() {
-        QTest::addColumn<QString>("shell");
-        QTest::addColumn<bool>("fullAccess");
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<bool>("granted");
-        QTest::newRow("staff listed") << u"staff"_s << false << u"fee.manage"_s << true;
-        QTest::newRow("staff unlisted") << u"staff"_s << false << u"qr.manage"_s << false;
-        QTest::newRow("padded shell") << u" Staff "_s << false << u"fee.manage"_s << true;
-        QTest::newRow("proprietor full access") << u"proprietor"_s << true << u"qr.manage"_s << true;
-        QTest::newRow("empty code, full access") << u"staff"_s << true << QString() << false;
-        QTest::newRow("parent listed") << u"parent"_s << false << u"fee.manage"_s << false;
-        QTest::newRow("parent full access") << u"parent"_s << true << u"qr.manage"_s << false;
-    }
+    void permissionCheckFollowsTheSession_data() { addPermissionGateRows(); }
     void permissionCheckFollowsTheSession() {
         QFETCH(QString, shell);
         QFETCH(bool, fullAccess);
