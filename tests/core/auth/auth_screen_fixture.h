@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
+#include <QLineEdit>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "core/ui/alert_dialog.h"
 #include "core/ui/modal_overlay.h"
 #include "core/ui/snack_bar_host.h"
+#include "core/ui/text_field.h"
 #include "core/ui/theme.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/memory_secure_storage.h"
@@ -31,6 +34,17 @@ inline void applyThemeOnce() {
         Theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
         done = true;
     }
+}
+
+template <typename T>
+T* child(QWidget* page, const QString& name) {
+    return page->findChild<T*>(name);
+}
+
+// Types as a person would: the field takes the focus first.
+inline void typeInto(TextField* field, const QString& text) {
+    field->lineEdit()->setFocus();
+    QTest::keyClicks(field->lineEdit(), text);
 }
 
 struct AuthScreenFixture {

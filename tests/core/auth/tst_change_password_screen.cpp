@@ -32,16 +32,6 @@ TokenStore::Session sessionOf(const QString& shell, bool mustChange, const QStri
     return session;
 }
 
-template <typename T>
-T* child(QWidget* page, const QString& name) {
-    return page->findChild<T*>(name);
-}
-
-void typeInto(TextField* field, const QString& text) {
-    field->lineEdit()->setFocus();
-    QTest::keyClicks(field->lineEdit(), text);
-}
-
 QString subtitleOf(QWidget* screen) {
     return child<QLabel>(screen, u"subtitle"_s)->text();
 }

@@ -26,16 +26,6 @@ const QByteArray kWrongPassword = R"({"success":false,"message":"Incorrect phone
 const QByteArray kWrongProprietorPassword =
     R"({"success":false,"message":"Incorrect phone number or password.","detail":{"is_proprietor_phone":true}})";
 
-template <typename T>
-T* child(QWidget* page, const QString& name) {
-    return page->findChild<T*>(name);
-}
-
-void typeInto(TextField* field, const QString& text) {
-    field->lineEdit()->setFocus();
-    QTest::keyClicks(field->lineEdit(), text);
-}
-
 }  // namespace
 
 class TestLoginScreen : public QObject {
