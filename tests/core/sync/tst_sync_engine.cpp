@@ -118,6 +118,16 @@ struct Rig {
         QVERIFY(await(db->run<int>([sql](DbConnection& c) { return c.exec(sql); })).ok());
     }
 
+    // The server answers "/w/<n>" with success once the test opens the gate.
+    std::shared_ptr<Gate> holdReplyTo(int n) {
+        auto gate = std::make_shared<Gate>();
+        backend.on("POST", path(n), [gate](const RecordedRequest&) {
+            gate->wait();
+            return FakeReply::ok();
+        });
+        return gate;
+    }
+
     // Paths of the requests the server received, in order.
     QStringList sentPaths() const {
         QStringList paths;
@@ -342,11 +352,7 @@ private Q_SLOTS:
 
     void scopeChangeEndsThePassAndTheNextPassDrainsTheNewScope() {
         Rig rig;
-        auto gate = std::make_shared<Gate>();
-        rig.backend.on("POST", path(1), [gate](const RecordedRequest&) {
-            gate->wait();
-            return FakeReply::ok();
-        });
+        const auto gate = rig.holdReplyTo(1);
         const QString a = rig.enqueue(1);
         const QString b = rig.enqueue(2);
         const QString c = rig.enqueue(3, u"parent"_s);
@@ -387,11 +393,7 @@ private Q_SLOTS:
     void ownerChangeEndsThePassBeforeTheNextRow() {
         Rig rig;
         rig.repo->setOwnerKey(u"user:1"_s);
-        auto gate = std::make_shared<Gate>();
-        rig.backend.on("POST", path(1), [gate](const RecordedRequest&) {
-            gate->wait();
-            return FakeReply::ok();
-        });
+        const auto gate = rig.holdReplyTo(1);
         const QString first = rig.enqueue(1);
         const QString second = rig.enqueue(2);
 
@@ -527,11 +529,7 @@ private Q_SLOTS:
 
     void engineDestroyedDuringASendLeavesTheRowToBeSentAgain() {
         Rig rig;
-        auto gate = std::make_shared<Gate>();
-        rig.backend.on("POST", path(1), [gate](const RecordedRequest&) {
-            gate->wait();
-            return FakeReply::ok();
-        });
+        const auto gate = rig.holdReplyTo(1);
         const QString first = rig.enqueue(1);
         const QString second = rig.enqueue(2);
         rig.engine->setShellScope(u"staff"_s);
