@@ -24,6 +24,7 @@
 #include "tests/support/fake_platform.h"
 #include "tests/support/memory_secure_storage.h"
 #include "tests/support/test_clock.h"
+#include "tests/support/test_token.h"
 #include "zorvi_school_app.h"
 
 using namespace Qt::StringLiterals;
@@ -32,19 +33,13 @@ using zorvi::test::FakeBackend;
 using zorvi::test::FakeReply;
 using zorvi::test::MemorySecureStorage;
 using zorvi::test::TestClock;
+using zorvi::test::tokenForUser;
 
 Q_DECLARE_METATYPE(zorvi::AsyncValue<zorvi::AuthSession>)
 Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(std::optional<zorvi::SessionEffectUpdate>)
 
 namespace {
-
-QString tokenFor(const QByteArray& payload) {
-    const auto part = [](const QByteArray& b) {
-        return QString::fromLatin1(b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-    };
-    return part(R"({"alg":"HS256"})") + u'.' + part(payload) + u".c2ln"_s;
-}
 
 AuthSession session(const QString& shell, std::optional<qint64> identity, QList<Json> children = {}) {
     AuthSession s;
@@ -63,7 +58,7 @@ void typeInto(TextField* field, const QString& text) {
 
 QByteArray signedInAs(const QString& shell, bool mustChange) {
     Json body = {{"success", true},
-                 {"token", tokenFor(R"({"user_id":7})").toStdString()},
+                 {"token", tokenForUser(7).toStdString()},
                  {"shell", shell.toStdString()},
                  {"user_id", 7},
                  {"display_name", "Ada Obi"},
@@ -106,7 +101,7 @@ struct Fixture {
         container.reset();
     }
     void storeParent(const QByteArray& children) {
-        storage->setEntry(TokenStore::kToken, tokenFor(R"({"user_id":3})"));
+        storage->setEntry(TokenStore::kToken, tokenForUser(3));
         storage->setEntry(TokenStore::kShell, u"parent"_s);
         storage->setEntry(TokenStore::kPhone, u"08030000003"_s);
         storage->setEntry(TokenStore::kChildren, QString::fromUtf8(children));
