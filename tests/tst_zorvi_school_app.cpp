@@ -99,6 +99,10 @@ struct Fixture {
     ~Fixture() {
         app.reset();
         container.reset();
+        // Requests cut short by the teardown (the sign-in page's school-contact lookup) end on queued
+        // calls: let them run, so their coroutine frames are freed before the next test or the exit.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void storeParent(const QByteArray& children) {
         storage->setEntry(TokenStore::kToken, tokenForUser(3));
