@@ -86,6 +86,31 @@ private Q_SLOTS:
         QVERIFY(!tile->entries().first()->isVisible());
     }
 
+    // Drawers build their entries first and add them afterwards, as the kit's own drawer does.
+    void madeWithoutAParent_data() {
+        QTest::addColumn<QStringList>("accessible");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("something to offer") << QStringList{u"staff"_s, u"parent"_s} << true;
+        QTest::newRow("nothing to offer") << QStringList{u"staff"_s} << false;
+    }
+
+    void madeWithoutAParent() {
+        QFETCH(QStringList, accessible);
+        QFETCH(bool, shown);
+        AuthScreenFixture f;
+        f.storeSession(sessionOf(u"staff"_s, accessible));
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+
+        auto* tile = new ShellSwitcherTile(*f.container);
+        // Never a window of its own, not even for a moment.
+        QVERIFY(!tile->isVisible());
+        QVERIFY(!tile->testAttribute(Qt::WA_WState_Created));
+        f.window.layout()->addWidget(tile);
+        QTRY_COMPARE(tile->isVisible(), shown);
+        QVERIFY(!tile->isWindow());
+    }
+
     void switchMovesToTheOtherShell() {
         AuthScreenFixture f;
         f.backend.on("POST", u"/switch-shell"_s, FakeReply::json(kParentSession));

@@ -89,8 +89,23 @@ void ShellSwitcherTile::setExpanded(bool expanded) {
     m_arrow->setIconName(expanded ? u"expand_less"_s : u"expand_more"_s);
 }
 
+void ShellSwitcherTile::showOrHide(bool shown) {
+    // Not yet placed in a drawer: showing would open a window of its own. Placing it shows it.
+    if (shown && isWindow()) {
+        return;
+    }
+    setVisible(shown);
+}
+
+void ShellSwitcherTile::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ParentChange && !isWindow()) {
+        setVisible(m_offer.has_value());
+    }
+    QWidget::changeEvent(event);
+}
+
 void ShellSwitcherTile::showOffer(const std::optional<Offer>& offer) {
-    setVisible(offer.has_value());
+    showOrHide(offer.has_value());
     if (offer == m_offer) {
         return;
     }

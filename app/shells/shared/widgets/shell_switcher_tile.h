@@ -41,7 +41,11 @@ public:
     // The entries, in the order offered.
     QList<ListTile*> entries() const { return m_entries; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void showOrHide(bool shown);
     void showOffer(const std::optional<Offer>& offer);
     QCoro::Task<> switchTo(QString shell);
 
