@@ -552,7 +552,8 @@ private Q_SLOTS:
         elsewhere.setFallback(FakeReply::ok());
         FakeBackend backend;
         QVERIFY(backend.start());
-        FakeReply moved = FakeReply::json(302, "{}");
+        // Redirects without a body: Qt 6.4 can crash decoding a compressed body of a redirect it follows.
+        FakeReply moved = FakeReply::bytes({}, "application/json", 302);
         moved.headers.append({"Location", elsewhere.baseUrl().toEncoded() + "/steal"});
         backend.on("GET", u"/moved"_s, moved);
         Client client(backend.baseUrl(), fastOptions());
@@ -563,7 +564,7 @@ private Q_SLOTS:
         QCOMPARE(elsewhere.requestCount(), 0);
 
         // Within the same server a redirect is followed, token included.
-        FakeReply slash = FakeReply::json(307, "{}");
+        FakeReply slash = FakeReply::bytes({}, "application/json", 307);
         slash.headers.append({"Location", backend.baseUrl().toEncoded() + "/items/"});
         backend.on("GET", u"/items"_s, slash);
         backend.on("GET", u"/items/"_s, FakeReply::ok());
