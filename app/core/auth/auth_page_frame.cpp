@@ -1,5 +1,6 @@
 #include "core/auth/auth_page_frame.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -10,6 +11,13 @@
 using namespace Qt::StringLiterals;
 
 namespace zorvi {
+
+void clearFocusWithin(QWidget* page) {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && page->isAncestorOf(focused)) {
+        focused->clearFocus();
+    }
+}
 
 AuthPageFrame::AuthPageFrame(QWidget* parent) : QScrollArea(parent) {
     setWidgetResizable(true);

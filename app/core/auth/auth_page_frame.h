@@ -9,6 +9,9 @@ namespace zorvi {
 class BrandFootnote;
 class BrandHeader;
 
+// Takes the keyboard focus from whatever holds it inside the page (before a request starts).
+void clearFocusWithin(QWidget* page);
+
 // The scrolling frame of the sign-in and password pages: the brand header across the top, a centred form
 // column at most 420 px wide, and the maker's footnote at the bottom (pushed down when there is room).
 class AuthPageFrame : public QScrollArea {

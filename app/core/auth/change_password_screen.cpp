@@ -57,19 +57,6 @@ protected:
     }
 };
 
-void clearFocusWithin(QWidget* page) {
-    QWidget* focused = QApplication::focusWidget();
-    if (focused && page->isAncestorOf(focused)) {
-        focused->clearFocus();
-    }
-}
-
-void goTo(const QString& location) {
-    if (Navigator* navigator = rootNavigatorKey.currentNavigator(); navigator && navigator->router()) {
-        navigator->router()->go(location);
-    }
-}
-
 }  // namespace
 
 ChangePasswordScreen::ChangePasswordScreen(ProviderContainer& container, QWidget* parent)
@@ -252,14 +239,14 @@ QCoro::Task<> ChangePasswordScreen::submit() {
         host->hideCurrent();
         host->showMessage(u"Password updated."_s, std::chrono::seconds(4));
     }
-    goTo(home);
+    rootNavigatorKey.go(home);
 }
 
 void ChangePasswordScreen::backToApp() {
     if (m_busy || m_signingOut) {
         return;
     }
-    goTo(homePath());
+    rootNavigatorKey.go(homePath());
 }
 
 QCoro::Task<> ChangePasswordScreen::signOut() {

@@ -33,19 +33,6 @@ const QString kSignInText = u"Sign in"_s;
 const QString kForgotTitle = u"Forgot your password?"_s;
 const QString kUnreachableText = u"Could not reach the school server."_s;
 
-void clearFocusWithin(QWidget* page) {
-    QWidget* focused = QApplication::focusWidget();
-    if (focused && page->isAncestorOf(focused)) {
-        focused->clearFocus();
-    }
-}
-
-void goTo(const QString& location) {
-    if (Navigator* navigator = rootNavigatorKey.currentNavigator(); navigator && navigator->router()) {
-        navigator->router()->go(location);
-    }
-}
-
 Button* textButton(const QString& name, const QString& iconName, const QString& text, QWidget* parent) {
     auto* button = new Button(iconName, text, Button::Variant::Text, parent);
     button->setObjectName(name);
@@ -163,7 +150,7 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent)
     connect(m_signIn, &QPushButton::clicked, this, [this] { submit(); });
     connect(m_forgot, &QPushButton::clicked, this, [this] { showForgotPassword(); });
     connect(m_reset, &QPushButton::clicked, this, [this] { resetProprietorPassword(); });
-    connect(m_student, &QPushButton::clicked, this, [] { goTo(u"/student/login"_s); });
+    connect(m_student, &QPushButton::clicked, this, [] { rootNavigatorKey.go(u"/student/login"_s); });
 
     m_inactivitySubscription = container.listen(
         signedOutForInactivityProvider,

@@ -108,4 +108,10 @@ void Navigator::untrack(QObject* piece) {
     m_pieces.removeIf([piece](const QPointer<QWidget>& p) { return !p || p.data() == piece; });
 }
 
+void NavigatorKey::go(const QString& location) const {
+    if (m_navigator && m_navigator->router()) {
+        m_navigator->router()->go(location);
+    }
+}
+
 }  // namespace zorvi

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 class QWidget;
 
@@ -54,6 +55,8 @@ public:
     const char* label() const { return m_label; }
     // The bound navigator, or nullptr when no router holds the key.
     Navigator* currentNavigator() const { return m_navigator.data(); }
+    // Goes to the location on the bound navigator's router; nothing when no router holds the key.
+    void go(const QString& location) const;
 
     void bind(Navigator* navigator) { m_navigator = navigator; }
     // Unbinds only when the navigator is the bound one.
