@@ -3,27 +3,32 @@ JOBS ?= $(shell nproc)
 DEMO_PORT ?= 8787
 export CCACHE_DIR ?= $(HOME)/.cache/ccache
 
-.PHONY: deps run test test-default test-asan bench format clean
+.PHONY: deps run test test-default bench format clean
 
 deps:
 	@bash scripts/install-deps.sh
 
+# The whole suite once, in the AddressSanitizer + UndefinedBehaviorSanitizer build (what CI runs).
 test: deps
-	cmake --preset default >/dev/null
-	cmake --build --preset default -j $(JOBS)
-	ctest --preset default -j $(JOBS)
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
+# The same suite in the plain debug build, for development.
+test-default: deps
+	cmake --preset default >/dev/null
+	cmake --build --preset default -j $(JOBS)
+	ctest --preset default -j $(JOBS)
+
+# Only what runs: the host, the application library it loads and the demo backend.
 run: deps
 	cmake --preset demo >/dev/null
-	cmake --build --preset demo -j $(JOBS)
+	cmake --build --preset demo -j $(JOBS) --target zorvi_school_app zorvi_demo_server
 	@bash scripts/run-demo.sh build/demo $(DEMO_PORT)
 
 bench: deps
 	cmake --preset demo >/dev/null
-	cmake --build --preset demo -j $(JOBS)
+	cmake --build --preset demo -j $(JOBS) --target benchmarks
 	@bash scripts/run-benchmarks.sh build/demo
 
 format:

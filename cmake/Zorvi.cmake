@@ -29,6 +29,13 @@ endif()
 set(ZORVI_PCH_HEADERS <QObject> <QString> <QList> <QHash> <QDateTime> <QPointer> <QTimer> <memory> <functional>
     <optional> <vector> <nlohmann/json.hpp> <QCoroTask>)
 
+# The tests' shared precompiled header: what nearly every test includes. A header here costs nothing per test;
+# one left out is parsed again by every test that includes it.
+set(ZORVI_TEST_PCH_HEADERS <QtTest> <QSignalSpy> <QApplication> <QWidget> <QLabel> <QLineEdit> <QPushButton>
+    <QTemporaryDir> <QStandardPaths> <QCoroTask> <nlohmann/json.hpp>
+    "${PROJECT_SOURCE_DIR}/app/core/providers/provider_container.h"
+    "${PROJECT_SOURCE_DIR}/tests/support/fake_backend.h")
+
 # Flags of every target of ours.
 function(zorvi_target_defaults target)
     target_compile_options(${target} PRIVATE ${ZORVI_WARNINGS})
@@ -99,6 +106,7 @@ function(zorvi_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     zorvi_target_defaults(${name})
     target_link_libraries(${name} PRIVATE zorvi_test_support ${ARG_LIBS} Qt6::Test)
+    target_precompile_headers(${name} REUSE_FROM zorvi_test_support)
     if(ARG_COMMAND)
         add_test(NAME ${name} COMMAND ${ARG_COMMAND})
     else()

@@ -531,7 +531,8 @@ private Q_SLOTS:
         backend.on("GET", u"/big"_s, FakeReply::json(R"({"success":true,"x":")" + QByteArray(3 << 20, 'x') + R"("})"));
         backend.on("GET", u"/file"_s, FakeReply::bytes(QByteArray(3 << 20, 'y'), "application/zip"));
         backend.on("GET", u"/small"_s, FakeReply::bytes(QByteArray(1 << 19, 'z'), "application/zip"));
-        ApiClient::Options options = fastOptions();
+        // The usual time-outs: a loaded machine takes a while to serve megabytes, and no time-out is tested here.
+        ApiClient::Options options;
         options.maxJsonReplyBytes = 1 << 20;
         options.maxBinaryReplyBytes = 1 << 20;
         Client client(backend.baseUrl(), options);
