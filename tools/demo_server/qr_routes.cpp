@@ -38,18 +38,7 @@ bool deliver(StaffSchool& staff, const Student& s) {
             return false;
         }
     }
-    staff.failedDeliveries.push_back(Json{{"id", staff.nextFailureId++},
-                                          {"student_id", s.id},
-                                          {"student_name", s.name},
-                                          {"class_name", s.className},
-                                          {"parent_id", nullptr},
-                                          {"parent_name", nullptr},
-                                          {"parent_phone", nullptr},
-                                          {"failure_reason", "No parent linked to this student"},
-                                          {"failed_at", localStamp()},
-                                          {"retry_count", 0},
-                                          {"last_retry_at", nullptr},
-                                          {"resolved", false}});
+    staff.failedDeliveries.push_back(failedDeliveryRow(staff, s, "No parent linked to this student", localStamp(), 0));
     return false;
 }
 

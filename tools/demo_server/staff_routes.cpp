@@ -152,9 +152,8 @@ void registerAttendanceRoutes(httplib::Server& server, DemoSchool& school) {
         "/attendance/manual-checkout",
         staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
             const Json body = jsonBody(req);
-            const Student* s = findStudent(staff, jsonInt(body.value("student_id", Json())));
+            const Student* s = studentOfBody(staff, body, res);
             if (!s) {
-                reply(res, 404, Json{{"success", false}, {"message", "Student not found."}});
                 return;
             }
             const std::string today = localDate();
@@ -193,9 +192,8 @@ void registerCommunicationRoutes(httplib::Server& server, DemoSchool& school) {
     server.Post("/admin/communication/",
                 staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
                     const Json body = jsonBody(req);
-                    const Student* s = findStudent(staff, jsonInt(body.value("student_id", Json())));
+                    const Student* s = studentOfBody(staff, body, res);
                     if (!s) {
-                        reply(res, 404, Json{{"success", false}, {"message", "Student not found."}});
                         return;
                     }
                     const std::string requestId = body.value("client_request_id", "");

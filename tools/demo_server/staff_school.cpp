@@ -135,20 +135,9 @@ void seed(StaffSchool& staff) {
                  {"failed_status",
                   failed ? Json(s.parentId == 0 ? "No parent linked" : "Parent app not installed") : Json(nullptr)}};
         if (failed) {
-            staff.failedDeliveries.push_back(
-                Json{{"id", staff.nextFailureId++},
-                     {"student_id", s.id},
-                     {"student_name", s.name},
-                     {"class_name", s.className},
-                     {"parent_id", s.parentId == 0 ? Json(nullptr) : Json(s.parentId)},
-                     {"parent_name", s.parentId == 0 ? Json(nullptr) : Json(s.parentName)},
-                     {"parent_phone", s.parentId == 0 ? Json(nullptr) : Json(s.parentPhone)},
-                     {"failure_reason",
-                      s.parentId == 0 ? "No parent linked to this student" : "Parent has not installed the app"},
-                     {"failed_at", "2026-01-13 09:01:00"},
-                     {"retry_count", 1},
-                     {"last_retry_at", nullptr},
-                     {"resolved", false}});
+            staff.failedDeliveries.push_back(failedDeliveryRow(
+                staff, s, s.parentId == 0 ? "No parent linked to this student" : "Parent has not installed the app",
+                "2026-01-13 09:01:00", 1));
         }
     }
 }
@@ -175,6 +164,31 @@ const Student* findStudent(const StaffSchool& staff, int id) {
 
 Json studentJson(const Student& s) {
     return Json{{"id", s.id}, {"name", s.name}, {"admission_number", s.admissionNumber}, {"class_name", s.className}};
+}
+
+const Student* studentOfBody(const StaffSchool& staff, const Json& body, httplib::Response& res) {
+    const Student* s = findStudent(staff, jsonInt(body.value("student_id", Json())));
+    if (!s) {
+        reply(res, 404, Json{{"success", false}, {"message", "Student not found."}});
+    }
+    return s;
+}
+
+Json failedDeliveryRow(StaffSchool& staff, const Student& s, const std::string& reason, const std::string& failedAt,
+                       int retryCount) {
+    const bool hasParent = s.parentId != 0;
+    return Json{{"id", staff.nextFailureId++},
+                {"student_id", s.id},
+                {"student_name", s.name},
+                {"class_name", s.className},
+                {"parent_id", hasParent ? Json(s.parentId) : Json(nullptr)},
+                {"parent_name", hasParent ? Json(s.parentName) : Json(nullptr)},
+                {"parent_phone", hasParent ? Json(s.parentPhone) : Json(nullptr)},
+                {"failure_reason", reason},
+                {"failed_at", failedAt},
+                {"retry_count", retryCount},
+                {"last_retry_at", nullptr},
+                {"resolved", false}};
 }
 
 Account* staffCaller(DemoSchool& school, const httplib::Request& req, httplib::Response& res) {

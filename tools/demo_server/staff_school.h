@@ -49,6 +49,11 @@ StaffSchool& staffSchool();
 
 const Student* findStudent(const StaffSchool& staff, int id);
 Json studentJson(const Student& student);
+// The student named by the body's "student_id"; otherwise replies 404 and gives nothing.
+const Student* studentOfBody(const StaffSchool& staff, const Json& body, httplib::Response& res);
+// A new, unresolved row of the failed-delivery queue.
+Json failedDeliveryRow(StaffSchool& staff, const Student& student, const std::string& reason,
+                       const std::string& failedAt, int retryCount);
 
 // The account behind a staff session; otherwise replies 401 (no session) or 403 (another workspace) and
 // gives nothing.

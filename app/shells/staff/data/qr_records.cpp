@@ -4,6 +4,7 @@
 
 #include "core/format/json_fields.h"
 #include "core/format/text_format.h"
+#include "shells/staff/data/staff_json.h"
 
 namespace zorvi {
 
@@ -49,21 +50,6 @@ bool flag(const Json& json, std::string_view key) {
     return value && value->is_boolean() && value->get<bool>();
 }
 
-template <typename T>
-QList<T> list(const Json& json, std::string_view key) {
-    QList<T> out;
-    const Json* value = presentField(json, key);
-    if (!value || !value->is_array()) {
-        return out;
-    }
-    for (const Json& item : *value) {
-        if (item.is_object()) {
-            out.append(T::fromJson(item));
-        }
-    }
-    return out;
-}
-
 const QString kUnknown = u"Unknown"_s;
 
 }  // namespace
@@ -82,7 +68,7 @@ QrStatusResponse QrStatusResponse::fromJson(const Json& json) {
     const Json* statistics = presentField(json, "statistics");
     return QrStatusResponse{
         statistics && statistics->is_object() ? QrStatistics::fromJson(*statistics) : QrStatistics{},
-        list<QrClassCoverage>(json, "class_breakdown")};
+        recordsUnder<QrClassCoverage>(json, "class_breakdown")};
 }
 
 QrGenerateStudentEntry QrGenerateStudentEntry::fromJson(const Json& json) {
@@ -96,7 +82,7 @@ QrGenerateStudentEntry QrGenerateStudentEntry::fromJson(const Json& json) {
 
 QrGenerateResult QrGenerateResult::fromJson(const Json& json) {
     return QrGenerateResult{integer(json, "generated"), integer(json, "sent"), integer(json, "failed"),
-                            text(json, "message"), list<QrGenerateStudentEntry>(json, "results")};
+                            text(json, "message"), recordsUnder<QrGenerateStudentEntry>(json, "results")};
 }
 
 QrResendResult QrResendResult::fromJson(const Json& json) {

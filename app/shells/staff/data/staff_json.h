@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -28,5 +29,22 @@ qint64 requiredNumber(const Json& object, std::string_view key, const char* reco
 // null, blank, negative and unreadable values give nothing.
 std::optional<QString> asClock(const Json& value);
 std::optional<QString> asClock(const Json& object, std::string_view key);
+
+// The records of the list under key, in server order: not a list gives none, elements that are not
+// objects are skipped, and a record that cannot be read fails the whole list (StaffParseError).
+template <typename T, typename Parse = T (*)(const Json&)>
+QList<T> recordsUnder(const Json& body, std::string_view key, Parse parse = &T::fromJson) {
+    QList<T> records;
+    const Json* list = presentField(body, key);
+    if (!list || !list->is_array()) {
+        return records;
+    }
+    for (const Json& item : *list) {
+        if (item.is_object()) {
+            records.append(parse(item));
+        }
+    }
+    return records;
+}
 
 }  // namespace zorvi

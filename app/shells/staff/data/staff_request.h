@@ -18,6 +18,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_result.h"
 #include "core/format/json_fields.h"
+#include "shells/staff/data/staff_json.h"
 
 namespace zorvi {
 
@@ -77,23 +78,6 @@ QCoro::Task<ApiResult<T>> sendStaffCall(std::shared_ptr<ApiClient> api, StaffCal
         co_return ApiResult<T>(*error);
     }
     co_return read(reply.data());
-}
-
-// The records of the list under key, in server order: not a list gives none, elements that are not
-// objects are skipped, and a record that cannot be read fails the whole list (StaffParseError).
-template <typename T, typename Parse = T (*)(const Json&)>
-QList<T> recordsUnder(const Json& body, std::string_view key, Parse parse = &T::fromJson) {
-    QList<T> records;
-    const Json* list = presentField(body, key);
-    if (!list || !list->is_array()) {
-        return records;
-    }
-    for (const Json& item : *list) {
-        if (item.is_object()) {
-            records.append(parse(item));
-        }
-    }
-    return records;
 }
 
 // The readers of the operation tables' result column.
