@@ -48,5 +48,6 @@ Json jsonBody(const httplib::Request& req);
 void registerSchoolRoutes(httplib::Server& server, DemoSchool& school);
 void registerAuthRoutes(httplib::Server& server, DemoSchool& school);
 void registerNotificationRoutes(httplib::Server& server, DemoSchool& school);
+void registerStaffRoutes(httplib::Server& server, DemoSchool& school);
 
 }  // namespace zorvi::demo

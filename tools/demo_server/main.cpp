@@ -40,6 +40,7 @@ int main(int argc, char* argv[]) {
     registerSchoolRoutes(server, school);
     registerAuthRoutes(server, school);
     registerNotificationRoutes(server, school);
+    registerStaffRoutes(server, school);
 
     std::printf("Zorvi Academy demo backend on http://127.0.0.1:%d\nSign in with (phone / password):\n", port);
     for (const auto& a : school.accounts) {

@@ -9,22 +9,6 @@ namespace zorvi {
 
 using namespace Qt::StringLiterals;
 
-qint64 truncatedJsonNumber(const Json& number) {
-    if (number.is_number_integer()) {
-        return number.is_number_unsigned()
-                   ? static_cast<qint64>(std::min<quint64>(number.get<quint64>(), std::numeric_limits<qint64>::max()))
-                   : number.get<qint64>();
-    }
-    const double value = std::trunc(number.get<double>());
-    if (!(value > static_cast<double>(std::numeric_limits<qint64>::min()))) {
-        return std::numeric_limits<qint64>::min();
-    }
-    if (value >= static_cast<double>(std::numeric_limits<qint64>::max())) {
-        return std::numeric_limits<qint64>::max();
-    }
-    return static_cast<qint64>(value);
-}
-
 namespace {
 
 const Json* member(const Json& object, const char* key) {

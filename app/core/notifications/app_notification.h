@@ -6,6 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/format/json_fields.h"
+
 namespace zorvi {
 
 using Json = nlohmann::ordered_json;
@@ -16,9 +18,6 @@ class NotificationParseError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// A JSON number truncated towards zero; reals beyond the integer range are clamped.
-qint64 truncatedJsonNumber(const Json& number);
 
 // One in-app notification the server keeps for the signed-in person. Immutable.
 class AppNotification {

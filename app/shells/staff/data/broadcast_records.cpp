@@ -1,0 +1,45 @@
+#include "shells/staff/data/broadcast_records.h"
+
+#include <cmath>
+
+#include "core/format/json_fields.h"
+#include "core/format/text_format.h"
+
+namespace zorvi {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::optional<qint64> optionalCount(const Json& json, std::string_view key) {
+    const Json* value = presentField(json, key);
+    if (!value || !value->is_number()) {
+        return std::nullopt;
+    }
+    return truncatedJsonNumber(*value);
+}
+
+}  // namespace
+
+QString PickedBroadcastFile::sizeLabel() const {
+    constexpr qint64 kKilo = 1024;
+    constexpr qint64 kMega = 1024 * 1024;
+    if (size >= kMega) {
+        return fixedDecimals(static_cast<double>(size) / kMega, 1) + u" MB"_s;
+    }
+    if (size < kKilo) {
+        return QString::number(size) + u" B"_s;
+    }
+    return QString::number(std::llround(static_cast<double>(size) / kKilo)) + u" KB"_s;
+}
+
+BroadcastResult BroadcastResult::fromJson(const Json& json) {
+    const Json* success = presentField(json, "success");
+    const QString status = fieldText(json, "status").toLower();
+    return BroadcastResult{(success && success->is_boolean() && success->get<bool>()) || status == u"success"_s ||
+                               status == u"completed"_s,
+                           optionalCount(json, "broadcast_id"), optionalCount(json, "recipients"),
+                           optionalCount(json, "sent"), optionalFieldText(json, "message")};
+}
+
+}  // namespace zorvi

@@ -1,0 +1,107 @@
+#pragma once
+
+// The frame every staff operation is built on: one request described as data (StaffCall), sent through the
+// shared ApiClient, judged by the operation's envelope rule and read into the operation's result.
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "core/api/api_client.h"
+#include "core/api/api_result.h"
+#include "core/format/json_fields.h"
+#include "shells/staff/data/staff_json.h"
+
+namespace zorvi {
+
+// How an operation judges a reply that the client has already accepted (a 2xx object whose "success" is
+// true or whose "status" is "success").
+enum class Envelope {
+    Client,           // nothing beyond the client's own check
+    Success,          // "success" must be the boolean true
+    Status,           // "status" must be the text "success"
+    SuccessOrStatus,  // either of the two
+};
+
+// A local file sent as one part of a multipart upload.
+struct UploadFile {
+    QString partName;
+    QString path;
+    QString displayName;  // the file name sent, and named in the error when the file cannot be read
+};
+
+// One request of a staff operation and the rule its reply must pass: a row of an operation table.
+// A call with fields or files is sent as a multipart form (fields first, in order); otherwise `json`, when
+// given, is the body. Time-outs left empty are the client's defaults.
+struct StaffCall {
+    QString method = QStringLiteral("GET");
+    QString path;
+    QueryMap query{};
+    std::optional<Json> json{};
+    QList<std::pair<QString, QString>> fields{};
+    QList<UploadFile> files{};
+    std::optional<std::chrono::milliseconds> sendTimeout{};
+    std::optional<std::chrono::milliseconds> receiveTimeout{};
+    Envelope envelope = Envelope::Client;
+    QString fallback{};  // the message of a refusal that names none
+};
+
+// Turns an accepted reply into an operation's result. It may return a rejection of its own, and throws
+// StaffParseError for a record it cannot read.
+template <typename T>
+using ReplyReader = std::function<ApiResult<T>(const Json& body)>;
+
+// Whether an accepted reply passes the rule.
+bool passesEnvelope(Envelope envelope, const Json& body);
+
+// The refusal of a reply: the first of "message", "error" and "detail" that is present and not null, as
+// text (so 42 gives "42" and "" stays empty), else the fallback; the body attached, no status code.
+ServerRejection rejectionFrom(const Json& body, const QString& fallback);
+
+// Reads the call's files (a ClientError naming the first unreadable one, before anything is sent), sends
+// the call and applies its envelope: the accepted body, or the error.
+QCoro::Task<ApiResult<Json>> sendStaffCall(std::shared_ptr<ApiClient> api, StaffCall call);
+
+template <typename T>
+QCoro::Task<ApiResult<T>> sendStaffCall(std::shared_ptr<ApiClient> api, StaffCall call, ReplyReader<T> read) {
+    QCoro::Task<ApiResult<Json>> sending = sendStaffCall(std::move(api), std::move(call));
+    const ApiResult<Json> reply = co_await sending;
+    if (const ApiError* error = reply.errorIf()) {
+        co_return ApiResult<T>(*error);
+    }
+    co_return read(reply.data());
+}
+
+// The readers of the operation tables' result column.
+
+// The reply object itself, for callers that read further keys such as "message".
+inline ReplyReader<Json> wholeBody() {
+    return [](const Json& body) { return ApiResult<Json>(body); };
+}
+
+// A success that carries no data.
+inline ReplyReader<std::monostate> noData() {
+    return [](const Json&) { return ApiResult<std::monostate>(std::monostate{}); };
+}
+
+// The record read from the whole reply.
+template <typename T>
+ReplyReader<T> parsedBody() {
+    return [](const Json& body) { return ApiResult<T>(T::fromJson(body)); };
+}
+
+// The list of records under key (recordsUnder).
+template <typename T>
+ReplyReader<QList<T>> recordsAt(std::string key) {
+    return [key = std::move(key)](const Json& body) { return ApiResult<QList<T>>(recordsUnder<T>(body, key)); };
+}
+
+}  // namespace zorvi

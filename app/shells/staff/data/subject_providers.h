@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "core/auth/auth_providers.h"
+#include "core/providers/provider_container.h"
+#include "shells/staff/data/subject_repository.h"
+
+namespace zorvi {
+
+// The token of a loaded session, else nothing: what the staff repositories are rebuilt on, so that other
+// changes of the session keep them.
+std::optional<QString> sessionTokenOf(const AsyncValue<AuthSession>& session);
+
+std::shared_ptr<SubjectRepository> makeSubjectRepository(Ref& ref);
+
+// A new repository around the shared client whenever the client or the session's token changes.
+inline const auto subjectRepositoryProvider = Provider<std::shared_ptr<SubjectRepository>>(&makeSubjectRepository);
+
+// Whether the signed-in user may add subjects.
+inline const auto canManageSubjectsProvider =
+    Provider<bool>([](Ref& ref) { return ref.watch(hasPermissionProvider(QStringLiteral("result.edit"))); });
+
+}  // namespace zorvi

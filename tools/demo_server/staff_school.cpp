@@ -1,0 +1,242 @@
+#include "staff_school.h"
+
+#include <chrono>
+#include <ctime>
+
+namespace zorvi::demo {
+
+namespace {
+
+std::string formatLocal(std::time_t time, const char* format) {
+    std::tm local{};
+    localtime_r(&time, &local);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, format, &local);
+    return buffer;
+}
+
+std::time_t now() {
+    return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+}
+
+Json attendanceRow(StaffSchool& staff, const Student& s, const std::string& date, const std::string& status,
+                   const Json& in, const Json& out) {
+    return Json{{"id", staff.nextAttendanceId++},
+                {"student_id", s.id},
+                {"student_name", s.name},
+                {"class_name", s.className},
+                {"attendance_date", date},
+                {"status", status},
+                {"check_in_time", in},
+                {"check_out_time", out},
+                {"term", staff.settings["current_term"]},
+                {"session", staff.settings["current_session"]},
+                {"checked_in_by", 2},
+                {"checked_in_by_name", "Musa Bello"}};
+}
+
+void seed(StaffSchool& staff) {
+    staff.settings = Json{{"school_name", "Zorvi Academy"},
+                          {"current_term", "Second Term"},
+                          {"current_session", "2025/2026"},
+                          {"school_phone", "0803 555 0100"},
+                          {"resumption_date", "2026-01-12"}};
+    staff.classes = {"Primary 5", "JS1", "JS2", "SS1"};
+
+    const auto student = [&staff](int id, const char* name, const char* className, int parentId,
+                                  const char* parentName = "", const char* parentPhone = "") {
+        staff.students.push_back(Student{id, name, "ZA/" + std::to_string(2020 + id % 5) + "/" + std::to_string(id),
+                                         className, parentId, parentName, parentPhone});
+    };
+    student(15, "Amaka Eze", "Primary 5", 1, "Ngozi Eze", "08030000003");
+    student(21, "Tobi Adeyemi", "Primary 5", 4, "Bola Adeyemi", "08031110021");
+    student(22, "Halima Sani", "Primary 5", 5, "Aisha Sani", "08031110022");
+    student(23, "David Okon", "Primary 5", 0);
+    student(14, "Zainab Bello", "JS1", 2, "Musa Bello", "08030000002");
+    student(31, "Emeka Obi", "JS1", 6, "Chinedu Obi", "08031110031");
+    student(32, "Fatima Musa", "JS1", 7, "Hauwa Musa", "08031110032");
+    student(33, "Samuel Ade", "JS1", 8, "Ruth Ade", "08031110033");
+    student(34, "Grace John", "JS1", 0);
+    student(12, "Chidi Eze", "JS2", 1, "Ngozi Eze", "08030000003");
+    student(41, "Ibrahim Lawal", "JS2", 9, "Sadiq Lawal", "08031110041");
+    student(42, "Blessing Uche", "JS2", 10, "Joy Uche", "08031110042");
+    student(43, "Kunle Afolabi", "JS2", 11, "Femi Afolabi", "08031110043");
+    student(51, "Ngozi Nwosu", "SS1", 12, "Ada Nwosu", "08031110051");
+    student(52, "Yusuf Danjuma", "SS1", 13, "Bala Danjuma", "08031110052");
+    student(53, "Esther Bassey", "SS1", 0);
+
+    const auto subject = [&staff](const char* name, Json staffIds) {
+        staff.subjects.push_back(Json{{"id", staff.nextSubjectId++}, {"subject_name", name}, {"staff_ids", staffIds}});
+    };
+    subject("Mathematics", {1, 2});
+    subject("English Language", {2});
+    subject("Basic Science", {5});
+    subject("Civic Education", {2, 5});
+    subject("Computer Studies", {1});
+
+    staff.classTeachers = Json::array({Json{{"class_name", "JS1"}, {"staff_id", 2}, {"full_name", "Musa Bello"}},
+                                       Json{{"class_name", "Primary 5"}, {"staff_id", 5}, {"full_name", "Kemi Alade"}},
+                                       Json{{"class_name", "JS2"}, {"staff_id", 1}, {"full_name", "Adaeze Okafor"}}});
+
+    // Yesterday's register for JS1 and JS2 and today's for JS2, so that JS1 can be marked today.
+    const std::string yesterday = localDate(-1);
+    const std::string today = localDate();
+    const char* statuses[] = {"Present", "Present", "Late", "Present", "Absent"};
+    int i = 0;
+    for (const Student& s : staff.students) {
+        if (s.className != "JS1" && s.className != "JS2") {
+            continue;
+        }
+        const std::string status = statuses[i++ % 5];
+        const Json in = status == "Absent" ? Json(nullptr) : Json(status == "Late" ? "08:21:00" : "07:42:00");
+        const Json out = status == "Absent" ? Json(nullptr) : Json("14:05:00");
+        staff.attendance.push_back(attendanceRow(staff, s, yesterday, status, in, out));
+        if (s.className == "JS2") {
+            staff.attendance.push_back(attendanceRow(staff, s, today, status, in, nullptr));
+        }
+    }
+
+    const auto note = [&staff](int studentId, const char* teacher, Json assignment, Json comment, const char* at) {
+        const Student* s = findStudent(staff, studentId);
+        staff.communications.push_back(Json{{"id", staff.nextCommunicationId++},
+                                            {"student_id", studentId},
+                                            {"student_name", s ? s->name : ""},
+                                            {"class_name", s ? s->className : ""},
+                                            {"teacher_name", teacher},
+                                            {"assignment", assignment},
+                                            {"teacher_comment", comment},
+                                            {"created_at", at}});
+    };
+    note(14, "Musa Bello", "Mathematics: exercise 4.2, questions 1 to 10.", "Zainab did well in class today.",
+         "2026-03-02T14:10:00");
+    note(14, "Musa Bello", nullptr, "Please sign the field trip form.", "2026-02-26T13:45:00");
+    note(12, "Adaeze Okafor", "English: read chapter 3 of the reader.", nullptr, "2026-03-01T12:30:00");
+
+    staff.publicDocuments = Json::array({Json{{"name", "School calendar 2025-2026.pdf"}, {"folder", "parent-students"}},
+                                         Json{{"name", "Uniform guide.pdf"}, {"folder", "parent-students"}}});
+    staff.staffDocuments = Json::array({Json{{"name", "Staff handbook.pdf"}, {"folder", "staff"}},
+                                        Json{{"name", "Lesson plan template.pdf"}, {"folder", "staff"}}});
+
+    // Codes for everyone but SS1 and one Primary 5 student; two deliveries failed.
+    for (const Student& s : staff.students) {
+        if (s.className == "SS1" || s.id == 21) {
+            continue;
+        }
+        const bool failed = s.parentId == 0 || s.id == 22;
+        staff.qrCodes[s.id] =
+            Json{{"id", staff.nextQrId++},
+                 {"student_id", s.id},
+                 {"student_name", s.name},
+                 {"class_name", s.className},
+                 {"generated_at", "2026-01-13 09:00:00"},
+                 {"sent_at", failed ? Json(nullptr) : Json("2026-01-13 09:01:00")},
+                 {"sent_status", failed ? "failed" : "sent"},
+                 {"retry_count", failed ? 1 : 0},
+                 {"failed_status",
+                  failed ? Json(s.parentId == 0 ? "No parent linked" : "Parent app not installed") : Json(nullptr)}};
+        if (failed) {
+            staff.failedDeliveries.push_back(failedDeliveryRow(
+                staff, s, s.parentId == 0 ? "No parent linked to this student" : "Parent has not installed the app",
+                "2026-01-13 09:01:00", 1));
+        }
+    }
+}
+
+}  // namespace
+
+StaffSchool& staffSchool() {
+    static StaffSchool staff = [] {
+        StaffSchool s;
+        seed(s);
+        return s;
+    }();
+    return staff;
+}
+
+const Student* findStudent(const StaffSchool& staff, int id) {
+    for (const Student& s : staff.students) {
+        if (s.id == id) {
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+Json studentJson(const Student& s) {
+    return Json{{"id", s.id}, {"name", s.name}, {"admission_number", s.admissionNumber}, {"class_name", s.className}};
+}
+
+const Student* studentOfBody(const StaffSchool& staff, const Json& body, httplib::Response& res) {
+    const Student* s = findStudent(staff, jsonInt(body.value("student_id", Json())));
+    if (!s) {
+        reply(res, 404, Json{{"success", false}, {"message", "Student not found."}});
+    }
+    return s;
+}
+
+Json failedDeliveryRow(StaffSchool& staff, const Student& s, const std::string& reason, const std::string& failedAt,
+                       int retryCount) {
+    const bool hasParent = s.parentId != 0;
+    return Json{{"id", staff.nextFailureId++},
+                {"student_id", s.id},
+                {"student_name", s.name},
+                {"class_name", s.className},
+                {"parent_id", hasParent ? Json(s.parentId) : Json(nullptr)},
+                {"parent_name", hasParent ? Json(s.parentName) : Json(nullptr)},
+                {"parent_phone", hasParent ? Json(s.parentPhone) : Json(nullptr)},
+                {"failure_reason", reason},
+                {"failed_at", failedAt},
+                {"retry_count", retryCount},
+                {"last_retry_at", nullptr},
+                {"resolved", false}};
+}
+
+Account* staffCaller(DemoSchool& school, const httplib::Request& req, httplib::Response& res) {
+    const auto session = school.sessionOf(req);
+    if (!session) {
+        reply(res, 401, Json{{"success", false}, {"message", "Your session has ended. Please sign in again."}});
+        return nullptr;
+    }
+    if (session->second != "staff") {
+        reply(res, 403, Json{{"success", false}, {"message", "Access denied: staff only."}});
+        return nullptr;
+    }
+    return session->first;
+}
+
+httplib::Server::Handler staffOnly(DemoSchool& school, StaffHandler handler) {
+    return [&school, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(school.mutex);
+        if (Account* caller = staffCaller(school, req, res)) {
+            handler(staffSchool(), *caller, req, res);
+        }
+    };
+}
+
+std::string localDate(int daysFromToday) {
+    return formatLocal(now() + static_cast<std::time_t>(daysFromToday) * 86400, "%Y-%m-%d");
+}
+
+std::string localClock() {
+    return formatLocal(now(), "%H:%M:%S");
+}
+
+std::string localStamp() {
+    return formatLocal(now(), "%Y-%m-%d %H:%M:%S");
+}
+
+int toInt(const std::string& text, int fallback) {
+    try {
+        std::size_t used = 0;
+        const int value = std::stoi(text, &used);
+        return used == text.size() ? value : fallback;
+    } catch (...) {
+        return fallback;
+    }
+}
+
+int jsonInt(const Json& value, int fallback) {
+    return value.is_number() ? value.get<int>() : fallback;
+}
+
+}  // namespace zorvi::demo

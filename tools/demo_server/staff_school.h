@@ -1,0 +1,79 @@
+#pragma once
+
+// The staff side of the demo school: classes, rosters, subjects, class teachers, attendance, communication
+// notes, documents and gate QR codes. Everything lives in one StaffSchool, seeded on first use and read and
+// changed only under DemoSchool::mutex.
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "demo_server.h"
+
+namespace zorvi::demo {
+
+struct Student {
+    int id = 0;
+    std::string name;
+    std::string admissionNumber;
+    std::string className;
+    int parentId = 0;  // 0: no parent on file, so QR codes cannot be delivered
+    std::string parentName;
+    std::string parentPhone;
+};
+
+struct StaffSchool {
+    Json settings;
+    std::vector<std::string> classes;
+    std::vector<Student> students;
+    Json subjects = Json::array();
+    Json classTeachers = Json::array();  // rows with "class_name", "staff_id", "full_name"
+    Json attendance = Json::array();
+    Json communications = Json::array();  // with "student_id"
+    Json publicDocuments = Json::array();
+    Json staffDocuments = Json::array();
+    std::map<int, Json> qrCodes;            // by student id
+    Json failedDeliveries = Json::array();  // with "resolved"
+    std::set<std::string> seenRequestIds;   // client_request_id of notes already applied
+    int nextAttendanceId = 1;
+    int nextCommunicationId = 1;
+    int nextSubjectId = 1;
+    int nextQrId = 1;
+    int nextFailureId = 1;
+    int nextBroadcastId = 1;
+};
+
+StaffSchool& staffSchool();
+
+const Student* findStudent(const StaffSchool& staff, int id);
+Json studentJson(const Student& student);
+// The student named by the body's "student_id"; otherwise replies 404 and gives nothing.
+const Student* studentOfBody(const StaffSchool& staff, const Json& body, httplib::Response& res);
+// A new, unresolved row of the failed-delivery queue.
+Json failedDeliveryRow(StaffSchool& staff, const Student& student, const std::string& reason,
+                       const std::string& failedAt, int retryCount);
+
+// The account behind a staff session; otherwise replies 401 (no session) or 403 (another workspace) and
+// gives nothing.
+Account* staffCaller(DemoSchool& school, const httplib::Request& req, httplib::Response& res);
+
+// Local date (yyyy-mm-dd) days from today, the local time (hh:mm:ss) and a time stamp "yyyy-mm-dd hh:mm:ss".
+std::string localDate(int daysFromToday = 0);
+std::string localClock();
+std::string localStamp();
+
+using StaffHandler = std::function<void(StaffSchool&, Account& caller, const httplib::Request&, httplib::Response&)>;
+
+// Runs the handler for a staff session, under the school's lock.
+httplib::Server::Handler staffOnly(DemoSchool& school, StaffHandler handler);
+
+// A path parameter or JSON value as an integer, or the fallback.
+int toInt(const std::string& text, int fallback = 0);
+int jsonInt(const Json& value, int fallback = 0);
+
+void registerBroadcastRoutes(httplib::Server& server, DemoSchool& school);
+void registerQrRoutes(httplib::Server& server, DemoSchool& school);
+
+}  // namespace zorvi::demo
