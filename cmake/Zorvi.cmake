@@ -1,12 +1,9 @@
 # Shared build rules: flags, modules of the application library, tests.
 
 set(ZORVI_WARNINGS -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual)
-# CI=true at the first configure turns warnings into errors for good: ninja's own re-runs of CMake
-# do not see the variable.
-set(ZORVI_WERROR OFF CACHE BOOL "Treat warnings as errors")
-if("$ENV{CI}" STREQUAL "true")
-    set(ZORVI_WERROR ON CACHE BOOL "Treat warnings as errors" FORCE)
-endif()
+# Warnings are errors in every build, not only in CI: a developer's build and CI's clean clone then compile
+# with the same flags and share the compiler cache (a flag that differs makes every object a miss).
+set(ZORVI_WERROR ON CACHE BOOL "Treat warnings as errors")
 if(ZORVI_WERROR)
     list(APPEND ZORVI_WARNINGS -Werror)
     # GCC's sanitizer instrumentation makes -Wmaybe-uninitialized report false positives (its manual
