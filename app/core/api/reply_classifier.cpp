@@ -1,5 +1,6 @@
 #include "core/api/reply_classifier.h"
 
+#include "core/format/json_fields.h"
 #include "core/format/text_format.h"
 
 namespace zorvi::reply {
@@ -45,14 +46,8 @@ bool nestsTooDeeply(const QByteArray& bytes) {
     return false;
 }
 
-// The value of key when it is there and not null.
-const Json* present(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it == object.end() || it->is_null() ? nullptr : &*it;
-}
-
 std::optional<QString> detailOf(const Json& object) {
-    const Json* detail = present(object, "detail");
+    const Json* detail = presentField(object, "detail");
     if (!detail) {
         return std::nullopt;
     }
@@ -131,9 +126,9 @@ ApiResult<Json> classifyDecodedReply(int statusCode, Json body) {
             return body;
         }
         QString message;
-        if (const Json* text = present(body, "message")) {
+        if (const Json* text = presentField(body, "message")) {
             message = jsonValueAsText(*text);
-        } else if (const Json* error = present(body, "error")) {
+        } else if (const Json* error = presentField(body, "error")) {
             message = jsonValueAsText(*error);
         } else if (std::optional<QString> detail = detailOf(body)) {
             message = *detail;
@@ -159,9 +154,9 @@ ApiResult<QByteArray> classifyBinaryReply(int statusCode, const QByteArray& body
     QString message = rejectedMessage(statusCode);
     // Only bytes that are valid UTF-8 JSON count; the parser refuses ill-formed UTF-8.
     if (std::optional<Json> parsed = parseJson(body); parsed && parsed->is_object()) {
-        if (const Json* detail = present(*parsed, "detail")) {
+        if (const Json* detail = presentField(*parsed, "detail")) {
             message = jsonValueAsText(*detail);
-        } else if (const Json* text = present(*parsed, "message")) {
+        } else if (const Json* text = presentField(*parsed, "message")) {
             message = jsonValueAsText(*text);
         }
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/format/json_fields.h"
 #include "core/format/text_format.h"
 
 namespace zorvi::authjson {
@@ -33,19 +34,16 @@ std::optional<qint64> wholeNumber(const Json& value) {
 }
 
 std::optional<qint64> wholeNumberAt(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end()) {
-        return std::nullopt;
-    }
-    return wholeNumber(*it);
+    const Json* value = presentField(object, key);
+    return value ? wholeNumber(*value) : std::nullopt;
 }
 
 std::optional<QString> trimmedTextAt(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end()) {
+    const Json* value = presentField(object, key);
+    if (!value) {
         return std::nullopt;
     }
-    QString text = jsonValueAsText(*it).trimmed();
+    QString text = jsonValueAsText(*value).trimmed();
     if (text.isEmpty()) {
         return std::nullopt;
     }
@@ -53,11 +51,8 @@ std::optional<QString> trimmedTextAt(const Json& object, const char* key) {
 }
 
 bool flagAt(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end()) {
-        return false;
-    }
-    return (it->is_boolean() && it->get<bool>()) || (it->is_number() && *it == 1);
+    const Json* value = presentField(object, key);
+    return value && ((value->is_boolean() && value->get<bool>()) || (value->is_number() && *value == 1));
 }
 
 QStringList textList(const Json& value, bool unique) {

@@ -5,6 +5,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/token_store.h"
+#include "core/auth/inactivity_limit.h"
 #include "core/auth/session_token.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform_providers.h"
@@ -90,7 +91,7 @@ QCoro::Task<AuthSession> restoreSessionFromStore(std::shared_ptr<TokenStore> sto
     const QDateTime now = clock->now();
     if (!lastActive) {
         co_await store->writeLastActive(now);
-    } else if (std::max<qint64>(0, lastActive->msecsTo(now)) >= kSessionIdleLimitMs) {
+    } else if (std::chrono::milliseconds(std::max<qint64>(0, lastActive->msecsTo(now))) >= kInactivityLimit) {
         runPushSignOut(push);
         co_await store->clear();
         QTimer::singleShot(0, [onIdleSignOut] {

@@ -20,9 +20,6 @@ class ApiClient;
 class Clock;
 class TokenStore;
 
-// A stored session is dropped at restore when the last activity lies this far or further back.
-inline constexpr qint64 kSessionIdleLimitMs = 600'000;
-
 // The backend's address, compiled in.
 QUrl defaultApiBaseUrl();
 
@@ -30,7 +27,7 @@ std::shared_ptr<TokenStore> makeTokenStore(Ref& ref);
 std::shared_ptr<ApiClient> makeApiClient(Ref& ref);
 QCoro::Task<AuthSession> restoreAuthSession(Ref& ref);
 
-// The session in the store: signed out without a token, or when the last activity is kSessionIdleLimitMs
+// The session in the store: signed out without a token, or when the last activity is kInactivityLimit
 // or more before the clock's now (the store is then cleared, the push hook told, and onIdleSignOut called on the
 // next event-loop turn). Storage failures reach the caller.
 QCoro::Task<AuthSession> restoreSessionFromStore(std::shared_ptr<TokenStore> store, std::shared_ptr<Clock> clock,

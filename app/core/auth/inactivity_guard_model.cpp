@@ -58,11 +58,11 @@ void InactivityGuardModel::tick() {
         return;
     }
     const auto elapsed = std::chrono::milliseconds(m_lastActivity.msecsTo(m_clock.now()));
-    if (elapsed >= kTimeout) {
+    if (elapsed >= kInactivityLimit) {
         expire();
         return;
     }
-    const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(kTimeout) - elapsed;
+    const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(kInactivityLimit) - elapsed;
     if (remaining > kWarning) {
         setWarning(false);
         return;
@@ -114,7 +114,7 @@ void InactivityGuardModel::onLifecycle(AppLifecycle::State state) {
     }
     switch (state) {
         case AppLifecycle::State::Resumed:
-            if (m_lastActivity.msecsTo(m_clock.now()) >= std::chrono::milliseconds(kTimeout).count()) {
+            if (m_lastActivity.msecsTo(m_clock.now()) >= std::chrono::milliseconds(kInactivityLimit).count()) {
                 expire();
             } else {
                 touch();

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/auth/app_mode.h"
+#include "core/auth/inactivity_limit.h"
 #include "core/platform/app_lifecycle.h"
 
 namespace zorvi {
@@ -15,12 +16,11 @@ class Clock;
 class ClockTimer;
 
 // The inactivity guard's rules, without a screen: while an adult is signed in, a 1-second tick
-// signs the user out after 600 seconds without input and shows a warning in the last 30 seconds;
+// signs the user out after kInactivityLimit without input and shows a warning in the last 30 seconds;
 // activity is recorded in the session store at most every 30 seconds.
 class InactivityGuardModel : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::chrono::seconds kTimeout{600};
     static constexpr std::chrono::seconds kWarning{30};
     static constexpr std::chrono::seconds kSaveInterval{30};
     static constexpr std::chrono::seconds kTick{1};

@@ -1,37 +1,28 @@
 #include "core/auth/session_body.h"
 
 #include "core/auth/auth_json.h"
+#include "core/format/json_fields.h"
 #include "core/format/text_format.h"
 
 namespace zorvi {
-
-namespace {
-
-// The member when present and not null.
-const Json* memberAt(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it == object.end() || it->is_null() ? nullptr : &*it;
-}
-
-}  // namespace
 
 std::optional<Json> SessionBody::parseChild(const Json& child) {
     if (!child.is_object()) {
         return std::nullopt;
     }
-    const Json* id = memberAt(child, "id");
+    const Json* id = presentField(child, "id");
     if (!id) {
-        id = memberAt(child, "student_id");
+        id = presentField(child, "student_id");
     }
     const std::optional<qint64> number = id ? authjson::wholeNumber(*id) : std::nullopt;
     if (!number) {
         return std::nullopt;
     }
-    const Json* name = memberAt(child, "name");
+    const Json* name = presentField(child, "name");
     if (!name) {
-        name = memberAt(child, "student_name");
+        name = presentField(child, "student_name");
     }
-    const Json* className = memberAt(child, "class_name");
+    const Json* className = presentField(child, "class_name");
 
     Json out = child;
     out["id"] = *number;
@@ -45,8 +36,8 @@ std::variant<SessionBody, QString> SessionBody::parse(const Json& reply) {
         return kIncompleteSession.toString();
     }
     SessionBody body;
-    const Json* token = memberAt(reply, "token");
-    const Json* shell = memberAt(reply, "shell");
+    const Json* token = presentField(reply, "token");
+    const Json* shell = presentField(reply, "shell");
     body.token = token ? jsonValueAsText(*token) : QString();
     body.shell = shell ? jsonValueAsText(*shell) : QString();
     if (body.token.isEmpty() || body.shell.isEmpty()) {
@@ -65,16 +56,16 @@ std::variant<SessionBody, QString> SessionBody::parse(const Json& reply) {
     body.mustChangePassword = authjson::flagAt(reply, "must_change_password");
     body.fullAccess = authjson::flagAt(reply, "full_access");
 
-    if (const Json* children = memberAt(reply, "children"); children && children->is_array()) {
+    if (const Json* children = presentField(reply, "children"); children && children->is_array()) {
         for (const Json& child : *children) {
             if (auto parsed = parseChild(child)) {
                 body.children.append(std::move(*parsed));
             }
         }
     }
-    const Json* shells = memberAt(reply, "accessible_shells");
+    const Json* shells = presentField(reply, "accessible_shells");
     body.accessibleShells = shells ? authjson::textList(*shells, false) : QStringList();
-    const Json* permissions = memberAt(reply, "permissions");
+    const Json* permissions = presentField(reply, "permissions");
     body.permissions = permissions ? authjson::textList(*permissions, true) : QStringList();
     body.staffId = authjson::wholeNumberAt(reply, "staff_id");
     body.parentId = authjson::wholeNumberAt(reply, "parent_id");
