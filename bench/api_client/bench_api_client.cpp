@@ -24,8 +24,8 @@ namespace {
 QCoro::Task<std::optional<QString>> benchToken() {
     co_return std::optional<QString>(u"bench-token"_s);
 }
-QCoro::Task<> noSignOut() {
-    co_return;
+QCoro::Task<bool> noSignOut() {
+    co_return true;
 }
 
 struct Figures {

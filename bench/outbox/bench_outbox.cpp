@@ -127,8 +127,8 @@ QCoro::Task<Run> rawPosts(QUrl base) {
     co_return out;
 }
 
-QCoro::Task<> noSignOut() {
-    co_return;
+QCoro::Task<bool> noSignOut() {
+    co_return true;
 }
 QCoro::Task<std::optional<QString>> benchToken() {
     co_return std::optional<QString>(u"bench-token"_s);

@@ -97,8 +97,8 @@ struct Certificate {
         X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
         X509_set_pubkey(cert, key);
         X509_NAME* name = X509_get_subject_name(cert);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
-                                   -1, -1, 0);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                                   -1, 0);
         X509_set_issuer_name(cert, name);
         X509V3_CTX ctx;
         X509V3_set_ctx_nodb(&ctx);
@@ -166,6 +166,8 @@ struct FakeBackend::State {
     mutable std::mutex mutex;
     std::condition_variable released;
     bool stopping = false;
+    quint64 releases = 0;  // calls of releaseHeld
+    int holding = 0;
     QList<Route> routes;  // newest first, so a later script overrides an earlier one
     FakeReply fallback = FakeReply::json(404, R"({"success":false,"message":"Not found"})");
     QList<RecordedRequest> recorded;
@@ -192,8 +194,7 @@ RecordedRequest FakeBackend::State::record(const httplib::Request& req) const {
     if (req.is_multipart_form_data()) {
         for (const auto& [name, file] : req.files) {
             r.parts.append({QByteArray::fromStdString(file.name), QByteArray::fromStdString(file.filename),
-                            QByteArray::fromStdString(file.content_type),
-                            QByteArray::fromStdString(file.content)});
+                            QByteArray::fromStdString(file.content_type), QByteArray::fromStdString(file.content)});
         }
     } else {
         r.body = QByteArray::fromStdString(req.body);
@@ -229,6 +230,13 @@ void FakeBackend::State::handle(const httplib::Request& req, httplib::Response& 
             released.wait_for(lock, std::chrono::milliseconds(reply.delayMs), [this] { return stopping; });
         }
     }
+    if (reply.held) {
+        std::unique_lock lock(mutex);
+        const quint64 generation = releases;
+        ++holding;
+        released.wait(lock, [this, generation] { return stopping || releases != generation; });
+        --holding;
+    }
     switch (reply.drop) {
         case FakeReply::Drop::BeforeReply:
             dropConnections(port, req.remote_port);
@@ -254,9 +262,13 @@ void FakeBackend::State::handle(const httplib::Request& req, httplib::Response& 
     res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
 }
 
-FakeBackend::FakeBackend(Scheme scheme) : m_state(std::make_unique<State>()) { m_state->scheme = scheme; }
+FakeBackend::FakeBackend(Scheme scheme) : m_state(std::make_unique<State>()) {
+    m_state->scheme = scheme;
+}
 
-FakeBackend::~FakeBackend() { stop(); }
+FakeBackend::~FakeBackend() {
+    stop();
+}
 
 bool FakeBackend::start() {
     if (m_state->server) {
@@ -325,7 +337,9 @@ void FakeBackend::stop() {
     m_state->server.reset();
 }
 
-quint16 FakeBackend::port() const { return m_state->port; }
+quint16 FakeBackend::port() const {
+    return m_state->port;
+}
 
 QUrl FakeBackend::baseUrl() const {
     QUrl url;
@@ -335,7 +349,9 @@ QUrl FakeBackend::baseUrl() const {
     return url;
 }
 
-QByteArray FakeBackend::certificatePem() const { return m_state->certificate.pem; }
+QByteArray FakeBackend::certificatePem() const {
+    return m_state->certificate.pem;
+}
 
 void FakeBackend::on(const QByteArray& method, const QString& path, FakeReply reply) {
     on(method, path, [reply = std::move(reply)](const RecordedRequest&) { return reply; });
@@ -377,6 +393,19 @@ QList<RecordedRequest> FakeBackend::requests(const QByteArray& method, const QSt
         }
     }
     return out;
+}
+
+void FakeBackend::releaseHeld() {
+    {
+        std::lock_guard lock(m_state->mutex);
+        ++m_state->releases;
+    }
+    m_state->released.notify_all();
+}
+
+int FakeBackend::heldCount() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->holding;
 }
 
 int FakeBackend::requestCount() const {

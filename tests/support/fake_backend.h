@@ -26,6 +26,8 @@ struct FakeReply {
     QByteArray contentType = "application/json";
     QList<QPair<QByteArray, QByteArray>> headers;
     int delayMs = 0;
+    // Answered only once the test calls releaseHeld() (or the backend stops), after any delay.
+    bool held = false;
     Drop drop = Drop::None;
 
     static FakeReply json(int status, QByteArray body);
@@ -88,6 +90,11 @@ public:
     QList<RecordedRequest> requests(const QByteArray& method, const QString& path) const;
     int requestCount() const;
     void clearRequests();
+
+    // Answers every held reply now waiting; later ones wait for the next call.
+    void releaseHeld();
+    // The replies held now.
+    int heldCount() const;
 
 private:
     struct State;

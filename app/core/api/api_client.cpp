@@ -10,6 +10,7 @@
 #include "core/api/reply_awaiter.h"
 #include "core/api/reply_classifier.h"
 #include "core/api/reply_watch.h"
+#include "core/api/request_slots.h"
 
 namespace zorvi {
 
@@ -97,7 +98,7 @@ struct ApiClient::Exchange {
     int statusCode = 0;
     reply::RawHeaders headers;
     QByteArray body;
-    bool hadToken = false;
+    QString sentToken;  // the bearer token the request carried; empty without one
 };
 
 ApiClient::ApiClient(QUrl baseUrl, UnauthorizedHandler onUnauthorized, TokenReader readToken, QObject* parent)
@@ -110,12 +111,16 @@ ApiClient::ApiClient(QUrl baseUrl, UnauthorizedHandler onUnauthorized, TokenRead
       m_onUnauthorized(std::move(onUnauthorized)),
       m_readToken(std::move(readToken)),
       m_options(options),
-      m_network(new QNetworkAccessManager(this)) {
+      m_network(new QNetworkAccessManager(this)),
+      m_slots(std::make_shared<RequestSlots>(kMaxConnections)) {
     // Same-origin only: a redirect must never carry the bearer token to another host.
     m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
-ApiClient::~ApiClient() = default;
+ApiClient::~ApiClient() {
+    // Requests still waiting for a connection end as cancelled.
+    m_slots->close();
+}
 
 QUrl ApiClient::urlFor(const QString& path, const QueryMap& query) const {
     QString url = m_baseUrl.toString(QUrl::FullyEncoded);
@@ -152,7 +157,15 @@ QCoro::Task<ApiClient::Exchange> ApiClient::exchange(Request request) {
         co_return out;
     }
 
-    // The token is read anew for every request; nothing is cached.
+    // Nothing is timed while the request waits for a free connection.
+    std::shared_ptr<RequestSlots> slots = m_slots;
+    std::optional<RequestSlots::Lease> lease = co_await slots->acquire();
+    if (!self || !lease) {
+        out.failure = reply::failureError(reply::Failure::Cancelled);
+        co_return out;
+    }
+
+    // The token is read anew for every request, when it is sent; nothing is cached.
     std::optional<QString> token;
     std::optional<QString> readFailure;
     try {
@@ -174,17 +187,16 @@ QCoro::Task<ApiClient::Exchange> ApiClient::exchange(Request request) {
     }
 
     QNetworkRequest http(urlFor(request.path, request.query));
-    const bool hasBody = !request.body.isEmpty();
     for (const auto& [name, value] : std::as_const(request.headers)) {
-        // A body brings its own content type (JSON, or multipart with Qt's boundary).
-        if (hasBody && name.compare(u"Content-Type"_s, Qt::CaseInsensitive) == 0) {
+        // A body brings its own content type (JSON, or multipart with Qt's boundary); no body, none.
+        if (name.compare(u"Content-Type"_s, Qt::CaseInsensitive) == 0) {
             continue;
         }
         http.setRawHeader(name.toUtf8(), value.toUtf8());
     }
     if (token && !token->isEmpty()) {
         http.setRawHeader("Authorization", "Bearer " + token->toUtf8());
-        out.hadToken = true;
+        out.sentToken = *token;
     }
     http.setRawHeader("Accept", "application/json");
     // HTTP/1.1 as the backend has always been spoken to; its signals mark the phases the time-outs use.
@@ -278,8 +290,8 @@ QCoro::Task<ApiResult<Json>> ApiClient::send(QString method, QString path, SendO
         co_return *std::move(exchanged.failure);
     }
     ApiResult<Json> result = reply::classifyJsonReply(exchanged.statusCode, exchanged.headers, exchanged.body);
-    if (self && exchanged.hadToken && result.hasError() && result.error().statusCode() == 401) {
-        self->fireUnauthorized(path);
+    if (self && !exchanged.sentToken.isEmpty() && result.hasError() && result.error().statusCode() == 401) {
+        co_await self->onUnauthorizedReply(std::move(path), std::move(exchanged.sentToken));
     }
     co_return result;
 }
@@ -325,25 +337,52 @@ QCoro::Task<ApiResult<QByteArray>> ApiClient::sendBinary(QByteArray method, QStr
         co_return *std::move(exchanged.failure);
     }
     ApiResult<QByteArray> result = reply::classifyBinaryReply(exchanged.statusCode, exchanged.body);
-    if (self && exchanged.hadToken && result.hasError() && result.error().statusCode() == 401) {
-        self->fireUnauthorized(path);
+    if (self && !exchanged.sentToken.isEmpty() && result.hasError() && result.error().statusCode() == 401) {
+        co_await self->onUnauthorizedReply(std::move(path), std::move(exchanged.sentToken));
     }
     co_return result;
 }
 
-void ApiClient::fireUnauthorized(const QString& path) {
+QCoro::Task<> ApiClient::onUnauthorizedReply(QString path, QString sentToken) {
+    QPointer<ApiClient> self(this);
     if (path == kChangePasswordPath || m_unauthorizedLatched) {
-        return;
+        co_return;
     }
-    m_unauthorizedLatched = true;
+    // A late reply to a request of an earlier session must not end the session signed in since.
+    std::optional<QString> stored;
+    try {
+        stored = co_await m_readToken();
+    } catch (...) {
+        stored = sentToken;  // the store cannot tell: the 401 stands
+    }
+    if (!self || self->m_unauthorizedLatched || stored != sentToken) {
+        co_return;
+    }
+    self->m_unauthorizedLatched = true;
     // After the current step, so the caller gets its rejection before the sign-out starts.
-    QTimer::singleShot(0, this, [handler = m_onUnauthorized] {
-        if (handler) {
+    QTimer::singleShot(0, self.data(), [self] {
+        if (self) {
             // Started and let go: the task frees itself when it completes.
-            QCoro::Task<> signOut = handler();
-            Q_UNUSED(signOut);
+            QCoro::Task<> running = self->signOut();
+            Q_UNUSED(running);
         }
     });
+}
+
+QCoro::Task<> ApiClient::signOut() {
+    QPointer<ApiClient> self(this);
+    const UnauthorizedHandler handler = m_onUnauthorized;
+    if (!handler) {
+        co_return;
+    }
+    bool signedOut = false;
+    try {
+        signedOut = co_await handler();
+    } catch (...) {
+    }
+    if (self && !signedOut) {
+        self->m_unauthorizedLatched = false;
+    }
 }
 
 }  // namespace zorvi

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -24,13 +25,17 @@ using QueryMap = QList<std::pair<QString, QString>>;
 // Extra request headers, name to value.
 using HeaderMap = QList<std::pair<QString, QString>>;
 
+class RequestSlots;
+
 // The application's one HTTP client for the backend. Every call completes with an ApiResult and never
-// throws; a 401 to a request that carried a token signs the user out once, through the callback.
+// throws; a 401 to a request that carried the token still stored signs the user out once, through the
+// callback.
 class ApiClient : public QObject {
     Q_OBJECT
 public:
     using TokenReader = std::function<QCoro::Task<std::optional<QString>>()>;
-    using UnauthorizedHandler = std::function<QCoro::Task<>()>;
+    // Signs the user out; completes with false when that failed, so that the next 401 tries again.
+    using UnauthorizedHandler = std::function<QCoro::Task<bool>()>;
 
     struct Options {
         std::chrono::milliseconds connectTimeout{6000};
@@ -49,6 +54,10 @@ public:
         std::optional<std::chrono::milliseconds> receiveTimeout{};
         std::optional<std::chrono::milliseconds> sendTimeout{};
     };
+
+    // Requests sent at once; later ones wait for a free connection before their time-outs start. Qt opens
+    // no more connections than this to one host (HTTP/2 is off).
+    static constexpr int kMaxConnections = 6;
 
     static constexpr std::chrono::milliseconds kBinaryPostSendTimeout{120'000};
     static constexpr std::chrono::milliseconds kBinaryPostReceiveTimeout{300'000};
@@ -90,13 +99,15 @@ private:
     QCoro::Task<ApiResult<QByteArray>> sendBinary(QByteArray method, QString path, RequestBody body,
                                                   std::chrono::milliseconds sendTimeout,
                                                   std::chrono::milliseconds receiveTimeout);
-    void fireUnauthorized(const QString& path);
+    QCoro::Task<> onUnauthorizedReply(QString path, QString sentToken);
+    QCoro::Task<> signOut();
 
     QUrl m_baseUrl;
     UnauthorizedHandler m_onUnauthorized;
     TokenReader m_readToken;
     Options m_options;
     QNetworkAccessManager* m_network;
+    std::shared_ptr<RequestSlots> m_slots;
     bool m_unauthorizedLatched = false;
 };
 

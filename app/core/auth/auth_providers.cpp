@@ -20,10 +20,11 @@ QCoro::Task<std::optional<QString>> readStoredToken(std::shared_ptr<TokenStore> 
     co_return co_await store->readToken();
 }
 
-QCoro::Task<> logoutThrough(std::shared_ptr<AuthController> controller) {
+QCoro::Task<bool> logoutThrough(std::shared_ptr<AuthController> controller) {
     if (controller) {
         co_await controller->logout();
     }
+    co_return true;
 }
 
 // The hook runs on its own; its outcome does not concern the sign-out.

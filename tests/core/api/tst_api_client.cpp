@@ -32,9 +32,13 @@ QCoro::Task<std::optional<QString>> readToken(std::shared_ptr<TokenSource> sourc
     co_return std::optional<QString>(source->token);
 }
 
-QCoro::Task<> countSignOut(std::shared_ptr<int> count) {
+QCoro::Task<bool> failSignOut() {
+    co_return false;
+}
+
+QCoro::Task<bool> countSignOut(std::shared_ptr<int> count) {
     ++*count;
-    co_return;
+    co_return true;
 }
 
 // A client with a token source and a sign-out counter.
@@ -152,7 +156,9 @@ private Q_SLOTS:
                           .headers = {{u"Idempotency-Key"_s, u"k-1"_s}, {u"content-type"_s, u"text/plain"_s}},
                           .query = {{u"q"_s, u"a b&c"_s}}}));
         QCoro::waitFor(client->put(u"/items/1"_s, Json{{"n", 1}}));
-        QCoro::waitFor(client->del(u"/items/1"_s, {{u"force"_s, u"1"_s}}));
+        QCoro::waitFor(
+            client->send(u"DELETE"_s, u"/items/1"_s,
+                         {.headers = {{u"Content-Type"_s, u"application/json"_s}}, .query = {{u"force"_s, u"1"_s}}}));
         QCoro::waitFor(client->get(Endpoints::cbtExamAttempts(5), {{u"page"_s, u"2"_s}}));
         QCoro::waitFor(client->post(u"/ping"_s));
         QCoro::waitFor(client->sendPostBinary(u"/admin/lesson-plans/bulk-download"_s, Json{{"term", "First Term"}}));
@@ -169,6 +175,7 @@ private Q_SLOTS:
         QCOMPARE(r[1].body, QByteArray(R"({"n":1})"));
         QCOMPARE(r[2].method, QByteArray("DELETE"));
         QCOMPARE(r[2].rawQuery, QByteArray("force=1"));
+        // No body, no content type, whatever the caller says.
         QVERIFY(!r[2].hasHeader("Content-Type"));
         QCOMPARE(r[3].rawPath, QByteArray("/admin/cbt/exams/5/attempts"));
         QCOMPARE(r[3].rawQuery, QByteArray("mode=exam&page=2"));
@@ -411,6 +418,97 @@ private Q_SLOTS:
         QCOMPARE(*client.signOuts, 0);
     }
 
+    // A 401 ends only the session whose token the request carried: after a sign-out (and a new sign-in)
+    // a late refusal of an earlier request changes nothing.
+    void unauthorizedSignsOutOnlyTheSessionItWasSentIn_data() {
+        QTest::addColumn<std::optional<QString>>("storedWhenRefused");
+        QTest::addColumn<int>("signOuts");
+        QTest::newRow("same token") << std::optional<QString>(u"old"_s) << 1;
+        QTest::newRow("signed in again") << std::optional<QString>(u"new"_s) << 0;
+        QTest::newRow("signed out meanwhile") << std::optional<QString>() << 0;
+    }
+
+    void unauthorizedSignsOutOnlyTheSessionItWasSentIn() {
+        QFETCH(std::optional<QString>, storedWhenRefused);
+        QFETCH(int, signOuts);
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        FakeReply refused = FakeReply::json(401, R"({"detail":"Token expired"})");
+        refused.held = true;
+        backend.setFallback(refused);
+        Client client(backend.baseUrl(), fastOptions());
+        client.token->token = u"old"_s;
+
+        QCoro::Task<ApiResult<Json>> late = client->get(u"/me"_s);
+        QTRY_COMPARE(backend.heldCount(), 1);
+        client.token->token = storedWhenRefused;
+        backend.releaseHeld();
+        QCOMPARE(QCoro::waitFor(std::move(late)).error().statusCode(), std::optional<int>(401));
+        // A request that would see the deferred sign-out had it been scheduled.
+        backend.setFallback(FakeReply::ok());
+        QCoro::waitFor(client->get(u"/other"_s));
+        QCoreApplication::processEvents();
+        QCOMPARE(*client.signOuts, signOuts);
+
+        // Not latched by the stale refusal: the current session's own 401 still signs out.
+        if (signOuts == 0 && storedWhenRefused) {
+            backend.setFallback(FakeReply::json(401, R"({"detail":"Token expired"})"));
+            QCoro::waitFor(client->get(u"/me"_s));
+            QTRY_COMPARE(*client.signOuts, 1);
+        }
+    }
+
+    // A sign-out that failed (the store could not be cleared) leaves the session on: the next 401 tries
+    // again.
+    void failedSignOutIsTriedAgainOnTheNext401() {
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        backend.setFallback(FakeReply::json(401, R"({"detail":"Token expired"})"));
+        auto attempts = std::make_shared<int>(0);
+        ApiClient api(
+            backend.baseUrl(),
+            [attempts]() -> QCoro::Task<bool> {
+                ++*attempts;
+                return failSignOut();
+            },
+            [] {
+                return readToken(std::make_shared<TokenSource>(TokenSource{u"t"_s, {}}));
+            },
+            fastOptions());
+
+        QCoro::waitFor(api.get(u"/a"_s));
+        QTRY_COMPARE(*attempts, 1);
+        QCoro::waitFor(api.get(u"/a"_s));
+        QTRY_COMPARE(*attempts, 2);
+    }
+
+    // Qt opens six connections to a host; a request behind six slow ones waits for a free connection
+    // before its connect time-out starts.
+    void requestsWaitingForAConnectionAreNotTimedOut() {
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        FakeReply slow = FakeReply::ok();
+        slow.delayMs = 1000;
+        backend.on("GET", u"/slow"_s, slow);
+        backend.on("GET", u"/quick"_s, FakeReply::ok());
+        ApiClient::Options options = fastOptions();
+        options.connectTimeout = 250ms;
+        Client client(backend.baseUrl(), options);
+
+        std::vector<QCoro::Task<ApiResult<Json>>> slowCalls;
+        for (int i = 0; i < ApiClient::kMaxConnections; ++i) {
+            slowCalls.push_back(client->get(u"/slow"_s));
+        }
+        const ApiResult<Json> quick = QCoro::waitFor(client->get(u"/quick"_s));
+
+        QVERIFY2(quick.isSuccess(), qPrintable(quick.hasError() ? describe(quick.error()) : QString()));
+        for (auto& call : slowCalls) {
+            QVERIFY(QCoro::waitFor(std::move(call)).isSuccess());
+        }
+        // The quick one went out only once a slow one was done.
+        QCOMPARE(backend.requests().last().path, u"/quick"_s);
+    }
+
     void connectionRefused() {
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
@@ -626,11 +724,18 @@ private Q_SLOTS:
         backend.setFallback(never);
         auto client = std::make_unique<Client>(backend.baseUrl(), fastOptions());
 
-        QCoro::Task<ApiResult<Json>> pending = (*client)->get(u"/slow"_s);
-        QTRY_COMPARE(backend.requestCount(), 1);
+        // Six on their way to the server, one more waiting for a connection.
+        std::vector<QCoro::Task<ApiResult<Json>>> pending;
+        for (int i = 0; i <= ApiClient::kMaxConnections; ++i) {
+            pending.push_back((*client)->get(u"/slow"_s));
+        }
+        QTRY_COMPARE(backend.requestCount(), ApiClient::kMaxConnections);
         client.reset();
 
-        QCOMPARE(describe(QCoro::waitFor(std::move(pending)).error()), u"client: Request was cancelled."_s);
+        for (auto& call : pending) {
+            QCOMPARE(describe(QCoro::waitFor(std::move(call)).error()), u"client: Request was cancelled."_s);
+        }
+        QCOMPARE(backend.requestCount(), ApiClient::kMaxConnections);
     }
 
     void manyRequestsInFlight() {

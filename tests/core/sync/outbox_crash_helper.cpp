@@ -31,8 +31,8 @@ QCoro::Task<std::optional<QString>> helperToken() {
     co_return std::optional<QString>(u"helper-token"_s);
 }
 
-QCoro::Task<> noSignOut() {
-    co_return;
+QCoro::Task<bool> noSignOut() {
+    co_return true;
 }
 
 int loggedWrites(const QString& logPath) {

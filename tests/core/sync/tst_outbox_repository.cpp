@@ -21,8 +21,8 @@ Json body(int n) {
     return Json{{"n", n}};
 }
 
-QCoro::Task<> ignoreSignOut() {
-    co_return;
+QCoro::Task<bool> ignoreSignOut() {
+    co_return true;
 }
 QCoro::Task<std::optional<QString>> noToken() {
     co_return std::nullopt;

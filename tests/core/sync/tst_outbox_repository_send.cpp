@@ -30,8 +30,8 @@ ApiResult<Json> rejection(std::optional<int> status) {
     return ServerRejection{u"Server said no"_s, status, Json::object()};
 }
 
-QCoro::Task<> ignoreSignOut() {
-    co_return;
+QCoro::Task<bool> ignoreSignOut() {
+    co_return true;
 }
 QCoro::Task<std::optional<QString>> aToken() {
     co_return std::optional<QString>(u"tok"_s);

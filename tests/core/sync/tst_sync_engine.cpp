@@ -31,8 +31,8 @@ QCoro::Task<std::optional<QString>> fixedToken() {
     co_return std::optional<QString>(u"token-1"_s);
 }
 
-QCoro::Task<> ignoreSignOut() {
-    co_return;
+QCoro::Task<bool> ignoreSignOut() {
+    co_return true;
 }
 
 // Holds the server's answer until the test opens it (never longer than ten seconds).
