@@ -44,6 +44,11 @@ bool isPointerInput(QEvent::Type type) {
     }
 }
 
+bool isKeyInput(QEvent::Type type) {
+    return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride ||
+           type == QEvent::Shortcut;
+}
+
 }  // namespace
 
 InactivityGuard::InactivityGuard(ProviderContainer& container, QWidget* page, QWidget* parent)
@@ -103,12 +108,29 @@ void InactivityGuard::showWarning(bool shown) {
         return;
     }
     if (shown) {
+        QWidget* focused = QApplication::focusWidget();
+        m_focusBeforeWarning = isInWarning(focused) ? nullptr : focused;
         coverWindow();
         m_overlay->show();
         m_overlay->raise();
+        m_overlay->focusStaySignedIn();
     } else {
+        const bool hadFocus = isInWarning(QApplication::focusWidget());
         m_overlay->hide();
+        if (hadFocus && m_focusBeforeWarning && m_focusBeforeWarning->isVisible()) {
+            m_focusBeforeWarning->setFocus(Qt::OtherFocusReason);
+        }
+        m_focusBeforeWarning = nullptr;
     }
+}
+
+bool InactivityGuard::isInWarning(QObject* object) const {
+    for (QObject* o = object; o; o = o->parent()) {
+        if (o == m_overlay) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void InactivityGuard::coverWindow() {
@@ -127,8 +149,16 @@ bool InactivityGuard::eventFilter(QObject* watched, QEvent* event) {
         if (!m_model->isWarningShown()) {
             m_model->onPointerActivity();
         }
-    } else if (type == QEvent::KeyPress) {
-        m_model->onKeyPress();
+    } else if (isKeyInput(type)) {
+        if (type == QEvent::KeyPress) {
+            m_model->onKeyPress();
+        }
+        // While the warning shows, keys reach its buttons only: not the page's widgets, not its shortcuts.
+        // (A key goes to the window first, then to the focused widget; only the latter is judged.)
+        const bool toWidget = watched->isWidgetType() || type == QEvent::Shortcut;
+        if (m_model->isWarningShown() && m_overlay && m_overlay->isVisible() && toWidget && !isInWarning(watched)) {
+            return true;
+        }
     } else if (type == QEvent::Resize && m_overlay && watched == m_overlay->parentWidget() && m_overlay->isVisible()) {
         m_overlay->setGeometry(m_overlay->parentWidget()->rect());
     }

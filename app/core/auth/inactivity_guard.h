@@ -13,9 +13,10 @@ class AppLifecycle;
 class Clock;
 class InactivityGuardModel;
 
-// Wraps the application's pages: while an adult is signed in, signs the user out after 600 seconds
+// Wraps the application's pages: while an adult is signed in, signs the user out after kInactivityLimit
 // without pointer or key input anywhere in the application, with a warning over the whole window in
-// the last 30 seconds. Input is only watched, never consumed.
+// the last 30 seconds. Input is only watched, never consumed, except while the warning shows: it then
+// holds the keyboard focus, and keys and shortcuts no longer reach the page underneath.
 class InactivityGuard : public QWidget {
     Q_OBJECT
 public:
@@ -33,12 +34,15 @@ protected:
 private:
     void showWarning(bool shown);
     void coverWindow();
+    bool isInWarning(QObject* object) const;
 
     ProviderContainer& m_container;
     std::shared_ptr<Clock> m_clock;
     std::shared_ptr<AppLifecycle> m_lifecycle;
     InactivityGuardModel* m_model;
     QPointer<InactivityGuardOverlay> m_overlay;
+    // Where the focus was when the warning came; it goes back there when the warning goes.
+    QPointer<QWidget> m_focusBeforeWarning;
     Subscription m_modeSubscription;
 };
 

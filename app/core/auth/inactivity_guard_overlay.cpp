@@ -34,17 +34,21 @@ InactivityGuardOverlay::InactivityGuardOverlay(QWidget* parent) : QWidget(parent
     m_message = Theme::label(message(0), TextStyle::BodyMedium, Theme::colors().onSurfaceVariant, card);
     m_message->setObjectName(u"inactivityMessage"_s);
 
-    auto* signOut = new Button(u"Sign out now"_s, Button::Variant::Text, card);
-    signOut->setObjectName(u"signOutNowButton"_s);
-    auto* stay = new Button(u"Stay signed in"_s, Button::Variant::Filled, card);
-    stay->setObjectName(u"staySignedInButton"_s);
-    connect(signOut, &QPushButton::clicked, this, &InactivityGuardOverlay::signOutNowClicked);
-    connect(stay, &QPushButton::clicked, this, &InactivityGuardOverlay::staySignedInClicked);
+    m_signOut = new Button(u"Sign out now"_s, Button::Variant::Text, card);
+    m_signOut->setObjectName(u"signOutNowButton"_s);
+    m_stay = new Button(u"Stay signed in"_s, Button::Variant::Filled, card);
+    m_stay->setObjectName(u"staySignedInButton"_s);
+    for (Button* action : {m_signOut, m_stay}) {
+        // Enter presses the focused action, as in a dialog.
+        action->setAutoDefault(true);
+    }
+    connect(m_signOut, &QPushButton::clicked, this, &InactivityGuardOverlay::signOutNowClicked);
+    connect(m_stay, &QPushButton::clicked, this, &InactivityGuardOverlay::staySignedInClicked);
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    actions->addWidget(signOut);
-    actions->addWidget(stay);
+    actions->addWidget(m_signOut);
+    actions->addWidget(m_stay);
 
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(24, 24, 24, 20);
@@ -68,6 +72,16 @@ QString InactivityGuardOverlay::message(int seconds) {
 
 void InactivityGuardOverlay::setSecondsLeft(int seconds) {
     m_message->setText(message(seconds));
+}
+
+void InactivityGuardOverlay::focusStaySignedIn() {
+    m_stay->setFocus(Qt::OtherFocusReason);
+}
+
+bool InactivityGuardOverlay::focusNextPrevChild(bool next) {
+    Button* other = m_stay->hasFocus() ? m_signOut : m_stay;
+    other->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void InactivityGuardOverlay::paintEvent(QPaintEvent*) {

@@ -19,6 +19,10 @@ public:
     explicit InactivityGuardOverlay(QWidget* parent = nullptr);
 
     void setSecondsLeft(int seconds);
+    // Puts the keyboard focus on "Stay signed in".
+    void focusStaySignedIn();
+    Button* staySignedInButton() const { return m_stay; }
+    Button* signOutNowButton() const { return m_signOut; }
     // "For your security you will be signed out in <n> second(s) because the app has been inactive."
     static QString message(int seconds);
 
@@ -35,9 +39,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
+    // Tab moves between the two actions only: the page underneath is out of reach.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QLabel* m_message;
+    Button* m_stay;
+    Button* m_signOut;
 };
 
 }  // namespace zorvi

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QtTest>
 
 #include "core/api/token_store.h"
@@ -137,6 +138,44 @@ private Q_SLOTS:
         QCOMPARE(f.model().lastActivity(), before);
         f.clock->advance(1s);
         QVERIFY(f.overlayShown());
+    }
+
+    // The warning takes the keyboard: focus on "Stay signed in", Tab between its two buttons, keys and
+    // shortcuts kept from the page; afterwards the focus goes back where it was.
+    void warningHoldsTheKeyboardUntilItGoes() {
+        Fixture f;
+        int refreshes = 0;
+        auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), f.field->parentWidget());
+        QObject::connect(refresh, &QShortcut::activated, [&refreshes] { ++refreshes; });
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QVERIFY(f.waitForAdult());
+        f.field->setFocus();
+        QTest::keyClick(f.field, Qt::Key_F5);
+        QCOMPARE(refreshes, 1);
+
+        f.clock->advance(575s);
+        QVERIFY(f.overlayShown());
+        QCOMPARE(QApplication::focusWidget(), f.button(u"staySignedInButton"_s));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QTest::keyClick(f.field, Qt::Key_A);
+        QCOMPARE(refreshes, 1);
+        QCOMPARE(f.field->text(), QString());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.button(u"signOutNowButton"_s));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.button(u"staySignedInButton"_s));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), f.button(u"signOutNowButton"_s));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // "Stay signed in"
+        QVERIFY(!f.overlayShown());
+        QCOMPARE(f.model().lastActivity(), f.clock->now());
+        QCOMPARE(QApplication::focusWidget(), f.field);
+        QTest::keyClick(f.field, Qt::Key_A);
+        QCOMPARE(f.field->text(), u"a"_s);
+        QCOMPARE(f.mode(), AppMode::Adult);
     }
 
     void keysAndPointerInputCountWhileTheWarningIsHidden() {
