@@ -16,6 +16,7 @@
 #include "core/platform/platform_providers.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_providers.h"
+#include "core/ui/snack_bar_host.h"
 #include "core/ui/theme.h"
 #include "shells/parent/data/selected_child_id_provider.h"
 #include "shells/parent/screens/parent_shell_scaffold.h"
@@ -170,6 +171,10 @@ ZorviSchoolApp::ZorviSchoolApp(ProviderContainer& container, QWidget* parent)
     // The sync engine exists from the start and stays.
     m_syncEngine = container.read(syncEngineProvider);
 
+    // Sign-outs that could not clear the store, from whichever path they came.
+    m_signOutFailureSubscription = container.listen(
+        signOutFailureProvider, [this](const std::optional<QString>& message) { showSignOutFailure(message); });
+
     m_lifecycle = container.read(appLifecycleProvider);
     connect(m_lifecycle.get(), &AppLifecycle::stateChanged, this, &ZorviSchoolApp::onLifecycle);
 
@@ -185,6 +190,17 @@ ZorviSchoolApp::ZorviSchoolApp(ProviderContainer& container, QWidget* parent)
 ZorviSchoolApp::~ZorviSchoolApp() {
     if (m_watchedWindow) {
         m_watchedWindow->removeEventFilter(this);
+    }
+    // Installed in the host's window, which outlives the view and the clock it runs on.
+    delete m_snackBars.data();
+}
+
+void ZorviSchoolApp::showSignOutFailure(const std::optional<QString>& message) {
+    if (!message) {
+        return;
+    }
+    if (SnackBarHost* snackBars = SnackBarHost::of(this)) {
+        snackBars->showError(*message);
     }
 }
 
@@ -212,6 +228,10 @@ void ZorviSchoolApp::showEvent(QShowEvent* event) {
         }
         m_watchedWindow = top;
         top->installEventFilter(this);
+        // The window's one snack-bar host, for every page.
+        if (!SnackBarHost::of(top)) {
+            m_snackBars = SnackBarHost::install(top, *m_container.read(clockProvider));
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 namespace zorvi {
 
 class InactivityGuard;
+class SnackBarHost;
 class SyncEngine;
 class RouterView;
 
@@ -66,16 +67,19 @@ protected:
 
 private:
     void onLifecycle(AppLifecycle::State state);
+    void showSignOutFailure(const std::optional<QString>& message);
 
     ProviderContainer& m_container;
     Subscription m_sessionSubscription;
     Subscription m_effectSubscription;
+    Subscription m_signOutFailureSubscription;
     std::shared_ptr<AppLifecycle> m_lifecycle;
     std::shared_ptr<SyncEngine> m_syncEngine;
     std::shared_ptr<Router> m_router;
     RouterView* m_routerView = nullptr;
     InactivityGuard* m_guard = nullptr;
     QPointer<QWidget> m_watchedWindow;
+    QPointer<SnackBarHost> m_snackBars;
 };
 
 }  // namespace zorvi

@@ -11,6 +11,7 @@
 #include "core/auth/change_password_screen.h"
 #include "core/auth/inactivity_guard.h"
 #include "core/auth/inactivity_guard_model.h"
+#include "core/auth/inactivity_guard_overlay.h"
 #include "core/auth/login_screen.h"
 #include "core/auth/router_view.h"
 #include "core/notifications/notification_providers.h"
@@ -18,11 +19,13 @@
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_providers.h"
 #include "core/ui/button.h"
+#include "core/ui/snack_bar_host.h"
 #include "core/ui/text_field.h"
 #include "shells/parent/data/selected_child_id_provider.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/memory_secure_storage.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_token.h"
 #include "zorvi_school_app.h"
@@ -302,8 +305,41 @@ private Q_SLOTS:
         fill(screen);
         QTRY_COMPARE(f.location(), u"/staff/home"_s);
         QCOMPARE(f.app->routerView()->currentPage()->objectName(), u"StaffShellScaffold"_s);
-        QTest::qWait(50);
+        // Once the new session has settled, the router stays home: the demanded change is done.
+        QTRY_VERIFY(f.container->read(authSessionProvider).isSettled());
+        QCOMPARE(f.container->read(appModeProvider), AppMode::Adult);
+        f.app->router().refresh();
         QCOMPARE(f.location(), u"/staff/home"_s);
+    }
+
+    // "Sign out now" with a store that refuses to delete: the person is told, stays signed in, and the
+    // guard keeps watching, so the sign-out happens once the store works again.
+    void failedInactivitySignOutIsShownAndTheGuardKeepsWatching() {
+        Fixture f;
+        f.storeParent(R"([])");
+        f.start();
+        QTRY_COMPARE(f.location(), u"/parent/home"_s);
+        QVERIFY(f.app->guard()->model().isRunning());
+        f.storage->failRemovalsWith(u"Secure storage is not available: access was denied"_s);
+
+        f.clock->advance(std::chrono::seconds(575));
+        QVERIFY(f.app->guard()->overlay()->isVisible());
+        QTest::mouseClick(f.app->guard()->overlay()->signOutNowButton(), Qt::LeftButton);
+
+        SnackBarHost* snackBars = SnackBarHost::of(f.app.get());
+        QVERIFY(snackBars);
+        QTRY_VERIFY(snackBars->isErrorShown());
+        QCOMPARE(snackBars->currentText(), u"Could not sign out. Secure storage is not available: access was denied"_s);
+        QTRY_VERIFY(f.app->guard()->model().isRunning());
+        QVERIFY(QCoro::waitFor(f.container->readFuture(authSessionProvider)).isLoggedIn());
+        QCOMPARE(f.location(), u"/parent/home"_s);
+        QVERIFY(!f.container->read(signedOutForInactivityProvider));
+
+        f.storage->failRemovalsWith(QString());
+        f.clock->advance(std::chrono::seconds(25));
+        QTRY_COMPARE(f.location(), u"/login"_s);
+        QVERIFY(f.container->read(signedOutForInactivityProvider));
+        QVERIFY(!f.storage->contains(TokenStore::kToken));
     }
 
     void resumingReadsTheNotificationCountAgain() {

@@ -27,11 +27,14 @@ void MemorySecureStorage::failOnKey(const QString& key, const QString& message) 
 }
 
 // Logs the operation, yields to the event loop, and throws when told to fail.
-QCoro::Task<> MemorySecureStorage::begin(QString operation, QString key) {
+QCoro::Task<> MemorySecureStorage::begin(QString operation, QString key, bool removal) {
     m_operations.append(operation);
     m_maxConcurrent = std::max(m_maxConcurrent, ++m_inProgress);
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     QString failure = m_keyFailures.value(key, m_failure);
+    if (failure.isEmpty() && removal) {
+        failure = m_removalFailure;
+    }
     if (!failure.isEmpty()) {
         end();
         throw SecureStorageError(failure.toStdString());
@@ -51,7 +54,7 @@ QCoro::Task<> MemorySecureStorage::write(QString key, QString value) {
 }
 
 QCoro::Task<> MemorySecureStorage::remove(QString key) {
-    co_await begin(u"remove "_s + key, key);
+    co_await begin(u"remove "_s + key, key, true);
     m_entries.remove(key);
     end();
 }

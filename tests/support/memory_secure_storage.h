@@ -35,14 +35,17 @@ public:
     void failWith(const QString& message) { m_failure = message; }
     // Only operations on this key fail.
     void failOnKey(const QString& key, const QString& message);
+    // Only removals fail (reads and writes still work), like a store that refuses to delete.
+    void failRemovalsWith(const QString& message) { m_removalFailure = message; }
 
 private:
-    QCoro::Task<> begin(QString operation, QString key);
+    QCoro::Task<> begin(QString operation, QString key, bool removal = false);
     void end() { --m_inProgress; }
 
     QMap<QString, QString> m_entries;
     QStringList m_operations;
     QString m_failure;
+    QString m_removalFailure;
     QMap<QString, QString> m_keyFailures;
     int m_inProgress = 0;
     int m_maxConcurrent = 0;

@@ -36,6 +36,10 @@ void AuthController::setLastFailedLoginWasProprietorPhone(bool value) {
               [value](Ref& ref) { ref.read(lastFailedLoginWasProprietorPhoneProvider.controller())->set(value); });
 }
 
+void AuthController::setSignOutFailure(std::optional<QString> message) {
+    ifMounted(m_ref, [&message](Ref& ref) { ref.read(signOutFailureProvider.controller())->set(std::move(message)); });
+}
+
 void AuthController::invalidateSession() {
     ifMounted(m_ref, [](Ref& ref) { ref.invalidate(authSessionProvider); });
 }
@@ -53,9 +57,10 @@ QCoro::Task<AuthResult> AuthController::loginWithPassword(QString phone, QString
     co_return result;
 }
 
-QCoro::Task<> AuthController::logout() {
+QCoro::Task<AuthResult> AuthController::logout() {
     const auto self = shared_from_this();
     setLastFailedLoginWasProprietorPhone(false);
+    setSignOutFailure(std::nullopt);
     std::shared_ptr<PushSignOut> push;
     ifMounted(m_ref, [&push](Ref& ref) { push = ref.read(pushSignOutProvider); });
     try {
@@ -65,18 +70,33 @@ QCoro::Task<> AuthController::logout() {
     } catch (const std::exception&) {
         // Signing out of the device must not depend on the push channel.
     }
+    std::optional<QString> failure;
     try {
         co_await m_repository->logout();
-    } catch (const std::exception&) {
-        // The store could not be cleared; the restore below shows whatever it still holds.
+    } catch (const std::exception& e) {
+        const QString reason = QString::fromUtf8(e.what()).trimmed();
+        failure = reason.isEmpty() ? kSignOutFailed.toString() : kSignOutFailed + u' ' + reason;
     }
+    // Whatever the store still holds is the session now.
     invalidateSession();
+    if (failure) {
+        setSignOutFailure(failure);
+        co_return AuthResult::rejected(*failure);
+    }
+    AuthResult result;
+    result.ok = true;
+    co_return result;
 }
 
-QCoro::Task<> AuthController::logoutForInactivity() {
+QCoro::Task<AuthResult> AuthController::logoutForInactivity() {
     const auto self = shared_from_this();
     setSignedOutForInactivity(true);
-    co_await logout();
+    AuthResult result = co_await logout();
+    if (!result.ok) {
+        // Still signed in: the sign-in page must not claim otherwise later.
+        setSignedOutForInactivity(false);
+    }
+    co_return result;
 }
 
 QCoro::Task<AuthResult> AuthController::changePassword(QString currentPassword, QString newPassword) {

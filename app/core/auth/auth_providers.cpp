@@ -21,10 +21,11 @@ QCoro::Task<std::optional<QString>> readStoredToken(std::shared_ptr<TokenStore> 
 }
 
 QCoro::Task<bool> logoutThrough(std::shared_ptr<AuthController> controller) {
-    if (controller) {
-        co_await controller->logout();
+    if (!controller) {
+        co_return false;
     }
-    co_return true;
+    const AuthResult result = co_await controller->logout();
+    co_return result.ok;
 }
 
 // The hook runs on its own; its outcome does not concern the sign-out.

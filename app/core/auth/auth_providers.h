@@ -58,6 +58,9 @@ inline const auto authSessionProvider = FutureProvider<AuthSession>(&restoreAuth
 inline const auto studentModeProvider = StateProvider<bool>(false);
 // The last sign-out was caused by inactivity.
 inline const auto signedOutForInactivityProvider = StateProvider<bool>(false);
+// The message of the last sign-out that could not clear the store; nothing once a sign-out starts. The root
+// view shows it, whichever path the sign-out came from.
+inline const auto signOutFailureProvider = StateProvider<std::optional<QString>>(std::nullopt);
 // The last failed sign-in used the proprietor's phone number.
 inline const auto lastFailedLoginWasProprietorPhoneProvider = StateProvider<bool>(false);
 

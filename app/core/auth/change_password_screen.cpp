@@ -253,13 +253,17 @@ QCoro::Task<> ChangePasswordScreen::signOut() {
     if (m_busy || m_signingOut) {
         co_return;
     }
+    QPointer<ChangePasswordScreen> self(this);
     m_signingOut = true;
     m_error.clear();
     updateView();
-    try {
-        std::shared_ptr<AuthController> controller = m_container.read(authControllerProvider);
-        co_await controller->logout();
-    } catch (const std::exception&) {
+    std::shared_ptr<AuthController> controller = m_container.read(authControllerProvider);
+    const AuthResult result = co_await controller->logout();
+    // Signed out, the router leaves this page; otherwise the root view has shown why, and the page
+    // is usable again.
+    if (self && !result.ok) {
+        m_signingOut = false;
+        updateView();
     }
 }
 

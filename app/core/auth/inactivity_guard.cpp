@@ -21,8 +21,9 @@ QCoro::Task<> writeLastActive(std::shared_ptr<TokenStore> store, QDateTime time)
     co_await store->writeLastActive(time);
 }
 
-QCoro::Task<> signOutForInactivity(std::shared_ptr<AuthController> controller) {
-    co_await controller->logoutForInactivity();
+QCoro::Task<bool> signOutForInactivity(std::shared_ptr<AuthController> controller) {
+    const AuthResult result = co_await controller->logoutForInactivity();
+    co_return result.ok;
 }
 
 bool isPointerInput(QEvent::Type type) {

@@ -36,13 +36,17 @@ void InactivityGuardModel::setMode(AppMode mode) {
     if (active && !m_timer) {
         m_expiring = false;
         m_lastActivity = m_clock.now();
-        m_timer = m_clock.createTimer(this);
-        connect(m_timer, &ClockTimer::timeout, this, &InactivityGuardModel::tick);
-        m_timer->start(kTick);
+        startTimer();
     } else if (!active && m_timer) {
         stopTimer();
         setWarning(false);
     }
+}
+
+void InactivityGuardModel::startTimer() {
+    m_timer = m_clock.createTimer(this);
+    connect(m_timer, &ClockTimer::timeout, this, &InactivityGuardModel::tick);
+    m_timer->start(kTick);
 }
 
 void InactivityGuardModel::stopTimer() {
@@ -157,17 +161,16 @@ QCoro::Task<> InactivityGuardModel::signOutNow() {
     if (!m_hooks.signOut) {
         co_return;
     }
+    bool signedOut = false;
     try {
-        co_await m_hooks.signOut();
+        signedOut = co_await m_hooks.signOut();
     } catch (...) {
-        // The session could not be ended (the store refused): keep guarding, so the next tick tries
-        // again instead of leaving the session open without a guard.
-        if (self && self->m_expiring && !self->m_timer) {
-            self->m_expiring = false;
-            self->m_timer = self->m_clock.createTimer(self);
-            connect(self->m_timer, &ClockTimer::timeout, self, &InactivityGuardModel::tick);
-            self->m_timer->start(kTick);
-        }
+    }
+    // The session could not be ended (the store refused): keep guarding, so that the next tick tries
+    // again instead of leaving the session open without a guard.
+    if (!signedOut && self && self->m_expiring && !self->m_timer) {
+        self->m_expiring = false;
+        self->startTimer();
     }
 }
 

@@ -31,8 +31,8 @@ public:
         std::function<QCoro::Task<>(QDateTime)> saveLastActive;
         // Closes the dialogs, sheets and pop-ups open above the page.
         std::function<void()> closeOpenPieces;
-        // Ends the session because of inactivity.
-        std::function<QCoro::Task<>()> signOut;
+        // Ends the session because of inactivity; false when the session could not be ended.
+        std::function<QCoro::Task<bool>()> signOut;
     };
 
     InactivityGuardModel(Clock& clock, Hooks hooks, QObject* parent = nullptr);
@@ -65,6 +65,7 @@ private:
     void touch();
     void save(const QDateTime& time);
     void setWarning(bool shown);
+    void startTimer();
     void stopTimer();
     QCoro::Task<> signOutNow();
 

@@ -368,7 +368,7 @@ private Q_SLOTS:
         f.container->read(lastFailedLoginWasProprietorPhoneProvider.controller())->set(true);
         f.storage->clearOperations();
 
-        QCoro::waitFor(f.controller()->logout());
+        QVERIFY(QCoro::waitFor(f.controller()->logout()).ok);
 
         QCOMPARE(f.push->calls, 1);
         QCOMPARE(f.storage->entries().size(), 0);
@@ -388,7 +388,7 @@ private Q_SLOTS:
         f.storeSession(tokenForUser(2), u"staff"_s, f.clock->now());
         QVERIFY(f.settledSession().isLoggedIn());
 
-        QCoro::waitFor(f.controller()->logoutForInactivity());
+        QVERIFY(QCoro::waitFor(f.controller()->logoutForInactivity()).ok);
 
         QVERIFY(f.flag(signedOutForInactivityProvider));
         QVERIFY(!f.storage->contains(TokenStore::kToken));
@@ -424,6 +424,63 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(refusalOfGet(api, u"/staff/classes"_s)), 401);
         QTRY_COMPARE(f.push->calls, 2);
         QTRY_COMPARE(f.mode(), AppMode::None);
+    }
+
+    // Signed out by a 401 and signed in again: the refusal of a request from before, arriving late, leaves
+    // the new session alone.
+    void lateUnauthorizedFromAnEarlierSessionKeepsTheNewOne() {
+        SessionFixture f;
+        const QString first = tokenForUser(2);
+        const QString second = tokenForUser(3);
+        f.backend.onSequence("POST", u"/app-login"_s, {replyOf(sessionReply(first)), replyOf(sessionReply(second))});
+        f.backend.on("GET", u"/staff/classes"_s, FakeReply::json(401, R"({"message":"Expired"})"));
+        FakeReply late = FakeReply::json(401, R"({"message":"Expired"})");
+        late.held = true;
+        f.backend.on("GET", u"/staff/report"_s, late);
+        QVERIFY(login(f).ok);
+        auto api = f.container->read(apiClientProvider);
+
+        auto lateCall = refusalOfGet(api, u"/staff/report"_s);
+        QTRY_COMPARE(f.backend.heldCount(), 1);
+        QCOMPARE(QCoro::waitFor(refusalOfGet(api, u"/staff/classes"_s)), 401);
+        QTRY_COMPARE(f.mode(), AppMode::None);
+        QVERIFY(login(f).ok);
+        QCOMPARE(f.settledMode(), AppMode::Adult);
+
+        f.backend.releaseHeld();
+        QCOMPARE(QCoro::waitFor(std::move(lateCall)), 401);
+        QCOMPARE(f.backend.requests("GET", u"/staff/report"_s).value(0).header("authorization"),
+                 "Bearer " + first.toUtf8());
+        // Had a sign-out been scheduled, it would have run before this request's reply.
+        f.backend.on("GET", u"/staff/classes"_s, FakeReply::ok());
+        QVERIFY(!QCoro::waitFor(refusalOfGet(api, u"/staff/classes"_s)));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.push->calls, 1);
+        QCOMPARE(f.storage->entry(TokenStore::kToken), std::optional<QString>(second));
+        QCOMPARE(f.settledMode(), AppMode::Adult);
+    }
+
+    // A store that refuses to delete: the caller hears of it, the session stays as the store holds it, and
+    // the message waits for the root view.
+    void failedLogoutIsReported() {
+        SessionFixture f;
+        f.storeSession(tokenForUser(2), u"staff"_s, f.clock->now());
+        QCOMPARE(f.settledMode(), AppMode::Adult);
+        f.storage->failRemovalsWith(u"Secure storage is not available: access was denied"_s);
+
+        const AuthResult result = QCoro::waitFor(f.controller()->logoutForInactivity());
+
+        QVERIFY(!result.ok);
+        QCOMPARE(result.message, u"Could not sign out. Secure storage is not available: access was denied"_s);
+        QCOMPARE(f.container->read(signOutFailureProvider), std::optional<QString>(result.message));
+        QCOMPARE(f.settledMode(), AppMode::Adult);
+        QVERIFY(!f.flag(signedOutForInactivityProvider));
+
+        // The next attempt starts afresh.
+        f.storage->failRemovalsWith(QString());
+        QVERIFY(QCoro::waitFor(f.controller()->logout()).ok);
+        QVERIFY(!f.container->read(signOutFailureProvider));
+        QCOMPARE(f.settledMode(), AppMode::None);
     }
 
     void storageFailureDuringSignInLeavesNoHalfSession() {

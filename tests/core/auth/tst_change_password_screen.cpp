@@ -218,6 +218,25 @@ private Q_SLOTS:
         QVERIFY(screen->isSigningOut());
     }
 
+    // The store refuses to delete: the page does not stay locked in its sign-out.
+    void failedSignOutLeavesThePageUsable() {
+        AuthScreenFixture f;
+        f.storeSession(sessionOf(u"staff"_s, true));
+        auto* screen = f.show<ChangePasswordScreen>();
+        auto* signOut = child<Button>(screen, u"signOutButton"_s);
+        f.storage->failRemovalsWith(u"Secure storage is not available: access was denied"_s);
+
+        QTest::mouseClick(signOut, Qt::LeftButton);
+
+        QTRY_VERIFY(!screen->isSigningOut());
+        QVERIFY(signOut->isEnabled());
+        QVERIFY(!signOut->isBusy());
+        QVERIFY(screen->currentField()->isEnabled());
+        QCOMPARE(f.container->read(signOutFailureProvider),
+                 std::optional<QString>(u"Could not sign out. Secure storage is not available: access was denied"_s));
+        QCOMPARE(f.settle().mustChangePassword, true);
+    }
+
     void schoolPhoneHint_data() {
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("shown");

@@ -36,16 +36,16 @@ struct Fixture {
         return {
             [this](QDateTime t) { return recordSave(&saves, t); },
             [this] { calls.append(u"close"_s); },
-            [this]() -> QCoro::Task<> { return signOut(this); },
+            [this]() -> QCoro::Task<bool> { return signOut(this); },
         };
     }
-    static QCoro::Task<> signOut(Fixture* f) {
+    static QCoro::Task<bool> signOut(Fixture* f) {
         f->calls.append(u"signOut"_s);
         if (f->signOutFailures > 0) {
             --f->signOutFailures;
-            throw std::runtime_error("could not clear");
+            co_return false;
         }
-        co_return;
+        co_return true;
     }
     void advance(std::chrono::milliseconds by) { clock.advance(by); }
 };
