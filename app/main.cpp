@@ -46,8 +46,13 @@ extern "C" Q_DECL_EXPORT QWidget* zorviCreateRootView(const QStringList& argumen
     if (!app) {
         return nullptr;
     }
-    // English (United States) is the only locale; one light theme.
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    zorvi::Theme::apply(*app);
-    return new AppRoot();
+    // Nothing may escape into the host: it reports a null view with exit code 1.
+    try {
+        // English (United States) is the only locale; one light theme.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        zorvi::Theme::apply(*app);
+        return new AppRoot();
+    } catch (...) {
+        return nullptr;
+    }
 }

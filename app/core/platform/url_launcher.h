@@ -8,7 +8,7 @@ namespace zorvi {
 class UrlLauncher {
 public:
     virtual ~UrlLauncher() = default;
-    // True when something was opened.
+    // True when something was opened; only http and https addresses are.
     virtual bool openUrl(const QUrl& url) = 0;
 };
 

@@ -32,6 +32,24 @@ private Q_SLOTS:
         QCOMPARE(lifecycle->state(), zorvi::AppLifecycle::State::Hidden);
     }
 
+    // An address from the server is opened only as a web page: never a local file, a share or a program.
+    void urlLauncherRefusesWhatIsNotAWebPage_data() {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("local file") << u"file:///etc/passwd"_s;
+        QTest::newRow("windows share") << u"smb://server/share/setup.exe"_s;
+        QTest::newRow("script") << u"javascript:alert(1)"_s;
+        QTest::newRow("mail") << u"mailto:office@school.example"_s;
+        QTest::newRow("relative") << u"checkout/pay"_s;
+        QTest::newRow("no host") << u"https:///pay"_s;
+        QTest::newRow("empty") << QString();
+    }
+
+    void urlLauncherRefusesWhatIsNotAWebPage() {
+        QFETCH(QString, address);
+        zorvi::DesktopUrlLauncher launcher;
+        QVERIFY(!launcher.openUrl(QUrl(address)));
+    }
+
     void doublesReplaceThem() {
         auto clock = std::make_shared<zorvi::test::TestClock>();
         auto launcher = std::make_shared<zorvi::test::FakeUrlLauncher>();
