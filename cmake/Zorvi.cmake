@@ -97,7 +97,9 @@ set(ZORVI_TEST_ENV
     "QT_LOGGING_RULES=qt.qpa.*=false"
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
-    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    # Screen tests save their pictures here, one folder per build (tests/support/screenshots.h).
+    "ZORVI_SCREENS_DIR=${CMAKE_BINARY_DIR}/screens")
 function(zorvi_add_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;COMMAND" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})

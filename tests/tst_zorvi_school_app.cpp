@@ -35,6 +35,7 @@ using namespace zorvi;
 using zorvi::test::FakeBackend;
 using zorvi::test::FakeReply;
 using zorvi::test::MemorySecureStorage;
+using zorvi::test::saveScreenshot;
 using zorvi::test::TestClock;
 using zorvi::test::tokenForUser;
 
@@ -197,9 +198,11 @@ private Q_SLOTS:
         QVERIFY(!f.scope());
         QCOMPARE(f.owner(), QString());
         QVERIFY(!f.engine().isTimerRunning());
-        const QImage frame = f.app->grab().toImage();
-        frame.save(u"root_view_login.png"_s);
+        const QImage frame = saveScreenshot(f.app.get(), u"root_view_login"_s);
+        QVERIFY(!frame.isNull());
         QCOMPARE(QColor(frame.pixel(2, frame.height() - 2)), QColor(0xF8, 0xF9, 0xFA));
+        auto* login = qobject_cast<LoginScreen*>(f.app->routerView()->currentPage());
+        QVERIFY(login && login->signInButton()->isVisible());
     }
 
     void startsInTheStoredWorkspaceWithTheFirstChild() {

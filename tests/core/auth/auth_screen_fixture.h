@@ -24,6 +24,7 @@
 #include "core/ui/theme.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/memory_secure_storage.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/test_clock.h"
 
 namespace zorvi::test {

@@ -272,7 +272,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         typeInto(screen->currentField(), u"change123"_s);
         typeInto(screen->newField(), u"abc"_s);
-        QVERIFY(f.window.grab().save(u"change_password_page.png"_s));
+        const QImage picture = saveScreenshot(&f.window, u"change_password_page"_s);
+        QVERIFY(!picture.isNull());
+        QVERIFY(!screen->newField()->errorText().isEmpty());
+        QVERIFY(showsColor(picture, &f.window, screen->newField(), Theme::colors().error));
+        QVERIFY(!showsColor(picture, &f.window, screen->currentField(), Theme::colors().error));
+        QVERIFY(!screen->submitButton()->isEnabled());
     }
 };
 

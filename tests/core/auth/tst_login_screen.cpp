@@ -317,10 +317,19 @@ private Q_SLOTS:
         f.window.resize(1280, 900);
         auto* screen = showSettled(f);
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-        QVERIFY(f.window.grab().save(u"login_page.png"_s));
+        const QImage page = saveScreenshot(&f.window, u"login_page"_s);
+        QVERIFY(!page.isNull());
+        QVERIFY(showsColor(page, &f.window, &f.window, Theme::kPageBackground));
+        QVERIFY(!showsColor(page, &f.window, screen, Theme::colors().errorContainer));
+        QVERIFY(!screen->signInButton()->isEnabled());  // nothing typed yet
 
         failAsProprietor(f, screen);
-        QVERIFY(f.window.grab().save(u"login_error.png"_s));
+        const QImage failed = saveScreenshot(&f.window, u"login_error"_s);
+        QVERIFY(!failed.isNull());
+        auto* error = child<Banner>(screen, u"errorBanner"_s);
+        QVERIFY(error->isVisible());
+        QVERIFY(showsColor(failed, &f.window, error, Theme::colors().errorContainer));
+        QVERIFY(child<QWidget>(screen, u"proprietorReset"_s)->isVisible());
         // The form column stays centred and within its width.
         const QWidget* column = child<QWidget>(screen, u"authFormColumn"_s);
         QVERIFY(column->width() <= 420);
@@ -332,7 +341,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.window.height(), 600);
         QTRY_VERIFY(screen->phoneField()->height() >= screen->phoneField()->sizeHint().height());
         QVERIFY(screen->passwordField()->height() >= screen->passwordField()->sizeHint().height());
-        QVERIFY(f.window.grab().save(u"login_short_window.png"_s));
+        QVERIFY(!saveScreenshot(&f.window, u"login_short_window"_s).isNull());
     }
 };
 

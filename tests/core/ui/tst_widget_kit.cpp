@@ -55,6 +55,7 @@
 #include "core/ui/time_picker_dialog.h"
 #include "core/ui/tonal_palette.h"
 #include "core/ui/wide_table.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/test_clock.h"
 
 using namespace Qt::StringLiterals;
@@ -109,15 +110,9 @@ struct Window {
     bool ready() { return QTest::qWaitForWindowExposed(&widget) && QTest::qWaitForWindowActive(&widget); }
 };
 
-QString kitPath(const QString& name) {
-    return u"kit/"_s + name + u".png"_s;
-}
-
-bool save(QWidget* widget, const QString& name) {
-    QDir().mkpath(u"kit"_s);
-    // Let pending layouts settle so the picture shows what a person would see.
-    QCoreApplication::sendPostedEvents();
-    return widget->grab().save(kitPath(name));
+// The picture of the widget, saved as kit_<name>.png among the build's screenshots.
+QImage shot(QWidget* widget, const QString& name) {
+    return test::saveScreenshot(widget, u"kit_"_s + name);
 }
 
 // The modal of that type on screen (closed ones linger until deleted later).
@@ -1135,14 +1130,15 @@ private Q_SLOTS:
 
     void gallery() {
         const ColorScheme& c = Theme::colors();
-        QVERIFY(QDir().mkpath(u"kit"_s));
+        using test::showsColor;
 
         {  // buttons
             QWidget w;
             auto* grid = new QVBoxLayout(&w);
             grid->setContentsMargins(16, 16, 16, 16);
             auto* row1 = new QHBoxLayout;
-            row1->addWidget(new Button(u"login"_s, u"Sign in"_s, Button::Variant::Filled));
+            auto* signIn = new Button(u"login"_s, u"Sign in"_s, Button::Variant::Filled);
+            row1->addWidget(signIn);
             row1->addWidget(new Button(u"open_in_new"_s, u"Open fees"_s, Button::Variant::Tonal));
             row1->addWidget(new Button(u"refresh"_s, u"Try again"_s, Button::Variant::Outlined));
             row1->addWidget(new Button(u"Forgot your password?"_s, Button::Variant::Text));
@@ -1152,7 +1148,8 @@ private Q_SLOTS:
             busy->setBusy(true);
             busy->setEnabled(false);
             row2->addWidget(busy);
-            row2->addWidget(new Button(u"delete"_s, u"Delete"_s, Button::Variant::Danger));
+            auto* danger = new Button(u"delete"_s, u"Delete"_s, Button::Variant::Danger);
+            row2->addWidget(danger);
             row2->addWidget(new Button(u"check"_s, u"Done"_s, Button::Variant::Success));
             auto* disabled = new Button(u"Export CSV"_s, Button::Variant::Filled);
             disabled->setEnabled(false);
@@ -1171,7 +1168,13 @@ private Q_SLOTS:
             grid->addLayout(row3);
             w.resize(720, 200);
             w.show();
-            QVERIFY(save(&w, u"buttons"_s));
+            const QImage picture = shot(&w, u"buttons"_s);
+            QVERIFY(!picture.isNull());
+            QVERIFY(showsColor(picture, &w, signIn, c.primary));
+            QVERIFY(showsColor(picture, &w, danger, c.error));
+            QVERIFY(!showsColor(picture, &w, disabled, c.primary));
+            QVERIFY(busy->spinner()->isVisible());
+            QVERIFY(showsColor(picture, &w, bell, c.error));  // the badge
         }
         {  // badges, pills, chips, avatars
             QWidget w;
@@ -1226,7 +1229,12 @@ private Q_SLOTS:
             column->addLayout(avatars);
             w.resize(720, 180);
             w.show();
-            QVERIFY(save(&w, u"badges_chips_avatars"_s));
+            const QImage picture = shot(&w, u"badges_chips_avatars"_s);
+            QVERIFY(!picture.isNull());
+            QVERIFY(showsColor(picture, &w, failed, c.error));
+            QVERIFY(showsColor(picture, &w, pending, QColor(0xEF, 0x6C, 0x00)));
+            QVERIFY(showsColor(picture, &w, square, QColor(0x0D, 0x47, 0xA1)));
+            QVERIFY(selectedFilter->isChecked());
         }
         {  // banners and cards
             QWidget w;
@@ -1237,7 +1245,8 @@ private Q_SLOTS:
             column->setContentsMargins(16, 16, 16, 16);
             column->addWidget(new Banner(Banner::Kind::Info,
                                          u"You were signed out because the app was inactive. Please sign in again."_s));
-            column->addWidget(new Banner(Banner::Kind::Error, u"Could not reach the school server."_s));
+            auto* errorBanner = new Banner(Banner::Kind::Error, u"Could not reach the school server."_s);
+            column->addWidget(errorBanner);
             column->addWidget(new Banner(Banner::Kind::Success,
                                          u"Fees are fully paid. You can still make an extra "
                                          u"payment if the school has asked for one."_s));
@@ -1281,7 +1290,12 @@ private Q_SLOTS:
             column->addStretch(1);
             w.resize(560, 860);
             w.show();
-            QVERIFY(save(&w, u"banners_cards"_s));
+            const QImage picture = shot(&w, u"banners_cards"_s);
+            QVERIFY(!picture.isNull());
+            QVERIFY(showsColor(picture, &w, errorBanner, c.errorContainer));
+            QVERIFY(showsColor(picture, &w, summary, c.errorContainer));
+            QVERIFY(open->isExpanded());
+            QVERIFY(!collapsed->isExpanded());
         }
         {  // fields
             QWidget w;
@@ -1336,7 +1350,11 @@ private Q_SLOTS:
             w.resize(480, 820);
             w.show();
             password->lineEdit()->setFocus();
-            QVERIFY(save(&w, u"fields"_s));
+            const QImage picture = shot(&w, u"fields"_s);
+            QVERIFY(!picture.isNull());
+            QVERIFY(showsColor(picture, &w, required, c.error));
+            QVERIFY(!showsColor(picture, &w, phone, c.error));
+            QCOMPARE(password->lineEdit()->echoMode(), QLineEdit::Password);
         }
         {  // tabs, empty state, error pane, table
             QWidget w;
@@ -1360,9 +1378,12 @@ private Q_SLOTS:
             column->addWidget(table, 1);
             w.resize(640, 720);
             w.show();
-            QVERIFY(save(&w, u"tabs_states_table"_s));
+            QVERIFY(!shot(&w, u"tabs_states_table"_s).isNull());
+            QCOMPARE(table->rowCount(), 3);
+            QVERIFY(table->isVisible());
             tabs->setCurrentIndex(1);
-            QVERIFY(save(tabs, u"error_pane"_s));
+            QVERIFY(!shot(tabs, u"error_pane"_s).isNull());
+            QVERIFY(error->isVisible());
         }
         {  // a page with the drawer and a snack bar
             Window window({900, 600});
@@ -1419,21 +1440,28 @@ private Q_SLOTS:
             QVERIFY(window.ready());
             scaffold->refresh();
             window.snacks->showMessage(u"Sync triggered."_s);
-            QVERIFY(save(&window.widget, u"scaffold_snackbar"_s));
+            const QImage withSnack = shot(&window.widget, u"scaffold_snackbar"_s);
+            QVERIFY(showsColor(withSnack, &window.widget, window.snacks, c.inverseSurface));
+            QCOMPARE(window.snacks->currentText(), u"Sync triggered."_s);
+            QVERIFY(scaffold->isRefreshing());
             window.snacks->showError(u"Could not mark as read. Try again."_s);
-            QVERIFY(save(window.snacks, u"snackbar_error"_s));
+            const QImage errorSnack = shot(window.snacks, u"snackbar_error"_s);
+            QVERIFY(showsColor(errorSnack, window.snacks, window.snacks, c.error));
             gate.open();
             QTRY_VERIFY(!scaffold->isRefreshing());
             window.snacks->hideCurrent();
             scaffold->openDrawer();
-            QVERIFY(save(&window.widget, u"drawer"_s));
+            QVERIFY(!shot(&window.widget, u"drawer"_s).isNull());
+            QVERIFY(drawer->isOpen());
+            QCOMPARE(drawer->selectedId(), u"attendance"_s);
             drawer->done(QDialog::Rejected);
 
             auto confirm = AlertDialog::confirm(&window.widget, u"Upload this file?"_s,
                                                 u"staff.csv  •  1.5 KB\n\nValid rows are created immediately. Rows "
                                                 u"with errors are skipped and listed afterwards."_s,
                                                 u"Upload"_s);
-            QVERIFY(save(&window.widget, u"dialog_confirm"_s));
+            QVERIFY(!shot(&window.widget, u"dialog_confirm"_s).isNull());
+            QVERIFY(shown<AlertDialog>(&window.widget));
             ModalOverlay::closeAll(&window.widget);
             QCoro::waitFor(confirm);
 
@@ -1442,13 +1470,15 @@ private Q_SLOTS:
                                          u"Feedback"_s, u"Return"_s, true);
             auto* promptDialog = shown<TextPromptDialog>(&window.widget);
             QTest::mouseClick(promptDialog->action(u"Return"_s), Qt::LeftButton);
-            QVERIFY(save(&window.widget, u"dialog_prompt_required"_s));
+            QVERIFY(!shot(&window.widget, u"dialog_prompt_required"_s).isNull());
+            QVERIFY(promptDialog->isVisible());  // the required text is missing
             ModalOverlay::closeAll(&window.widget);
             QCoro::waitFor(prompt);
 
             auto* progress = new ProgressDialog(&window.widget, u"Generating QR codes…"_s);
             auto progressTask = showModal(progress);
-            QVERIFY(save(&window.widget, u"dialog_progress"_s));
+            QVERIFY(!shot(&window.widget, u"dialog_progress"_s).isNull());
+            QVERIFY(progress->isVisible());
             progress->finish();
             QCoro::waitFor(progressTask);
 
@@ -1473,27 +1503,33 @@ private Q_SLOTS:
             sheet->contentLayout()->addWidget(
                 new Button(u"lock"_s, u"Continue to Paystack"_s, Button::Variant::Filled));
             auto sheetTask = showModal(sheet);
-            QVERIFY(save(&window.widget, u"bottom_sheet"_s));
+            QVERIFY(!shot(&window.widget, u"bottom_sheet"_s).isNull());
+            QVERIFY(title->isVisible());
+            QVERIFY(sheet->panel()->height() <= int(window.widget.height() * 0.85));
             ModalOverlay::closeAll(&window.widget);
             QCoro::waitFor(sheetTask);
 
             auto datePick =
                 DatePickerDialog::pick(&window.widget, QDate(2026, 3, 5), QDate(2025, 1, 1), QDate(2026, 3, 10));
-            QVERIFY(save(&window.widget, u"date_picker"_s));
+            QVERIFY(!shot(&window.widget, u"date_picker"_s).isNull());
+            QVERIFY(shown<DatePickerDialog>(&window.widget));
             ModalOverlay::closeAll(&window.widget);
             QCoro::waitFor(datePick);
             auto yearPick = DatePickerDialog::pick(&window.widget, QDate(2009, 3, 5), QDate(1940, 1, 1),
                                                    QDate(2026, 3, 10), u"Select date of birth"_s, true);
-            QVERIFY(save(&window.widget, u"date_picker_years"_s));
+            QVERIFY(!shot(&window.widget, u"date_picker_years"_s).isNull());
+            QVERIFY(shown<DatePickerDialog>(&window.widget));
             ModalOverlay::closeAll(&window.widget);
             QCoro::waitFor(yearPick);
             auto rangePick = DateRangePickerDialog::pick(&window.widget, QDate(2026, 3, 2), QDate(2026, 3, 6),
                                                          QDate(2023, 1, 1), QDate(2026, 3, 10));
-            QVERIFY(save(&window.widget, u"date_range_picker"_s));
+            QVERIFY(!shot(&window.widget, u"date_range_picker"_s).isNull());
+            QVERIFY(shown<DateRangePickerDialog>(&window.widget));
             ModalOverlay::closeAll(&window.widget);
             QCoro::waitFor(rangePick);
             auto timePick = TimePickerDialog::pick(&window.widget, QTime(7, 45), u"Arrival time"_s);
-            QVERIFY(save(&window.widget, u"time_picker"_s));
+            QVERIFY(!shot(&window.widget, u"time_picker"_s).isNull());
+            QVERIFY(shown<TimePickerDialog>(&window.widget));
             ModalOverlay::closeAll(&window.widget);
             QCoro::waitFor(timePick);
         }
