@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "core/auth/auth_session.h"
-#include "core/auth/router.h"
+#include "core/auth/router/router.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/providers/provider_container.h"
 

@@ -40,7 +40,9 @@ function(zorvi_target_defaults target)
 endfunction()
 
 # One static library per module of app/, named after its folder (core/api -> zorvi_core_api).
-# Sources are picked up from the folder (recursively), so adding a file needs no CMake edit.
+# Sources are picked up from the folder (recursively), so adding a file needs no CMake edit. A subfolder
+# can be a module of its own (core/auth/screens, which links QtWidgets, inside core/auth, which does not):
+# it is declared before the module that holds it and its files belong to it alone.
 #   zorvi_add_module(core/api DEPS zorvi_core_providers Qt6::Network)
 set(ZORVI_MODULES "" CACHE INTERNAL "")
 function(zorvi_add_module dir)
@@ -49,6 +51,25 @@ function(zorvi_add_module dir)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h")
     file(GLOB_RECURSE resources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.qrc")
+    foreach(m IN LISTS ZORVI_MODULES)
+        string(FIND "${dir}/" "${m}/" holder)
+        if(holder EQUAL 0)
+            message(FATAL_ERROR "zorvi_add_module(${dir}) must come before zorvi_add_module(${m}), which holds it")
+        endif()
+        string(FIND "${m}/" "${dir}/" nested)
+        if(nested EQUAL 0)
+            foreach(kind sources resources)
+                set(kept "")
+                foreach(file IN LISTS ${kind})
+                    string(FIND "${file}" "${CMAKE_CURRENT_SOURCE_DIR}/${m}/" inside)
+                    if(NOT inside EQUAL 0)
+                        list(APPEND kept "${file}")
+                    endif()
+                endforeach()
+                set(${kind} ${kept})
+            endforeach()
+        endif()
+    endforeach()
     set(cpp ${sources})
     list(FILTER cpp INCLUDE REGEX "\\.cpp$")
     if(cpp)

@@ -6,14 +6,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "core/api/token_store.h"
 #include "core/auth/auth_providers.h"
-#include "core/auth/change_password_screen.h"
-#include "core/auth/inactivity_guard.h"
 #include "core/auth/inactivity_guard_model.h"
-#include "core/auth/inactivity_guard_overlay.h"
-#include "core/auth/login_screen.h"
-#include "core/auth/router_view.h"
+#include "core/auth/router/router_view.h"
+#include "core/auth/screens/change_password_screen.h"
+#include "core/auth/screens/inactivity_guard.h"
+#include "core/auth/screens/inactivity_guard_overlay.h"
+#include "core/auth/screens/login_screen.h"
+#include "core/auth/token_store.h"
+#include "core/desktop/desktop_providers.h"
 #include "core/notifications/notification_providers.h"
 #include "core/platform/platform_providers.h"
 #include "core/sync/sync_engine.h"

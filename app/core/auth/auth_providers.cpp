@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "core/api/api_client.h"
-#include "core/api/token_store.h"
 #include "core/auth/inactivity_limit.h"
 #include "core/auth/session_token.h"
+#include "core/auth/token_store.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform_providers.h"
 

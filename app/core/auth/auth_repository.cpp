@@ -1,8 +1,8 @@
 #include "core/auth/auth_repository.h"
 
 #include "core/api/api_client.h"
-#include "core/api/token_store.h"
 #include "core/auth/session_body.h"
+#include "core/auth/token_store.h"
 #include "core/format/text_format.h"
 #include "core/platform/secure_storage.h"
 

@@ -1,4 +1,4 @@
-#include "core/api/token_store.h"
+#include "core/auth/token_store.h"
 
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "core/platform/desktop_file_opener.h"
+#include "core/desktop/desktop_file_opener.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "core/platform/desktop_url_launcher.h"
+#include "core/desktop/desktop_url_launcher.h"
 
 #include <QDesktopServices>
 

@@ -1,4 +1,4 @@
-#include "core/platform/native_file_dialog.h"
+#include "core/desktop/native_file_dialog.h"
 
 #include <QApplication>
 #include <QCoroSignal>

@@ -1,4 +1,4 @@
-#include "core/platform/system_clipboard.h"
+#include "core/desktop/system_clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

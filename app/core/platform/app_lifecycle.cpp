@@ -1,19 +1,8 @@
 #include "core/platform/app_lifecycle.h"
 
-#include <QGuiApplication>
-
 namespace zorvi {
 
 AppLifecycle::AppLifecycle(QObject* parent) : QObject(parent) {}
-
-void AppLifecycle::followApplicationState() {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app) {
-        return;
-    }
-    connect(app, &QGuiApplication::applicationStateChanged, this, &AppLifecycle::setApplicationState,
-            Qt::UniqueConnection);
-}
 
 void AppLifecycle::setApplicationState(Qt::ApplicationState state) {
     m_applicationState = state;

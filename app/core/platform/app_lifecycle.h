@@ -6,7 +6,8 @@ namespace zorvi {
 
 // The application's lifecycle as the rest of the program sees it: resumed (in front, usable),
 // inactive (shown but not in focus) or hidden (minimised or otherwise out of sight). Fed by the
-// application's state and by the main window's minimise/restore; tests drive it directly.
+// application's state (appLifecycleProvider of core/desktop connects it) and by the main window's
+// minimise/restore; tests drive it directly.
 class AppLifecycle : public QObject {
     Q_OBJECT
 public:
@@ -16,9 +17,6 @@ public:
     explicit AppLifecycle(QObject* parent = nullptr);
 
     State state() const { return m_state; }
-
-    // Follows QGuiApplication::applicationState from now on (when there is a GUI application).
-    void followApplicationState();
 
     // The application's own state, as QGuiApplication reports it.
     void setApplicationState(Qt::ApplicationState state);

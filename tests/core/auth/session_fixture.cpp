@@ -2,7 +2,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/api/token_store.h"
+#include "core/auth/token_store.h"
 #include "core/platform/platform_providers.h"
 
 using namespace Qt::StringLiterals;

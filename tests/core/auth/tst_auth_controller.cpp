@@ -5,9 +5,9 @@
 #include <QtTest>
 
 #include "core/api/api_client.h"
-#include "core/api/token_store.h"
 #include "core/auth/auth_controller.h"
 #include "core/auth/auth_providers.h"
+#include "core/auth/token_store.h"
 #include "tests/core/auth/session_fixture.h"
 
 using namespace Qt::StringLiterals;

@@ -4,8 +4,8 @@
 #include <QCoro/QCoroTask>
 #include <QtTest>
 
-#include "core/api/token_store.h"
 #include "core/auth/auth_providers.h"
+#include "core/auth/token_store.h"
 #include "tests/core/auth/permission_gate_rows.h"
 #include "tests/core/auth/session_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <QCoroTask>
 #include <QtTest>
 
-#include "core/api/token_store.h"
+#include "core/auth/token_store.h"
 #include "core/platform/clock.h"
 #include "tests/support/memory_secure_storage.h"
 

@@ -7,7 +7,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "core/platform/native_file_dialog.h"
+#include "core/desktop/native_file_dialog.h"
 #include "tests/support/fake_platform.h"
 
 using namespace Qt::StringLiterals;

@@ -2,8 +2,8 @@
 
 #include <QtTest>
 
-#include "core/api/token_store.h"
 #include "core/auth/auth_providers.h"
+#include "core/auth/token_store.h"
 #include "core/notifications/notification_providers.h"
 #include "core/platform/platform_providers.h"
 #include "tests/support/fake_backend.h"

@@ -1,6 +1,6 @@
-// The lifecycle from the application's state and the window's minimise/restore.
+// The lifecycle from the application's state and the window's minimise/restore (following the GUI
+// application is the desktop provider's part).
 
-#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -64,16 +64,6 @@ private Q_SLOTS:
         QCOMPARE(lifecycle.state(), final);
     }
 
-    void followsTheApplication() {
-        zorvi::AppLifecycle lifecycle;
-        lifecycle.followApplicationState();
-        lifecycle.followApplicationState();  // once is enough, twice does no harm
-        QSignalSpy spy(&lifecycle, &zorvi::AppLifecycle::stateChanged);
-        Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
-        QCOMPARE(spy.size(), 1);
-        QCOMPARE(lifecycle.state(), State::Inactive);
-    }
-
     void testDriver() {
         zorvi::test::TestLifecycle lifecycle;
         QSignalSpy spy(&lifecycle, &zorvi::AppLifecycle::stateChanged);
@@ -85,5 +75,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAppLifecycle)
+QTEST_GUILESS_MAIN(TstAppLifecycle)
 #include "tst_app_lifecycle.moc"

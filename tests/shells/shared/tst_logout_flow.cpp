@@ -6,7 +6,7 @@
 #include "core/ui/navigation_drawer.h"
 #include "core/ui/page_scaffold.h"
 #include "shells/shared/utils/logout_flow.h"
-#include "tests/core/auth/auth_screen_fixture.h"
+#include "tests/core/auth/screens/auth_screen_fixture.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 
 #include "core/ui/list_tile.h"
 #include "shells/shared/widgets/shell_switcher_tile.h"
-#include "tests/core/auth/auth_screen_fixture.h"
+#include "tests/core/auth/screens/auth_screen_fixture.h"
 
 using namespace Qt::StringLiterals;
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/auth/router_navigator.h"
+#include "core/auth/router/router_navigator.h"
 
 namespace zorvi {
 

@@ -1,8 +1,8 @@
 #include "router_builder.h"
 
 #include "core/auth/auth_providers.h"
-#include "core/auth/router_redirect.h"
-#include "core/auth/router_session_signal.h"
+#include "core/auth/router/router_redirect.h"
+#include "core/auth/router/router_session_signal.h"
 
 namespace zorvi {
 

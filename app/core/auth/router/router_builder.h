@@ -3,7 +3,7 @@
 #include <QList>
 #include <memory>
 
-#include "core/auth/router.h"
+#include "core/auth/router/router.h"
 #include "core/providers/provider_container.h"
 
 namespace zorvi {

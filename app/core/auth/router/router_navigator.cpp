@@ -5,7 +5,7 @@
 #include <QEvent>
 #include <QWidget>
 
-#include "core/auth/router.h"
+#include "core/auth/router/router.h"
 #include "core/ui/modal_overlay.h"
 
 namespace zorvi {

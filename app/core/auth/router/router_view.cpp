@@ -2,7 +2,7 @@
 
 #include <QStackedLayout>
 
-#include "core/auth/router.h"
+#include "core/auth/router/router.h"
 
 namespace zorvi {
 

@@ -1,4 +1,4 @@
-#include "core/auth/auth_page_frame.h"
+#include "core/auth/screens/auth_page_frame.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

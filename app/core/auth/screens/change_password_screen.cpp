@@ -1,4 +1,4 @@
-#include "core/auth/change_password_screen.h"
+#include "core/auth/screens/change_password_screen.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -8,11 +8,11 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "core/auth/auth_page_frame.h"
 #include "core/auth/auth_providers.h"
 #include "core/auth/change_password_rules.h"
-#include "core/auth/router.h"
-#include "core/auth/router_redirect.h"
+#include "core/auth/router/router.h"
+#include "core/auth/router/router_redirect.h"
+#include "core/auth/screens/auth_page_frame.h"
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
 #include "core/ui/divider.h"

@@ -4,11 +4,12 @@
 #include <QEvent>
 #include <QVBoxLayout>
 
-#include "core/api/token_store.h"
 #include "core/auth/auth_providers.h"
 #include "core/auth/inactivity_guard_model.h"
-#include "core/auth/inactivity_guard_overlay.h"
-#include "core/auth/router_navigator.h"
+#include "core/auth/router/router_navigator.h"
+#include "core/auth/screens/inactivity_guard_overlay.h"
+#include "core/auth/token_store.h"
+#include "core/desktop/desktop_providers.h"
 #include "core/platform/platform_providers.h"
 
 namespace zorvi {

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "core/auth/inactivity_guard_overlay.h"
+#include "core/auth/screens/inactivity_guard_overlay.h"
 #include "core/providers/provider_container.h"
 
 namespace zorvi {

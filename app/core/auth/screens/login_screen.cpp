@@ -1,4 +1,4 @@
-#include "core/auth/login_screen.h"
+#include "core/auth/screens/login_screen.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "core/api/api_client.h"
-#include "core/auth/auth_page_frame.h"
 #include "core/auth/auth_providers.h"
-#include "core/auth/router.h"
+#include "core/auth/router/router.h"
+#include "core/auth/screens/auth_page_frame.h"
 #include "core/auth/sign_in_rules.h"
 #include "core/format/text_format.h"
 #include "core/platform/platform_providers.h"

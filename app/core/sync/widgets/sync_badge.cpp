@@ -1,4 +1,4 @@
-#include "core/sync/sync_badge.h"
+#include "core/sync/widgets/sync_badge.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

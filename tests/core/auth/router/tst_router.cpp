@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "core/auth/router.h"
-#include "core/auth/router_view.h"
+#include "core/auth/router/router.h"
+#include "core/auth/router/router_view.h"
 #include "core/providers/provider_container.h"
 
 using namespace Qt::StringLiterals;

@@ -2,10 +2,10 @@
 
 #include <QtTest>
 
-#include "core/api/token_store.h"
 #include "core/auth/auth_providers.h"
-#include "core/auth/router_builder.h"
-#include "core/auth/router_session_signal.h"
+#include "core/auth/router/router_builder.h"
+#include "core/auth/router/router_session_signal.h"
+#include "core/auth/token_store.h"
 #include "core/platform/platform_providers.h"
 #include "tests/support/memory_secure_storage.h"
 #include "tests/support/test_clock.h"

@@ -2,7 +2,7 @@
 
 #include <QtTest>
 
-#include "core/auth/router_redirect.h"
+#include "core/auth/router/router_redirect.h"
 
 using namespace Qt::StringLiterals;
 using zorvi::AppMode;

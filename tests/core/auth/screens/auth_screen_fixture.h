@@ -12,9 +12,9 @@
 #include <QWidget>
 #include <memory>
 
-#include "core/api/token_store.h"
 #include "core/auth/auth_providers.h"
-#include "core/auth/router.h"
+#include "core/auth/router/router.h"
+#include "core/auth/token_store.h"
 #include "core/platform/platform_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/ui/alert_dialog.h"

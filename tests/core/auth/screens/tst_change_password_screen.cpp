@@ -3,13 +3,13 @@
 #include <QTextDocumentFragment>
 #include <QtTest>
 
-#include "core/auth/change_password_screen.h"
+#include "core/auth/screens/change_password_screen.h"
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
 #include "core/ui/circular_progress.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/text_field.h"
-#include "tests/core/auth/auth_screen_fixture.h"
+#include "tests/core/auth/screens/auth_screen_fixture.h"
 
 using namespace Qt::StringLiterals;
 

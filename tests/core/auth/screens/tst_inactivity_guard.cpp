@@ -7,12 +7,13 @@
 #include <QShortcut>
 #include <QtTest>
 
-#include "core/api/token_store.h"
 #include "core/auth/auth_providers.h"
-#include "core/auth/inactivity_guard.h"
 #include "core/auth/inactivity_guard_model.h"
-#include "core/auth/inactivity_guard_overlay.h"
-#include "core/auth/router.h"
+#include "core/auth/router/router.h"
+#include "core/auth/screens/inactivity_guard.h"
+#include "core/auth/screens/inactivity_guard_overlay.h"
+#include "core/auth/token_store.h"
+#include "core/desktop/desktop_providers.h"
 #include "core/platform/platform_providers.h"
 #include "core/ui/alert_dialog.h"
 #include "tests/support/memory_secure_storage.h"

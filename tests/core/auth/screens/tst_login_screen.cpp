@@ -2,13 +2,13 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "core/auth/login_screen.h"
+#include "core/auth/screens/login_screen.h"
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
 #include "core/ui/circular_progress.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/text_field.h"
-#include "tests/core/auth/auth_screen_fixture.h"
+#include "tests/core/auth/screens/auth_screen_fixture.h"
 
 Q_DECLARE_METATYPE(zorvi::test::FakeReply)
 

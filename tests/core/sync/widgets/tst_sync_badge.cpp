@@ -6,8 +6,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-#include "core/sync/sync_badge.h"
 #include "core/sync/sync_providers.h"
+#include "core/sync/widgets/sync_badge.h"
 #include "core/ui/theme.h"
 
 using namespace Qt::StringLiterals;
