@@ -1,17 +1,12 @@
 #include "zorvi_school_app.h"
 
 #include <QEvent>
-#include <QLabel>
 #include <QVBoxLayout>
 
+#include "app_routes.h"
 #include "core/auth/auth_providers.h"
-#include "core/auth/router/router_builder.h"
 #include "core/auth/router/router_view.h"
-#include "core/auth/screens/change_password_screen.h"
 #include "core/auth/screens/inactivity_guard.h"
-#include "core/auth/screens/inactivity_guard_overlay.h"
-#include "core/auth/screens/login_screen.h"
-#include "core/auth/screens/splash_screen.h"
 #include "core/desktop/desktop_providers.h"
 #include "core/notifications/notification_providers.h"
 #include "core/platform/platform_providers.h"
@@ -19,143 +14,11 @@
 #include "core/sync/sync_providers.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/theme.h"
-#include "shells/parent/data/selected_child_id_provider.h"
-#include "shells/parent/screens/parent_shell_scaffold.h"
-#include "shells/proprietor/screens/proprietor_shell_scaffold.h"
-#include "shells/shared/widgets/placeholder_page.h"
-#include "shells/staff/screens/staff_shell_scaffold.h"
-#include "shells/student/screens/essay_paper_screen.h"
-#include "shells/student/screens/exam_list_screen.h"
-#include "shells/student/screens/exam_taking_screen.h"
-#include "shells/student/screens/practice_screen.h"
-#include "shells/student/screens/student_login_screen.h"
+#include "session_effect.h"
 
 namespace zorvi {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// ---- Stand-in page, until the notification screen exists -------------------------------------------------------
-
-QWidget* notificationsPage(ProviderContainer&, const RouteState&) {
-    auto* page = new QWidget;
-    fillPlaceholderPage(page, u"NotificationsScreen"_s, u"Notifications"_s);
-    return page;
-}
-
-// ---- Session effect -------------------------------------------------------------------------------------------
-
-std::optional<qint64> childIdOf(const Json& child) {
-    const auto id = child.find("id");
-    if (id == child.end() || !id->is_number()) {
-        return std::nullopt;
-    }
-    return truncatedJsonNumber(*id);
-}
-
-void applySessionEffect(Ref& ref) {
-    if (!ref.mounted()) {
-        return;
-    }
-    const std::optional<qint64> selected = ref.read(selectedChildIdProvider);
-    const auto update = sessionEffectUpdate(ref.read(studentModeProvider), ref.read(authSessionProvider), selected);
-    if (!update) {
-        return;
-    }
-    ref.read(currentShellScopeProvider.controller())->set(update->scope);
-    ref.read(outboxOwnerProvider.controller())->set(update->outboxOwner.value_or(QString()));
-    ref.read(selectedChildIdProvider.controller())->set(update->selectedChild);
-}
-
-}  // namespace
-
-// ---- Routes -----------------------------------------------------------------------------------------------------
-
-QList<Route> appRoutes() {
-    const auto page = [](auto make) {
-        return [make](ProviderContainer& container, const RouteState&) -> QWidget* { return make(container); };
-    };
-    return {
-        {u"/splash"_s, [](ProviderContainer&, const RouteState&) -> QWidget* { return new SplashScreen; }},
-        {u"/login"_s, page([](ProviderContainer& c) { return new LoginScreen(c); })},
-        {u"/change-password"_s, page([](ProviderContainer& c) { return new ChangePasswordScreen(c); })},
-        {u"/notifications"_s, &notificationsPage},
-        {u"/student/login"_s, page([](ProviderContainer& c) { return new StudentLoginScreen(c); })},
-        {u"/student/exams"_s, page([](ProviderContainer& c) { return new ExamListScreen(c); })},
-        {u"/student/attempt"_s, page([](ProviderContainer& c) { return new ExamTakingScreen(c); })},
-        {u"/student/practice"_s, page([](ProviderContainer& c) { return new PracticeScreen(c); })},
-        {u"/student/essay"_s,
-         [](ProviderContainer& c, const RouteState& state) -> QWidget* {
-             return new EssayPaperScreen(c, state.intParameter(u"examId"_s));
-         }},
-        {u"/staff/home"_s, page([](ProviderContainer& c) { return new StaffShellScaffold(c); })},
-        {u"/parent/home"_s, page([](ProviderContainer& c) { return new ParentShellScaffold(c); })},
-        {u"/proprietor/home"_s, page([](ProviderContainer& c) { return new ProprietorShellScaffold(c); })},
-    };
-}
-
-std::shared_ptr<Router> makeAppRouter(Ref& ref) {
-    return buildRouter(ref, appRoutes());
-}
-
-// ---- Session effect -------------------------------------------------------------------------------------------
-
-std::optional<SessionEffectUpdate> sessionEffectUpdate(bool studentMode, const AsyncValue<AuthSession>& session,
-                                                       std::optional<qint64> selectedChild,
-                                                       std::optional<qint64> studentId) {
-    if (studentMode) {
-        return SessionEffectUpdate{
-            u"student"_s, std::nullopt,
-            studentId ? std::optional(u"student:"_s + QString::number(*studentId)) : std::nullopt};
-    }
-    if (session.hasValue() && !session.hasError()) {
-        const AuthSession& s = session.value();
-        if (s.token && !s.token->isEmpty()) {
-            SessionEffectUpdate update;
-            update.scope = s.shell;
-            if (s.identityId) {
-                update.outboxOwner = u"user:"_s + QString::number(*s.identityId);
-            } else if (s.phone && !s.phone->isEmpty()) {
-                update.outboxOwner = u"phone:"_s + *s.phone;
-            }
-            if (s.shell == u"parent"_s) {
-                QList<qint64> ids;
-                for (const Json& child : s.children) {
-                    if (const auto id = childIdOf(child)) {
-                        ids.append(*id);
-                    }
-                }
-                if (!ids.isEmpty()) {
-                    update.selectedChild = selectedChild && ids.contains(*selectedChild) ? selectedChild : ids.first();
-                }
-            }
-            return update;
-        }
-    }
-    if (!session.hasValue() && !session.hasError()) {
-        return std::nullopt;  // the first restore is still running
-    }
-    return SessionEffectUpdate{};
-}
-
-std::monostate makeSessionEffect(Ref& ref) {
-    Ref self = ref;
-    const auto apply = [self]() mutable { applySessionEffect(self); };
-    ref.listen(authSessionProvider, [apply](const AsyncValue<AuthSession>&) {
-        auto run = apply;
-        run();
-    });
-    ref.listen(studentModeProvider, [apply](const bool&) {
-        auto run = apply;
-        run();
-    });
-    // Deferred: never write state while the providers are being built.
-    ref.post(apply);
-    return {};
-}
-
-// ---- Root view --------------------------------------------------------------------------------------------------
 
 ZorviSchoolApp::ZorviSchoolApp(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {

@@ -8,6 +8,7 @@
 
 #include "core/auth/auth_providers.h"
 #include "core/auth/inactivity_guard_model.h"
+#include "core/auth/router/router.h"
 #include "core/auth/router/router_view.h"
 #include "core/auth/screens/change_password_screen.h"
 #include "core/auth/screens/inactivity_guard.h"
@@ -22,6 +23,7 @@
 #include "core/ui/button.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_field.h"
+#include "session_effect.h"
 #include "shells/parent/data/selected_child_id_provider.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/fake_platform.h"
