@@ -4,6 +4,7 @@
 
 #include "core/format/json_fields.h"
 #include "core/format/text_format.h"
+#include "shells/staff/data/staff_json.h"
 
 namespace zorvi {
 
@@ -34,10 +35,8 @@ QString PickedBroadcastFile::sizeLabel() const {
 }
 
 BroadcastResult BroadcastResult::fromJson(const Json& json) {
-    const Json* success = presentField(json, "success");
     const QString status = fieldText(json, "status").toLower();
-    return BroadcastResult{(success && success->is_boolean() && success->get<bool>()) || status == u"success"_s ||
-                               status == u"completed"_s,
+    return BroadcastResult{flagField(json, "success") || status == u"success"_s || status == u"completed"_s,
                            optionalCount(json, "broadcast_id"), optionalCount(json, "recipients"),
                            optionalCount(json, "sent"), optionalFieldText(json, "message")};
 }

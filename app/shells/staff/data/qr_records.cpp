@@ -45,11 +45,6 @@ QString text(const Json& json, std::string_view key, const QString& fallback = {
     return optionalText(json, key).value_or(fallback);
 }
 
-bool flag(const Json& json, std::string_view key) {
-    const Json* value = presentField(json, key);
-    return value && value->is_boolean() && value->get<bool>();
-}
-
 const QString kUnknown = u"Unknown"_s;
 
 }  // namespace
@@ -75,8 +70,8 @@ QrGenerateStudentEntry QrGenerateStudentEntry::fromJson(const Json& json) {
     return QrGenerateStudentEntry{optionalInteger(json, "student_id"),
                                   text(json, "student_name", kUnknown),
                                   text(json, "class_name", kUnknown),
-                                  flag(json, "qr_generated"),
-                                  flag(json, "sent"),
+                                  flagField(json, "qr_generated"),
+                                  flagField(json, "sent"),
                                   optionalText(json, "error")};
 }
 

@@ -25,12 +25,62 @@ std::optional<QString> clockFromSeconds(double seconds) {
 
 }  // namespace
 
+void throwUnreadable(const char* record) {
+    throw StaffParseError(std::string("The server sent ") + record + " that could not be read.");
+}
+
 qint64 requiredNumber(const Json& object, std::string_view key, const char* record) {
     const Json* value = presentField(object, key);
     if (!value || !value->is_number()) {
-        throw StaffParseError(std::string("The server sent ") + record + " that could not be read.");
+        throwUnreadable(record);
     }
     return truncatedJsonNumber(*value);
+}
+
+std::optional<qint64> optionalInteger(const Json& object, std::string_view key, const char* record) {
+    return presentField(object, key) ? std::optional<qint64>(requiredNumber(object, key, record)) : std::nullopt;
+}
+
+std::optional<double> optionalReal(const Json& object, std::string_view key, const char* record) {
+    const Json* value = presentField(object, key);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (!value->is_number()) {
+        throwUnreadable(record);
+    }
+    return value->get<double>();
+}
+
+bool flagField(const Json& object, std::string_view key) {
+    const Json* value = presentField(object, key);
+    return value && value->is_boolean() && value->get<bool>();
+}
+
+std::optional<QDateTime> localDateTimeField(const Json& object, std::string_view key) {
+    const Json* value = presentField(object, key);
+    if (!value || !value->is_string()) {
+        return std::nullopt;
+    }
+    QString text = jsonValueAsText(*value).trimmed();
+    if (text.size() > 10 && text[10] == u' ') {
+        text[10] = u'T';
+    }
+    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!time.isValid()) {
+        return std::nullopt;
+    }
+    return time.toLocalTime();
+}
+
+QStringList textsUnder(const Json& body, std::string_view key) {
+    QStringList texts;
+    if (const Json* list = presentField(body, key); list && list->is_array()) {
+        for (const Json& item : *list) {
+            texts.append(item.is_null() ? u"null"_s : jsonValueAsText(item));
+        }
+    }
+    return texts;
 }
 
 std::optional<QString> asClock(const Json& value) {

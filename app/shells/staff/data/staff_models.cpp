@@ -1,9 +1,13 @@
 #include "shells/staff/data/staff_models.h"
 
+#include <QStringList>
+
 #include "core/format/text_format.h"
 #include "shells/staff/data/staff_json.h"
 
 namespace zorvi {
+
+using namespace Qt::StringLiterals;
 
 ClassStudent ClassStudent::fromJson(const Json& json) {
     return ClassStudent{requiredNumber(json, "id", "a student"), fieldText(json, "name"),
@@ -44,8 +48,24 @@ MyClassTeacher MyClassTeacher::fromJson(const Json& json) {
 }
 
 SignatureStatus SignatureStatus::fromJson(const Json& json) {
-    const Json* value = presentField(json, "has_signature");
-    return SignatureStatus{value && value->is_boolean() && value->get<bool>()};
+    return SignatureStatus{flagField(json, "has_signature")};
+}
+
+ActiveStaff ActiveStaff::fromJson(const Json& json) {
+    return ActiveStaff{requiredNumber(json, "id", "a staff member"), optionalFieldText(json, "staff_id"),
+                       fieldText(json, "full_name"), optionalFieldText(json, "department"),
+                       optionalFieldText(json, "role_title")};
+}
+
+QString ActiveStaff::displayLabel() const {
+    QStringList parts{fullName};
+    if (staffId && !staffId->isEmpty()) {
+        parts.append(u"(Staff ID: "_s + *staffId + u')');
+    }
+    if (department && !department->isEmpty()) {
+        parts.append(u"- "_s + *department);
+    }
+    return parts.join(u' ');
 }
 
 }  // namespace zorvi

@@ -60,4 +60,21 @@ struct SignatureStatus {
     bool operator==(const SignatureStatus&) const = default;
 };
 
+// An active staff member as the staff pickers offer them (permission management and appraisal).
+struct ActiveStaff {
+    qint64 id = 0;                   // required; the value the pickers and permission calls use
+    std::optional<QString> staffId;  // the school's own staff identifier
+    QString fullName;
+    std::optional<QString> department;
+    std::optional<QString> roleTitle;
+
+    // "id" must be a number (a number written as text is refused).
+    static ActiveStaff fromJson(const Json& json);
+
+    // "Ada Bello (Staff ID: ST-014) - Sciences"; an empty staff id or department adds nothing.
+    QString displayLabel() const;
+
+    bool operator==(const ActiveStaff&) const = default;
+};
+
 }  // namespace zorvi

@@ -20,17 +20,9 @@ QCoro::Task<ApiResult<Json>> StaffRepository::fetchSettings() const {
 }
 
 QCoro::Task<ApiResult<QStringList>> StaffRepository::listClasses() const {
-    return run<QStringList>(
+    return run(
         {.path = u"/attendance/classes"_s, .envelope = Envelope::Success, .fallback = u"Could not load classes."_s},
-        [](const Json& body) {
-            QStringList classes;
-            if (const Json* list = presentField(body, "classes"); list && list->is_array()) {
-                for (const Json& item : *list) {
-                    classes.append(item.is_null() ? u"null"_s : jsonValueAsText(item));
-                }
-            }
-            return classes;
-        });
+        textsAt("classes"));
 }
 
 QCoro::Task<ApiResult<QList<Subject>>> StaffRepository::listSubjects() const {

@@ -50,25 +50,18 @@ QCoro::Task<ApiResult<BroadcastResult>> StaffRepository::sendBroadcast(QString t
     for (const PickedBroadcastFile& file : files.first(std::min<qsizetype>(files.size(), kMaxBroadcastFiles))) {
         media.append({u"media%1"_s.arg(media.size() + 1), file.path, file.name});
     }
-    return run<BroadcastResult>(
-        {.method = u"POST"_s,
-         .path = u"/admin/broadcast"_s,
-         .fields = {{u"title"_s, title},
-                    {u"message"_s, message},
-                    {u"target_type"_s, targetType},
-                    {u"class_name"_s, QString()},
-                    {u"department"_s, department.value_or(QString())},
-                    {u"leadership_cadre"_s, leadershipCadre.value_or(QString())}},
-         .files = std::move(media),
-         .sendTimeout = 300s,
-         .receiveTimeout = 600s},
-        [](const Json& body) -> ApiResult<BroadcastResult> {
-            BroadcastResult result = BroadcastResult::fromJson(body);
-            if (!result.success) {
-                return ServerRejection{result.message.value_or(u"Broadcast failed."_s), std::nullopt, body};
-            }
-            return result;
-        });
+    return run({.method = u"POST"_s,
+                .path = u"/admin/broadcast"_s,
+                .fields = {{u"title"_s, title},
+                           {u"message"_s, message},
+                           {u"target_type"_s, targetType},
+                           {u"class_name"_s, QString()},
+                           {u"department"_s, department.value_or(QString())},
+                           {u"leadership_cadre"_s, leadershipCadre.value_or(QString())}},
+                .files = std::move(media),
+                .sendTimeout = 300s,
+                .receiveTimeout = 600s},
+               judgedByItself(&BroadcastResult::success, &BroadcastResult::message, u"Broadcast failed."_s));
 }
 
 QCoro::Task<ApiResult<QList<LibraryDocument>>> StaffRepository::listDocuments() const {

@@ -90,17 +90,10 @@ QCoro::Task<ApiResult<QrDeleteResult>> StaffRepository::qrDelete(qint64 studentI
 }
 
 QCoro::Task<ApiResult<QrStudentStatus>> StaffRepository::qrStatusForStudent(qint64 studentId) const {
-    return run<QrStudentStatus>(
-        {.path = Endpoints::qrStatusForStudent(studentId),
-         .envelope = Envelope::Success,
-         .fallback = u"No QR code found for student %1."_s.arg(studentId)},
-        [](const Json& body) -> ApiResult<QrStudentStatus> {
-            const Json* data = presentField(body, "data");
-            if (!data || !data->is_object()) {
-                return ServerRejection{u"Server returned an empty QR status."_s, std::nullopt, body};
-            }
-            return QrStudentStatus::fromJson(*data);
-        });
+    return run({.path = Endpoints::qrStatusForStudent(studentId),
+                .envelope = Envelope::Success,
+                .fallback = u"No QR code found for student %1."_s.arg(studentId)},
+               recordAt<QrStudentStatus>("data", u"Server returned an empty QR status."_s, WithBody::Yes));
 }
 
 QCoro::Task<ApiResult<QByteArray>> StaffRepository::qrDownloadBytes(qint64 studentId) const {

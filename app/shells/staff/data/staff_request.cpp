@@ -44,10 +44,7 @@ ReadUploads readUploads(const QList<UploadFile>& files) {
 }  // namespace
 
 bool passesEnvelope(Envelope envelope, const Json& body) {
-    const auto success = [&] {
-        const Json* value = presentField(body, "success");
-        return value && value->is_boolean() && value->get<bool>();
-    };
+    const auto success = [&] { return flagField(body, "success"); };
     const auto status = [&] {
         const Json* value = presentField(body, "status");
         return value && value->is_string() && value->get<std::string>() == "success";
@@ -74,6 +71,17 @@ ServerRejection rejectionFrom(const Json& body, const QString& fallback) {
         }
     }
     return ServerRejection{message, std::nullopt, body};
+}
+
+StaffCall fileUpload(QString path, LocalFile file, std::chrono::seconds sendTimeout,
+                     std::chrono::seconds receiveTimeout, Envelope envelope, QString fallback) {
+    return StaffCall{.method = u"POST"_s,
+                     .path = std::move(path),
+                     .files = {{u"file"_s, std::move(file.path), std::move(file.name)}},
+                     .sendTimeout = sendTimeout,
+                     .receiveTimeout = receiveTimeout,
+                     .envelope = envelope,
+                     .fallback = std::move(fallback)};
 }
 
 QCoro::Task<ApiResult<Json>> sendStaffCall(std::shared_ptr<ApiClient> api, StaffCall call) {

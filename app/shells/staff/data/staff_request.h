@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -31,6 +32,12 @@ enum class Envelope {
     SuccessOrStatus,  // either of the two
 };
 
+// A file on this computer that an operation uploads: where it lies and the name it is sent under.
+struct LocalFile {
+    QString path;
+    QString name;  // sent as the part's file name, and named in the error when the file cannot be read
+};
+
 // A local file sent as one part of a multipart upload.
 struct UploadFile {
     QString partName;
@@ -53,6 +60,10 @@ struct StaffCall {
     Envelope envelope = Envelope::Client;
     QString fallback{};  // the message of a refusal that names none
 };
+
+// A POST of one local file as the part "file" (after any fields the caller adds), with its own time-outs.
+StaffCall fileUpload(QString path, LocalFile file, std::chrono::seconds sendTimeout,
+                     std::chrono::seconds receiveTimeout, Envelope envelope = Envelope::Client, QString fallback = {});
 
 // Turns an accepted reply into an operation's result. It may return a rejection of its own, and throws
 // StaffParseError for a record it cannot read.
@@ -102,6 +113,40 @@ ReplyReader<T> parsedBody() {
 template <typename T>
 ReplyReader<QList<T>> recordsAt(std::string key) {
     return [key = std::move(key)](const Json& body) { return ApiResult<QList<T>>(recordsUnder<T>(body, key)); };
+}
+
+// Every element of the list under key as text (textsUnder).
+inline ReplyReader<QStringList> textsAt(std::string key) {
+    return [key = std::move(key)](const Json& body) { return ApiResult<QStringList>(textsUnder(body, key)); };
+}
+
+// Whether the reply carries a body with its refusal.
+enum class WithBody { No, Yes };
+
+// The record read from the object under key; a reply without that object is refused with `missing`.
+template <typename T>
+ReplyReader<T> recordAt(std::string key, QString missing, WithBody withBody) {
+    return [key = std::move(key), missing = std::move(missing), withBody](const Json& body) -> ApiResult<T> {
+        const Json* object = presentField(body, key);
+        if (!object || !object->is_object()) {
+            return ServerRejection{missing, std::nullopt,
+                                   withBody == WithBody::Yes ? std::optional<Json>(body) : std::nullopt};
+        }
+        return T::fromJson(*object);
+    };
+}
+
+// The record read from the whole reply, accepted only when its own flag is set; otherwise refused with its own
+// reason, else the fallback.
+template <typename T>
+ReplyReader<T> judgedByItself(bool T::*flag, std::optional<QString> T::*reason, QString fallback) {
+    return [flag, reason, fallback = std::move(fallback)](const Json& body) -> ApiResult<T> {
+        T result = T::fromJson(body);
+        if (!(result.*flag)) {
+            return ServerRejection{(result.*reason).value_or(fallback), std::nullopt, body};
+        }
+        return result;
+    };
 }
 
 }  // namespace zorvi
