@@ -100,13 +100,15 @@ void registerAuthRoutes(httplib::Server& server, DemoSchool& school) {
             return;
         }
         const Json& a = session->first->data;
-        reply(res, 200, Json{{"success", true},
-                             {"permissions", a.value("permissions", Json::array())},
-                             {"full_access", a.value("full_access", false)}});
+        reply(res, 200,
+              Json{{"success", true},
+                   {"permissions", a.value("permissions", Json::array())},
+                   {"full_access", a.value("full_access", false)}});
     });
 
     server.Post("/admin/proprietor/forgot-password", [](const httplib::Request&, httplib::Response& res) {
-        reply(res, 200, Json{{"success", true}, {"message", "A password reset link has been sent to the proprietor's email."}});
+        reply(res, 200,
+              Json{{"success", true}, {"message", "A password reset link has been sent to the proprietor's email."}});
     });
 }
 

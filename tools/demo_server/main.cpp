@@ -11,8 +11,8 @@
 int main(int argc, char* argv[]) {
     using namespace zorvi::demo;
     int port = 8787;
-    std::string accountsPath = std::string(argv[0]).substr(0, std::string(argv[0]).find_last_of('/') + 1) +
-                               "demo_accounts.json";
+    std::string accountsPath =
+        std::string(argv[0]).substr(0, std::string(argv[0]).find_last_of('/') + 1) + "demo_accounts.json";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
             port = std::atoi(argv[++i]);

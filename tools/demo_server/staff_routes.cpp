@@ -221,6 +221,10 @@ void registerStaffRoutes(httplib::Server& server, DemoSchool& school) {
     registerCommunicationRoutes(server, school);
     registerBroadcastRoutes(server, school);
     registerQrRoutes(server, school);
+    registerResultsRoutes(server, school);
+    registerTeachingRoutes(server, school);
+    registerFinanceRoutes(server, school);
+    registerAdminRoutes(server, school);
 }
 
 }  // namespace zorvi::demo

@@ -1,6 +1,8 @@
 #include "staff_school.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 namespace zorvi::demo {
@@ -237,6 +239,41 @@ int toInt(const std::string& text, int fallback) {
 
 int jsonInt(const Json& value, int fallback) {
     return value.is_number() ? value.get<int>() : fallback;
+}
+
+double jsonReal(const Json& value, double fallback) {
+    return value.is_number() ? value.get<double>() : fallback;
+}
+
+bool mayUse(const Account& caller, const std::string& permission) {
+    if (caller.data.value("full_access", false)) {
+        return true;
+    }
+    const Json permissions = caller.data.value("permissions", Json::array());
+    return std::find(permissions.begin(), permissions.end(), permission) != permissions.end();
+}
+
+std::string formField(const httplib::Request& req, const std::string& name) {
+    return req.has_file(name) ? req.get_file_value(name).content : std::string();
+}
+
+std::string utcStamp() {
+    const std::time_t time = now();
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return buffer;
+}
+
+std::string naira(double amount) {
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.2f", amount < 0 ? -amount : amount);
+    std::string text = digits;
+    for (auto at = static_cast<long>(text.find('.')) - 3; at > 0; at -= 3) {
+        text.insert(static_cast<std::size_t>(at), ",");
+    }
+    return std::string("₦") + (amount < 0 ? "-" : "") + text;
 }
 
 }  // namespace zorvi::demo

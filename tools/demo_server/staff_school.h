@@ -2,7 +2,8 @@
 
 // The staff side of the demo school: classes, rosters, subjects, class teachers, attendance, communication
 // notes, documents and gate QR codes. Everything lives in one StaffSchool, seeded on first use and read and
-// changed only under DemoSchool::mutex.
+// changed only under DemoSchool::mutex. The feature books (results, teaching, finance, administration) keep
+// their own state in their route files, under the same lock.
 
 #include <functional>
 #include <map>
@@ -72,8 +73,23 @@ httplib::Server::Handler staffOnly(DemoSchool& school, StaffHandler handler);
 // A path parameter or JSON value as an integer, or the fallback.
 int toInt(const std::string& text, int fallback = 0);
 int jsonInt(const Json& value, int fallback = 0);
+// A JSON number as a real, or the fallback.
+double jsonReal(const Json& value, double fallback = 0);
+
+// Whether the caller holds the permission (full access holds every one).
+bool mayUse(const Account& caller, const std::string& permission);
+// A text field of a multipart form; "" when it is missing.
+std::string formField(const httplib::Request& req, const std::string& name);
+// The present time in UTC as ISO-8601 with "Z".
+std::string utcStamp();
+// Naira with thousands separators and two decimals: "₦20,000.00".
+std::string naira(double amount);
 
 void registerBroadcastRoutes(httplib::Server& server, DemoSchool& school);
 void registerQrRoutes(httplib::Server& server, DemoSchool& school);
+void registerResultsRoutes(httplib::Server& server, DemoSchool& school);
+void registerTeachingRoutes(httplib::Server& server, DemoSchool& school);
+void registerFinanceRoutes(httplib::Server& server, DemoSchool& school);
+void registerAdminRoutes(httplib::Server& server, DemoSchool& school);
 
 }  // namespace zorvi::demo

@@ -1,0 +1,576 @@
+// Administration: the activity log, the active staff lists, staff appraisal (factors, templates, score uploads,
+// comments, reports) and the school inventory with its stock movements.
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <tuple>
+
+#include "demo_files.h"
+#include "staff_school.h"
+
+namespace zorvi::demo {
+
+namespace {
+
+const std::vector<std::string> kCategories = {"General Appraisal", "Leaders Appraisal", "Academic Staff Appraisal",
+                                              "Non-academic Staff Appraisal", "Other Appraisal Factors"};
+
+// The appraisal of one staff member in one term: each category's scores and the feedback.
+struct Appraisal {
+    std::map<std::string, std::pair<int, int>> segments;  // category -> (obtained, possible)
+    Json comment;
+};
+
+struct AdminBook {
+    std::vector<Json> log;  // newest last
+    std::vector<Json> staff;
+    std::vector<Json> factors;
+    std::map<std::tuple<int, std::string, std::string>, Appraisal> appraisals;  // (appraisee, term, session)
+    std::map<std::string, std::string> reports;                                 // file name -> PDF
+    std::vector<Json> items;
+    std::map<int, std::vector<Json>> movements;  // by item id, oldest first
+    int nextLogId = 1;
+    int nextFactorId = 1;
+    int nextItemId = 1;
+};
+
+void logEntry(AdminBook& book, const std::string& at, const std::string& name, const std::string& role,
+              const std::string& phone, const std::string& action, const std::string& summary, bool failed,
+              int statusCode) {
+    book.log.push_back(Json{{"id", book.nextLogId++},
+                            {"occurred_at", at},
+                            {"actor_name", name.empty() ? Json(nullptr) : Json(name)},
+                            {"actor_role", role.empty() ? Json(nullptr) : Json(role)},
+                            {"actor_phone", phone},
+                            {"shell", role == "parent" ? "parent" : "staff"},
+                            {"action", action},
+                            {"summary", summary},
+                            {"status", failed ? "failed" : "success"},
+                            {"status_code", statusCode},
+                            {"ip", "10.0.0." + std::to_string(10 + book.nextLogId % 40)}});
+}
+
+void seedLog(AdminBook& book) {
+    struct Event {
+        const char* name;
+        const char* role;
+        const char* phone;
+        const char* action;
+        const char* summary;
+        bool failed;
+        int code;
+    };
+    const Event events[] = {
+        {"Musa Bello", "teacher", "08030000002", "auth.login", "POST /app-login", false, 200},
+        {"Adaeze Okafor", "admin", "08030000001", "auth.login", "POST /app-login", false, 200},
+        {"", "", "08039999999", "auth.login_failed", "POST /app-login", true, 401},
+        {"Adaeze Okafor", "admin", "08030000001", "fee.delete", "DELETE /admin/fee/7", false, 200},
+        {"Musa Bello", "teacher", "08030000002", "report_card.stage1", "POST /results/report-card/submit", false, 200},
+        {"Ngozi Eze", "parent", "08030000003", "auth.login", "POST /app-login", false, 200},
+        {"Kemi Alade", "teacher", "08030000005", "auth.change_password", "POST /app/change-password", false, 200},
+        {"Musa Bello", "teacher", "08030000002", "inventory.item.delete", "DELETE /admin/inventory/9", true, 403},
+        {"Musa Bello", "teacher", "08030000002", "auth.switch_shell", "POST /switch-shell", false, 200},
+        {"Adaeze Okafor", "admin", "08030000001", "permission.assign", "POST /admin/permissions/grant", false, 200},
+    };
+    // About two weeks of activity, a few events an hour of the school day; old enough for several pages.
+    int n = 0;
+    for (int day = 14; day >= 1; --day) {
+        for (int hour = 8; hour <= 15; hour += 2) {
+            const Event& e = events[n++ % std::size(events)];
+            char at[32];
+            std::snprintf(at, sizeof at, "T%02d:%02d:00Z", hour - 1, (n * 7) % 60);
+            logEntry(book, localDate(-day) + at, e.name, e.role, e.phone, e.action, e.summary, e.failed, e.code);
+        }
+    }
+}
+
+void seedAppraisal(AdminBook& book) {
+    const auto member = [&book](int id, const char* staffId, const char* name, const char* department,
+                                const char* role) {
+        book.staff.push_back(Json{{"id", id},
+                                  {"staff_id", staffId},
+                                  {"full_name", name},
+                                  {"department", department ? Json(department) : Json(nullptr)},
+                                  {"role_title", role}});
+    };
+    member(1, "ST-001", "Adaeze Okafor", "Administration", "Principal");
+    member(2, "ST-014", "Musa Bello", "Sciences", "Class Teacher");
+    member(5, "ST-022", "Kemi Alade", "Primary", "Teacher");
+    member(7, "ST-030", "Ibrahim Yusuf", nullptr, "Bursar");
+    member(8, "", "Grace Okon", "Languages", "Teacher");
+
+    const std::pair<const char*, int> factors[] = {{"Arrives on time and signs the register", 0},
+                                                   {"Prepares lesson notes ahead of each week", 0},
+                                                   {"Keeps accurate student records", 0},
+                                                   {"Relates well with parents", 0},
+                                                   {"Leads departmental meetings effectively", 1},
+                                                   {"Mentors new members of staff", 1},
+                                                   {"Covers the scheme of work for the term", 2},
+                                                   {"Marks scripts and returns them promptly", 2},
+                                                   {"Uses teaching aids in class", 2},
+                                                   {"Keeps the office and stores in order", 3},
+                                                   {"Handles school property with care", 3},
+                                                   {"Takes part in school events", 4}};
+    for (const auto& [text, category] : factors) {
+        book.factors.push_back(
+            Json{{"id", book.nextFactorId++}, {"factor", text}, {"category", kCategories[category]}});
+    }
+}
+
+void seedInventory(AdminBook& book) {
+    const auto item = [&book](const char* name, const char* category, int quantity, int minimum, const char* unit) {
+        const int id = book.nextItemId++;
+        book.items.push_back(Json{{"id", id},
+                                  {"item_name", name},
+                                  {"category", category ? Json(category) : Json(nullptr)},
+                                  {"quantity", quantity},
+                                  {"minimum_threshold", minimum},
+                                  {"unit", unit},
+                                  {"created_at", "2025-09-01T09:00:00"}});
+        book.movements[id].push_back(Json{{"movement_type", "STOCK_IN"},
+                                          {"previous_quantity", 0},
+                                          {"quantity_changed", quantity + 10},
+                                          {"new_quantity", quantity + 10},
+                                          {"reason", "Opening stock"},
+                                          {"performed_by", "Ibrahim Yusuf"},
+                                          {"created_at", "2025-09-01T09:00:00"}});
+        book.movements[id].push_back(Json{{"movement_type", "STOCK_OUT"},
+                                          {"previous_quantity", quantity + 10},
+                                          {"quantity_changed", 10},
+                                          {"new_quantity", quantity},
+                                          {"reason", "Issued to classes"},
+                                          {"performed_by", "Musa Bello"},
+                                          {"created_at", "2026-01-13T11:30:00"}});
+    };
+    item("Chalk (white)", "Stationery", 40, 20, "boxes");
+    item("Exercise books", "Stationery", 120, 200, "pcs");
+    item("Marker pens", "Stationery", 8, 10, "pcs");
+    item("Footballs", "Sports", 6, 2, "pcs");
+    item("Lab beakers", "Science Lab", 24, 12, "pcs");
+    item("Printer toner", "Office", 1, 2, "cartridges");
+    item("First aid kits", nullptr, 3, 3, "kits");
+    item("Plastic chairs", "Furniture", 180, 50, "pcs");
+}
+
+AdminBook& adminBook() {
+    static AdminBook book = [] {
+        AdminBook b;
+        seedLog(b);
+        seedAppraisal(b);
+        seedInventory(b);
+        return b;
+    }();
+    return book;
+}
+
+void refuse(httplib::Response& res, int status, const std::string& message) {
+    reply(res, status, Json{{"status", "error"}, {"message", message}});
+}
+
+// An ISO-8601 UTC stamp ("…Z") as comparable text: the log keeps its times in UTC, so they sort alike.
+std::string utcKey(const std::string& stamp) {
+    return stamp.substr(0, 19);
+}
+
+void registerActivityLogRoutes(httplib::Server& server, DemoSchool& school) {
+    server.Get(
+        "/admin/activity-log",
+        staffOnly(school, [](StaffSchool&, Account& caller, const httplib::Request& req, auto& res) {
+            AdminBook& book = adminBook();
+            if (!mayUse(caller, "activity_log.read")) {
+                reply(res, 403, Json{{"success", false}, {"message", "Access denied."}});
+                return;
+            }
+            if (!req.has_param("before_id")) {
+                logEntry(book, utcStamp(), caller.data.value("display_name", ""), caller.data.value("role", ""),
+                         caller.phone(), "activity_log.view", "GET /admin/activity-log", false, 200);
+            }
+            const int before = req.has_param("before_id") ? toInt(req.get_param_value("before_id")) : 1 << 30;
+            const auto limit = static_cast<std::size_t>(std::clamp(toInt(req.get_param_value("limit"), 50), 1, 200));
+            const std::string from = req.has_param("date_from") ? utcKey(req.get_param_value("date_from")) : "";
+            const std::string to = req.has_param("date_to") ? utcKey(req.get_param_value("date_to")) : "";
+            Json data = Json::array();
+            bool more = false;
+            for (auto it = book.log.rbegin(); it != book.log.rend(); ++it) {
+                const Json& e = *it;
+                const std::string at = utcKey(e["occurred_at"].get<std::string>());
+                const std::string phone = e["actor_phone"].get<std::string>();
+                if (e["id"].get<int>() >= before || (!from.empty() && at < from) || (!to.empty() && at >= to) ||
+                    (req.has_param("status") && e["status"] != req.get_param_value("status")) ||
+                    (req.has_param("phone") && phone.find(req.get_param_value("phone")) == std::string::npos)) {
+                    continue;
+                }
+                if (data.size() == limit) {
+                    more = true;
+                    break;
+                }
+                data.push_back(e);
+            }
+            reply(res, 200,
+                  Json{{"success", true}, {"data", data}, {"next_cursor", more ? data.back()["id"] : Json(nullptr)}});
+        }));
+
+    const auto activeStaff = [](StaffSchool&, Account&, auto&, httplib::Response& res) {
+        reply(res, 200, Json{{"status", "success"}, {"data", adminBook().staff}});
+    };
+    server.Get("/admin/staff/permission/active-staff", staffOnly(school, activeStaff));
+    server.Get("/admin/staff/appraisal/active-staff", staffOnly(school, activeStaff));
+}
+
+std::string csvRows(const std::vector<std::vector<std::string>>& rows) {
+    std::string csv;
+    for (const auto& row : rows) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const bool quote = row[i].find_first_of(",\"") != std::string::npos;
+            std::string cell = row[i];
+            for (std::size_t at = cell.find('"'); at != std::string::npos; at = cell.find('"', at + 2)) {
+                cell.insert(at, "\"");
+            }
+            csv += (i ? "," : "") + (quote ? "\"" + cell + "\"" : cell);
+        }
+        csv += "\n";
+    }
+    return csv;
+}
+
+std::vector<std::string> csvLine(const std::string& line) {
+    std::vector<std::string> cells(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') {
+            if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+                cells.back() += '"';
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+        } else if (line[i] == ',' && !quoted) {
+            cells.emplace_back();
+        } else if (line[i] != '\r') {
+            cells.back() += line[i];
+        }
+    }
+    return cells;
+}
+
+void registerAppraisalRoutes(httplib::Server& server, DemoSchool& school) {
+    const std::string factors = "/admin/staff/appraisal/factors";
+    server.Get(factors, staffOnly(school, [](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
+                   Json data = Json::array();
+                   for (const Json& f : adminBook().factors) {
+                       if (!req.has_param("category") || f["category"] == req.get_param_value("category")) {
+                           data.push_back(f);
+                       }
+                   }
+                   reply(res, 200, Json{{"status", "success"}, {"data", data}});
+               }));
+    server.Post(
+        factors, staffOnly(school, [](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
+            AdminBook& book = adminBook();
+            const Json body = jsonBody(req);
+            const std::string category = body.value("category", "");
+            const std::string text = body.value("factor", "");
+            if (std::find(kCategories.begin(), kCategories.end(), category) == kCategories.end() || text.empty()) {
+                refuse(res, 400, "Give the factor and one of the five categories.");
+                return;
+            }
+            for (const Json& f : book.factors) {
+                if (f["factor"] == text && f["category"] == category) {
+                    refuse(res, 400, "That factor is already in " + category + ".");
+                    return;
+                }
+            }
+            book.factors.push_back(Json{{"id", book.nextFactorId++}, {"factor", text}, {"category", category}});
+            reply(res, 200, Json{{"status", "success"}, {"message", "Factor added."}, {"data", book.factors.back()}});
+        }));
+    server.Delete(factors + R"(/(\d+))",
+                  staffOnly(school, [](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
+                      const int id = toInt(req.matches[1].str());
+                      if (std::erase_if(adminBook().factors, [id](const Json& f) { return f["id"] == id; }) == 0) {
+                          refuse(res, 404, "Factor not found.");
+                          return;
+                      }
+                      reply(res, 200, Json{{"status", "success"}, {"message", "Factor deleted."}});
+                  }));
+    server.Get(factors + "/template", staffOnly(school, [](StaffSchool&, Account&, auto&, auto& res) {
+                   res.set_content(csvRows({{"factor", "category"},
+                                            {"Arrives on time and signs the register", "General Appraisal"},
+                                            {"Mentors new members of staff", "Leaders Appraisal"}}),
+                                   "text/csv");
+               }));
+    // Rows of factor and category; the header row is skipped, duplicates and unknown categories reported.
+    server.Post(
+        factors + "/bulk-upload", staffOnly(school, [](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
+            AdminBook& book = adminBook();
+            if (!req.has_file("file")) {
+                refuse(res, 400, "Choose the filled template.");
+                return;
+            }
+            std::istringstream lines(req.get_file_value("file").content);
+            std::string line;
+            Json errors = Json::array();
+            int imported = 0;
+            for (int row = 1; std::getline(lines, line); ++row) {
+                const std::vector<std::string> cells = csvLine(line);
+                if (row == 1 || line.find_first_not_of(" \r,") == std::string::npos) {
+                    continue;
+                }
+                if (cells.size() < 2 ||
+                    std::find(kCategories.begin(), kCategories.end(), cells[1]) == kCategories.end()) {
+                    errors.push_back(Json{{"row", row}, {"error", "Unknown category."}});
+                    continue;
+                }
+                const bool known = std::any_of(book.factors.begin(), book.factors.end(), [&](const Json& f) {
+                    return f["factor"] == cells[0] && f["category"] == cells[1];
+                });
+                if (cells[0].empty() || known) {
+                    errors.push_back(Json{{"row", row}, {"error", known ? "Duplicate factor." : "No factor."}});
+                    continue;
+                }
+                book.factors.push_back(Json{{"id", book.nextFactorId++}, {"factor", cells[0]}, {"category", cells[1]}});
+                ++imported;
+            }
+            reply(res, 200,
+                  Json{{"status", "success"},
+                       {"imported", imported},
+                       {"skipped", errors.size()},
+                       {"message", ""},
+                       {"errors", errors}});
+        }));
+
+    // The scoring sheet of one category: its factors with an empty score (1 to 5) each.
+    server.Get(R"(/admin/staff/appraisal/template/([^/]+))",
+               staffOnly(school, [](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
+                   std::string category = req.matches[1].str();
+                   std::replace(category.begin(), category.end(), '_', ' ');
+                   std::vector<std::vector<std::string>> rows = {{"factor", "score (1-5)"}};
+                   for (const Json& f : adminBook().factors) {
+                       if (f["category"] == category) {
+                           rows.push_back({f["factor"].get<std::string>(), ""});
+                       }
+                   }
+                   if (rows.size() == 1) {
+                       reply(res, 404, Json{{"status", "error"}, {"detail", "No factors in that category."}});
+                       return;
+                   }
+                   res.set_content(csvRows(rows), "text/csv");
+               }));
+
+    server.Post(
+        "/admin/staff/appraisal/upload",
+        staffOnly(school, [](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
+            AdminBook& book = adminBook();
+            const std::string category = formField(req, "category");
+            const int appraisee = toInt(formField(req, "appraisee_id"));
+            if (std::find(kCategories.begin(), kCategories.end(), category) == kCategories.end() || appraisee == 0 ||
+                toInt(formField(req, "appraiser_id")) == 0 || !req.has_file("file")) {
+                refuse(res, 400, "Choose the appraiser, the appraisee, the category and the filled sheet.");
+                return;
+            }
+            std::istringstream lines(req.get_file_value("file").content);
+            std::string line;
+            int obtained = 0;
+            int possible = 0;
+            for (int row = 1; std::getline(lines, line); ++row) {
+                const std::vector<std::string> cells = csvLine(line);
+                const int score = cells.size() > 1 ? toInt(cells[1], -1) : -1;
+                if (row == 1 || score < 0) {
+                    continue;
+                }
+                if (score < 1 || score > 5) {
+                    refuse(res, 400, "Row " + std::to_string(row) + ": a score must be from 1 to 5.");
+                    return;
+                }
+                obtained += score;
+                possible += 5;
+            }
+            if (possible == 0) {
+                refuse(res, 400, "The sheet holds no scores.");
+                return;
+            }
+            Appraisal& appraisal = book.appraisals[{appraisee, formField(req, "term"), formField(req, "session")}];
+            appraisal.segments[category] = {obtained, possible};
+            int overallObtained = 0;
+            int overallPossible = 0;
+            for (const auto& [name, segment] : appraisal.segments) {
+                overallObtained += segment.first;
+                overallPossible += segment.second;
+            }
+            reply(res, 200,
+                  Json{{"status", "success"},
+                       {"segment_total", std::to_string(obtained) + "/" + std::to_string(possible)},
+                       {"segment_factors", possible / 5},
+                       {"overall_obtained", overallObtained},
+                       {"overall_possible", overallPossible},
+                       {"overall_total", std::to_string(overallObtained) + "/" + std::to_string(overallPossible)},
+                       {"percentage", 100.0 * overallObtained / overallPossible}});
+        }));
+
+    server.Post("/admin/staff/appraisal/comment",
+                staffOnly(school, [](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
+                    const Json body = jsonBody(req);
+                    adminBook()
+                        .appraisals[{jsonInt(body.value("staff_id", Json())), body.value("term", ""),
+                                     body.value("session", "")}]
+                        .comment = body;
+                    reply(res, 200, Json{{"status", "success"}, {"message", "Comment saved."}});
+                }));
+
+    server.Post(
+        "/admin/staff/appraisal/generate-report",
+        staffOnly(school, [](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
+            AdminBook& book = adminBook();
+            const Json body = jsonBody(req);
+            const int staffId = jsonInt(body.value("staff_id", Json()));
+            const auto found = book.appraisals.find({staffId, body.value("term", ""), body.value("session", "")});
+            if (found == book.appraisals.end() || found->second.segments.empty()) {
+                refuse(res, 400, "No scores were uploaded for this staff member this term.");
+                return;
+            }
+            std::string name = "Staff member";
+            for (const Json& s : book.staff) {
+                if (s["id"] == staffId) {
+                    name = s["full_name"];
+                }
+            }
+            std::vector<std::string> lines = {"Staff appraisal: " + name,
+                                              body.value("term", "") + " " + body.value("session", "")};
+            for (const auto& [category, segment] : found->second.segments) {
+                lines.push_back(category + ": " + std::to_string(segment.first) + "/" + std::to_string(segment.second));
+            }
+            const Json& comment = found->second.comment;
+            if (comment.is_object() && comment.value("comment", Json()).is_string()) {
+                lines.push_back("Comment: " + comment["comment"].get<std::string>());
+            }
+            const std::string file =
+                "appraisal_" + std::to_string(staffId) + "_" + std::to_string(book.reports.size() + 1) + ".pdf";
+            book.reports[file] = placeholderPdf(lines);
+            reply(res, 200,
+                  Json{{"status", "success"},
+                       {"message", "Report generated and sent."},
+                       {"pdf_path", "/reports/appraisal/" + file},
+                       {"download_url", "/admin/staff/appraisal/download/" + file}});
+        }));
+
+    server.Get(R"(/admin/staff/appraisal/download/([^/]+))",
+               staffOnly(school, [](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
+                   const auto& reports = adminBook().reports;
+                   const auto it = reports.find(req.matches[1].str());
+                   if (it == reports.end()) {
+                       reply(res, 404, Json{{"status", "error"}, {"detail", "Report not found."}});
+                       return;
+                   }
+                   res.set_content(it->second, "application/pdf");
+               }));
+}
+
+Json* itemById(AdminBook& book, int id) {
+    for (Json& item : book.items) {
+        if (item["id"] == id) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+void registerInventoryRoutes(httplib::Server& server, DemoSchool& school) {
+    server.Get("/admin/inventory/all", staffOnly(school, [](StaffSchool&, Account&, auto&, auto& res) {
+                   reply(res, 200, Json{{"status", "success"}, {"data", adminBook().items}});
+               }));
+    server.Get("/admin/inventory/low-stock/all", staffOnly(school, [](StaffSchool&, Account&, auto&, auto& res) {
+                   Json data = Json::array();
+                   for (const Json& item : adminBook().items) {
+                       if (item["quantity"].get<int>() <= item["minimum_threshold"].get<int>()) {
+                           data.push_back(item);
+                       }
+                   }
+                   reply(res, 200, Json{{"status", "success"}, {"data", data}});
+               }));
+    server.Get(R"(/admin/inventory/(\d+))",
+               staffOnly(school, [](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
+                   const Json* item = itemById(adminBook(), toInt(req.matches[1].str()));
+                   if (!item) {
+                       refuse(res, 404, "Item not found.");
+                       return;
+                   }
+                   reply(res, 200, Json{{"status", "success"}, {"data", *item}});
+               }));
+    server.Get(R"(/admin/inventory/history/(\d+))",
+               staffOnly(school, [](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
+                   AdminBook& book = adminBook();
+                   const int id = toInt(req.matches[1].str());
+                   if (!itemById(book, id)) {
+                       refuse(res, 404, "Item not found.");
+                       return;
+                   }
+                   const std::vector<Json>& moves = book.movements[id];
+                   reply(res, 200,
+                         Json{{"status", "success"}, {"data", Json(std::vector<Json>(moves.rbegin(), moves.rend()))}});
+               }));
+    server.Post("/admin/inventory/create",
+                staffOnly(school, [](StaffSchool&, Account& caller, const httplib::Request& req, auto& res) {
+                    AdminBook& book = adminBook();
+                    const Json body = jsonBody(req);
+                    const int quantity = jsonInt(body.value("quantity", Json()), -1);
+                    if (body.value("item_name", "").empty() || quantity < 0 ||
+                        jsonInt(body.value("minimum_threshold", Json()), -1) < 0) {
+                        refuse(res, 400, "Give the item's name, its quantity and its minimum level.");
+                        return;
+                    }
+                    const int id = book.nextItemId++;
+                    Json item = body;
+                    item.update(Json{{"id", id}, {"created_at", localDate() + "T" + localClock()}});
+                    book.items.push_back(item);
+                    book.movements[id].push_back(Json{{"movement_type", "STOCK_IN"},
+                                                      {"previous_quantity", 0},
+                                                      {"quantity_changed", quantity},
+                                                      {"new_quantity", quantity},
+                                                      {"reason", "Opening stock"},
+                                                      {"performed_by", caller.data.value("display_name", "")},
+                                                      {"created_at", item["created_at"]}});
+                    reply(res, 200, Json{{"status", "success"}, {"message", "Item created."}, {"id", id}});
+                }));
+    const auto stock = [&school](bool adding) {
+        return staffOnly(school, [adding](StaffSchool&, Account&, const httplib::Request& req, httplib::Response& res) {
+            AdminBook& book = adminBook();
+            const Json body = jsonBody(req);
+            Json* item = itemById(book, jsonInt(body.value("item_id", Json())));
+            const int quantity = jsonInt(body.value("quantity", Json()));
+            if (!item) {
+                refuse(res, 404, "Item not found.");
+                return;
+            }
+            const int before = (*item)["quantity"].get<int>();
+            if (quantity <= 0 || (!adding && quantity > before)) {
+                refuse(res, 400,
+                       quantity <= 0 ? "The quantity must be at least 1."
+                                     : "Only " + std::to_string(before) + " in stock.");
+                return;
+            }
+            const int after = adding ? before + quantity : before - quantity;
+            (*item)["quantity"] = after;
+            book.movements[(*item)["id"].get<int>()].push_back(
+                Json{{"movement_type", adding ? "STOCK_IN" : "STOCK_OUT"},
+                     {"previous_quantity", before},
+                     {"quantity_changed", quantity},
+                     {"new_quantity", after},
+                     {"reason", body.value("reason", Json())},
+                     {"performed_by", body.value("performed_by", Json())},
+                     {"created_at", localDate() + "T" + localClock()}});
+            reply(res, 200, Json{{"status", "success"}, {"message", "Stock updated."}, {"new_quantity", after}});
+        });
+    };
+    server.Post("/admin/inventory/add-stock", stock(true));
+    server.Post("/admin/inventory/remove-stock", stock(false));
+}
+
+}  // namespace
+
+void registerAdminRoutes(httplib::Server& server, DemoSchool& school) {
+    registerActivityLogRoutes(server, school);
+    registerAppraisalRoutes(server, school);
+    registerInventoryRoutes(server, school);
+}
+
+}  // namespace zorvi::demo

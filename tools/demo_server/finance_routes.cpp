@@ -1,0 +1,553 @@
+// Finance: fee records, balances, payments and term bills with the balance brought forward; the income and
+// expense books with their categories, bulk CSV imports and the term and monthly statements.
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sstream>
+
+#include "demo_files.h"
+#include "staff_school.h"
+
+namespace zorvi::demo {
+
+namespace {
+
+struct FinanceBook {
+    std::vector<Json> fees;
+    std::vector<Json> incomes;
+    std::vector<Json> expenses;
+    std::map<std::string, std::string> reports;  // file name -> PDF
+    int nextFeeId = 1;
+    int nextEntryId = 1;
+    int nextReportId = 1;
+};
+
+const std::vector<std::string> kPaymentMethods = {"Cash", "Bank Transfer", "POS", "Online (Paystack)"};
+const std::vector<std::string> kIncomeCategories = {"School Fees", "Donations", "Uniform Sales", "Bus Service",
+                                                    "Other Income"};
+const std::vector<std::string> kExpenseCategories = {"Salaries",  "Repairs",   "Stationery",
+                                                     "Utilities", "Transport", "Other Expenses"};
+
+std::string feeStatus(double balance) {
+    if (std::abs(balance) < 0.005) {
+        return "Paid";
+    }
+    return balance < 0 ? "Overpaid" : "Partially Paid";
+}
+
+double termFee(const std::string& className) {
+    return className.rfind("Primary", 0) == 0 ? 65000 : 85000;
+}
+
+// What the student still owes for a term: the newest record's balance.
+const Json* latestRecord(const FinanceBook& book, int studentId, const std::string& term, const std::string& session) {
+    const Json* latest = nullptr;
+    for (const Json& fee : book.fees) {
+        if (fee["student_id"] == studentId && fee["term"] == term && fee["session"] == session) {
+            latest = &fee;
+        }
+    }
+    return latest;
+}
+
+Json feeRecord(FinanceBook& book, const Student& s, const std::string& term, const std::string& session,
+               double termTotal, double oldBalance, double paid, const std::string& date, const Json& time,
+               const std::string& method, const std::string& purpose) {
+    const double balance = oldBalance - paid;
+    return Json{{"id", book.nextFeeId++},
+                {"student_id", s.id},
+                {"student_name", s.name},
+                {"class_name", s.className},
+                {"term", term},
+                {"session", session},
+                {"term_total", termTotal},
+                {"old_balance", oldBalance},
+                {"new_balance", balance},
+                {"amount_paid", paid},
+                {"payment_date", date},
+                {"payment_time", time},
+                {"status", paid == 0 ? "Unpaid" : feeStatus(balance)},
+                {"payment_method", method},
+                {"payment_purpose", purpose},
+                {"created_at", date + "T09:00:00"},
+                {"updated_at", nullptr}};
+}
+
+Json entry(FinanceBook& book, const char* date, const char* category, const char* description, double amount,
+           const char* method, const char* number, const char* numberKey) {
+    return Json{{"id", book.nextEntryId++}, {"date", date},
+                {"category", category},     {"description", description},
+                {"amount", amount},         {"payment_method", method},
+                {numberKey, number},        {"created_at", std::string(date) + "T12:00:00"}};
+}
+
+void seed(FinanceBook& book, const StaffSchool& staff) {
+    const std::string session = staff.settings.value("current_session", "");
+    int i = 0;
+    for (const Student& s : staff.students) {
+        const double total = termFee(s.className);
+        // Last term: most paid in full, a few left a balance to bring forward.
+        const double firstPaid = i % 4 == 3 ? total - 15000 : total;
+        book.fees.push_back(feeRecord(book, s, "First Term", session, total, total, firstPaid, "2025-09-15", "09:12:00",
+                                      kPaymentMethods[i % 2], "School fees"));
+        // This term: a mix of paid, part-paid and not yet paid.
+        const double carried = total - firstPaid;
+        if (i % 3 == 0) {
+            book.fees.push_back(feeRecord(book, s, "Second Term", session, total + carried, total + carried,
+                                          total + carried, "2026-01-14", "10:30:00", "Bank Transfer", "School fees"));
+        } else if (i % 3 == 1) {
+            book.fees.push_back(feeRecord(book, s, "Second Term", session, total + carried, total + carried, 40000,
+                                          "2026-01-20", 52200, "Cash", "School fees"));
+        }
+        ++i;
+    }
+    book.incomes = {
+        entry(book, "2026-01-14", "School Fees", "Second term fees, first week", 1250000, "Bank Transfer", "RC-1041",
+              "receipt_number"),
+        entry(book, "2026-01-22", "Uniform Sales", "Uniforms for new pupils", 84000, "Cash", "RC-1042",
+              "receipt_number"),
+        entry(book, "2026-02-03", "Donations", "PTA contribution for the library", 300000, "Bank Transfer", "RC-1043",
+              "receipt_number"),
+        entry(book, "2026-02-18", "Bus Service", "February bus fares", 156000, "POS", "RC-1044", "receipt_number")};
+    book.expenses = {
+        entry(book, "2026-01-31", "Salaries", "January salaries", 1480000, "Bank Transfer", "INV-301",
+              "invoice_number"),
+        entry(book, "2026-02-05", "Repairs", "Roof of JS1 classroom", 145000, "Cash", "INV-302", "invoice_number"),
+        entry(book, "2026-02-10", "Stationery", "Exam booklets and chalk", 62500, "Cash", "INV-303", "invoice_number"),
+        entry(book, "2026-02-28", "Utilities", "Electricity, February", 48000, "Bank Transfer", "INV-304",
+              "invoice_number")};
+}
+
+FinanceBook& financeBook(const StaffSchool& staff) {
+    static FinanceBook book = [&staff] {
+        FinanceBook b;
+        seed(b, staff);
+        return b;
+    }();
+    return book;
+}
+
+void fail(httplib::Response& res, int status, const std::string& message) {
+    reply(res, status, Json{{"success", false}, {"message", message}});
+}
+
+bool matchesParam(const httplib::Request& req, const char* param, const Json& value) {
+    return !req.has_param(param) || req.get_param_value(param).empty() || value == req.get_param_value(param);
+}
+
+void registerFeeRoutes(httplib::Server& server, DemoSchool& school) {
+    server.Get(
+        "/admin/fee/", staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+            Json data = Json::array();
+            for (const Json& fee : financeBook(staff).fees) {
+                if ((!req.has_param("student_id") || fee["student_id"] == toInt(req.get_param_value("student_id"))) &&
+                    matchesParam(req, "term", fee["term"]) && matchesParam(req, "session", fee["session"]) &&
+                    matchesParam(req, "status", fee["status"])) {
+                    data.push_back(fee);
+                }
+            }
+            reply(res, 200, Json{{"success", true}, {"data", data}});
+        }));
+
+    server.Get(R"(/admin/fee/student/(\d+))",
+               staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                   const int studentId = toInt(req.matches[1].str());
+                   const bool currentOnly = req.get_param_value("current_term_only") == "true";
+                   Json data = Json::array();
+                   for (const Json& fee : financeBook(staff).fees) {
+                       const bool current = fee["term"] == staff.settings["current_term"] &&
+                                            fee["session"] == staff.settings["current_session"];
+                       if (fee["student_id"] == studentId && matchesParam(req, "term", fee["term"]) &&
+                           matchesParam(req, "session", fee["session"]) &&
+                           (!currentOnly || current || req.has_param("term"))) {
+                           data.push_back(fee);
+                       }
+                   }
+                   reply(res, 200, Json{{"success", true}, {"data", data}});
+               }));
+
+    server.Get(R"(/admin/fee/balance/(\d+))",
+               staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                   const int studentId = toInt(req.matches[1].str());
+                   const std::string term =
+                       req.has_param("term") ? req.get_param_value("term") : staff.settings.value("current_term", "");
+                   const std::string session = req.has_param("session") ? req.get_param_value("session")
+                                                                        : staff.settings.value("current_session", "");
+                   const FinanceBook& book = financeBook(staff);
+                   const Json* latest = latestRecord(book, studentId, term, session);
+                   double paid = 0;
+                   for (const Json& fee : book.fees) {
+                       if (fee["student_id"] == studentId && fee["term"] == term && fee["session"] == session) {
+                           paid += fee["amount_paid"].get<double>();
+                       }
+                   }
+                   reply(res, 200,
+                         Json{{"success", true},
+                              {"student_id", studentId},
+                              {"term", term},
+                              {"session", session},
+                              {"has_record", latest != nullptr},
+                              {"term_total", latest ? (*latest)["term_total"] : Json(0.0)},
+                              {"total_paid", paid},
+                              {"current_balance", latest ? (*latest)["new_balance"] : Json(0.0)},
+                              {"status", latest ? (*latest)["status"] : Json("No bill")}});
+               }));
+
+    server.Post("/admin/fee/create",
+                staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                    FinanceBook& book = financeBook(staff);
+                    const Json body = jsonBody(req);
+                    const Student* s = studentOfBody(staff, body, res);
+                    if (!s) {
+                        return;
+                    }
+                    const double paid = jsonReal(body.value("amount_paid", Json()), -1);
+                    if (paid <= 0) {
+                        fail(res, 400, "Enter the amount paid.");
+                        return;
+                    }
+                    const std::string term = body.value("term", "");
+                    const std::string session = body.value("session", "");
+                    const Json* latest = latestRecord(book, s->id, term, session);
+                    const double total = latest ? (*latest)["term_total"].get<double>()
+                                                : jsonReal(body.value("term_total", Json()), termFee(s->className));
+                    const double owed = latest ? (*latest)["new_balance"].get<double>() : total;
+                    book.fees.push_back(
+                        feeRecord(book, *s, term, session, total, owed, paid, body.value("payment_date", localDate()),
+                                  body.value("payment_time", Json(localClock())), body.value("payment_method", "Cash"),
+                                  body.value("payment_purpose", "School fees")));
+                    reply(res, 200,
+                          Json{{"success", true},
+                               {"id", book.fees.back()["id"]},
+                               {"message", "Payment of " + naira(paid) + " recorded for " + s->name + ". Balance: " +
+                                               naira(book.fees.back()["new_balance"].get<double>()) + "."}});
+                }));
+
+    server.Put(R"(/admin/fee/update/(\d+))",
+               staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                   const int id = toInt(req.matches[1].str());
+                   for (Json& fee : financeBook(staff).fees) {
+                       if (fee["id"] == id) {
+                           const Json body = jsonBody(req);
+                           for (const char* key : {"term_total", "amount_paid", "payment_date", "payment_time",
+                                                   "status", "payment_method", "payment_purpose"}) {
+                               if (body.contains(key)) {
+                                   fee[key] = body[key];
+                               }
+                           }
+                           fee["new_balance"] = fee["old_balance"].get<double>() - jsonReal(fee["amount_paid"]);
+                           fee["updated_at"] = localDate() + "T" + localClock();
+                           reply(res, 200, Json{{"success", true}, {"message", "Fee record updated."}});
+                           return;
+                       }
+                   }
+                   fail(res, 404, "Fee record not found.");
+               }));
+
+    server.Delete(R"(/admin/fee/(\d+))",
+                  staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                      const int id = toInt(req.matches[1].str());
+                      if (std::erase_if(financeBook(staff).fees, [id](const Json& f) { return f["id"] == id; }) == 0) {
+                          fail(res, 404, "Fee record not found.");
+                          return;
+                      }
+                      reply(res, 200, Json{{"success", true}, {"message", "Fee record deleted."}});
+                  }));
+
+    // A new term's bill carries what the student still owed at the end of the previous one.
+    server.Post("/admin/fee/generate-bill",
+                staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                    FinanceBook& book = financeBook(staff);
+                    const Json body = jsonBody(req);
+                    const Student* s = studentOfBody(staff, body, res);
+                    if (!s) {
+                        return;
+                    }
+                    const Json items = body.value("items", Json::array());
+                    if (!items.is_array() || items.empty()) {
+                        fail(res, 400, "Add at least one bill item.");
+                        return;
+                    }
+                    const std::string term = body.value("term", "");
+                    const std::string session = body.value("session", "");
+                    if (latestRecord(book, s->id, term, session)) {
+                        fail(res, 400, s->name + " already has a bill for " + term + " " + session + ".");
+                        return;
+                    }
+                    double broughtForward = 0;
+                    for (const Json& fee : book.fees) {
+                        if (fee["student_id"] == s->id && !(fee["term"] == term && fee["session"] == session)) {
+                            broughtForward = std::max(0.0, fee["new_balance"].get<double>());
+                        }
+                    }
+                    const double total = jsonReal(body.value("total_amount", Json())) + broughtForward;
+                    book.fees.push_back(
+                        feeRecord(book, *s, term, session, total, total, 0, localDate(), nullptr, "", "Term bill"));
+                    reply(res, 200,
+                          Json{{"success", true},
+                               {"message", "Term bill of " + naira(total) + " generated for " + s->name +
+                                               " (brought forward: " + naira(broughtForward) + ")."},
+                               {"brought_forward", broughtForward},
+                               {"term_total", total}});
+                }));
+
+    server.Get("/admin/fee/payment-methods", staffOnly(school, [](StaffSchool&, Account&, auto&, auto& res) {
+                   reply(res, 200, Json{{"success", true}, {"payment_methods", kPaymentMethods}});
+               }));
+}
+
+// The date range and category filters of the account lists and reports.
+bool inRange(const Json& item, const std::string& from, const std::string& to) {
+    const std::string date = item.value("date", "");
+    return (from.empty() || date >= from) && (to.empty() || date <= to);
+}
+
+std::vector<std::string> csvCells(const std::string& line) {
+    std::vector<std::string> cells(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') {
+            if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+                cells.back() += '"';
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+        } else if (c == ',' && !quoted) {
+            cells.emplace_back();
+        } else if (c != '\r') {
+            cells.back() += c;
+        }
+    }
+    return cells;
+}
+
+void registerBook(httplib::Server& server, DemoSchool& school, const std::string& kind,
+                  std::vector<Json> FinanceBook::*list, const std::vector<std::string>& categories,
+                  const std::string& numberKey) {
+    const std::string base = "/admin/account/" + kind;
+    const std::string label = kind == "income" ? "Income" : "Expense";
+    server.Get(base + "/all",
+               staffOnly(school, [list](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                   const auto& entries = financeBook(staff).*list;
+                   std::vector<Json> matching;
+                   for (const Json& item : entries) {
+                       if (inRange(item, req.get_param_value("start_date"), req.get_param_value("end_date")) &&
+                           matchesParam(req, "category", item["category"])) {
+                           matching.push_back(item);
+                       }
+                   }
+                   std::sort(matching.begin(), matching.end(),
+                             [](const Json& a, const Json& b) { return a["date"] > b["date"]; });
+                   const auto offset = static_cast<std::size_t>(std::max(0, toInt(req.get_param_value("offset"))));
+                   const auto limit = static_cast<std::size_t>(std::max(0, toInt(req.get_param_value("limit"), 100)));
+                   Json data = Json::array();
+                   for (std::size_t i = offset; i < matching.size() && data.size() < limit; ++i) {
+                       data.push_back(matching[i]);
+                   }
+                   reply(res, 200, Json{{"success", true}, {"data", data}, {"total", matching.size()}});
+               }));
+
+    const auto validEntry = [categories](const Json& body, httplib::Response& res) {
+        if (body.value("date", "").size() != 10 || jsonReal(body.value("amount", Json()), -1) <= 0) {
+            fail(res, 400, "Give a date and an amount above zero.");
+            return false;
+        }
+        if (std::find(categories.begin(), categories.end(), body.value("category", "")) == categories.end()) {
+            fail(res, 400, "Choose one of the categories.");
+            return false;
+        }
+        return true;
+    };
+    server.Post(base + "/create",
+                staffOnly(school, [list, validEntry, numberKey, label](StaffSchool& staff, Account&,
+                                                                       const httplib::Request& req, auto& res) {
+                    FinanceBook& book = financeBook(staff);
+                    const Json body = jsonBody(req);
+                    if (!validEntry(body, res)) {
+                        return;
+                    }
+                    Json item{{"id", book.nextEntryId++}};
+                    for (const std::string key : {"date", "category", "description", "amount", "payment_method"}) {
+                        item[key] = body.value(key, Json());
+                    }
+                    item[numberKey] = body.value(numberKey, Json());
+                    item["created_at"] = localDate() + "T" + localClock();
+                    (book.*list).push_back(item);
+                    reply(res, 200, Json{{"success", true}, {"id", item["id"]}, {"message", label + " recorded."}});
+                }));
+    server.Put(base + R"(/(\d+))", staffOnly(school, [list, validEntry, label](StaffSchool& staff, Account&,
+                                                                               const httplib::Request& req, auto& res) {
+                   const int id = toInt(req.matches[1].str());
+                   for (Json& item : financeBook(staff).*list) {
+                       if (item["id"] == id) {
+                           Json updated = item;
+                           updated.update(jsonBody(req));
+                           updated["id"] = id;
+                           if (!validEntry(updated, res)) {
+                               return;
+                           }
+                           item = updated;
+                           reply(res, 200, Json{{"success", true}, {"message", label + " updated."}});
+                           return;
+                       }
+                   }
+                   fail(res, 404, label + " not found.");
+               }));
+    server.Delete(base + R"(/(\d+))", staffOnly(school, [list, label](StaffSchool& staff, Account&,
+                                                                      const httplib::Request& req, auto& res) {
+                      const int id = toInt(req.matches[1].str());
+                      if (std::erase_if(financeBook(staff).*list, [id](const Json& e) { return e["id"] == id; }) == 0) {
+                          fail(res, 404, label + " not found.");
+                          return;
+                      }
+                      reply(res, 200, Json{{"success", true}, {"message", label + " deleted."}});
+                  }));
+    server.Get("/admin/account/categories/" + kind,
+               staffOnly(school, [categories](StaffSchool&, Account&, auto&, auto& res) {
+                   reply(res, 200, Json{{"success", true}, {"categories", categories}});
+               }));
+
+    // Rows of date, category, description, amount, payment method and number; the header row is skipped.
+    server.Post(
+        base + "/bulk", staffOnly(school, [list, categories, numberKey](StaffSchool& staff, Account&,
+                                                                        const httplib::Request& req, auto& res) {
+            FinanceBook& book = financeBook(staff);
+            if (!req.has_file("file")) {
+                fail(res, 400, "Choose a file to upload.");
+                return;
+            }
+            const httplib::MultipartFormData file = req.get_file_value("file");
+            if (file.filename.size() < 4 || file.filename.substr(file.filename.size() - 4) != ".csv") {
+                fail(res, 400, "The demo backend reads CSV files only; save the sheet as CSV.");
+                return;
+            }
+            std::istringstream lines(file.content);
+            std::string line;
+            Json errors = Json::array();
+            int imported = 0;
+            for (int row = 1; std::getline(lines, line); ++row) {
+                if (row == 1 || line.find_first_not_of(" \r,") == std::string::npos) {
+                    continue;
+                }
+                const std::vector<std::string> cells = csvCells(line);
+                char* end = nullptr;
+                const double amount = cells.size() > 3 ? std::strtod(cells[3].c_str(), &end) : 0;
+                if (cells.size() < 5 || cells[0].size() != 10 || amount <= 0) {
+                    errors.push_back("Row " + std::to_string(row) + ": needs a date, a category and an amount.");
+                    continue;
+                }
+                if (std::find(categories.begin(), categories.end(), cells[1]) == categories.end()) {
+                    errors.push_back("Row " + std::to_string(row) + ": unknown category \"" + cells[1] + "\".");
+                    continue;
+                }
+                (book.*list)
+                    .push_back(Json{{"id", book.nextEntryId++},
+                                    {"date", cells[0]},
+                                    {"category", cells[1]},
+                                    {"description", cells[2]},
+                                    {"amount", amount},
+                                    {"payment_method", cells[4]},
+                                    {numberKey, cells.size() > 5 ? Json(cells[5]) : Json(nullptr)},
+                                    {"created_at", localDate() + "T" + localClock()}});
+                ++imported;
+            }
+            reply(res, 200,
+                  Json{{"success", imported > 0},
+                       {"status", "success"},
+                       {"message", "Imported " + std::to_string(imported) + " of " +
+                                       std::to_string(imported + errors.size()) + " rows."},
+                       {"success_count", imported},
+                       {"error_count", errors.size()},
+                       {"errors", errors}});
+        }));
+}
+
+double sumOf(const std::vector<Json>& entries, const std::string& from, const std::string& to) {
+    double total = 0;
+    for (const Json& item : entries) {
+        if (inRange(item, from, to)) {
+            total += jsonReal(item["amount"]);
+        }
+    }
+    return total;
+}
+
+// A statement of one period: the totals, and the PDF filed for download under its name.
+Json statement(FinanceBook& book, const std::string& kind, const std::string& period, const std::string& from,
+               const std::string& to) {
+    const double opening = from.empty() ? 0 : sumOf(book.incomes, "", from) - sumOf(book.expenses, "", from);
+    const double income = sumOf(book.incomes, from, to);
+    const double expense = sumOf(book.expenses, from, to);
+    std::string name = kind + "_report_" + std::to_string(book.nextReportId++) + ".pdf";
+    book.reports[kind + "/" + name] = placeholderPdf(
+        {"Financial statement: " + period, "Opening balance: " + naira(opening), "Income: " + naira(income),
+         "Expenses: " + naira(expense), "Closing balance: " + naira(opening + income - expense)});
+    return Json{{"success", true},
+                {"message", "Report generated."},
+                {"file_name", name},
+                {"file_path", "/reports/" + name},
+                {"period", period},
+                {"total_income", income},
+                {"total_expense", expense},
+                {"opening_balance", opening},
+                {"closing_balance", opening + income - expense}};
+}
+
+void registerReportRoutes(httplib::Server& server, DemoSchool& school) {
+    server.Post("/admin/account/report/term",
+                staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                    const Json body = jsonBody(req);
+                    if (body.value("term", "").empty() || body.value("session", "").empty()) {
+                        reply(res, 400, Json{{"success", false}, {"error", "Choose a term and a session."}});
+                        return;
+                    }
+                    reply(
+                        res, 200,
+                        statement(financeBook(staff), "term", body.value("term", "") + " " + body.value("session", ""),
+                                  body.value("start_date", ""), body.value("end_date", "")));
+                }));
+    server.Post("/admin/account/report/monthly",
+                staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                    const Json body = jsonBody(req);
+                    const int month = jsonInt(body.value("month", Json()));
+                    const int year = jsonInt(body.value("year", Json()));
+                    if (month < 1 || month > 12 || year < 2000) {
+                        reply(res, 400, Json{{"success", false}, {"error", "Choose a month and a year."}});
+                        return;
+                    }
+                    char from[32];
+                    char to[32];
+                    std::snprintf(from, sizeof from, "%04d-%02d-01", year, month);
+                    std::snprintf(to, sizeof to, "%04d-%02d-31", year, month);
+                    static const char* const kMonths[] = {"January",   "February", "March",    "April",
+                                                          "May",       "June",     "July",     "August",
+                                                          "September", "October",  "November", "December"};
+                    reply(res, 200,
+                          statement(financeBook(staff), "monthly",
+                                    std::string(kMonths[month - 1]) + " " + std::to_string(year), from, to));
+                }));
+    server.Get(R"(/admin/account/report/download/(term|monthly)/([^/]+))",
+               staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                   const auto& reports = financeBook(staff).reports;
+                   const auto it = reports.find(req.matches[1].str() + "/" + req.matches[2].str());
+                   if (it == reports.end()) {
+                       reply(res, 404, Json{{"success", false}, {"detail", "Report not found."}});
+                       return;
+                   }
+                   res.set_content(it->second, "application/pdf");
+               }));
+}
+
+}  // namespace
+
+void registerFinanceRoutes(httplib::Server& server, DemoSchool& school) {
+    registerFeeRoutes(server, school);
+    registerBook(server, school, "income", &FinanceBook::incomes, kIncomeCategories, "receipt_number");
+    registerBook(server, school, "expense", &FinanceBook::expenses, kExpenseCategories, "invoice_number");
+    registerReportRoutes(server, school);
+}
+
+}  // namespace zorvi::demo

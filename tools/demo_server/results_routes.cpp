@@ -1,0 +1,407 @@
+// Results: class score sheets and their batch saves, one student's results, assessment profiles, the
+// report-card workflow (submission, preview, pending list, drafts, approval) and the signature images.
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "demo_files.h"
+#include "staff_school.h"
+
+namespace zorvi::demo {
+
+namespace {
+
+const std::array<const char*, 7> kScoreKeys = {"ca1", "ca2", "ca3", "project", "assignment", "attendance_score",
+                                               "exam"};
+
+// A class's sheet of one subject in one term and session.
+using SheetKey = std::tuple<std::string, std::string, std::string, std::string>;
+
+struct ResultsBook {
+    std::map<SheetKey, std::map<int, Json>> sheets;            // student id -> scores
+    std::map<std::string, Json> profiles;                      // by section
+    std::vector<Json> drafts;                                  // report cards, with "status" pending or approved
+    std::set<std::pair<std::string, std::string>> signatures;  // (teacher|principal, staff id)
+    int nextDraftId = 1;
+};
+
+Json defaultProfile() {
+    return Json::parse(R"({
+        "version": 2, "total_marks": 100,
+        "components": [
+            {"slot": "ca1", "label": "CA1", "max": 10, "type": "ca", "order": 1, "enabled": true},
+            {"slot": "ca2", "label": "CA2", "max": 10, "type": "ca", "order": 2, "enabled": true},
+            {"slot": "ca3", "label": "CA3", "max": 10, "type": "ca", "order": 3, "enabled": true},
+            {"slot": "project", "label": "Project", "max": 10, "type": "ca", "order": 4, "enabled": true},
+            {"slot": "assignment", "label": "Assignment", "max": 10, "type": "ca", "order": 5, "enabled": true},
+            {"slot": "attendance_score", "label": "Attendance", "max": 10, "type": "ca", "order": 6, "enabled": true},
+            {"slot": "exam", "label": "Exam", "max": 40, "type": "exam", "order": 7, "enabled": true}],
+        "grading_bands": [
+            {"min": 70, "max": 100, "grade": "A", "interpretation": "Excellent"},
+            {"min": 60, "max": 69, "grade": "B", "interpretation": "Very Good"},
+            {"min": 50, "max": 59, "grade": "C", "interpretation": "Good"},
+            {"min": 45, "max": 49, "grade": "D", "interpretation": "Fair"},
+            {"min": 40, "max": 44, "grade": "E", "interpretation": "Pass"},
+            {"min": 0, "max": 39, "grade": "F", "interpretation": "Fail"}],
+        "skills": {"enabled": true,
+                   "scale": {"min": 1, "max": 5, "labels": ["Poor", "Fair", "Good", "Very Good", "Excellent"]},
+                   "groups": [{"name": "Affective", "skills": ["Punctuality", "Neatness", "Honesty", "Cooperation"]},
+                              {"name": "Psychomotor", "skills": ["Handwriting", "Games/Sports", "Reading"]}]},
+        "layout": {"show_position": true, "show_class_average": true, "show_highest": true,
+                   "show_attendance": true, "show_teacher_comment": true, "show_principal_comment": true,
+                   "show_next_term": true, "show_cumulative": false, "show_grading_key": true}})");
+}
+
+// Primary classes have no third test and a heavier examination.
+Json primaryProfile() {
+    Json profile = defaultProfile();
+    profile["components"][2]["enabled"] = false;
+    profile["components"][6]["max"] = 50;
+    profile["skills"]["groups"] = Json::array({Json{{"name", "Habits"}, {"skills", {"Punctuality", "Neatness"}}}});
+    return profile;
+}
+
+std::string sectionOf(const std::string& className) {
+    return className.rfind("Primary", 0) == 0 ? "primary" : "default";
+}
+
+Json scoresFor(int studentId, std::size_t subject, const std::string& term) {
+    // Stable, varied marks: every student and subject differs, the second term a little higher.
+    const int seed = studentId * 7 + static_cast<int>(subject) * 13 + (term == "Second Term" ? 3 : 0);
+    Json row = Json::object();
+    for (std::size_t i = 0; i < kScoreKeys.size(); ++i) {
+        const int max = i == 6 ? 40 : 10;
+        row[kScoreKeys[i]] = static_cast<double>((seed + static_cast<int>(i) * 5) % (max / 2 + 1) + max / 2);
+    }
+    return row;
+}
+
+void seed(ResultsBook& book, const StaffSchool& staff) {
+    const std::vector<std::string> subjects = {"Mathematics", "English Language", "Basic Science"};
+    const std::string session = staff.settings.value("current_session", "");
+    for (const Student& s : staff.students) {
+        if (s.className == "SS1") {
+            continue;  // SS1 has no scores yet
+        }
+        for (const char* term : {"First Term", "Second Term"}) {
+            for (std::size_t i = 0; i < subjects.size(); ++i) {
+                book.sheets[{s.className, subjects[i], term, session}][s.id] = scoresFor(s.id, i, term);
+            }
+        }
+    }
+    book.profiles["default"] = defaultProfile();
+    book.profiles["primary"] = primaryProfile();
+    book.signatures.insert({"teacher", "2"});
+
+    const auto draft = [&book, &staff, &session](int studentId, const char* comment, const char* submittedAt) {
+        const Student* s = findStudent(staff, studentId);
+        Json results = Json::array();
+        double total = 0;
+        for (const auto& [key, rows] : book.sheets) {
+            if (std::get<0>(key) == s->className && std::get<2>(key) == "Second Term" && rows.count(s->id)) {
+                Json row = rows.at(s->id);
+                row["subject"] = std::get<1>(key);
+                for (const char* k : kScoreKeys) {
+                    total += row[k].get<double>();
+                }
+                results.push_back(row);
+            }
+        }
+        book.drafts.push_back(Json{{"id", book.nextDraftId++},
+                                   {"status", "pending"},
+                                   {"student_id", s->id},
+                                   {"student_name", s->name},
+                                   {"class_name", s->className},
+                                   {"admission_number", s->admissionNumber},
+                                   {"term", "Second Term"},
+                                   {"session", session},
+                                   {"times_school_opened", 58},
+                                   {"times_present", 55},
+                                   {"attendance_percent", 94.8},
+                                   {"skills_ratings", {{"Punctuality", 4}, {"Neatness", 5}, {"Honesty", 4}}},
+                                   {"total_skills", 3},
+                                   {"teacher_comment", comment},
+                                   {"teacher_name", "Musa Bello"},
+                                   {"teacher_id", "2"},
+                                   {"number_in_class", 5},
+                                   {"next_term_begins", "2026-04-27"},
+                                   {"submitted_at", submittedAt},
+                                   {"academic_results", results},
+                                   {"average_score", results.empty() ? 0.0 : total / results.size()}});
+    };
+    draft(14, "Zainab is attentive and helps her classmates.", "2026-03-02T15:10:00");
+    draft(31, "Emeka has improved in Mathematics; he should read more.", "2026-03-03T09:45:00");
+}
+
+ResultsBook& resultsBook(const StaffSchool& staff) {
+    static ResultsBook book = [&staff] {
+        ResultsBook b;
+        seed(b, staff);
+        return b;
+    }();
+    return book;
+}
+
+Json* draftById(ResultsBook& book, int id) {
+    for (Json& d : book.drafts) {
+        if (d["id"] == id) {
+            return &d;
+        }
+    }
+    return nullptr;
+}
+
+Json pendingEntry(const Json& draft) {
+    return Json{{"id", draft["id"]},
+                {"student_id", draft["student_id"]},
+                {"student_name", draft["student_name"]},
+                {"class_name", draft["class_name"]},
+                {"admission_number", draft["admission_number"]},
+                {"term", draft["term"]},
+                {"session", draft["session"]},
+                {"teacher_id", draft["teacher_id"]},
+                {"teacher_name", draft["teacher_name"]},
+                {"teacher_comment", draft["teacher_comment"]},
+                {"submitted_at", draft["submitted_at"]},
+                {"student_average", draft["average_score"]},
+                {"highest_in_class", nullptr},
+                {"class_average", nullptr}};
+}
+
+std::vector<std::string> reportCardLines(const Json& card) {
+    std::vector<std::string> lines = {"Report card: " + card.value("student_name", std::string("Student")),
+                                      card.value("class_name", std::string()) + " - " +
+                                          card.value("term", std::string()) + " " +
+                                          card.value("session", std::string())};
+    for (const Json& row : card.value("academic_results", Json::array())) {
+        double total = 0;
+        for (const char* k : kScoreKeys) {
+            total += jsonReal(row.value(k, Json()));
+        }
+        lines.push_back(row.value("subject", std::string()) + ": " + std::to_string(static_cast<int>(total)));
+    }
+    lines.push_back("Teacher: " + card.value("teacher_comment", std::string()));
+    if (card.contains("principal_comment")) {
+        lines.push_back("Principal: " + card.value("principal_comment", std::string()));
+    }
+    return lines;
+}
+
+void registerScoreRoutes(httplib::Server& server, DemoSchool& school) {
+    server.Get(R"(/results/class/([^/]+)/scores)",
+               staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                   ResultsBook& book = resultsBook(staff);
+                   const SheetKey key{req.matches[1].str(), req.get_param_value("subject"), req.get_param_value("term"),
+                                      req.get_param_value("session")};
+                   Json scores = Json::array();
+                   for (const auto& [studentId, row] : book.sheets[key]) {
+                       const Student* s = findStudent(staff, studentId);
+                       Json item{{"student_id", studentId}, {"student_name", s ? s->name : ""}};
+                       item.update(row);
+                       scores.push_back(item);
+                   }
+                   reply(res, 200, Json{{"success", true}, {"scores", scores}});
+               }));
+
+    // The outbox's batch of score rows; saving a row again replaces it.
+    server.Post("/results/batch",
+                staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                    ResultsBook& book = resultsBook(staff);
+                    const Json body = jsonBody(req);
+                    if (!body.contains("entries") || !body["entries"].is_array()) {
+                        reply(res, 400, Json{{"success", false}, {"message", "No score rows were sent."}});
+                        return;
+                    }
+                    int saved = 0;
+                    for (const Json& entry : body["entries"]) {
+                        const Student* s = findStudent(staff, jsonInt(entry.value("student_id", Json())));
+                        if (!s) {
+                            continue;
+                        }
+                        Json row = Json::object();
+                        for (const char* k : kScoreKeys) {
+                            row[k] = jsonReal(entry.value(k, Json()));
+                        }
+                        book.sheets[{s->className, entry.value("subject", ""), entry.value("term", ""),
+                                     entry.value("session", "")}][s->id] = row;
+                        ++saved;
+                    }
+                    reply(res, 200, Json{{"success", true}, {"saved", saved}, {"message", "Scores saved."}});
+                }));
+
+    server.Get(R"(/results/student/(\d+))",
+               staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                   ResultsBook& book = resultsBook(staff);
+                   const Student* s = findStudent(staff, toInt(req.matches[1].str()));
+                   if (!s) {
+                       reply(res, 404, Json{{"success", false}, {"message", "Student not found."}});
+                       return;
+                   }
+                   Json results = Json::array();
+                   for (const auto& [key, rows] : book.sheets) {
+                       const auto& [className, subject, term, session] = key;
+                       if (className == s->className && term == req.get_param_value("term") &&
+                           session == req.get_param_value("session") && rows.count(s->id)) {
+                           Json row{{"subject", subject}, {"term", term}, {"session", session}};
+                           row.update(rows.at(s->id));
+                           results.push_back(row);
+                       }
+                   }
+                   reply(res, 200, Json{{"success", true}, {"results", results}});
+               }));
+
+    server.Get(R"(/results/admin/profile/by-class/([^/]+))",
+               staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                   ResultsBook& book = resultsBook(staff);
+                   const std::string section = sectionOf(req.matches[1].str());
+                   reply(res, 200,
+                         Json{{"success", true},
+                              {"section", section},
+                              {"profile", book.profiles[section]},
+                              {"frozen_version", nullptr}});
+               }));
+}
+
+void registerReportCardRoutes(httplib::Server& server, DemoSchool& school) {
+    server.Post("/results/report-card/submit",
+                staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                    ResultsBook& book = resultsBook(staff);
+                    const Json body = jsonBody(req);
+                    const Student* s = studentOfBody(staff, body, res);
+                    if (!s) {
+                        return;
+                    }
+                    if (body.value("teacher_comment", "").empty()) {
+                        reply(res, 400, Json{{"success", false}, {"message", "Write the teacher's comment."}});
+                        return;
+                    }
+                    // A new submission replaces the student's pending card of the same term.
+                    book.drafts.erase(std::remove_if(book.drafts.begin(), book.drafts.end(),
+                                                     [&](const Json& d) {
+                                                         return d["student_id"] == s->id && d["status"] == "pending" &&
+                                                                d["term"] == body["term"] &&
+                                                                d["session"] == body["session"];
+                                                     }),
+                                      book.drafts.end());
+                    Json draft = body;
+                    Json results = Json::array();
+                    for (const auto& [key, rows] : book.sheets) {
+                        if (std::get<0>(key) == s->className && std::get<2>(key) == body.value("term", "") &&
+                            std::get<3>(key) == body.value("session", "") && rows.count(s->id)) {
+                            Json row = rows.at(s->id);
+                            row["subject"] = std::get<1>(key);
+                            results.push_back(row);
+                        }
+                    }
+                    draft.update(Json{{"id", book.nextDraftId++},
+                                      {"status", "pending"},
+                                      {"student_name", s->name},
+                                      {"class_name", s->className},
+                                      {"admission_number", s->admissionNumber},
+                                      {"total_skills", body.value("skills_ratings", Json::object()).size()},
+                                      {"submitted_at", localDate() + "T" + localClock()},
+                                      {"academic_results", results},
+                                      {"average_score", body.value("student_average", 0.0)}});
+                    book.drafts.push_back(draft);
+                    reply(res, 200,
+                          Json{{"success", true},
+                               {"draft_id", draft["id"]},
+                               {"message", "Report card submitted for the principal's approval."}});
+                }));
+
+    server.Post("/results/report-card/preview",
+                staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                    Json card = jsonBody(req);
+                    if (const Student* s = findStudent(staff, jsonInt(card.value("student_id", Json())))) {
+                        card["student_name"] = s->name;
+                        card["class_name"] = s->className;
+                    }
+                    res.set_content(placeholderPdf(reportCardLines(card)), "application/pdf");
+                }));
+
+    server.Get(
+        "/results/report-card/pending", staffOnly(school, [](StaffSchool& staff, Account& caller, auto&, auto& res) {
+            if (!mayUse(caller, "report_card.stage2")) {
+                reply(res, 403, Json{{"success", false}, {"message", "Only the principal can review report cards."}});
+                return;
+            }
+            Json data = Json::array();
+            for (const Json& d : resultsBook(staff).drafts) {
+                if (d["status"] == "pending") {
+                    data.push_back(pendingEntry(d));
+                }
+            }
+            reply(res, 200, Json{{"success", true}, {"data", data}});
+        }));
+
+    server.Get(R"(/results/report-card/draft/(\d+))",
+               staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                   const Json* draft = draftById(resultsBook(staff), toInt(req.matches[1].str()));
+                   if (!draft) {
+                       reply(res, 404, Json{{"success", false}, {"message", "Report card not found."}});
+                       return;
+                   }
+                   reply(res, 200, Json{{"success", true}, {"data", *draft}});
+               }));
+
+    server.Post(
+        "/results/report-card/approve",
+        staffOnly(school, [](StaffSchool& staff, Account& caller, const httplib::Request& req, auto& res) {
+            if (!mayUse(caller, "report_card.stage2")) {
+                reply(res, 403, Json{{"success", false}, {"message", "Only the principal can approve report cards."}});
+                return;
+            }
+            const Json body = jsonBody(req);
+            Json* draft = draftById(resultsBook(staff), jsonInt(body.value("draft_id", Json())));
+            if (!draft || (*draft)["status"] != "pending") {
+                reply(res, 404, Json{{"success", false}, {"message", "No pending report card with that id."}});
+                return;
+            }
+            (*draft)["status"] = "approved";
+            (*draft)["principal_comment"] = body.value("principal_comment", "");
+            std::string name = draft->value("student_name", std::string("student"));
+            std::replace(name.begin(), name.end(), ' ', '_');
+            reply(res, 200,
+                  Json{{"success", true},
+                       {"message", "Report card approved and sent to the parent."},
+                       {"file_name", "report_card_" + name + ".pdf"},
+                       {"file_data", base64(placeholderPdf(reportCardLines(*draft)))}});
+        }));
+}
+
+void registerSignatureRoutes(httplib::Server& server, DemoSchool& school) {
+    const std::string path = R"(/results/signatures/(teacher|principal)/([^/]+))";
+    server.Get(
+        path, staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+            const bool onFile = resultsBook(staff).signatures.count({req.matches[1].str(), req.matches[2].str()}) > 0;
+            reply(res, 200,
+                  Json{{"success", true}, {"has_signature", onFile}, {"user_id", toInt(req.matches[2].str())}});
+        }));
+    server.Post(
+        path, staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+            if (!req.has_file("file") || req.get_file_value("file").content.empty()) {
+                reply(res, 400, Json{{"success", false}, {"message", "Choose a signature image."}});
+                return;
+            }
+            const std::string type = req.get_file_value("file").content_type;
+            if (type != "image/png" && type != "image/jpeg") {
+                reply(res, 400, Json{{"success", false}, {"message", "The signature must be a PNG or JPG image."}});
+                return;
+            }
+            resultsBook(staff).signatures.insert({req.matches[1].str(), req.matches[2].str()});
+            reply(res, 200, Json{{"success", true}, {"message", "Signature saved."}});
+        }));
+}
+
+}  // namespace
+
+void registerResultsRoutes(httplib::Server& server, DemoSchool& school) {
+    registerScoreRoutes(server, school);
+    registerReportCardRoutes(server, school);
+    registerSignatureRoutes(server, school);
+}
+
+}  // namespace zorvi::demo

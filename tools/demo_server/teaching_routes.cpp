@@ -1,0 +1,837 @@
+// Teaching: computer-based exams (authoring, uploads, attempts, grading, corrections), lesson plans (lists,
+// uploads with attachments, review, the bulk ZIP download and its log) and the daily motivational messages.
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "demo_files.h"
+#include "staff_school.h"
+
+namespace zorvi::demo {
+
+namespace {
+
+struct TeachingBook {
+    std::vector<Json> exams;
+    std::map<int, std::vector<Json>> questions;                          // by exam id
+    std::vector<Json> attempts;                                          // with "exam_id" and "missed"
+    std::vector<Json> plans;                                             // lesson plans in full, with "staff_id"
+    std::map<std::pair<int, std::string>, std::string> attachmentFiles;  // (plan id, name) -> bytes
+    std::map<std::string, int> uploadedPlans;                            // client_request_id -> plan id
+    std::vector<Json> bulkLog;                                           // newest first
+    std::vector<Json> motivational;
+    int nextExamId = 1;
+    int nextQuestionId = 1;
+    int nextPlanId = 1;
+    int nextLogId = 1;
+};
+
+// "What is n + n?" with the answer among four options.
+Json question(TeachingBook& book, int n) {
+    const std::string letters = "ABCD";
+    const int answer = n % 4;
+    Json options = Json::object();
+    for (int i = 0; i < 4; ++i) {
+        options[std::string(1, letters[i])] = std::to_string(2 * n + (i - answer));
+    }
+    return Json{{"id", book.nextQuestionId++},
+                {"question_number", n},
+                {"question_text", "<p>What is " + std::to_string(n) + " + " + std::to_string(n) + "?</p>"},
+                {"options", options},
+                {"correct_option", std::string(1, letters[answer])}};
+}
+
+void addQuestions(TeachingBook& book, int examId, int count) {
+    auto& list = book.questions[examId];
+    const int first = static_cast<int>(list.size());
+    for (int n = first + 1; n <= first + count; ++n) {
+        list.push_back(question(book, n));
+    }
+    for (Json& exam : book.exams) {
+        if (exam["id"] == examId) {
+            exam["cbt_question_count"] = static_cast<int>(list.size());
+        }
+    }
+}
+
+Json* examById(TeachingBook& book, int id) {
+    for (Json& exam : book.exams) {
+        if (exam["id"] == id) {
+            return &exam;
+        }
+    }
+    return nullptr;
+}
+
+Json* planById(TeachingBook& book, int id) {
+    for (Json& plan : book.plans) {
+        if (plan["id"] == id) {
+            return &plan;
+        }
+    }
+    return nullptr;
+}
+
+std::string sizeText(std::size_t bytes) {
+    return bytes < 1024 ? std::to_string(bytes) + " B" : std::to_string((bytes + 512) / 1024) + " KB";
+}
+
+void seedExams(TeachingBook& book, const StaffSchool& staff) {
+    const std::string session = staff.settings.value("current_session", "");
+    const auto exam = [&](const char* subject, const char* className, const char* status, bool essay) {
+        book.exams.push_back(Json{{"id", book.nextExamId++},
+                                  {"subject", subject},
+                                  {"class_name", className},
+                                  {"term", "Second Term"},
+                                  {"session", session},
+                                  {"duration_minutes", 45},
+                                  {"total_obtainable", 60.0},
+                                  {"cbt_share", 40.0},
+                                  {"essay_share", essay ? 20.0 : 0.0},
+                                  {"essay_max", essay ? 40.0 : 0.0},
+                                  {"status", status},
+                                  {"essay_enabled", true},
+                                  {"cbt_question_count", 0},
+                                  {"has_essay", essay ? 1 : 0},
+                                  {"created_at", "2026-02-20T10:00:00"}});
+        return book.exams.back()["id"].get<int>();
+    };
+    const int maths = exam("Mathematics", "JS1", "published", true);
+    addQuestions(book, maths, 10);
+    exam("English Language", "JS2", "draft", false);
+    const int science = exam("Basic Science", "JS1", "closed", false);
+    addQuestions(book, science, 5);
+
+    int nextAttemptId = 1;
+    int i = 0;
+    for (const Student& s : staff.students) {
+        if (s.className != "JS1" || s.id == 34) {
+            continue;
+        }
+        const int correct = 6 + i % 4;
+        Json missed = Json::array();
+        for (const Json& q : book.questions[maths]) {
+            if (static_cast<int>(missed.size()) < 10 - correct) {
+                missed.push_back(Json{{"question_number", q["question_number"]},
+                                      {"question_text", q["question_text"]},
+                                      {"correct_option", q["correct_option"]},
+                                      {"chosen_option", i % 2 == 0 ? Json("A") : Json(nullptr)}});
+            }
+        }
+        const bool graded = i == 0;
+        book.attempts.push_back(Json{{"id", nextAttemptId++},
+                                     {"exam_id", maths},
+                                     {"student_id", s.id},
+                                     {"student_name", s.name},
+                                     {"admission_number", s.admissionNumber},
+                                     {"mode", "exam"},
+                                     {"status", "submitted"},
+                                     {"cbt_correct", correct},
+                                     {"cbt_total", 10},
+                                     {"essay_raw", graded ? Json(30.0) : Json(nullptr)},
+                                     {"essay_max", graded ? Json(40.0) : Json(nullptr)},
+                                     {"cbt_derived", correct * 4.0},
+                                     {"essay_derived", graded ? Json(15.0) : Json(nullptr)},
+                                     {"final_score", graded ? Json(correct * 4.0 + 15.0) : Json(nullptr)},
+                                     {"submitted_at", "2026-03-02T10:4" + std::to_string(i) + ":00"},
+                                     {"missed", missed}});
+        ++i;
+    }
+}
+
+Json planJson(TeachingBook& book, int staffId, const char* teacher, const char* subject, const char* className,
+              int week, const char* status, const std::string& session) {
+    const int id = book.nextPlanId++;
+    const std::string day = "2026-01-" + std::to_string(10 + week * 7 - 5);
+    Json plan{{"id", id},
+              {"staff_id", staffId},
+              {"teacher_name", teacher},
+              {"title", std::string(subject) + " week " + std::to_string(week)},
+              {"subject", subject},
+              {"class_name", className},
+              {"week", week},
+              {"period", 1 + week % 3},
+              {"term", "Second Term"},
+              {"session", session},
+              {"status", status},
+              {"submitted_at", std::string(status) == "draft" ? Json(nullptr) : Json(day + "T16:00:00")},
+              {"feedback", nullptr},
+              {"start_date", day},
+              {"end_date", "2026-01-" + std::to_string(14 + week * 7 - 5)},
+              {"topic", week == 1 ? "Fractions" : "Decimals"},
+              {"objectives", "Pupils can add and compare fractions."},
+              {"materials", "Fraction cards, chalk board"},
+              {"activities", "Group work with fraction cards."},
+              {"assessment", "Five short questions at the end of the lesson."},
+              {"lesson_content", "Equivalent fractions, then adding fractions with equal denominators."},
+              {"supervisor_name", std::string(status) == "approved" ? Json("Adaeze Okafor") : Json(nullptr)},
+              {"attachments", Json::array()},
+              {"deleted_attachments", Json::array()},
+              {"lesson_date", day},
+              {"theme", "Numbers"},
+              {"sub_topic", "Equivalent fractions"},
+              {"lesson_time", "08:00"},
+              {"duration", "40 minutes"},
+              {"objective_cognitive", "Explain what equivalent fractions are."},
+              {"objective_affective", "Work patiently in groups."},
+              {"objective_psychomotor", "Fold paper into halves and quarters."},
+              {"rationale", "Fractions underpin ratio and percentage."},
+              {"cross_curricular", "Home economics: sharing recipes."},
+              {"life_application", "Sharing food fairly."},
+              {"prerequisite_knowledge", "Division of whole numbers."},
+              {"use_of_technology", "None"},
+              {"grouping_mode", "Groups of four"},
+              {"reference_materials", "New General Mathematics, JS1, chapter 4"},
+              {"lesson_steps", Json::array({Json{{"minutes", "5"},
+                                                 {"teacher", "Reviews division"},
+                                                 {"student", "Answer orally"},
+                                                 {"outcome", "Recall"}},
+                                            Json{{"minutes", "25"},
+                                                 {"teacher", "Demonstrates with cards"},
+                                                 {"student", "Build equal fractions"},
+                                                 {"outcome", "Understanding"}}})},
+              {"evaluation", "Which is larger, 2/3 or 3/5?"},
+              {"homework", "Exercise 4.2, questions 1 to 10."},
+              {"board_summary", "a/b = (a×n)/(b×n)"},
+              {"key_vocabulary", "numerator, denominator, equivalent"}};
+    const std::string name = std::string(subject) + "_week" + std::to_string(week) + ".docx";
+    const std::string file = wordTable({{"Week", "Topic"}, {std::to_string(week), plan["topic"].get<std::string>()}});
+    book.attachmentFiles[{id, name}] = file;
+    plan["attachments"].push_back(Json{{"filename", name},
+                                       {"path", "/admin/lesson-plans/" + std::to_string(id) + "/attachments/" + name},
+                                       {"size", file.size()},
+                                       {"size_formatted", sizeText(file.size())},
+                                       {"is_lesson_plan_pdf", false},
+                                       {"is_source_plan", true}});
+    return plan;
+}
+
+void seedPlans(TeachingBook& book, const StaffSchool& staff) {
+    const std::string session = staff.settings.value("current_session", "");
+    book.plans.push_back(planJson(book, 2, "Musa Bello", "Mathematics", "JS1", 1, "approved", session));
+    book.plans.push_back(planJson(book, 2, "Musa Bello", "Mathematics", "JS1", 2, "pending", session));
+    book.plans.push_back(planJson(book, 2, "Musa Bello", "Mathematics", "JS1", 3, "draft", session));
+    Json rejected = planJson(book, 2, "Musa Bello", "English Language", "JS1", 1, "rejected", session);
+    rejected["feedback"] = "Add the assessment questions and the homework.";
+    book.plans.push_back(rejected);
+    book.plans.push_back(planJson(book, 5, "Kemi Alade", "Basic Science", "Primary 5", 1, "pending", session));
+    book.plans.push_back(planJson(book, 1, "Adaeze Okafor", "Computer Studies", "JS2", 1, "approved", session));
+    book.bulkLog.push_back(Json{{"id", book.nextLogId++},
+                                {"session", "2024/2025"},
+                                {"term", "Third Term"},
+                                {"file_name", "lesson_plans_Third_Term_2024-2025_20250725101500.zip"},
+                                {"file_size", 48213},
+                                {"file_size_formatted", "47 KB"},
+                                {"plan_count", 12},
+                                {"downloaded_by_name", "Adaeze Okafor"},
+                                {"downloaded_at", "2025-07-25T10:15:00"}});
+    book.motivational = {Json{{"group", "student"},
+                              {"label", "Students"},
+                              {"message", "Every question you ask today is a step ahead tomorrow."},
+                              {"updated_at", "2026-03-02T06:00:00Z"}},
+                         Json{{"group", "parent"}, {"label", "Parents"}, {"message", ""}, {"updated_at", nullptr}},
+                         Json{{"group", "staff"},
+                              {"label", "Staff"},
+                              {"message", "Thank you for the care you bring to every lesson."},
+                              {"updated_at", "2026-02-27T18:30:00Z"}}};
+}
+
+TeachingBook& teachingBook(const StaffSchool& staff) {
+    static TeachingBook book = [&staff] {
+        TeachingBook b;
+        seedExams(b, staff);
+        seedPlans(b, staff);
+        return b;
+    }();
+    return book;
+}
+
+Json summaryOf(const Json& plan) {
+    Json summary = Json::object();
+    for (const char* key : {"id", "title", "subject", "class_name", "week", "period", "term", "session", "status",
+                            "submitted_at", "feedback", "teacher_name", "start_date", "end_date"}) {
+        summary[key] = plan[key];
+    }
+    return summary;
+}
+
+bool hasExtension(const std::string& name, const std::string& extension) {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower.size() > extension.size() &&
+           lower.compare(lower.size() - extension.size(), extension.size(), extension) == 0;
+}
+
+void fail(httplib::Response& res, int status, const std::string& message) {
+    reply(res, status, Json{{"success", false}, {"message", message}});
+}
+
+void registerExamRoutes(httplib::Server& server, DemoSchool& school) {
+    server.Get("/admin/cbt/exams", staffOnly(school, [](StaffSchool& staff, Account&, auto&, auto& res) {
+                   Json data = Json::array();
+                   for (const Json& exam : teachingBook(staff).exams) {
+                       data.push_back(exam);
+                   }
+                   reply(res, 200, Json{{"success", true}, {"data", data}});
+               }));
+
+    server.Post("/admin/cbt/exams/create",
+                staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                    TeachingBook& book = teachingBook(staff);
+                    const Json body = jsonBody(req);
+                    if (body.value("subject", "").empty() || body.value("class_name", "").empty()) {
+                        fail(res, 400, "Choose a subject and a class.");
+                        return;
+                    }
+                    if (jsonInt(body.value("duration_minutes", Json())) <= 0) {
+                        fail(res, 400, "The duration must be at least one minute.");
+                        return;
+                    }
+                    Json exam = body;
+                    exam.update(Json{{"id", book.nextExamId++},
+                                     {"status", "draft"},
+                                     {"essay_enabled", true},
+                                     {"cbt_question_count", 0},
+                                     {"has_essay", 0},
+                                     {"created_at", localDate() + "T" + localClock()}});
+                    book.exams.push_back(exam);
+                    reply(res, 200, Json{{"success", true}, {"exam_id", exam["id"]}, {"message", "Exam created."}});
+                }));
+
+    server.Post(R"(/admin/cbt/exams/(\d+)/(publish|close|reopen))",
+                staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                    Json* exam = examById(teachingBook(staff), toInt(req.matches[1].str()));
+                    if (!exam) {
+                        fail(res, 404, "Exam not found.");
+                        return;
+                    }
+                    const std::string action = req.matches[2].str();
+                    if (action == "publish" && (*exam)["cbt_question_count"] == 0) {
+                        fail(res, 400, "Upload the questions before publishing the exam.");
+                        return;
+                    }
+                    (*exam)["status"] = action == "close" ? "closed" : "published";
+                    reply(res, 200,
+                          Json{{"success", true},
+                               {"message", action == "publish" ? "Exam published. Students can now take it."
+                                           : action == "close" ? "Exam closed."
+                                                               : "Exam reopened."}});
+                }));
+
+    server.Delete(R"(/admin/cbt/exams/(\d+))",
+                  staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                      TeachingBook& book = teachingBook(staff);
+                      const int id = toInt(req.matches[1].str());
+                      if (!examById(book, id)) {
+                          fail(res, 404, "Exam not found.");
+                          return;
+                      }
+                      std::erase_if(book.exams, [id](const Json& e) { return e["id"] == id; });
+                      std::erase_if(book.attempts, [id](const Json& a) { return a["exam_id"] == id; });
+                      book.questions.erase(id);
+                      reply(res, 200, Json{{"success", true}, {"message", "Exam deleted."}});
+                  }));
+
+    server.Post(R"(/admin/cbt/exams/(\d+)/essay-visibility)",
+                staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                    Json* exam = examById(teachingBook(staff), toInt(req.matches[1].str()));
+                    if (!exam) {
+                        fail(res, 404, "Exam not found.");
+                        return;
+                    }
+                    (*exam)["essay_enabled"] = jsonBody(req).value("enabled", false);
+                    reply(res, 200, Json{{"success", true}, {"essay_enabled", (*exam)["essay_enabled"]}});
+                }));
+
+    server.Post(R"(/admin/cbt/exams/(\d+)/questions/upload)",
+                staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                    TeachingBook& book = teachingBook(staff);
+                    const int id = toInt(req.matches[1].str());
+                    if (!examById(book, id)) {
+                        fail(res, 404, "Exam not found.");
+                        return;
+                    }
+                    if (!req.has_file("file") || !hasExtension(req.get_file_value("file").filename, ".docx")) {
+                        fail(res, 400, "Upload the questions as a Word .docx file.");
+                        return;
+                    }
+                    addQuestions(book, id, 8);
+                    reply(res, 200,
+                          Json{{"success", true},
+                               {"message", "8 questions uploaded."},
+                               {"count", 8},
+                               {"errors", Json::array({"Row 9: no correct answer given; skipped.",
+                                                       "Row 10: option D is empty; skipped."})}});
+                }));
+
+    server.Post(R"(/admin/cbt/exams/(\d+)/essay/upload)",
+                staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                    Json* exam = examById(teachingBook(staff), toInt(req.matches[1].str()));
+                    if (!exam) {
+                        fail(res, 404, "Exam not found.");
+                        return;
+                    }
+                    if (!req.has_file("file") || !hasExtension(req.get_file_value("file").filename, ".pdf")) {
+                        fail(res, 400, "Upload the essay paper as a PDF.");
+                        return;
+                    }
+                    (*exam)["has_essay"] = 1;
+                    reply(res, 200, Json{{"success", true}, {"message", "Essay paper uploaded (1 page)."}});
+                }));
+
+    server.Post("/admin/cbt/practice/upload",
+                staffOnly(school, [](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
+                    if (formField(req, "subject").empty() || formField(req, "class_name").empty()) {
+                        fail(res, 400, "Choose a subject and a class.");
+                        return;
+                    }
+                    if (!req.has_file("file") || !hasExtension(req.get_file_value("file").filename, ".docx")) {
+                        fail(res, 400, "Upload the questions as a Word .docx file.");
+                        return;
+                    }
+                    reply(res, 200,
+                          Json{{"success", true},
+                               {"message", "6 practice questions uploaded for " + formField(req, "class_name") + " " +
+                                               formField(req, "subject") + "."},
+                               {"count", 6}});
+                }));
+
+    server.Get("/admin/cbt/questions/template", staffOnly(school, [](StaffSchool&, Account&, auto&, auto& res) {
+                   res.set_content(wordTable({{"Question No.", "Question Text", "Option A", "Option B", "Option C",
+                                               "Option D", "Correct Answer"},
+                                              {"1", "What is 2 + 2?", "2", "4", "6", "8", "B"}}),
+                                   "application/vnd.openxmlformats-officedocument.wordprocessingml.document");
+               }));
+
+    server.Get(R"(/admin/cbt/exams/(\d+)/questions)",
+               staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                   TeachingBook& book = teachingBook(staff);
+                   reply(res, 200, Json{{"success", true}, {"data", book.questions[toInt(req.matches[1].str())]}});
+               }));
+
+    server.Get(R"(/admin/cbt/exams/(\d+)/attempts)",
+               staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                   const int id = toInt(req.matches[1].str());
+                   const std::string mode = req.has_param("mode") ? req.get_param_value("mode") : "exam";
+                   Json data = Json::array();
+                   for (Json attempt : teachingBook(staff).attempts) {
+                       if (attempt["exam_id"] == id && attempt["mode"] == mode) {
+                           attempt.erase("missed");
+                           data.push_back(attempt);
+                       }
+                   }
+                   reply(res, 200, Json{{"success", true}, {"data", data}});
+               }));
+
+    server.Post(R"(/admin/cbt/attempts/(\d+)/grade)",
+                staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                    TeachingBook& book = teachingBook(staff);
+                    const int id = toInt(req.matches[1].str());
+                    auto attempt = std::find_if(book.attempts.begin(), book.attempts.end(),
+                                                [id](const Json& a) { return a["id"] == id; });
+                    if (attempt == book.attempts.end()) {
+                        fail(res, 404, "Attempt not found.");
+                        return;
+                    }
+                    const Json* exam = examById(book, jsonInt((*attempt)["exam_id"]));
+                    const std::string input = jsonBody(req).value("essay_score_input", "");
+                    double raw = 0;
+                    double max = 0;
+                    if (std::sscanf(input.c_str(), "%lf/%lf", &raw, &max) != 2 || max <= 0 || raw < 0 || raw > max) {
+                        fail(res, 400, "Enter the essay score as E_raw/E_max, with E_raw between 0 and E_max.");
+                        return;
+                    }
+                    const double cbt = jsonReal((*attempt)["cbt_correct"]) /
+                                       std::max(1.0, jsonReal((*attempt)["cbt_total"])) *
+                                       jsonReal((*exam)["cbt_share"]);
+                    const double essay = raw / max * jsonReal((*exam)["essay_share"]);
+                    const auto oneDecimal = [](double v) { return std::round(v * 10) / 10; };
+                    attempt->update(Json{{"essay_raw", raw},
+                                         {"essay_max", max},
+                                         {"cbt_derived", oneDecimal(cbt)},
+                                         {"essay_derived", oneDecimal(essay)},
+                                         {"final_score", oneDecimal(cbt + essay)},
+                                         {"status", "graded"}});
+                    reply(res, 200,
+                          Json{{"success", true},
+                               {"computation",
+                                {{"cbt_derived", oneDecimal(cbt)},
+                                 {"essay_derived", oneDecimal(essay)},
+                                 {"final", oneDecimal(cbt + essay)}}}});
+                }));
+
+    server.Post(
+        R"(/admin/cbt/attempts/(\d+)/reset)",
+        staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+            TeachingBook& book = teachingBook(staff);
+            const int id = toInt(req.matches[1].str());
+            if (std::erase_if(book.attempts, [id](const Json& a) { return a["id"] == id; }) == 0) {
+                fail(res, 404, "Attempt not found.");
+                return;
+            }
+            reply(res, 200, Json{{"success", true}, {"message", "Attempt reset. The student can sit the exam again."}});
+        }));
+
+    server.Get(R"(/admin/cbt/attempts/(\d+)/analysis)",
+               staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                   for (const Json& a : teachingBook(staff).attempts) {
+                       if (a["id"] == toInt(req.matches[1].str())) {
+                           reply(res, 200,
+                                 Json{{"success", true},
+                                      {"analysis",
+                                       {{"attempt_id", a["id"]},
+                                        {"exam_id", a["exam_id"]},
+                                        {"score", a["cbt_correct"]},
+                                        {"total", a["cbt_total"]},
+                                        {"missed", a["missed"]}}}});
+                           return;
+                       }
+                   }
+                   fail(res, 404, "Attempt not found.");
+               }));
+}
+
+// Approved plans of one session and term as a ZIP: the plans as JSON, an index and every attachment.
+std::string planArchive(const TeachingBook& book, const std::vector<const Json*>& plans) {
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string index = "id,teacher,subject,class,week,title\n";
+    Json all = Json::array();
+    for (const Json* plan : plans) {
+        index += std::to_string((*plan)["id"].get<int>()) + "," + (*plan)["teacher_name"].get<std::string>() + "," +
+                 (*plan)["subject"].get<std::string>() + "," + (*plan)["class_name"].get<std::string>() + "," +
+                 std::to_string((*plan)["week"].get<int>()) + "," + (*plan)["title"].get<std::string>() + "\n";
+        all.push_back(*plan);
+        for (const Json& attachment : (*plan)["attachments"]) {
+            const auto key = std::make_pair((*plan)["id"].get<int>(), attachment["filename"].get<std::string>());
+            if (const auto it = book.attachmentFiles.find(key); it != book.attachmentFiles.end()) {
+                files.push_back({"attachments/" + std::to_string(key.first) + "/" + key.second, it->second});
+            }
+        }
+    }
+    files.insert(files.begin(), {{"lesson_plans.json", all.dump(2)}, {"index.csv", index}});
+    return storedZip(files);
+}
+
+void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
+    server.Get(R"(/admin/lesson-plans/teacher/(\d+))",
+               staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                   Json plans = Json::array();
+                   for (const Json& plan : teachingBook(staff).plans) {
+                       if (plan["staff_id"] == toInt(req.matches[1].str())) {
+                           plans.push_back(summaryOf(plan));
+                       }
+                   }
+                   reply(res, 200, Json{{"success", true}, {"plans", plans}});
+               }));
+
+    // Waiting for review: everyone's but the reviewer's own.
+    server.Get("/admin/lesson-plans/pending",
+               staffOnly(school, [](StaffSchool& staff, Account& caller, auto&, auto& res) {
+                   Json plans = Json::array();
+                   for (const Json& plan : teachingBook(staff).plans) {
+                       if (plan["status"] == "pending" && plan["staff_id"] != caller.data.value("staff_id", 0)) {
+                           plans.push_back(summaryOf(plan));
+                       }
+                   }
+                   reply(res, 200, Json{{"success", true}, {"plans", plans}});
+               }));
+
+    server.Get("/admin/lesson-plans/approved",
+               staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                   const auto matches = [&req](const Json& plan, const char* key) {
+                       return !req.has_param(key) || plan[key] == req.get_param_value(key);
+                   };
+                   Json plans = Json::array();
+                   for (const Json& plan : teachingBook(staff).plans) {
+                       if (plan["status"] == "approved" && matches(plan, "subject") && matches(plan, "class_name") &&
+                           matches(plan, "term")) {
+                           plans.push_back(summaryOf(plan));
+                       }
+                   }
+                   reply(res, 200, Json{{"success", true}, {"plans", plans}});
+               }));
+
+    server.Get("/admin/lesson-plans/template",
+               staffOnly(school, [](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
+                   res.set_content(
+                       wordTable({{"Class", "Subject", "Term", "Session", "Week", "Period", "Dates"},
+                                  {req.get_param_value("class_name"), req.get_param_value("subject"),
+                                   req.get_param_value("term"), req.get_param_value("session"),
+                                   req.get_param_value("week"), req.get_param_value("period"),
+                                   req.get_param_value("start_date") + " to " + req.get_param_value("end_date")},
+                                  {"Topic", "", "Objectives", "", "Activities", "", "Assessment"}}),
+                       "application/vnd.openxmlformats-officedocument.wordprocessingml.document");
+               }));
+
+    server.Get(R"(/admin/lesson-plans/(\d+))",
+               staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                   const Json* plan = planById(teachingBook(staff), toInt(req.matches[1].str()));
+                   if (!plan) {
+                       fail(res, 404, "Lesson plan not found.");
+                       return;
+                   }
+                   reply(res, 200, Json{{"success", true}, {"data", *plan}});
+               }));
+
+    server.Post(
+        "/admin/lesson-plans/upload",
+        staffOnly(school, [](StaffSchool& staff, Account& caller, const httplib::Request& req, auto& res) {
+            TeachingBook& book = teachingBook(staff);
+            // A retried upload with the same client request id is applied once.
+            if (const auto seen = book.uploadedPlans.find(formField(req, "client_request_id"));
+                seen != book.uploadedPlans.end()) {
+                reply(res, 200, Json{{"success", true}, {"plan_id", seen->second}, {"message", "Already saved."}});
+                return;
+            }
+            for (const char* key : {"class_name", "subject", "term", "session", "start_date", "end_date"}) {
+                if (formField(req, key).empty()) {
+                    fail(res, 400, std::string("The lesson plan needs its ") + key + ".");
+                    return;
+                }
+            }
+            if (!req.has_file("file") || !hasExtension(req.get_file_value("file").filename, ".docx")) {
+                fail(res, 400, "Upload the lesson plan as a Word .docx file.");
+                return;
+            }
+            const bool submit = formField(req, "submit") == "true";
+            Json plan =
+                planJson(book, toInt(formField(req, "staff_id")), caller.data.value("display_name", "").c_str(),
+                         formField(req, "subject").c_str(), formField(req, "class_name").c_str(),
+                         toInt(formField(req, "week"), 1), submit ? "pending" : "draft", formField(req, "session"));
+            const httplib::MultipartFormData file = req.get_file_value("file");
+            plan.update(Json{{"term", formField(req, "term")},
+                             {"period", toInt(formField(req, "period"), 1)},
+                             {"start_date", formField(req, "start_date")},
+                             {"end_date", formField(req, "end_date")},
+                             {"title", formField(req, "title")},
+                             {"topic", formField(req, "topic")},
+                             {"objective_cognitive", ""},
+                             {"lesson_steps", Json::array()},
+                             {"evaluation", ""}});
+            const int id = plan["id"].get<int>();
+            book.attachmentFiles.erase({id, plan["attachments"][0]["filename"].get<std::string>()});
+            book.attachmentFiles[{id, file.filename}] = file.content;
+            plan["attachments"] = Json::array(
+                {Json{{"filename", file.filename},
+                      {"path", "/admin/lesson-plans/" + std::to_string(id) + "/attachments/" + file.filename},
+                      {"size", file.content.size()},
+                      {"size_formatted", sizeText(file.content.size())},
+                      {"is_lesson_plan_pdf", false},
+                      {"is_source_plan", true}}});
+            book.plans.push_back(plan);
+            book.uploadedPlans[formField(req, "client_request_id")] = id;
+            reply(res, 200,
+                  Json{{"success", true},
+                       {"plan_id", id},
+                       {"message", submit ? "Lesson plan submitted for review." : "Lesson plan saved as a draft."}});
+        }));
+
+    const std::string attachment = R"(/admin/lesson-plans/(\d+)/attachments/([^/]+))";
+    server.Post(R"(/admin/lesson-plans/(\d+)/attachments)",
+                staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                    TeachingBook& book = teachingBook(staff);
+                    Json* plan = planById(book, toInt(req.matches[1].str()));
+                    if (!plan || !req.has_file("file")) {
+                        fail(res, plan ? 400 : 404, plan ? "Choose a file to attach." : "Lesson plan not found.");
+                        return;
+                    }
+                    if ((*plan)["attachments"].size() > 10) {
+                        fail(res, 400, "A lesson plan can carry at most 10 extra attachments.");
+                        return;
+                    }
+                    const httplib::MultipartFormData file = req.get_file_value("file");
+                    const int id = (*plan)["id"].get<int>();
+                    book.attachmentFiles[{id, file.filename}] = file.content;
+                    (*plan)["attachments"].push_back(
+                        Json{{"filename", file.filename},
+                             {"path", "/admin/lesson-plans/" + std::to_string(id) + "/attachments/" + file.filename},
+                             {"size", file.content.size()},
+                             {"size_formatted", sizeText(file.content.size())},
+                             {"is_lesson_plan_pdf", false},
+                             {"is_source_plan", false}});
+                    reply(res, 200, Json{{"success", true}, {"message", file.filename + " attached."}});
+                }));
+    server.Get(attachment, staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                   const TeachingBook& book = teachingBook(staff);
+                   const auto it = book.attachmentFiles.find({toInt(req.matches[1].str()), req.matches[2].str()});
+                   if (it == book.attachmentFiles.end()) {
+                       reply(res, 404, Json{{"success", false}, {"detail", "Attachment not found."}});
+                       return;
+                   }
+                   res.set_content(it->second, "application/octet-stream");
+               }));
+    server.Delete(
+        attachment, staffOnly(school, [](StaffSchool& staff, Account& caller, const httplib::Request& req, auto& res) {
+            TeachingBook& book = teachingBook(staff);
+            Json* plan = planById(book, toInt(req.matches[1].str()));
+            const std::string name = req.matches[2].str();
+            const auto sameName = [&name](const Json& a) { return a["filename"] == name; };
+            if (!plan || std::none_of((*plan)["attachments"].begin(), (*plan)["attachments"].end(), sameName)) {
+                fail(res, 404, "Attachment not found.");
+                return;
+            }
+            Json& list = (*plan)["attachments"];
+            list.erase(std::remove_if(list.begin(), list.end(), sameName), list.end());
+            (*plan)["deleted_attachments"].push_back(Json{{"filename", name},
+                                                          {"reason", req.get_param_value("reason")},
+                                                          {"deleted_by", caller.data.value("display_name", "")}});
+            book.attachmentFiles.erase({(*plan)["id"].get<int>(), name});
+            reply(res, 200, Json{{"success", true}, {"message", name + " removed."}});
+        }));
+
+    const auto review = [&school](const std::string& action) {
+        return staffOnly(
+            school, [action](StaffSchool& staff, Account& caller, const httplib::Request& req, httplib::Response& res) {
+                Json* plan = planById(teachingBook(staff), toInt(req.matches[1].str()));
+                if (!plan) {
+                    fail(res, 404, "Lesson plan not found.");
+                    return;
+                }
+                const std::string status = (*plan)["status"];
+                if (action == "submit") {
+                    if (status != "draft" && status != "rejected") {
+                        fail(res, 400, "Only a draft or a rejected plan can be submitted.");
+                        return;
+                    }
+                    plan->update(Json{{"status", "pending"}, {"submitted_at", localDate() + "T" + localClock()}});
+                    reply(res, 200, Json{{"success", true}, {"message", "Lesson plan submitted for review."}});
+                    return;
+                }
+                if (status != "pending") {
+                    fail(res, 400, "This lesson plan is not waiting for review.");
+                    return;
+                }
+                if (action == "approve") {
+                    plan->update(Json{{"status", "approved"},
+                                      {"feedback", nullptr},
+                                      {"supervisor_name", caller.data.value("display_name", "")}});
+                    reply(res, 200, Json{{"success", true}, {"message", "Lesson plan approved."}});
+                    return;
+                }
+                const std::string feedback = jsonBody(req).value("feedback", "");
+                if (feedback.empty()) {
+                    fail(res, 400, "Tell the teacher what to change.");
+                    return;
+                }
+                plan->update(Json{{"status", "rejected"},
+                                  {"feedback", feedback},
+                                  {"supervisor_name", caller.data.value("display_name", "")}});
+                reply(res, 200, Json{{"success", true}, {"message", "Lesson plan returned to the teacher."}});
+            });
+    };
+    server.Post(R"(/admin/lesson-plans/submit/(\d+))", review("submit"));
+    server.Post(R"(/admin/lesson-plans/approve/(\d+))", review("approve"));
+    server.Post(R"(/admin/lesson-plans/reject/(\d+))", review("reject"));
+
+    server.Delete(R"(/admin/lesson-plans/(\d+))",
+                  staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                      TeachingBook& book = teachingBook(staff);
+                      const int id = toInt(req.matches[1].str());
+                      const Json* plan = planById(book, id);
+                      if (!plan) {
+                          fail(res, 404, "Lesson plan not found.");
+                          return;
+                      }
+                      if ((*plan)["status"] == "approved") {
+                          fail(res, 400, "An approved lesson plan cannot be deleted.");
+                          return;
+                      }
+                      std::erase_if(book.plans, [id](const Json& p) { return p["id"] == id; });
+                      reply(res, 200, Json{{"success", true}, {"message", "Lesson plan deleted."}});
+                  }));
+
+    server.Get("/admin/lesson-plans/bulk-download/status",
+               staffOnly(school, [](StaffSchool& staff, Account&, auto&, auto& res) {
+                   const TeachingBook& book = teachingBook(staff);
+                   const auto approved = std::count_if(book.plans.begin(), book.plans.end(),
+                                                       [](const Json& p) { return p["status"] == "approved"; });
+                   reply(res, 200,
+                         Json{{"success", true},
+                              {"total_approved_plans", approved},
+                              {"last_download", book.bulkLog.empty() ? Json(nullptr) : book.bulkLog.front()}});
+               }));
+    server.Get("/admin/lesson-plans/bulk-download/history",
+               staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                   const TeachingBook& book = teachingBook(staff);
+                   const auto limit = static_cast<std::size_t>(std::max(1, toInt(req.get_param_value("limit"), 20)));
+                   Json logs = Json::array();
+                   for (std::size_t i = 0; i < book.bulkLog.size() && i < limit; ++i) {
+                       logs.push_back(book.bulkLog[i]);
+                   }
+                   reply(res, 200, Json{{"success", true}, {"logs", logs}});
+               }));
+    server.Post(
+        "/admin/lesson-plans/bulk-download",
+        staffOnly(school, [](StaffSchool& staff, Account& caller, const httplib::Request& req, auto& res) {
+            TeachingBook& book = teachingBook(staff);
+            const Json body = jsonBody(req);
+            std::vector<const Json*> plans;
+            for (const Json& plan : book.plans) {
+                if (plan["status"] == "approved" && plan["session"] == body.value("session", "") &&
+                    plan["term"] == body.value("term", "")) {
+                    plans.push_back(&plan);
+                }
+            }
+            if (plans.empty()) {
+                reply(res, 404,
+                      Json{{"success", false}, {"detail", "No approved lesson plans for this session and term."}});
+                return;
+            }
+            const std::string zip = planArchive(book, plans);
+            book.bulkLog.insert(book.bulkLog.begin(),
+                                Json{{"id", book.nextLogId++},
+                                     {"session", body["session"]},
+                                     {"term", body["term"]},
+                                     {"file_name", "lesson_plans.zip"},
+                                     {"file_size", zip.size()},
+                                     {"file_size_formatted", sizeText(zip.size())},
+                                     {"plan_count", plans.size()},
+                                     {"downloaded_by_name", caller.data.value("display_name", "")},
+                                     {"downloaded_at", localDate() + "T" + localClock()}});
+            res.set_content(zip, "application/zip");
+        }));
+}
+
+void registerMotivationalRoutes(httplib::Server& server, DemoSchool& school) {
+    server.Get(
+        "/admin/motivational/", staffOnly(school, [](StaffSchool& staff, Account&, auto&, auto& res) {
+            reply(res, 200, Json{{"success", true}, {"data", teachingBook(staff).motivational}, {"max_length", 1500}});
+        }));
+    server.Put(
+        R"(/admin/motivational/([^/]+))",
+        staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+            const std::string message = jsonBody(req).value("message", "");
+            for (Json& slot : teachingBook(staff).motivational) {
+                if (slot["group"] == req.matches[1].str()) {
+                    if (message.size() > 1500) {
+                        fail(res, 400, "A message can be at most 1500 characters long.");
+                        return;
+                    }
+                    const auto begin = message.find_first_not_of(" \t\r\n");
+                    const std::string trimmed =
+                        begin == std::string::npos
+                            ? ""
+                            : message.substr(begin, message.find_last_not_of(" \t\r\n") - begin + 1);
+                    slot.update(Json{{"message", trimmed}, {"updated_at", utcStamp()}});
+                    reply(res, 200,
+                          Json{{"success", true},
+                               {"message", trimmed.empty() ? slot["label"].get<std::string>() + " message cleared."
+                                                           : slot["label"].get<std::string>() + " message saved."}});
+                    return;
+                }
+            }
+            fail(res, 404, "There is no daily message for that group.");
+        }));
+}
+
+}  // namespace
+
+void registerTeachingRoutes(httplib::Server& server, DemoSchool& school) {
+    registerExamRoutes(server, school);
+    registerLessonPlanRoutes(server, school);
+    registerMotivationalRoutes(server, school);
+}
+
+}  // namespace zorvi::demo
