@@ -74,6 +74,27 @@ Json* planById(TeachingBook& book, int id) {
     return nullptr;
 }
 
+void fail(httplib::Response& res, int status, const std::string& message) {
+    reply(res, status, Json{{"success", false}, {"message", message}});
+}
+
+// The exam or plan named by the path's first number; otherwise replies 404 and gives nothing.
+Json* examOfPath(TeachingBook& book, const httplib::Request& req, httplib::Response& res) {
+    Json* exam = examById(book, toInt(req.matches[1].str()));
+    if (!exam) {
+        fail(res, 404, "Exam not found.");
+    }
+    return exam;
+}
+
+Json* planOfPath(TeachingBook& book, const httplib::Request& req, httplib::Response& res) {
+    Json* plan = planById(book, toInt(req.matches[1].str()));
+    if (!plan) {
+        fail(res, 404, "Lesson plan not found.");
+    }
+    return plan;
+}
+
 std::string sizeText(std::size_t bytes) {
     return bytes < 1024 ? std::to_string(bytes) + " B" : std::to_string((bytes + 512) / 1024) + " KB";
 }
@@ -141,6 +162,16 @@ void seedExams(TeachingBook& book, const StaffSchool& staff) {
     }
 }
 
+// One file of a plan, as the plan lists it: the path is where it downloads from.
+Json attachmentEntry(int planId, const std::string& name, std::size_t size, bool sourcePlan) {
+    return Json{{"filename", name},
+                {"path", "/admin/lesson-plans/" + std::to_string(planId) + "/attachments/" + name},
+                {"size", size},
+                {"size_formatted", sizeText(size)},
+                {"is_lesson_plan_pdf", false},
+                {"is_source_plan", sourcePlan}};
+}
+
 Json planJson(TeachingBook& book, int staffId, const char* teacher, const char* subject, const char* className,
               int week, const char* status, const std::string& session) {
     const int id = book.nextPlanId++;
@@ -199,12 +230,7 @@ Json planJson(TeachingBook& book, int staffId, const char* teacher, const char* 
     const std::string name = std::string(subject) + "_week" + std::to_string(week) + ".docx";
     const std::string file = wordTable({{"Week", "Topic"}, {std::to_string(week), plan["topic"].get<std::string>()}});
     book.attachmentFiles[{id, name}] = file;
-    plan["attachments"].push_back(Json{{"filename", name},
-                                       {"path", "/admin/lesson-plans/" + std::to_string(id) + "/attachments/" + name},
-                                       {"size", file.size()},
-                                       {"size_formatted", sizeText(file.size())},
-                                       {"is_lesson_plan_pdf", false},
-                                       {"is_source_plan", true}});
+    plan["attachments"].push_back(attachmentEntry(id, name, file.size(), true));
     return plan;
 }
 
@@ -264,10 +290,6 @@ bool hasExtension(const std::string& name, const std::string& extension) {
            lower.compare(lower.size() - extension.size(), extension.size(), extension) == 0;
 }
 
-void fail(httplib::Response& res, int status, const std::string& message) {
-    reply(res, status, Json{{"success", false}, {"message", message}});
-}
-
 void registerExamRoutes(httplib::Server& server, DemoSchool& school) {
     server.Get("/admin/cbt/exams", staffOnly(school, [](StaffSchool& staff, Account&, auto&, auto& res) {
                    Json data = Json::array();
@@ -302,9 +324,8 @@ void registerExamRoutes(httplib::Server& server, DemoSchool& school) {
 
     server.Post(R"(/admin/cbt/exams/(\d+)/(publish|close|reopen))",
                 staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
-                    Json* exam = examById(teachingBook(staff), toInt(req.matches[1].str()));
+                    Json* exam = examOfPath(teachingBook(staff), req, res);
                     if (!exam) {
-                        fail(res, 404, "Exam not found.");
                         return;
                     }
                     const std::string action = req.matches[2].str();
@@ -323,11 +344,10 @@ void registerExamRoutes(httplib::Server& server, DemoSchool& school) {
     server.Delete(R"(/admin/cbt/exams/(\d+))",
                   staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
                       TeachingBook& book = teachingBook(staff);
-                      const int id = toInt(req.matches[1].str());
-                      if (!examById(book, id)) {
-                          fail(res, 404, "Exam not found.");
+                      if (!examOfPath(book, req, res)) {
                           return;
                       }
+                      const int id = toInt(req.matches[1].str());
                       std::erase_if(book.exams, [id](const Json& e) { return e["id"] == id; });
                       std::erase_if(book.attempts, [id](const Json& a) { return a["exam_id"] == id; });
                       book.questions.erase(id);
@@ -336,9 +356,8 @@ void registerExamRoutes(httplib::Server& server, DemoSchool& school) {
 
     server.Post(R"(/admin/cbt/exams/(\d+)/essay-visibility)",
                 staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
-                    Json* exam = examById(teachingBook(staff), toInt(req.matches[1].str()));
+                    Json* exam = examOfPath(teachingBook(staff), req, res);
                     if (!exam) {
-                        fail(res, 404, "Exam not found.");
                         return;
                     }
                     (*exam)["essay_enabled"] = jsonBody(req).value("enabled", false);
@@ -348,11 +367,10 @@ void registerExamRoutes(httplib::Server& server, DemoSchool& school) {
     server.Post(R"(/admin/cbt/exams/(\d+)/questions/upload)",
                 staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
                     TeachingBook& book = teachingBook(staff);
-                    const int id = toInt(req.matches[1].str());
-                    if (!examById(book, id)) {
-                        fail(res, 404, "Exam not found.");
+                    if (!examOfPath(book, req, res)) {
                         return;
                     }
+                    const int id = toInt(req.matches[1].str());
                     if (!req.has_file("file") || !hasExtension(req.get_file_value("file").filename, ".docx")) {
                         fail(res, 400, "Upload the questions as a Word .docx file.");
                         return;
@@ -368,9 +386,8 @@ void registerExamRoutes(httplib::Server& server, DemoSchool& school) {
 
     server.Post(R"(/admin/cbt/exams/(\d+)/essay/upload)",
                 staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
-                    Json* exam = examById(teachingBook(staff), toInt(req.matches[1].str()));
+                    Json* exam = examOfPath(teachingBook(staff), req, res);
                     if (!exam) {
-                        fail(res, 404, "Exam not found.");
                         return;
                     }
                     if (!req.has_file("file") || !hasExtension(req.get_file_value("file").filename, ".pdf")) {
@@ -567,9 +584,8 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
 
     server.Get(R"(/admin/lesson-plans/(\d+))",
                staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
-                   const Json* plan = planById(teachingBook(staff), toInt(req.matches[1].str()));
+                   const Json* plan = planOfPath(teachingBook(staff), req, res);
                    if (!plan) {
-                       fail(res, 404, "Lesson plan not found.");
                        return;
                    }
                    reply(res, 200, Json{{"success", true}, {"data", *plan}});
@@ -613,13 +629,7 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
             const int id = plan["id"].get<int>();
             book.attachmentFiles.erase({id, plan["attachments"][0]["filename"].get<std::string>()});
             book.attachmentFiles[{id, file.filename}] = file.content;
-            plan["attachments"] = Json::array(
-                {Json{{"filename", file.filename},
-                      {"path", "/admin/lesson-plans/" + std::to_string(id) + "/attachments/" + file.filename},
-                      {"size", file.content.size()},
-                      {"size_formatted", sizeText(file.content.size())},
-                      {"is_lesson_plan_pdf", false},
-                      {"is_source_plan", true}}});
+            plan["attachments"] = Json::array({attachmentEntry(id, file.filename, file.content.size(), true)});
             book.plans.push_back(plan);
             book.uploadedPlans[formField(req, "client_request_id")] = id;
             reply(res, 200,
@@ -632,9 +642,12 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
     server.Post(R"(/admin/lesson-plans/(\d+)/attachments)",
                 staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
                     TeachingBook& book = teachingBook(staff);
-                    Json* plan = planById(book, toInt(req.matches[1].str()));
-                    if (!plan || !req.has_file("file")) {
-                        fail(res, plan ? 400 : 404, plan ? "Choose a file to attach." : "Lesson plan not found.");
+                    Json* plan = planOfPath(book, req, res);
+                    if (!plan) {
+                        return;
+                    }
+                    if (!req.has_file("file")) {
+                        fail(res, 400, "Choose a file to attach.");
                         return;
                     }
                     if ((*plan)["attachments"].size() > 10) {
@@ -644,13 +657,7 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
                     const httplib::MultipartFormData file = req.get_file_value("file");
                     const int id = (*plan)["id"].get<int>();
                     book.attachmentFiles[{id, file.filename}] = file.content;
-                    (*plan)["attachments"].push_back(
-                        Json{{"filename", file.filename},
-                             {"path", "/admin/lesson-plans/" + std::to_string(id) + "/attachments/" + file.filename},
-                             {"size", file.content.size()},
-                             {"size_formatted", sizeText(file.content.size())},
-                             {"is_lesson_plan_pdf", false},
-                             {"is_source_plan", false}});
+                    (*plan)["attachments"].push_back(attachmentEntry(id, file.filename, file.content.size(), false));
                     reply(res, 200, Json{{"success", true}, {"message", file.filename + " attached."}});
                 }));
     server.Get(attachment, staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
@@ -684,9 +691,8 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
     const auto review = [&school](const std::string& action) {
         return staffOnly(
             school, [action](StaffSchool& staff, Account& caller, const httplib::Request& req, httplib::Response& res) {
-                Json* plan = planById(teachingBook(staff), toInt(req.matches[1].str()));
+                Json* plan = planOfPath(teachingBook(staff), req, res);
                 if (!plan) {
-                    fail(res, 404, "Lesson plan not found.");
                     return;
                 }
                 const std::string status = (*plan)["status"];
@@ -728,12 +734,11 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
     server.Delete(R"(/admin/lesson-plans/(\d+))",
                   staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
                       TeachingBook& book = teachingBook(staff);
-                      const int id = toInt(req.matches[1].str());
-                      const Json* plan = planById(book, id);
+                      const Json* plan = planOfPath(book, req, res);
                       if (!plan) {
-                          fail(res, 404, "Lesson plan not found.");
                           return;
                       }
+                      const int id = (*plan)["id"].get<int>();
                       if ((*plan)["status"] == "approved") {
                           fail(res, 400, "An approved lesson plan cannot be deleted.");
                           return;

@@ -1,6 +1,8 @@
 #include "shells/staff/data/lesson_plan_models.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include "core/format/json_fields.h"
 #include "shells/staff/data/staff_json.h"
@@ -63,17 +65,42 @@ DeletedAttachment DeletedAttachment::fromJson(const Json& json) {
     return DeletedAttachment{r.text("filename"), r.text("reason"), r.text("deleted_by")};
 }
 
+// The plain text fields of a whole plan, by key.
+constexpr std::array<std::pair<const char*, QString LessonPlanDetail::*>, 24> kDetailTexts{{
+    {"topic", &LessonPlanDetail::topic},
+    {"objectives", &LessonPlanDetail::objectives},
+    {"activities", &LessonPlanDetail::activities},
+    {"assessment", &LessonPlanDetail::assessment},
+    {"lesson_content", &LessonPlanDetail::lessonContent},
+    {"teacher_name", &LessonPlanDetail::teacherName},
+    {"theme", &LessonPlanDetail::theme},
+    {"sub_topic", &LessonPlanDetail::subTopic},
+    {"lesson_time", &LessonPlanDetail::lessonTime},
+    {"duration", &LessonPlanDetail::duration},
+    {"objective_cognitive", &LessonPlanDetail::objectiveCognitive},
+    {"objective_affective", &LessonPlanDetail::objectiveAffective},
+    {"objective_psychomotor", &LessonPlanDetail::objectivePsychomotor},
+    {"rationale", &LessonPlanDetail::rationale},
+    {"cross_curricular", &LessonPlanDetail::crossCurricular},
+    {"life_application", &LessonPlanDetail::lifeApplication},
+    {"prerequisite_knowledge", &LessonPlanDetail::prerequisiteKnowledge},
+    {"use_of_technology", &LessonPlanDetail::useOfTechnology},
+    {"grouping_mode", &LessonPlanDetail::groupingMode},
+    {"reference_materials", &LessonPlanDetail::referenceMaterials},
+    {"evaluation", &LessonPlanDetail::evaluation},
+    {"homework", &LessonPlanDetail::homework},
+    {"board_summary", &LessonPlanDetail::boardSummary},
+    {"key_vocabulary", &LessonPlanDetail::keyVocabulary},
+}};
+
 LessonPlanDetail LessonPlanDetail::fromJson(const Json& json) {
     const RecordReader r(json, kPlan);
     LessonPlanDetail plan;
     plan.summary = LessonPlanSummary::fromJson(json);
-    plan.topic = r.text("topic");
-    plan.objectives = r.text("objectives");
+    for (const auto& [key, field] : kDetailTexts) {
+        plan.*field = r.text(key);
+    }
     plan.materials = r.maybeText("materials");
-    plan.activities = r.text("activities");
-    plan.assessment = r.text("assessment");
-    plan.lessonContent = r.text("lesson_content");
-    plan.teacherName = r.text("teacher_name");
     plan.supervisorName = r.maybeText("supervisor_name");
     plan.attachments = recordsUnder<LessonPlanAttachment>(json, "attachments");
     plan.deletedAttachments = recordsUnder<DeletedAttachment>(json, "deleted_attachments");
@@ -81,25 +108,7 @@ LessonPlanDetail LessonPlanDetail::fromJson(const Json& json) {
     plan.endDate = dayOf(json, "end_date");
     plan.staffId = r.maybeInteger("staff_id");
     plan.lessonDate = dayOf(json, "lesson_date");
-    plan.theme = r.text("theme");
-    plan.subTopic = r.text("sub_topic");
-    plan.lessonTime = r.text("lesson_time");
-    plan.duration = r.text("duration");
-    plan.objectiveCognitive = r.text("objective_cognitive");
-    plan.objectiveAffective = r.text("objective_affective");
-    plan.objectivePsychomotor = r.text("objective_psychomotor");
-    plan.rationale = r.text("rationale");
-    plan.crossCurricular = r.text("cross_curricular");
-    plan.lifeApplication = r.text("life_application");
-    plan.prerequisiteKnowledge = r.text("prerequisite_knowledge");
-    plan.useOfTechnology = r.text("use_of_technology");
-    plan.groupingMode = r.text("grouping_mode");
-    plan.referenceMaterials = r.text("reference_materials");
     plan.lessonSteps = recordsUnder<LessonStep>(json, "lesson_steps");
-    plan.evaluation = r.text("evaluation");
-    plan.homework = r.text("homework");
-    plan.boardSummary = r.text("board_summary");
-    plan.keyVocabulary = r.text("key_vocabulary");
     return plan;
 }
 

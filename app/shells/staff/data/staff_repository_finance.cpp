@@ -26,13 +26,14 @@ void addUnlessEmpty(QueryMap& query, const QString& key, const QString& value) {
     }
 }
 
-// "limit" and "offset" always, then the filters given.
-QueryMap accountQuery(qint64 limit, const AccountListFilter& filter) {
-    QueryMap query{{u"limit"_s, QString::number(limit)}, {u"offset"_s, u"0"_s}};
-    addUnlessEmpty(query, u"start_date"_s, filter.startDate);
-    addUnlessEmpty(query, u"end_date"_s, filter.endDate);
-    addUnlessEmpty(query, u"category"_s, filter.category);
-    return query;
+// One page of a book: "limit" and "offset" always, then the filters given.
+StaffCall accountList(QString path, QString fallback, qint64 limit, const AccountListFilter& filter) {
+    StaffCall call = financeCall(u"GET"_s, std::move(path), std::move(fallback));
+    call.query = {{u"limit"_s, QString::number(limit)}, {u"offset"_s, u"0"_s}};
+    addUnlessEmpty(call.query, u"start_date"_s, filter.startDate);
+    addUnlessEmpty(call.query, u"end_date"_s, filter.endDate);
+    addUnlessEmpty(call.query, u"category"_s, filter.category);
+    return call;
 }
 
 StaffCall reportCall(QString path, Json body) {
@@ -107,16 +108,14 @@ QCoro::Task<ApiResult<QStringList>> StaffRepository::listFeePaymentMethods() con
 }
 
 QCoro::Task<ApiResult<QList<IncomeRecord>>> StaffRepository::listIncomes(qint64 limit, AccountListFilter filter) const {
-    StaffCall call = financeCall(u"GET"_s, u"/admin/account/income/all"_s, u"Could not load incomes."_s);
-    call.query = accountQuery(limit, filter);
-    return run(std::move(call), recordsAt<IncomeRecord>("data"));
+    return run(accountList(u"/admin/account/income/all"_s, u"Could not load incomes."_s, limit, filter),
+               recordsAt<IncomeRecord>("data"));
 }
 
 QCoro::Task<ApiResult<QList<ExpenseRecord>>> StaffRepository::listExpenses(qint64 limit,
                                                                            AccountListFilter filter) const {
-    StaffCall call = financeCall(u"GET"_s, u"/admin/account/expense/all"_s, u"Could not load expenses."_s);
-    call.query = accountQuery(limit, filter);
-    return run(std::move(call), recordsAt<ExpenseRecord>("data"));
+    return run(accountList(u"/admin/account/expense/all"_s, u"Could not load expenses."_s, limit, filter),
+               recordsAt<ExpenseRecord>("data"));
 }
 
 QCoro::Task<ApiResult<Json>> StaffRepository::createIncome(IncomeInput input) const {

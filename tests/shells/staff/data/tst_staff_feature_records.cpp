@@ -20,38 +20,22 @@
 #include "shells/staff/data/result_row.h"
 #include "shells/staff/data/staff_json.h"
 #include "shells/staff/data/staff_models.h"
+#include "tests/shells/staff/data/staff_record_checks.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
 
-namespace {
+using zorvi::test::failureOf;
+using zorvi::test::parse;
 
-Json parse(const QByteArray& text) {
-    return Json::parse(text.toStdString());
-}
+namespace {
 
 QByteArray compact(const Json& json) {
     return QByteArray::fromStdString(json.dump());
 }
 
-// The parse failure's message, or empty when the record was read.
-template <typename T>
-QString failureOf(const QByteArray& json) {
-    try {
-        T::fromJson(parse(json));
-        return {};
-    } catch (const StaffParseError& e) {
-        return QString::fromUtf8(e.what());
-    }
-}
-
 QString profileFailure(const QByteArray& json) {
-    try {
-        AssessmentProfile::fromServer(parse(json));
-        return {};
-    } catch (const StaffParseError& e) {
-        return QString::fromUtf8(e.what());
-    }
+    return failureOf([&json] { AssessmentProfile::fromServer(parse(json)); });
 }
 
 using OptionalText = std::optional<QString>;

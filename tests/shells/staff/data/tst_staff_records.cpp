@@ -9,26 +9,15 @@
 #include "shells/staff/data/qr_records.h"
 #include "shells/staff/data/staff_json.h"
 #include "shells/staff/data/staff_models.h"
+#include "tests/shells/staff/data/staff_record_checks.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
 
+using zorvi::test::failureOf;
+using zorvi::test::parse;
+
 namespace {
-
-Json parse(const QByteArray& text) {
-    return Json::parse(text.toStdString());
-}
-
-// The parse failure's message, or empty when the record was read.
-template <typename T>
-QString failureOf(const QByteArray& json) {
-    try {
-        T::fromJson(parse(json));
-        return {};
-    } catch (const StaffParseError& e) {
-        return QString::fromUtf8(e.what());
-    }
-}
 
 using OptionalText = std::optional<QString>;
 const OptionalText kNone = std::nullopt;
