@@ -12,15 +12,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A call judged by "status".
-StaffCall statusCall(QString method, QString path, QString fallback, std::optional<Json> json = std::nullopt) {
-    return {.method = std::move(method),
-            .path = std::move(path),
-            .json = std::move(json),
-            .envelope = Envelope::Status,
-            .fallback = std::move(fallback)};
-}
-
 Json stockBody(const StockChange& change) {
     return Json{{"item_id", change.itemId},
                 {"quantity", change.quantity},

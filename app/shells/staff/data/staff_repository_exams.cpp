@@ -11,16 +11,6 @@ namespace zorvi {
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-namespace {
-
-// A POST without a body that returns the whole reply.
-StaffCall examAction(QString path, QString fallback) {
-    return {
-        .method = u"POST"_s, .path = std::move(path), .envelope = Envelope::Success, .fallback = std::move(fallback)};
-}
-
-}  // namespace
-
 QCoro::Task<ApiResult<QList<CbtExam>>> StaffRepository::listCbtExams() const {
     return run({.path = u"/admin/cbt/exams"_s, .envelope = Envelope::Success, .fallback = u"Could not load exams."_s},
                recordsAt<CbtExam>("data"));
@@ -41,15 +31,16 @@ QCoro::Task<ApiResult<qint64>> StaffRepository::createCbtExam(CbtExamCreateInput
 }
 
 QCoro::Task<ApiResult<Json>> StaffRepository::publishCbtExam(qint64 examId) const {
-    return run(examAction(Endpoints::cbtExamPublish(examId), u"Could not publish the exam."_s), wholeBody());
+    return run(successCall(u"POST"_s, Endpoints::cbtExamPublish(examId), u"Could not publish the exam."_s),
+               wholeBody());
 }
 
 QCoro::Task<ApiResult<Json>> StaffRepository::closeCbtExam(qint64 examId) const {
-    return run(examAction(Endpoints::cbtExamClose(examId), u"Could not close the exam."_s), wholeBody());
+    return run(successCall(u"POST"_s, Endpoints::cbtExamClose(examId), u"Could not close the exam."_s), wholeBody());
 }
 
 QCoro::Task<ApiResult<Json>> StaffRepository::reopenCbtExam(qint64 examId) const {
-    return run(examAction(Endpoints::cbtExamReopen(examId), u"Could not reopen the exam."_s), wholeBody());
+    return run(successCall(u"POST"_s, Endpoints::cbtExamReopen(examId), u"Could not reopen the exam."_s), wholeBody());
 }
 
 QCoro::Task<ApiResult<Json>> StaffRepository::deleteCbtExam(qint64 examId) const {

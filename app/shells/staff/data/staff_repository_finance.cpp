@@ -11,15 +11,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A call judged by "success" that returns the whole reply.
-StaffCall financeCall(QString method, QString path, QString fallback, std::optional<Json> json = std::nullopt) {
-    return {.method = std::move(method),
-            .path = std::move(path),
-            .json = std::move(json),
-            .envelope = Envelope::Success,
-            .fallback = std::move(fallback)};
-}
-
 void addUnlessEmpty(QueryMap& query, const QString& key, const QString& value) {
     if (!value.isEmpty()) {
         query.append({key, value});
@@ -28,7 +19,7 @@ void addUnlessEmpty(QueryMap& query, const QString& key, const QString& value) {
 
 // One page of a book: "limit" and "offset" always, then the filters given.
 StaffCall accountList(QString path, QString fallback, qint64 limit, const AccountListFilter& filter) {
-    StaffCall call = financeCall(u"GET"_s, std::move(path), std::move(fallback));
+    StaffCall call = successCall(u"GET"_s, std::move(path), std::move(fallback));
     call.query = {{u"limit"_s, QString::number(limit)}, {u"offset"_s, u"0"_s}};
     addUnlessEmpty(call.query, u"start_date"_s, filter.startDate);
     addUnlessEmpty(call.query, u"end_date"_s, filter.endDate);
@@ -49,7 +40,7 @@ ReplyReader<ReportGenerationResult> generatedReport() {
 }  // namespace
 
 QCoro::Task<ApiResult<QList<FeeRecord>>> StaffRepository::listFees(FeeRecordsQuery filter) const {
-    StaffCall call = financeCall(u"GET"_s, u"/admin/fee/"_s, u"Could not load fee records."_s);
+    StaffCall call = successCall(u"GET"_s, u"/admin/fee/"_s, u"Could not load fee records."_s);
     if (filter.studentId) {
         call.query.append({u"student_id"_s, QString::number(*filter.studentId)});
     }
@@ -63,7 +54,7 @@ QCoro::Task<ApiResult<QList<FeeRecord>>> StaffRepository::listFees(FeeRecordsQue
 
 QCoro::Task<ApiResult<QList<FeeRecord>>> StaffRepository::listStudentFees(qint64 studentId, QString term,
                                                                           QString session) const {
-    StaffCall call = financeCall(u"GET"_s, Endpoints::feeStudentRecords(studentId), u"Could not load student fees."_s);
+    StaffCall call = successCall(u"GET"_s, Endpoints::feeStudentRecords(studentId), u"Could not load student fees."_s);
     addUnlessEmpty(call.query, u"term"_s, term);
     addUnlessEmpty(call.query, u"session"_s, session);
     call.query.append({u"current_term_only"_s, u"true"_s});
@@ -72,38 +63,38 @@ QCoro::Task<ApiResult<QList<FeeRecord>>> StaffRepository::listStudentFees(qint64
 
 QCoro::Task<ApiResult<FeeBalance>> StaffRepository::getFeeBalance(qint64 studentId, QString term,
                                                                   QString session) const {
-    StaffCall call = financeCall(u"GET"_s, Endpoints::feeBalance(studentId), u"Could not load fee balance."_s);
+    StaffCall call = successCall(u"GET"_s, Endpoints::feeBalance(studentId), u"Could not load fee balance."_s);
     addUnlessEmpty(call.query, u"term"_s, term);
     addUnlessEmpty(call.query, u"session"_s, session);
     return run(std::move(call), parsedBody<FeeBalance>());
 }
 
 QCoro::Task<ApiResult<Json>> StaffRepository::createFee(FeeInput input) const {
-    StaffCall call = financeCall(u"POST"_s, u"/admin/fee/create"_s, u"Could not record the payment."_s, input.toJson());
+    StaffCall call = successCall(u"POST"_s, u"/admin/fee/create"_s, u"Could not record the payment."_s, input.toJson());
     call.receiveTimeout = 60s;
     return run(std::move(call), wholeBody());
 }
 
 QCoro::Task<ApiResult<Json>> StaffRepository::updateFee(qint64 recordId, Json changes) const {
-    return run(financeCall(u"PUT"_s, Endpoints::feeUpdate(recordId), u"Could not update the fee record."_s,
+    return run(successCall(u"PUT"_s, Endpoints::feeUpdate(recordId), u"Could not update the fee record."_s,
                            std::move(changes)),
                wholeBody());
 }
 
 QCoro::Task<ApiResult<Json>> StaffRepository::deleteFee(qint64 recordId) const {
-    return run(financeCall(u"DELETE"_s, Endpoints::feeById(recordId), u"Could not delete the fee record."_s),
+    return run(successCall(u"DELETE"_s, Endpoints::feeById(recordId), u"Could not delete the fee record."_s),
                wholeBody());
 }
 
 QCoro::Task<ApiResult<Json>> StaffRepository::generateTermBill(TermBillInput input) const {
     StaffCall call =
-        financeCall(u"POST"_s, u"/admin/fee/generate-bill"_s, u"Could not generate the term bill."_s, input.toJson());
+        successCall(u"POST"_s, u"/admin/fee/generate-bill"_s, u"Could not generate the term bill."_s, input.toJson());
     call.receiveTimeout = 60s;
     return run(std::move(call), wholeBody());
 }
 
 QCoro::Task<ApiResult<QStringList>> StaffRepository::listFeePaymentMethods() const {
-    return run(financeCall(u"GET"_s, u"/admin/fee/payment-methods"_s, u"Could not load payment methods."_s),
+    return run(successCall(u"GET"_s, u"/admin/fee/payment-methods"_s, u"Could not load payment methods."_s),
                textsAt("payment_methods"));
 }
 
@@ -119,45 +110,45 @@ QCoro::Task<ApiResult<QList<ExpenseRecord>>> StaffRepository::listExpenses(qint6
 }
 
 QCoro::Task<ApiResult<Json>> StaffRepository::createIncome(IncomeInput input) const {
-    return run(financeCall(u"POST"_s, u"/admin/account/income/create"_s, u"Could not create income."_s, input.toJson()),
+    return run(successCall(u"POST"_s, u"/admin/account/income/create"_s, u"Could not create income."_s, input.toJson()),
                wholeBody());
 }
 
 QCoro::Task<ApiResult<Json>> StaffRepository::createExpense(ExpenseInput input) const {
     return run(
-        financeCall(u"POST"_s, u"/admin/account/expense/create"_s, u"Could not create expense."_s, input.toJson()),
+        successCall(u"POST"_s, u"/admin/account/expense/create"_s, u"Could not create expense."_s, input.toJson()),
         wholeBody());
 }
 
 QCoro::Task<ApiResult<Json>> StaffRepository::updateIncome(qint64 recordId, Json fields) const {
-    return run(financeCall(u"PUT"_s, Endpoints::accountIncomeUpdate(recordId), u"Could not update income."_s,
+    return run(successCall(u"PUT"_s, Endpoints::accountIncomeUpdate(recordId), u"Could not update income."_s,
                            std::move(fields)),
                wholeBody());
 }
 
 QCoro::Task<ApiResult<Json>> StaffRepository::updateExpense(qint64 recordId, Json fields) const {
-    return run(financeCall(u"PUT"_s, Endpoints::accountExpenseUpdate(recordId), u"Could not update expense."_s,
+    return run(successCall(u"PUT"_s, Endpoints::accountExpenseUpdate(recordId), u"Could not update expense."_s,
                            std::move(fields)),
                wholeBody());
 }
 
 QCoro::Task<ApiResult<Json>> StaffRepository::deleteIncome(qint64 recordId) const {
-    return run(financeCall(u"DELETE"_s, Endpoints::accountIncomeUpdate(recordId), u"Could not delete income."_s),
+    return run(successCall(u"DELETE"_s, Endpoints::accountIncomeUpdate(recordId), u"Could not delete income."_s),
                wholeBody());
 }
 
 QCoro::Task<ApiResult<Json>> StaffRepository::deleteExpense(qint64 recordId) const {
-    return run(financeCall(u"DELETE"_s, Endpoints::accountExpenseUpdate(recordId), u"Could not delete expense."_s),
+    return run(successCall(u"DELETE"_s, Endpoints::accountExpenseUpdate(recordId), u"Could not delete expense."_s),
                wholeBody());
 }
 
 QCoro::Task<ApiResult<QStringList>> StaffRepository::listIncomeCategories() const {
-    return run(financeCall(u"GET"_s, u"/admin/account/categories/income"_s, u"Could not load income categories."_s),
+    return run(successCall(u"GET"_s, u"/admin/account/categories/income"_s, u"Could not load income categories."_s),
                textsAt("categories"));
 }
 
 QCoro::Task<ApiResult<QStringList>> StaffRepository::listExpenseCategories() const {
-    return run(financeCall(u"GET"_s, u"/admin/account/categories/expense"_s, u"Could not load expense categories."_s),
+    return run(successCall(u"GET"_s, u"/admin/account/categories/expense"_s, u"Could not load expense categories."_s),
                textsAt("categories"));
 }
 

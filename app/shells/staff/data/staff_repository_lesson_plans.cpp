@@ -17,13 +17,6 @@ StaffCall planList(QString path, QueryMap query = {}) {
     return {.path = std::move(path), .query = std::move(query)};
 }
 
-StaffCall planCall(QString method, QString path, QString fallback) {
-    return {.method = std::move(method),
-            .path = std::move(path),
-            .envelope = Envelope::Success,
-            .fallback = std::move(fallback)};
-}
-
 }  // namespace
 
 QCoro::Task<ApiResult<QList<LessonPlanSummary>>> StaffRepository::listMyLessonPlans(qint64 staffId) const {
@@ -52,7 +45,7 @@ QCoro::Task<ApiResult<QList<LessonPlanSummary>>> StaffRepository::listLessonPlan
 }
 
 QCoro::Task<ApiResult<LessonPlanDetail>> StaffRepository::getLessonPlan(qint64 planId) const {
-    return run(planCall(u"GET"_s, Endpoints::lessonPlanById(planId), u"Could not load the lesson plan."_s),
+    return run(successCall(u"GET"_s, Endpoints::lessonPlanById(planId), u"Could not load the lesson plan."_s),
                recordAt<LessonPlanDetail>("data", u"Server returned an empty lesson plan."_s, WithBody::No));
 }
 
@@ -80,8 +73,8 @@ QCoro::Task<ApiResult<Json>> StaffRepository::uploadLessonPlanAttachment(qint64 
 
 QCoro::Task<ApiResult<Json>> StaffRepository::deleteLessonPlanAttachment(qint64 planId, QString attachmentName,
                                                                          QString reason) const {
-    StaffCall call = planCall(u"DELETE"_s, Endpoints::lessonPlanAttachmentDelete(planId, attachmentName),
-                              u"Could not remove \"%1\"."_s.arg(attachmentName));
+    StaffCall call = successCall(u"DELETE"_s, Endpoints::lessonPlanAttachmentDelete(planId, attachmentName),
+                                 u"Could not remove \"%1\"."_s.arg(attachmentName));
     if (const QString trimmed = reason.trimmed(); !trimmed.isEmpty()) {
         call.query = {{u"reason"_s, trimmed}};
     }
@@ -89,37 +82,39 @@ QCoro::Task<ApiResult<Json>> StaffRepository::deleteLessonPlanAttachment(qint64 
 }
 
 QCoro::Task<ApiResult<Json>> StaffRepository::submitLessonPlan(qint64 planId) const {
-    return run(planCall(u"POST"_s, Endpoints::lessonPlanSubmit(planId), u"Could not submit the lesson plan."_s),
+    return run(successCall(u"POST"_s, Endpoints::lessonPlanSubmit(planId), u"Could not submit the lesson plan."_s),
                wholeBody());
 }
 
 QCoro::Task<ApiResult<Json>> StaffRepository::approveLessonPlan(qint64 planId) const {
-    StaffCall call = planCall(u"POST"_s, Endpoints::lessonPlanApprove(planId), u"Could not approve the lesson plan."_s);
+    StaffCall call =
+        successCall(u"POST"_s, Endpoints::lessonPlanApprove(planId), u"Could not approve the lesson plan."_s);
     call.receiveTimeout = 90s;
     return run(std::move(call), wholeBody());
 }
 
 QCoro::Task<ApiResult<Json>> StaffRepository::rejectLessonPlan(qint64 planId, QString feedback) const {
-    StaffCall call = planCall(u"POST"_s, Endpoints::lessonPlanReject(planId), u"Could not reject the lesson plan."_s);
+    StaffCall call =
+        successCall(u"POST"_s, Endpoints::lessonPlanReject(planId), u"Could not reject the lesson plan."_s);
     call.json = Json{{"feedback", feedback.trimmed().toStdString()}};
     call.receiveTimeout = 60s;
     return run(std::move(call), wholeBody());
 }
 
 QCoro::Task<ApiResult<Json>> StaffRepository::deleteLessonPlan(qint64 planId) const {
-    return run(planCall(u"DELETE"_s, Endpoints::lessonPlanById(planId), u"Could not delete the lesson plan."_s),
+    return run(successCall(u"DELETE"_s, Endpoints::lessonPlanById(planId), u"Could not delete the lesson plan."_s),
                wholeBody());
 }
 
 QCoro::Task<ApiResult<BulkDownloadStatus>> StaffRepository::bulkDownloadStatus() const {
     return run(
-        planCall(u"GET"_s, u"/admin/lesson-plans/bulk-download/status"_s, u"Could not load bulk download status."_s),
+        successCall(u"GET"_s, u"/admin/lesson-plans/bulk-download/status"_s, u"Could not load bulk download status."_s),
         parsedBody<BulkDownloadStatus>());
 }
 
 QCoro::Task<ApiResult<QList<BulkDownloadEntry>>> StaffRepository::bulkDownloadHistory() const {
-    StaffCall call =
-        planCall(u"GET"_s, u"/admin/lesson-plans/bulk-download/history"_s, u"Could not load bulk download history."_s);
+    StaffCall call = successCall(u"GET"_s, u"/admin/lesson-plans/bulk-download/history"_s,
+                                 u"Could not load bulk download history."_s);
     call.query = {{u"limit"_s, u"20"_s}};
     return run(std::move(call), recordsAt<BulkDownloadEntry>("logs"));
 }
@@ -131,15 +126,15 @@ QCoro::Task<ApiResult<QByteArray>> StaffRepository::bulkDownloadZip(QString sess
 }
 
 QCoro::Task<ApiResult<MotivationalSettings>> StaffRepository::motivationalSlots() const {
-    return run(planCall(u"GET"_s, u"/admin/motivational/"_s, u"Could not load the daily messages."_s),
+    return run(successCall(u"GET"_s, u"/admin/motivational/"_s, u"Could not load the daily messages."_s),
                parsedBody<MotivationalSettings>());
 }
 
 QCoro::Task<ApiResult<Json>> StaffRepository::saveMotivational(QString group, QString message) const {
     // The group comes from the server: encoded as one segment, a "/", "?", "#" or "%" in it cannot reach
     // another endpoint.
-    StaffCall call = planCall(u"PUT"_s, u"/admin/motivational/"_s + Endpoints::encodePathSegment(group),
-                              u"Could not save the message."_s);
+    StaffCall call = successCall(u"PUT"_s, u"/admin/motivational/"_s + Endpoints::encodePathSegment(group),
+                                 u"Could not save the message."_s);
     call.json = Json{{"message", message.toStdString()}};
     return run(std::move(call), wholeBody());
 }

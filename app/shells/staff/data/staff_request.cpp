@@ -73,6 +73,14 @@ ServerRejection rejectionFrom(const Json& body, const QString& fallback) {
     return ServerRejection{message, std::nullopt, body};
 }
 
+StaffCall judgedCall(QString method, QString path, Envelope envelope, QString fallback, std::optional<Json> json) {
+    return StaffCall{.method = std::move(method),
+                     .path = std::move(path),
+                     .json = std::move(json),
+                     .envelope = envelope,
+                     .fallback = std::move(fallback)};
+}
+
 StaffCall fileUpload(QString path, LocalFile file, std::chrono::seconds sendTimeout,
                      std::chrono::seconds receiveTimeout, Envelope envelope, QString fallback) {
     return StaffCall{.method = u"POST"_s,

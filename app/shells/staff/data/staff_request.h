@@ -61,6 +61,17 @@ struct StaffCall {
     QString fallback{};  // the message of a refusal that names none
 };
 
+// A call judged by the envelope rule and refused with the fallback; `json`, when given, is the body.
+StaffCall judgedCall(QString method, QString path, Envelope envelope, QString fallback,
+                     std::optional<Json> json = std::nullopt);
+// The same under the rules S ("success" true) and T ("status" "success").
+inline StaffCall successCall(QString method, QString path, QString fallback, std::optional<Json> json = std::nullopt) {
+    return judgedCall(std::move(method), std::move(path), Envelope::Success, std::move(fallback), std::move(json));
+}
+inline StaffCall statusCall(QString method, QString path, QString fallback, std::optional<Json> json = std::nullopt) {
+    return judgedCall(std::move(method), std::move(path), Envelope::Status, std::move(fallback), std::move(json));
+}
+
 // A POST of one local file as the part "file" (after any fields the caller adds), with its own time-outs.
 StaffCall fileUpload(QString path, LocalFile file, std::chrono::seconds sendTimeout,
                      std::chrono::seconds receiveTimeout, Envelope envelope = Envelope::Client, QString fallback = {});
