@@ -26,12 +26,8 @@ QCoro::Task<ApiResult<ActivityLogPage>> StaffRepository::fetchActivityLog(Activi
     if (filter.beforeId) {
         query.append({u"before_id"_s, QString::number(*filter.beforeId)});
     }
-    if (!filter.phone.isEmpty()) {
-        query.append({u"phone"_s, filter.phone});
-    }
-    if (!filter.status.isEmpty()) {
-        query.append({u"status"_s, filter.status});
-    }
+    addUnlessEmpty(query, u"phone"_s, filter.phone);
+    addUnlessEmpty(query, u"status"_s, filter.status);
     if (filter.from) {
         query.append({u"date_from"_s, isoUtcTimestamp(*filter.from)});
     }
@@ -61,9 +57,7 @@ QCoro::Task<ApiResult<QList<ActiveStaff>>> StaffRepository::listActiveStaffForAp
 
 QCoro::Task<ApiResult<QList<AppraisalFactor>>> StaffRepository::listAppraisalFactors(QString category) const {
     StaffCall call = statusCall(u"GET"_s, u"/admin/staff/appraisal/factors"_s, u"Could not load appraisal factors."_s);
-    if (!category.isEmpty()) {
-        call.query = {{u"category"_s, category}};
-    }
+    addUnlessEmpty(call.query, u"category"_s, category);
     return run(std::move(call), recordsAt<AppraisalFactor>("data"));
 }
 

@@ -11,17 +11,12 @@ using namespace Qt::StringLiterals;
 QCoro::Task<ApiResult<QList<AttendanceRecord>>> StaffRepository::listAttendance(std::optional<QString> className,
                                                                                 AttendanceFilter filter) const {
     QueryMap query;
-    const auto addGiven = [&query](const QString& key, const QString& value) {
-        if (!value.isEmpty()) {
-            query.append({key, value});
-        }
-    };
-    addGiven(u"term"_s, filter.term);
-    addGiven(u"session"_s, filter.session);
+    addUnlessEmpty(query, u"term"_s, filter.term);
+    addUnlessEmpty(query, u"session"_s, filter.session);
     if (className) {
         query.append({u"class_name"_s, *className});
     }
-    addGiven(u"date"_s, filter.date);
+    addUnlessEmpty(query, u"date"_s, filter.date);
     return run({.path = u"/attendance/all"_s, .query = std::move(query)}, recordsAt<AttendanceRecord>("records"));
 }
 

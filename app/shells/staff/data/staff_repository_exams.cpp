@@ -44,10 +44,7 @@ QCoro::Task<ApiResult<Json>> StaffRepository::reopenCbtExam(qint64 examId) const
 }
 
 QCoro::Task<ApiResult<Json>> StaffRepository::deleteCbtExam(qint64 examId) const {
-    return run({.method = u"DELETE"_s,
-                .path = Endpoints::cbtExamDelete(examId),
-                .envelope = Envelope::Success,
-                .fallback = u"Could not delete the exam."_s},
+    return run(successCall(u"DELETE"_s, Endpoints::cbtExamDelete(examId), u"Could not delete the exam."_s),
                wholeBody());
 }
 

@@ -11,12 +11,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-void addUnlessEmpty(QueryMap& query, const QString& key, const QString& value) {
-    if (!value.isEmpty()) {
-        query.append({key, value});
-    }
-}
-
 // One page of a book: "limit" and "offset" always, then the filters given.
 StaffCall accountList(QString path, QString fallback, qint64 limit, const AccountListFilter& filter) {
     StaffCall call = successCall(u"GET"_s, std::move(path), std::move(fallback));

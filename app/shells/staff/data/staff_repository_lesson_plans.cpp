@@ -35,12 +35,9 @@ QCoro::Task<ApiResult<QList<LessonPlanSummary>>> StaffRepository::listPendingLes
 QCoro::Task<ApiResult<QList<LessonPlanSummary>>> StaffRepository::listLessonPlanLibrary(
     LessonPlanLibraryFilter filter) const {
     QueryMap query;
-    for (const auto& [key, value] : {std::pair{u"subject"_s, filter.subject},
-                                     std::pair{u"class_name"_s, filter.className}, std::pair{u"term"_s, filter.term}}) {
-        if (!value.isEmpty()) {
-            query.append({key, value});
-        }
-    }
+    addUnlessEmpty(query, u"subject"_s, filter.subject);
+    addUnlessEmpty(query, u"class_name"_s, filter.className);
+    addUnlessEmpty(query, u"term"_s, filter.term);
     return run(planList(u"/admin/lesson-plans/approved"_s, std::move(query)), recordsAt<LessonPlanSummary>("plans"));
 }
 

@@ -11,17 +11,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// "term" and "session", each only when not empty.
-QueryMap termQuery(const QString& term, const QString& session) {
-    QueryMap query;
-    for (const auto& [key, value] : {std::pair{u"term"_s, term}, std::pair{u"session"_s, session}}) {
-        if (!value.isEmpty()) {
-            query.append({key, value});
-        }
-    }
-    return query;
-}
-
 StaffCall signatureUpload(QString path, LocalFile file) {
     return fileUpload(std::move(path), std::move(file), 60s, 60s, Envelope::Success,
                       u"Could not upload the signature."_s);
@@ -67,19 +56,18 @@ QCoro::Task<ApiResult<QList<ResultRow>>> StaffRepository::listStudentResultRows(
 
 QCoro::Task<ApiResult<AssessmentProfile>> StaffRepository::fetchAssessmentProfile(QString className, QString term,
                                                                                   QString session) const {
-    return run<AssessmentProfile>(
-        {.path = Endpoints::assessmentProfileByClass(className),
-         .query = termQuery(term, session),
-         .envelope = Envelope::Success,
-         .fallback = u"Could not load the assessment profile."_s},
-        [](const Json& body) -> ApiResult<AssessmentProfile> {
-            const Json* profile = presentField(body, "profile");
-            if (!profile || !profile->is_object()) {
-                return ServerRejection{u"Server returned an empty assessment profile."_s, std::nullopt, body};
-            }
-            return AssessmentProfile::fromServer(*profile,
-                                                 optionalInteger(body, "frozen_version", "an assessment profile"));
-        });
+    StaffCall call = successCall(u"GET"_s, Endpoints::assessmentProfileByClass(className),
+                                 u"Could not load the assessment profile."_s);
+    addUnlessEmpty(call.query, u"term"_s, term);
+    addUnlessEmpty(call.query, u"session"_s, session);
+    return run<AssessmentProfile>(std::move(call), [](const Json& body) -> ApiResult<AssessmentProfile> {
+        const Json* profile = presentField(body, "profile");
+        if (!profile || !profile->is_object()) {
+            return ServerRejection{u"Server returned an empty assessment profile."_s, std::nullopt, body};
+        }
+        return AssessmentProfile::fromServer(*profile,
+                                             optionalInteger(body, "frozen_version", "an assessment profile"));
+    });
 }
 
 QCoro::Task<ApiResult<Json>> StaffRepository::submitReportCard(ReportCardSubmitInput input) const {

@@ -61,6 +61,13 @@ struct StaffCall {
     QString fallback{};  // the message of a refusal that names none
 };
 
+// Adds key=value to a query unless the value is empty (an optional filter that was not set).
+inline void addUnlessEmpty(QueryMap& query, const QString& key, const QString& value) {
+    if (!value.isEmpty()) {
+        query.append({key, value});
+    }
+}
+
 // A call judged by the envelope rule and refused with the fallback; `json`, when given, is the body.
 StaffCall judgedCall(QString method, QString path, Envelope envelope, QString fallback,
                      std::optional<Json> json = std::nullopt);
