@@ -217,8 +217,10 @@ QCoro::Task<ApiClient::Exchange> ApiClient::exchange(Request request) {
     } else if (request.method == "GET") {
         reply = m_network->get(http);
     } else if (request.method == "POST" || request.method == "PUT" || request.method == "PATCH") {
-        // An explicit empty body, so the server is told its length (0) and waits for nothing.
-        reply = m_network->sendCustomRequest(http, request.method, QByteArray());
+        // The server is told the length (0) and waits for nothing. No upload device: with one, Qt never
+        // reports an empty body as sent, and the wait for the reply would be timed as the connection.
+        http.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+        reply = m_network->sendCustomRequest(http, request.method);
     } else {
         reply = m_network->sendCustomRequest(http, request.method);
     }

@@ -182,6 +182,7 @@ private Q_SLOTS:
         // No body, no content type.
         QCOMPARE(r[4].method, QByteArray("POST"));
         QVERIFY(!r[4].hasHeader("Content-Type"));
+        QCOMPARE(r[4].header("Content-Length"), QByteArray("0"));
         QVERIFY(r[4].body.isEmpty());
         QCOMPARE(r[5].header("Content-Type"), QByteArray("application/json"));
         QCOMPARE(r[5].body, QByteArray(R"({"term":"First Term"})"));
@@ -565,7 +566,10 @@ private Q_SLOTS:
                  u"transport(maybe sent): The server took too long to respond."_s);
         QCOMPARE(describe(QCoro::waitFor(client->sendGetBinary(u"/slow"_s)).error()),
                  u"transport(maybe sent): The server took too long to respond."_s);
-        QCOMPARE(backend.requests().size(), 3);
+        // A POST without a body is out once its headers are: the wait is for the reply, not the connection.
+        QCOMPARE(describe(QCoro::waitFor(client->post(u"/slow"_s)).error()),
+                 u"transport(maybe sent): The server took too long to respond."_s);
+        QCOMPARE(backend.requests().size(), 4);
     }
 
     // Once the request is out, only the receive time-out applies, whatever the send time-out.

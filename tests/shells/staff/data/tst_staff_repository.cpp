@@ -932,11 +932,6 @@ private Q_SLOTS:
         slow.delayMs = 600;
         rig.backend.on(method, path, slow);
         const Outcome out = run(rig, operation);
-        // Known fault of the client: a POST without a body stays in its connect phase until the reply starts, so
-        // its own receive time-out never applies and the connect time-out reports it as not sent.
-        if (operation == u"approveLessonPlan"_s || operation == u"submitLessonPlan"_s) {
-            QEXPECT_FAIL("", "the client times a POST without a body as a connection", Abort);
-        }
         if (waits) {
             // The reply arrived; whether it passes the operation's own rule does not matter here.
             QVERIFY2(out.kind == u"ok"_s || out.kind == u"rejection"_s, qPrintable(out.kind + u": "_s + out.message));
