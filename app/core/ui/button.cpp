@@ -2,8 +2,10 @@
 
 #include <QEvent>
 #include <QStyle>
+#include <QStyleOptionButton>
 
 #include "core/ui/circular_progress.h"
+#include "core/ui/elided_label.h"
 #include "core/ui/icons.h"
 #include "core/ui/theme.h"
 
@@ -58,6 +60,7 @@ void Button::setVariant(Variant variant) {
 void Button::setIconName(const QString& name) {
     m_iconName = name;
     refreshIcon();
+    refreshLabel();
 }
 
 void Button::setBusy(bool busy) {
@@ -66,7 +69,7 @@ void Button::setBusy(bool busy) {
     m_busy = busy;
     refreshIcon();
     m_spinner->setVisible(busy);
-    placeSpinner();
+    refreshLabel();
 }
 
 QColor Button::contentColor() const {
@@ -107,7 +110,11 @@ void Button::refreshIcon() {
 void Button::placeSpinner() {
     if (!m_busy)
         return;
-    const int textWidth = text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(text()) + 6;
+    int textWidth = 0;
+    for (const QString& line : QPushButton::text().split(u'\n'))
+        textWidth = std::max(textWidth, fontMetrics().horizontalAdvance(QString(line).replace(u"&&"_s, u"&"_s)));
+    if (textWidth > 0)
+        textWidth += 6;
     const int contentWidth = iconSize().width() + textWidth;
     const int x = (width() - contentWidth) / 2;
     m_spinner->setGeometry(x, (height() - 18) / 2, 18, 18);
@@ -116,21 +123,58 @@ void Button::placeSpinner() {
 
 void Button::resizeEvent(QResizeEvent* event) {
     QPushButton::resizeEvent(event);
-    placeSpinner();
+    refreshLabel();
 }
 
 void Button::changeEvent(QEvent* event) {
     QPushButton::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
         refreshIcon();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        refreshLabel();
 }
 
 void Button::setText(const QString& text) {
-    QPushButton::setText(QString(text).replace(u'&', u"&&"_s));
+    m_label = text;
+    refreshLabel();
 }
 
 QString Button::text() const {
-    return QPushButton::text().replace(u"&&"_s, u"&"_s);
+    return m_label;
+}
+
+void Button::setMaxLines(int lines) {
+    m_maxLines = std::max(1, lines);
+    refreshLabel();
+}
+
+QSize Button::minimumSizeHint() const {
+    QSize size = QPushButton::minimumSizeHint();
+    if (m_maxLines > 1) {
+        const int iconWidth = icon().isNull() && !m_busy ? 0 : iconSize().width() + 4;
+        size.setWidth(std::min(size.width(), 48 + iconWidth + 4 * fontMetrics().horizontalAdvance(u"…"_s)));
+    }
+    return size;
+}
+
+void Button::refreshLabel() {
+    QString shown = m_label;
+    bool cut = false;
+    if (m_maxLines > 1) {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+        if (!icon().isNull() || m_busy)
+            room -= iconSize().width() + 4;
+        if (room > 0)
+            shown = elidedLines(m_label, font(), room, m_maxLines, &cut).join(u'\n');
+    }
+    if (m_maxLines > 1) {
+        setAccessibleName(m_label);
+        setToolTip(cut ? m_label : QString());
+    }
+    QPushButton::setText(shown.replace(u'&', u"&&"_s));
+    placeSpinner();
 }
 
 }  // namespace zorvi

@@ -27,6 +27,11 @@ public:
     void setText(const QString& text);
     QString text() const;
 
+    // Lets the label wrap onto up to `lines` lines at the button's width, the last one cut with an ellipsis
+    // (the whole label is then the tooltip). 1, the default, keeps it on one line.
+    void setMaxLines(int lines);
+    int maxLines() const { return m_maxLines; }
+
     void setVariant(Variant variant);
     Variant variant() const { return m_variant; }
 
@@ -42,16 +47,22 @@ public:
     // The spinner shown while busy (for tests).
     CircularProgress* spinner() const { return m_spinner; }
 
+    // A wrapping label may be squeezed: the label wraps and is cut instead.
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void refreshIcon();
+    void refreshLabel();
     void placeSpinner();
     QColor contentColor() const;
 
     Variant m_variant = Variant::Filled;
+    QString m_label;
+    int m_maxLines = 1;
     QString m_iconName;
     bool m_busy = false;
     CircularProgress* m_spinner = nullptr;

@@ -8,6 +8,42 @@ using namespace Qt::StringLiterals;
 
 namespace zorvi {
 
+QStringList elidedLines(const QString& source, const QFont& font, int width, int maxLines, bool* elided) {
+    QStringList lines;
+    if (elided)
+        *elided = false;
+    if (source.isEmpty() || width <= 0 || maxLines < 1)
+        return lines;
+    const QFontMetrics fm(font);
+    // Hard line breaks count as lines too.
+    QString text = source;
+    text.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            // The last allowed line takes the rest of the text, elided.
+            const QString rest = text.mid(line.textStart());
+            const QString firstLine = rest.section(QChar::LineSeparator, 0, 0);
+            const QString shown = fm.elidedText(firstLine, Qt::ElideRight, width);
+            if (elided)
+                *elided = shown != rest;
+            lines.append(shown);
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
 ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
     : QWidget(parent), m_text(text), m_maxLines(std::max(1, maxLines)) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -44,39 +80,7 @@ bool ElidedLabel::isElided() const {
 }
 
 QStringList ElidedLabel::linesFor(int width, bool* elided) const {
-    QStringList lines;
-    if (elided)
-        *elided = false;
-    if (m_text.isEmpty() || width <= 0)
-        return lines;
-    const QFontMetrics fm(font());
-    // Hard line breaks count as lines too.
-    QString text = m_text;
-    text.replace(u'\n', QChar::LineSeparator);
-    QTextLayout layout(text, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == m_maxLines - 1) {
-            // The last allowed line takes the rest of the text, elided.
-            const QString rest = text.mid(line.textStart());
-            const QString firstLine = rest.section(QChar::LineSeparator, 0, 0);
-            const QString shown = fm.elidedText(firstLine, Qt::ElideRight, width);
-            if (elided)
-                *elided = shown != rest;
-            lines.append(shown);
-            break;
-        }
-        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return lines;
+    return elidedLines(m_text, font(), width, m_maxLines, elided);
 }
 
 QSize ElidedLabel::sizeHint() const {

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 namespace zorvi {
+
+// text wrapped at width into at most maxLines lines, the last one taking the rest of the text cut with an
+// ellipsis; hard line breaks start new lines. elided tells whether anything was cut.
+QStringList elidedLines(const QString& text, const QFont& font, int width, int maxLines, bool* elided = nullptr);
 
 // Plain text wrapped to at most maxLines lines, the last one cut with an ellipsis ("…"). The whole text is
 // its tooltip when cut (shown as plain text, never as markup).

@@ -1,0 +1,137 @@
+#pragma once
+
+// The staff workspace's shared providers: the repository of the signed-in token, the reference data many
+// screens share, the classes and subjects a user may pick, the two request holders a notification fills,
+// and the loader rule every staff loader follows.
+//
+// Lifetimes: kept providers (Lifetime::KeepAlive) live as long as the container and reload when the token
+// changes or a screen invalidates them; released ones (Lifetime::AutoDispose) go once no screen watches them.
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "core/auth/auth_providers.h"
+#include "core/providers/provider_container.h"
+#include "shells/staff/data/staff_gates.h"
+#include "shells/staff/data/staff_repository.h"
+
+namespace zorvi {
+
+// What every staff loader fails with when its repository call fails: the ApiError's message, unchanged, so
+// that a screen shows the server's or the client's own words.
+class StaffError : public std::runtime_error {
+public:
+    explicit StaffError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The loader rule: the result's data, or StaffError with the error's message. A parse failure the operation
+// raised (StaffParseError) passes through as it is. The repository is kept alive until the call is over.
+template <typename T>
+QCoro::Task<T> staffLoad([[maybe_unused]] std::shared_ptr<const StaffRepository> repository,
+                         QCoro::Task<ApiResult<T>> call) {
+    ApiResult<T> result = co_await call;
+    if (const ApiError* error = result.errorIf()) {
+        throw StaffError(error->message());
+    }
+    co_return std::move(result).data();
+}
+
+std::shared_ptr<StaffRepository> makeStaffRepository(Ref& ref);
+
+// A new repository over the shared client for every token: a sign-in, a sign-out or a shell switch reloads
+// every staff loader that depends on it, while other changes of the session keep it.
+inline const auto staffRepositoryProvider = Provider<std::shared_ptr<StaffRepository>>(&makeStaffRepository);
+
+// A loader's body: call(repository) on the repository of the current token (watched), by the loader rule.
+//   return loadFromStaffRepository(ref, [](const StaffRepository& r) { return r.listDocuments(); });
+template <typename Call>
+auto loadFromStaffRepository(Ref& ref, Call call) {
+    std::shared_ptr<const StaffRepository> repository = ref.watch(staffRepositoryProvider);
+    auto running = call(*repository);
+    return staffLoad(std::move(repository), std::move(running));
+}
+
+// The current term (default "First Term") and academic session (default "") of the school settings.
+struct TermSession {
+    QString session;
+    QString term;
+
+    // From the settings object: text forms of "current_session" and "current_term", absent or null ones
+    // taking the defaults.
+    static TermSession fromSettings(const Json& settings);
+
+    bool operator==(const TermSession&) const = default;
+};
+
+// A staff destination a tapped notification asks for; `tab` is a destination id ("lesson_plans").
+struct StaffNavRequest {
+    std::optional<qint64> planId;
+    bool review = false;
+    QString tab;
+
+    bool operator==(const StaffNavRequest&) const = default;
+};
+
+// A lesson plan the staff shell passes on to the lesson plan screen.
+struct LessonPlanOpenRequest {
+    qint64 planId = 0;
+    bool review = false;
+
+    bool operator==(const LessonPlanOpenRequest&) const = default;
+};
+
+// The signed-in staff member's id, once the session has loaded: none for other shells and while loading.
+std::optional<qint64> staffIdOf(const AsyncValue<AuthSession>& session);
+
+QCoro::Task<TermSession> loadCurrentTermSession(Ref& ref);
+QCoro::Task<Json> loadStaffSettings(Ref& ref);
+QCoro::Task<QStringList> loadStaffClasses(Ref& ref);
+QCoro::Task<QList<ClassStudent>> loadClassRoster(Ref& ref, QString className);
+QCoro::Task<QList<Subject>> loadStaffSubjects(Ref& ref);
+QCoro::Task<QList<MyClassTeacher>> loadMyClassTeacherRows(Ref& ref);
+QCoro::Task<QList<MyClassTeacher>> loadMyTeacherClasses(Ref& ref);
+QCoro::Task<QStringList> loadMyPickableClasses(Ref& ref);
+QCoro::Task<QList<Subject>> loadMySubjects(Ref& ref);
+
+// Reference data (kept).
+inline const auto currentTermSessionProvider = FutureProvider<TermSession>(&loadCurrentTermSession);
+// The settings object; an empty object when the reply has none.
+inline const auto staffSettingsProvider = FutureProvider<Json>(&loadStaffSettings);
+inline const auto staffClassesProvider = FutureProvider<QStringList>(&loadStaffClasses);
+// Keyed by class name.
+inline const auto classRosterProvider = FutureProviderFamily<QList<ClassStudent>, QString>(&loadClassRoster);
+inline const auto staffSubjectsProvider = FutureProvider<QList<Subject>>(&loadStaffSubjects);
+inline const auto myClassTeacherRowsProvider = FutureProvider<QList<MyClassTeacher>>(&loadMyClassTeacherRows);
+
+// The caller's own class-teacher rows; empty without a staff id (the proprietor, a loading session).
+inline const auto myTeacherClassesProvider = FutureProvider<QList<MyClassTeacher>>(&loadMyTeacherClasses);
+// The class list, or, unless the caller may pick every class, the classes of the caller's own rows (compared
+// trimmed and without case, written as the class list has them). Fails whenever the class list fails.
+inline const auto myPickableClassesProvider = FutureProvider<QStringList>(&loadMyPickableClasses);
+// Every subject, or, unless the caller may pick all, those the caller teaches.
+inline const auto mySubjectsProvider = FutureProvider<QList<Subject>>(&loadMySubjects);
+
+// Set by the notification list; applied and cleared by the staff shell.
+inline const auto staffNavRequestProvider = StateProvider<std::optional<StaffNavRequest>>(std::nullopt);
+// Set by the staff shell; read and cleared by the lesson plan screen.
+inline const auto lessonPlanOpenRequestProvider = StateProvider<std::optional<LessonPlanOpenRequest>>(std::nullopt);
+
+// Reloads the class-teacher rows and the class list, so that the class lists derived from them follow.
+void invalidatePickableClasses(ProviderContainer& container);
+
+// Reloads the reference data the staff screens share: the term and session, the classes and the subjects, and
+// the roster of className when that roster is in error (a roster that loaded is left alone). Completes once
+// the three have settled; their failures are left to the providers, whose readers show them.
+QCoro::Task<> reloadStaffReference(ProviderContainer& container, std::optional<QString> className = std::nullopt);
+
+}  // namespace zorvi

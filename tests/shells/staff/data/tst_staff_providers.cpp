@@ -1,0 +1,355 @@
+// The staff providers against the fake backend through the real client: the repository of each token, the
+// reference data, the classes and subjects a user may pick, the loaders' errors, lifetimes and family keys,
+// and the shared reference reload.
+
+#include <QUrlQuery>
+#include <QtTest>
+
+#include "core/api/api_client.h"
+#include "shells/staff/data/staff_loaders.h"
+#include "shells/staff/data/staff_providers.h"
+#include "tests/shells/staff/data/staff_session.h"
+#include "tests/support/fake_backend.h"
+
+using namespace Qt::StringLiterals;
+using namespace zorvi;
+using namespace zorvi::test;
+
+Q_DECLARE_METATYPE(FakeReply)
+Q_DECLARE_METATYPE(zorvi::AuthSession)
+
+namespace {
+
+struct Rig {
+    SessionHold hold;
+    FakeBackend backend;
+    std::shared_ptr<ApiClient> api;
+    std::unique_ptr<ProviderContainer> container;
+
+    explicit Rig(std::optional<AuthSession> session = makeSession(u"staff"_s, {}, false, 5)) {
+        backend.start();
+        api = std::make_shared<ApiClient>(backend.baseUrl(), ApiClient::UnauthorizedHandler{},
+                                          ApiClient::TokenReader{});
+        container = std::make_unique<ProviderContainer>(
+            std::initializer_list<Override>{sessionFromTest(&hold), apiClientProvider.overrideWithValue(api)});
+        setSession(std::move(session));
+    }
+    ~Rig() {
+        hold.release();
+        container.reset();
+    }
+
+    void setSession(std::optional<AuthSession> session) {
+        setTestSession(*container, std::move(session));
+        if (container->read(testSessionProvider)) {
+            QCoro::waitFor(container->readFuture(authSessionProvider));
+        }
+    }
+
+    // The provider's settled state.
+    template <typename P>
+    auto settled(const P& provider) {
+        return QCoro::waitFor(container->refresh(provider));
+    }
+
+    int count(const QString& path) const { return int(backend.requests("GET", path).size()); }
+};
+
+QByteArray classesReply(const QByteArray& classes) {
+    return R"({"success":true,"classes":)" + classes + "}";
+}
+
+}  // namespace
+
+class TstStaffProviders : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void repositoryFollowsTheTokenOnly() {
+        Rig rig(makeSession(u"staff"_s, {}, false, 5, u"t1"_s));
+        const auto first = rig.container->read(staffRepositoryProvider);
+        QVERIFY(first);
+
+        rig.setSession(makeSession(u"staff"_s, {u"fee.manage"_s}, true, 5, u"t1"_s));
+        QCOMPARE(rig.container->read(staffRepositoryProvider), first);
+
+        rig.setSession(makeSession(u"staff"_s, {}, false, 9, u"t2"_s));
+        const auto second = rig.container->read(staffRepositoryProvider);
+        QVERIFY(second != first);
+
+        rig.setSession(AuthSession());
+        QVERIFY(rig.container->read(staffRepositoryProvider) != second);
+    }
+
+    // A new sign-in reloads what screens watch; the previous user's list is only carried as a reload's
+    // previous value, marked as such.
+    void newTokenReloadsWatchedLoaders() {
+        Rig rig(makeSession(u"staff"_s, {}, false, 5, u"t1"_s));
+        rig.backend.onSequence("GET", u"/attendance/classes"_s,
+                               {FakeReply::json(classesReply(R"(["JS 1"])")),
+                                FakeReply::json(classesReply(R"(["SS 3"])"))});
+        QList<AsyncValue<QStringList>> seen;
+        Subscription watch = rig.container->listen(
+            staffClassesProvider, [&seen](const AsyncValue<QStringList>& next) { seen.append(next); }, true);
+        QTRY_VERIFY(!seen.isEmpty() && seen.last().isSettled());
+        QCOMPARE(seen.last().value(), QStringList{u"JS 1"_s});
+
+        seen.clear();
+        rig.setSession(makeSession(u"staff"_s, {}, false, 6, u"t2"_s));
+        QTRY_VERIFY(!seen.isEmpty() && seen.last().isSettled());
+        QCOMPARE(seen.last().value(), QStringList{u"SS 3"_s});
+        QVERIFY(seen.first().isLoading() && seen.first().isReloading());
+        QCOMPARE(rig.count(u"/attendance/classes"_s), 2);
+    }
+
+    void termAndSessionFromSettings_data() {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("session");
+        QTest::addColumn<QString>("term");
+        QTest::newRow("both") << QByteArray(R"({"current_session":"2025/2026","current_term":"Second Term"})")
+                              << u"2025/2026"_s << u"Second Term"_s;
+        QTest::newRow("neither") << QByteArray("{}") << QString() << u"First Term"_s;
+        QTest::newRow("nulls") << QByteArray(R"({"current_session":null,"current_term":null})") << QString()
+                               << u"First Term"_s;
+        QTest::newRow("numbers") << QByteArray(R"({"current_session":2025,"current_term":3})") << u"2025"_s << u"3"_s;
+        QTest::newRow("settings not an object") << QByteArray("[1]") << QString() << u"First Term"_s;
+    }
+    void termAndSessionFromSettings() {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, session);
+        QFETCH(QString, term);
+        Rig rig;
+        rig.backend.on("GET", u"/results/admin/settings/all"_s,
+                       FakeReply::json(R"({"success":true,"settings":)" + settings + "}"));
+        const AsyncValue<TermSession> value = rig.settled(currentTermSessionProvider);
+        QVERIFY2(value.hasValue(), qPrintable(value.error()));
+        QCOMPARE(value.value().session, session);
+        QCOMPARE(value.value().term, term);
+        const AsyncValue<Json> map = rig.settled(staffSettingsProvider);
+        QCOMPARE(map.value().is_object(), true);
+    }
+
+    // Loaders fail with the ApiError's message, or with the parse failure the operation raised.
+    void loaderErrorsCarryTheMessage_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("refused with a message")
+            << u"/attendance/classes"_s << FakeReply::json(R"({"success":false,"message":"Term closed."})")
+            << u"Term closed."_s;
+        QTest::newRow("refused without one")
+            << u"/attendance/classes"_s << FakeReply::json(R"({"success":false})") << u"Could not load classes."_s;
+        QTest::newRow("server error") << u"/admin/qr/failed"_s
+                                      << FakeReply::json(500, R"({"detail":"Database unavailable"})")
+                                      << u"Database unavailable"_s;
+        QTest::newRow("record without id")
+            << u"/admin/communication/12"_s
+            << FakeReply::json(R"({"success":true,"communications":[{"teacher_name":"Ada"}]})")
+            << u"The server sent a communication note that could not be read."_s;
+    }
+    void loaderErrorsCarryTheMessage() {
+        QFETCH(QString, path);
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, message);
+        Rig rig;
+        rig.backend.on("GET", path, reply);
+        QString error;
+        if (path == u"/attendance/classes"_s) {
+            error = rig.settled(staffClassesProvider).error();
+        } else if (path == u"/admin/qr/failed"_s) {
+            error = rig.settled(qrFailedDeliveriesProvider).error();
+        } else {
+            error = rig.settled(studentCommunicationsProvider(12)).error();
+        }
+        QCOMPARE(error, message);
+    }
+
+    void emptyListReplyIsAnEmptyList() {
+        Rig rig;
+        rig.backend.on("GET", u"/attendance/all"_s, FakeReply::json(R"({"success":true})"));
+        const auto value = rig.settled(attendanceRecordsProvider({u"JS 1"_s, u"2025/2026"_s, u"First Term"_s}));
+        QVERIFY(value.hasValue());
+        QVERIFY(value.value().isEmpty());
+    }
+
+    void familyMembersAreKeyedByValue() {
+        Rig rig;
+        rig.backend.on("GET", u"/attendance/all"_s, FakeReply::json(R"({"success":true,"records":[]})"));
+        const AttendanceRecordsKey js1{u"JS 1"_s, u"2025/2026"_s, u"First Term"_s};
+        Subscription a = rig.container->listen(attendanceRecordsProvider(js1), [](const auto&) {});
+        Subscription b = rig.container->listen(
+            attendanceRecordsProvider({QString(u"JS "_s) + u"1"_s, u"2025/2026"_s, u"First Term"_s}),
+            [](const auto&) {});
+        Subscription all = rig.container->listen(
+            attendanceRecordsProvider({std::nullopt, u"2025/2026"_s, u"First Term"_s}), [](const auto&) {});
+        QTRY_VERIFY(rig.container->read(attendanceRecordsProvider(js1)).isSettled());
+        QTRY_VERIFY(rig.container->read(attendanceRecordsProvider({std::nullopt, u"2025/2026"_s, u"First Term"_s}))
+                        .isSettled());
+        const QList<RecordedRequest> sent = rig.backend.requests("GET", u"/attendance/all"_s);
+        QCOMPARE(sent.size(), 2);
+        QStringList classes;
+        for (const RecordedRequest& request : sent) {
+            const QUrlQuery query(QString::fromUtf8(request.rawQuery));
+            QCOMPARE(query.queryItemValue(u"term"_s, QUrl::FullyDecoded), u"First Term"_s);
+            QCOMPARE(query.queryItemValue(u"session"_s, QUrl::FullyDecoded), u"2025/2026"_s);
+            classes.append(query.hasQueryItem(u"class_name"_s)
+                               ? query.queryItemValue(u"class_name"_s, QUrl::FullyDecoded)
+                               : u"(every class)"_s);
+        }
+        classes.sort();
+        QCOMPARE(classes, (QStringList{u"(every class)"_s, u"JS 1"_s}));
+    }
+
+    void releasedLoaderGoesWhenUnwatched() {
+        Rig rig;
+        rig.backend.on("GET", u"/admin/qr/status"_s,
+                       FakeReply::json(R"({"success":true,"data":{"id":1,"student_id":7}})"));
+        auto watchOnce = [&rig] {
+            Subscription s = rig.container->listen(qrStudentStatusProvider(7), [](const auto&) {});
+            QTRY_VERIFY(rig.container->read(qrStudentStatusProvider(7)).isSettled());
+        };
+        watchOnce();
+        QTRY_VERIFY(!rig.container->exists(qrStudentStatusProvider(7)));
+        watchOnce();
+        QCOMPARE(rig.count(u"/admin/qr/status"_s), 2);
+        QCOMPARE(rig.backend.requests().first().rawQuery, QByteArray("student_id=7"));
+
+        // A kept loader stays and is not read again.
+        rig.backend.on("GET", u"/admin/qr/failed"_s, FakeReply::json(R"({"success":true,"data":[]})"));
+        for (int i = 0; i < 2; ++i) {
+            Subscription s = rig.container->listen(qrFailedDeliveriesProvider, [](const auto&) {});
+            QTRY_VERIFY(rig.container->read(qrFailedDeliveriesProvider).isSettled());
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(rig.container->exists(qrFailedDeliveriesProvider));
+        QCOMPARE(rig.count(u"/admin/qr/failed"_s), 1);
+    }
+
+    void pickableClasses_data() {
+        QTest::addColumn<AuthSession>("session");
+        QTest::addColumn<QStringList>("classes");
+        QTest::addColumn<int>("myClassRequests");
+        QTest::newRow("teacher, own classes in list order as the list spells them")
+            << makeSession(u"staff"_s, {}, false, 5) << QStringList{u"JS 1"_s, u"SS 2"_s} << 1;
+        QTest::newRow("may pick all") << makeSession(u"staff"_s, {u"result.edit"_s}, false, 5)
+                                      << QStringList{u"JS 1"_s, u"JS 2"_s, u"SS 2"_s} << 0;
+        QTest::newRow("proprietor without the permission")
+            << makeSession(u"proprietor"_s, {}, false, 5) << QStringList() << 0;
+        QTest::newRow("proprietor with full access")
+            << makeSession(u"proprietor"_s, {}, true, 5) << QStringList{u"JS 1"_s, u"JS 2"_s, u"SS 2"_s} << 0;
+    }
+    void pickableClasses() {
+        QFETCH(AuthSession, session);
+        QFETCH(QStringList, classes);
+        QFETCH(int, myClassRequests);
+        Rig rig(session);
+        rig.backend.on("GET", u"/attendance/classes"_s, FakeReply::json(classesReply(R"(["JS 1","JS 2","SS 2"])")));
+        // Another teacher's row, a row spelled with other capitals and spaces, and a class missing from the list.
+        rig.backend.on("GET", u"/attendance/my-classes"_s,
+                       FakeReply::json(R"({"status":"success","class_teachers":[
+                           {"class_name":"SS 2","staff_id":5},{"class_name":"JS 2","staff_id":8},
+                           {"class_name":"  js 1 ","staff_id":5},{"class_name":"Basic 9","staff_id":5}]})"));
+        const AsyncValue<QStringList> value = rig.settled(myPickableClassesProvider);
+        QVERIFY2(value.hasValue(), qPrintable(value.error()));
+        QCOMPARE(value.value(), classes);
+        QCOMPARE(rig.count(u"/attendance/my-classes"_s), myClassRequests);
+    }
+
+    void pickableClassesFailWithTheClassList() {
+        Rig rig(makeSession(u"staff"_s, {u"school.settings"_s}, false, 5));
+        rig.backend.on("GET", u"/attendance/classes"_s, FakeReply::json(R"({"success":false,"message":"Down"})"));
+        QCOMPARE(rig.settled(myPickableClassesProvider).error(), u"Down"_s);
+    }
+
+    void teacherSubjects_data() {
+        QTest::addColumn<AuthSession>("session");
+        QTest::addColumn<QStringList>("subjects");
+        QTest::newRow("teacher") << makeSession(u"staff"_s, {}, false, 5) << QStringList{u"English"_s};
+        QTest::newRow("may pick all") << makeSession(u"staff"_s, {u"school.settings"_s}, false, 5)
+                                      << QStringList{u"Mathematics"_s, u"English"_s};
+        QTest::newRow("proprietor") << makeSession(u"proprietor"_s, {}, false, 5) << QStringList();
+    }
+    void teacherSubjects() {
+        QFETCH(AuthSession, session);
+        QFETCH(QStringList, subjects);
+        Rig rig(session);
+        rig.backend.on("GET", u"/results/admin/subjects"_s, FakeReply::json(R"({"success":true,"subjects":[
+            {"id":1,"subject_name":"Mathematics","staff_ids":[8]},
+            {"id":2,"subject_name":"English","staff_ids":[8,"5"]}]})"));
+        const auto value = rig.settled(mySubjectsProvider);
+        QVERIFY2(value.hasValue(), qPrintable(value.error()));
+        QStringList names;
+        for (const Subject& subject : value.value()) {
+            names.append(subject.subjectName);
+        }
+        QCOMPARE(names, subjects);
+    }
+
+    void requestHoldersStartEmpty() {
+        Rig rig;
+        QCOMPARE(rig.container->read(staffNavRequestProvider), std::nullopt);
+        QCOMPARE(rig.container->read(lessonPlanOpenRequestProvider), std::nullopt);
+        const StaffNavRequest request{42, true, u"lesson_plans"_s};
+        rig.container->read(staffNavRequestProvider.controller())->set(request);
+        QCOMPARE(rig.container->read(staffNavRequestProvider), std::optional(request));
+    }
+
+    // The reload refreshes the term, classes and subjects, and a roster only when it failed.
+    void referenceReload_data() {
+        QTest::addColumn<FakeReply>("roster");
+        QTest::addColumn<bool>("reloaded");
+        QTest::newRow("roster loaded") << FakeReply::json(R"({"success":true,"students":[]})") << false;
+        QTest::newRow("roster failed") << FakeReply::json(500, R"({"message":"Busy"})") << true;
+    }
+    void referenceReload() {
+        QFETCH(FakeReply, roster);
+        QFETCH(bool, reloaded);
+        Rig rig;
+        rig.backend.on("GET", u"/results/admin/settings/all"_s, FakeReply::json(R"({"success":true,"settings":{}})"));
+        rig.backend.on("GET", u"/attendance/classes"_s, FakeReply::json(classesReply("[]")));
+        rig.backend.on("GET", u"/results/admin/subjects"_s, FakeReply::json(500, "{}"));
+        rig.backend.on("GET", u"/attendance/students"_s, roster);
+        const auto js1 = classRosterProvider(u"JS 1"_s);
+        Subscription shown = rig.container->listen(js1, [](const auto&) {});
+        QTRY_VERIFY(rig.container->read(js1).isSettled());
+        rig.backend.clearRequests();
+        rig.backend.on("GET", u"/attendance/students"_s, FakeReply::json(R"({"success":true,"students":[]})"));
+
+        QCoro::waitFor(reloadStaffReference(*rig.container, u"JS 1"_s));
+
+        QCOMPARE(rig.count(u"/results/admin/settings/all"_s), 1);
+        QCOMPARE(rig.count(u"/attendance/classes"_s), 1);
+        QCOMPARE(rig.count(u"/results/admin/subjects"_s), 1);
+        QVERIFY(rig.container->read(currentTermSessionProvider).hasValue());
+        QVERIFY(rig.container->read(staffClassesProvider).hasValue());
+        QVERIFY(rig.container->read(staffSubjectsProvider).hasError());
+        if (reloaded) {
+            QTRY_VERIFY(rig.container->read(js1).isSettled() && !rig.container->read(js1).hasError());
+            QCOMPARE(rig.count(u"/attendance/students"_s), 1);
+        } else {
+            QVERIFY(rig.container->read(js1).isSettled());
+            QCOMPARE(rig.count(u"/attendance/students"_s), 0);
+        }
+    }
+
+    void pickableClassesReloadThroughTheirSources() {
+        Rig rig;
+        rig.backend.on("GET", u"/attendance/classes"_s, FakeReply::json(classesReply(R"(["JS 1"])")));
+        rig.backend.onSequence("GET", u"/attendance/my-classes"_s,
+                               {FakeReply::json(R"({"status":"success","class_teachers":[]})"),
+                                FakeReply::json(R"({"status":"success","class_teachers":[
+                                    {"class_name":"JS 1","staff_id":5}]})")});
+        QList<QStringList> seen;
+        Subscription watch = rig.container->listen(myPickableClassesProvider, [&seen](const auto& next) {
+            if (next.isSettled()) {
+                seen.append(next.value());
+            }
+        });
+        QTRY_COMPARE(seen, QList<QStringList>{QStringList()});
+        invalidatePickableClasses(*rig.container);
+        QTRY_COMPARE(seen, (QList<QStringList>{QStringList(), QStringList{u"JS 1"_s}}));
+        QCOMPARE(rig.count(u"/attendance/classes"_s), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstStaffProviders)
+#include "tst_staff_providers.moc"
