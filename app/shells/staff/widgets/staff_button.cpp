@@ -1,5 +1,7 @@
 #include "shells/staff/widgets/staff_button.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace zorvi {
@@ -11,6 +13,12 @@ StaffButton::StaffButton(const QString& label, const QString& iconName, bool fil
     setMaxLines(2);
     setMinimumHeight(kMinimumHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize StaffButton::sizeHint() const {
+    QSize size = Button::sizeHint();
+    size.setHeight(std::max(size.height(), kMinimumHeight));
+    return size;
 }
 
 void StaffButton::setFilled(bool filled) {

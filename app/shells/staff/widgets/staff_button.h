@@ -17,6 +17,9 @@ public:
 
     void setFilled(bool filled);
     bool isFilled() const { return variant() == Variant::Filled; }
+
+    // At least kMinimumHeight high (the application's style sheet sets a lower minimum for every button).
+    QSize sizeHint() const override;
 };
 
 }  // namespace zorvi

@@ -3,30 +3,21 @@
 // A session the test sets by hand in place of the stored one: none keeps authSessionProvider loading until the
 // holder is dropped.
 
-#include <qcorosignal.h>
-#include <QCoreApplication>
-#include <QObject>
 #include <optional>
 
 #include "core/auth/auth_providers.h"
 #include "core/providers/provider_container.h"
+#include "tests/support/test_gate.h"
 
 namespace zorvi::test {
 
 inline const auto testSessionProvider = StateProvider<std::optional<AuthSession>>(std::nullopt);
 
-// Keeps a session restore pending until released.
-class SessionHold : public QObject {
-    Q_OBJECT
-public:
-    ~SessionHold() override { release(); }
-    void release() { Q_EMIT released(); }
-Q_SIGNALS:
-    void released();
-};
+// Keeps a session restore pending until opened (or destroyed).
+using SessionHold = TestGate;
 
 inline QCoro::Task<AuthSession> heldSession(SessionHold* hold) {
-    co_await qCoro(hold, &SessionHold::released);
+    co_await waitForGate(hold);
     co_return AuthSession();
 }
 

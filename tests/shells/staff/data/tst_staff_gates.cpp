@@ -121,6 +121,11 @@ struct Rig {
             QCoro::waitFor(container.readFuture(authSessionProvider));
         }
     }
+    // A restore still pending ends before the container goes.
+    ~Rig() {
+        hold.open();
+        QCoro::waitFor(container.readFuture(authSessionProvider));
+    }
 
     QStringList opened() {
         QStringList names;
@@ -164,8 +169,7 @@ private Q_SLOTS:
         QTest::newRow("empty token, full access")
             << std::optional(makeSession(u"staff"_s, {}, true, 1, QString())) << kAnyShellGates;
         QTest::newRow("staff without permissions") << std::optional(makeSession(u"staff"_s)) << QStringList{caller};
-        QTest::newRow("staff with full access")
-            << std::optional(makeSession(u"staff"_s, {}, true)) << allGateNames();
+        QTest::newRow("staff with full access") << std::optional(makeSession(u"staff"_s, {}, true)) << allGateNames();
         QTest::newRow("proprietor with full access")
             << std::optional(makeSession(u"proprietor"_s, {}, true)) << allGateNames();
         QTest::newRow("proprietor with every code")
@@ -177,8 +181,7 @@ private Q_SLOTS:
         QTest::newRow("padded capitalised shell, full access")
             << std::optional(makeSession(u" Staff "_s, {}, true)) << without(allGateNames(), kShellGates);
         QTest::newRow("parent with every code") << std::optional(makeSession(u"parent"_s, everyCode)) << QStringList();
-        QTest::newRow("parent with full access")
-            << std::optional(makeSession(u"parent"_s, {}, true)) << kAnyShellGates;
+        QTest::newRow("parent with full access") << std::optional(makeSession(u"parent"_s, {}, true)) << kAnyShellGates;
         QTest::newRow("student with full access")
             << std::optional(makeSession(u"student"_s, {}, true)) << kAnyShellGates;
         QTest::newRow("staff with an unknown code")
@@ -198,12 +201,14 @@ private Q_SLOTS:
     void gatesFollowRefreshedPermissions() {
         Rig rig(makeSession(u"staff"_s, {u"attendance.manage"_s}));
         QList<bool> seen;
-        Subscription fees = rig.container.listen(canViewFeesProvider, [&seen](bool open) { seen.append(open); }, true);
+        Subscription fees = rig.container.listen(
+            canViewFeesProvider, [&seen](bool open) { seen.append(open); }, true);
         Subscription academic = rig.container.listen(canManageAcademicSettingsTabProvider, [](bool) {});
         QTRY_COMPARE(seen, QList<bool>{false});
         QVERIFY(!rig.container.read(canManageAcademicSettingsTabProvider));
 
-        setTestSession(rig.container, makeSession(u"staff"_s, {u"attendance.manage"_s, u"fee.manage"_s, u"result.edit"_s}));
+        setTestSession(rig.container,
+                       makeSession(u"staff"_s, {u"attendance.manage"_s, u"fee.manage"_s, u"result.edit"_s}));
         QTRY_COMPARE(seen, (QList<bool>{false, true}));
         QVERIFY(rig.container.read(canManageAcademicSettingsTabProvider));
         QVERIFY(rig.container.read(canManageSubjectsProvider));

@@ -20,6 +20,11 @@ Q_DECLARE_METATYPE(zorvi::AuthSession)
 
 namespace {
 
+// A query item as the server reads it (a "+" is a space in a query).
+QString queryItem(const QByteArray& rawQuery, const QString& key) {
+    return QUrlQuery(QString::fromUtf8(QByteArray(rawQuery).replace('+', ' '))).queryItemValue(key, QUrl::FullyDecoded);
+}
+
 struct Rig {
     SessionHold hold;
     FakeBackend backend;
@@ -28,14 +33,14 @@ struct Rig {
 
     explicit Rig(std::optional<AuthSession> session = makeSession(u"staff"_s, {}, false, 5)) {
         backend.start();
-        api = std::make_shared<ApiClient>(backend.baseUrl(), ApiClient::UnauthorizedHandler{},
-                                          ApiClient::TokenReader{});
+        api =
+            std::make_shared<ApiClient>(backend.baseUrl(), ApiClient::UnauthorizedHandler{}, ApiClient::TokenReader{});
         container = std::make_unique<ProviderContainer>(
             std::initializer_list<Override>{sessionFromTest(&hold), apiClientProvider.overrideWithValue(api)});
         setSession(std::move(session));
     }
     ~Rig() {
-        hold.release();
+        hold.open();
         container.reset();
     }
 
@@ -84,9 +89,9 @@ private Q_SLOTS:
     // previous value, marked as such.
     void newTokenReloadsWatchedLoaders() {
         Rig rig(makeSession(u"staff"_s, {}, false, 5, u"t1"_s));
-        rig.backend.onSequence("GET", u"/attendance/classes"_s,
-                               {FakeReply::json(classesReply(R"(["JS 1"])")),
-                                FakeReply::json(classesReply(R"(["SS 3"])"))});
+        rig.backend.onSequence(
+            "GET", u"/attendance/classes"_s,
+            {FakeReply::json(classesReply(R"(["JS 1"])")), FakeReply::json(classesReply(R"(["SS 3"])"))});
         QList<AsyncValue<QStringList>> seen;
         Subscription watch = rig.container->listen(
             staffClassesProvider, [&seen](const AsyncValue<QStringList>& next) { seen.append(next); }, true);
@@ -136,8 +141,8 @@ private Q_SLOTS:
         QTest::newRow("refused with a message")
             << u"/attendance/classes"_s << FakeReply::json(R"({"success":false,"message":"Term closed."})")
             << u"Term closed."_s;
-        QTest::newRow("refused without one")
-            << u"/attendance/classes"_s << FakeReply::json(R"({"success":false})") << u"Could not load classes."_s;
+        QTest::newRow("refused without one") << u"/attendance/classes"_s << FakeReply::json(R"({"success":false})")
+                                             << u"Request rejected (status 200)."_s;
         QTest::newRow("server error") << u"/admin/qr/failed"_s
                                       << FakeReply::json(500, R"({"detail":"Database unavailable"})")
                                       << u"Database unavailable"_s;
@@ -188,11 +193,10 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), 2);
         QStringList classes;
         for (const RecordedRequest& request : sent) {
-            const QUrlQuery query(QString::fromUtf8(request.rawQuery));
-            QCOMPARE(query.queryItemValue(u"term"_s, QUrl::FullyDecoded), u"First Term"_s);
-            QCOMPARE(query.queryItemValue(u"session"_s, QUrl::FullyDecoded), u"2025/2026"_s);
-            classes.append(query.hasQueryItem(u"class_name"_s)
-                               ? query.queryItemValue(u"class_name"_s, QUrl::FullyDecoded)
+            QCOMPARE(queryItem(request.rawQuery, u"term"_s), u"First Term"_s);
+            QCOMPARE(queryItem(request.rawQuery, u"session"_s), u"2025/2026"_s);
+            classes.append(QUrlQuery(QString::fromUtf8(request.rawQuery)).hasQueryItem(u"class_name"_s)
+                               ? queryItem(request.rawQuery, u"class_name"_s)
                                : u"(every class)"_s);
         }
         classes.sort();
@@ -244,8 +248,7 @@ private Q_SLOTS:
         Rig rig(session);
         rig.backend.on("GET", u"/attendance/classes"_s, FakeReply::json(classesReply(R"(["JS 1","JS 2","SS 2"])")));
         // Another teacher's row, a row spelled with other capitals and spaces, and a class missing from the list.
-        rig.backend.on("GET", u"/attendance/my-classes"_s,
-                       FakeReply::json(R"({"status":"success","class_teachers":[
+        rig.backend.on("GET", u"/attendance/my-classes"_s, FakeReply::json(R"({"status":"success","class_teachers":[
                            {"class_name":"SS 2","staff_id":5},{"class_name":"JS 2","staff_id":8},
                            {"class_name":"  js 1 ","staff_id":5},{"class_name":"Basic 9","staff_id":5}]})"));
         const AsyncValue<QStringList> value = rig.settled(myPickableClassesProvider);
@@ -329,6 +332,104 @@ private Q_SLOTS:
             QVERIFY(rig.container->read(js1).isSettled());
             QCOMPARE(rig.count(u"/attendance/students"_s), 0);
         }
+    }
+
+    // The profile of a class: the default whenever the server gives none; only an unreadable one fails.
+    void assessmentProfile_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("isDefault");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("server error") << FakeReply::json(500, R"({"message":"Busy"})") << true << false;
+        QTest::newRow("refused") << FakeReply::json(R"({"success":false,"message":"No"})") << true << false;
+        QTest::newRow("no profile") << FakeReply::json(R"({"success":true})") << true << false;
+        QTest::newRow("a profile") << FakeReply::json(R"({"success":true,"profile":{"version":4,"components":[
+                   {"slot":"exam","label":"Exam","max":100,"type":"exam","order":1,"enabled":true}]}})")
+                                   << false << false;
+        QTest::newRow("unreadable") << FakeReply::json(R"({"success":true,"profile":{"version":"four"}})") << false
+                                    << true;
+    }
+    void assessmentProfile() {
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, isDefault);
+        QFETCH(bool, fails);
+        Rig rig;
+        rig.backend.on("GET", u"/results/admin/settings/all"_s, FakeReply::json(R"({"success":true,"settings":{}})"));
+        rig.backend.on("GET", u"/results/admin/profile/by-class/JS%201"_s, reply);
+        const AsyncValue<AssessmentProfile> value = rig.settled(assessmentProfileProvider(u"JS 1"_s));
+        if (fails) {
+            QVERIFY(value.hasError());
+            return;
+        }
+        QVERIFY2(value.hasValue(), qPrintable(value.error()));
+        QCOMPARE(value.value() == defaultAssessmentProfile(), isDefault);
+        if (isDefault) {
+            const QList<AssessmentComponent>& components = value.value().components;
+            QCOMPARE(components.size(), 7);
+            double total = 0;
+            for (const AssessmentComponent& component : components) {
+                total += component.max;
+            }
+            QCOMPARE(total, 100.0);
+        } else {
+            QCOMPARE(value.value().version, 4);
+        }
+    }
+
+    // Asked before the term is known, the profile is asked without it, then again with it.
+    void assessmentProfileFollowsTheTerm() {
+        Rig rig;
+        rig.backend.on("GET", u"/results/admin/settings/all"_s,
+                       FakeReply::json(R"({"success":true,"settings":{"current_session":"2025/2026",
+                                                                       "current_term":"Second Term"}})"));
+        rig.backend.on("GET", u"/results/admin/profile/by-class/JS%201"_s, FakeReply::json(R"({"success":true})"));
+        const auto profile = assessmentProfileProvider(u"JS 1"_s);
+        Subscription shown = rig.container->listen(profile, [](const auto&) {});
+        QTRY_COMPARE(rig.count(u"/results/admin/profile/by-class/JS%201"_s), 2);
+        QTRY_VERIFY(rig.container->read(profile).isSettled() && !rig.container->read(profile).isReloading());
+        const QList<RecordedRequest> sent = rig.backend.requests("GET", u"/results/admin/profile/by-class/JS%201"_s);
+        QCOMPARE(sent.first().rawQuery, QByteArray());
+        QCOMPARE(queryItem(sent.last().rawQuery, u"term"_s), u"Second Term"_s);
+        QCOMPARE(queryItem(sent.last().rawQuery, u"session"_s), u"2025/2026"_s);
+        QVERIFY(rig.container->read(profile).value() == defaultAssessmentProfile());
+    }
+
+    // Loaders of the caller's own records: without a staff id they are empty or false and ask nothing.
+    void ownRecordsNeedAStaffId_data() {
+        QTest::addColumn<AuthSession>("session");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("teacher") << makeSession(u"staff"_s, {}, false, 5) << true;
+        QTest::newRow("proprietor") << makeSession(u"proprietor"_s, {}, true, 5) << false;
+    }
+    void ownRecordsNeedAStaffId() {
+        QFETCH(AuthSession, session);
+        QFETCH(bool, asked);
+        Rig rig(session);
+        rig.backend.on("GET", u"/admin/lesson-plans/teacher/5"_s,
+                       FakeReply::json(R"({"success":true,"plans":[{"id":1,"title":"Fractions"}]})"));
+        rig.backend.on("GET", u"/results/signatures/teacher/5"_s,
+                       FakeReply::json(R"({"success":true,"has_signature":true})"));
+        rig.backend.on("GET", u"/results/signatures/principal/5"_s,
+                       FakeReply::json(R"({"success":true,"has_signature":false})"));
+        const auto plans = rig.settled(myLessonPlansProvider);
+        QVERIFY2(plans.hasValue(), qPrintable(plans.error()));
+        QCOMPARE(plans.value().size(), asked ? 1 : 0);
+        const auto teacher = rig.settled(teacherSignatureProvider);
+        QVERIFY2(teacher.hasValue(), qPrintable(teacher.error()));
+        QCOMPARE(teacher.value(), asked);
+        QCOMPARE(rig.settled(principalSignatureProvider).value(), false);
+        QCOMPARE(rig.backend.requestCount(), asked ? 3 : 0);
+    }
+
+    // The mode only tells cache entries apart: two modes, two identical requests.
+    void examAttemptsKeyedByMode() {
+        Rig rig;
+        rig.backend.on("GET", u"/admin/cbt/exams/3/attempts"_s, FakeReply::json(R"({"success":true,"attempts":[]})"));
+        const auto exam = rig.settled(cbtExamAttemptsProvider({3, u"exam"_s}));
+        QVERIFY2(exam.hasValue(), qPrintable(exam.error()));
+        QVERIFY(rig.settled(cbtExamAttemptsProvider({3, std::nullopt})).hasValue());
+        const QList<RecordedRequest> sent = rig.backend.requests("GET", u"/admin/cbt/exams/3/attempts"_s);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[0].rawQuery, sent[1].rawQuery);
     }
 
     void pickableClassesReloadThroughTheirSources() {

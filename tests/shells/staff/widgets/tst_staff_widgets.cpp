@@ -2,8 +2,6 @@
 // between side by side and stacked, the buttons, the inline retry, the refreshable error pane and the wide
 // text; and pictures of them together at a wide and a narrow width.
 
-#include <qcorosignal.h>
-#include <QDir>
 #include <QSet>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -22,24 +20,16 @@
 #include "shells/staff/widgets/staff_page_padding.h"
 #include "shells/staff/widgets/wide_columns.h"
 #include "shells/staff/widgets/wide_text.h"
+#include "tests/support/screenshots.h"
+#include "tests/support/test_gate.h"
 
 using namespace Qt::StringLiterals;
 
 namespace zorvi {
 namespace {
 
-// A signal the test fires by hand, so a refresh action can wait for "the server answered".
-class Gate : public QObject {
-    Q_OBJECT
-public:
-    void open() { Q_EMIT opened(); }
-Q_SIGNALS:
-    void opened();
-};
-
-QCoro::Task<> waitForGate(Gate* gate) {
-    co_await qCoro(gate, &Gate::opened);
-}
+using test::TestGate;
+using test::waitForGate;
 
 QCoro::Task<> nothing() {
     co_return;
@@ -64,10 +54,9 @@ QList<QRect> geometriesAt(QWidget& holder, const QList<QWidget*>& children, int 
     return rects;
 }
 
-bool save(QWidget* widget, const QString& name) {
-    QDir().mkpath(u"staff_widgets"_s);
-    QCoreApplication::sendPostedEvents();
-    return widget->grab().save(u"staff_widgets/"_s + name + u".png"_s);
+// The picture of the widget, saved as staff_<name>.png among the build's screenshots.
+QImage shot(QWidget* widget, const QString& name) {
+    return test::saveScreenshot(widget, u"staff_"_s + name);
 }
 
 }  // namespace
@@ -83,22 +72,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("width");
         QTest::addColumn<QList<QRect>>("rects");
         QTest::newRow("fields: two to a row, the last one stretched")
-            << u"fields"_s << 3 << 400
-            << QList<QRect>{{0, 0, 195, 40}, {205, 0, 195, 40}, {0, 50, 400, 40}};
-        QTest::newRow("fields: full rows only") << u"fields"_s << 4 << 400
-                                                << QList<QRect>{{0, 0, 195, 40},
-                                                                {205, 0, 195, 40},
-                                                                {0, 50, 195, 40},
-                                                                {205, 50, 195, 40}};
-        QTest::newRow("fields: four to a row") << u"fields"_s << 5 << 610
-                                               << QList<QRect>{{0, 0, 145, 40},
-                                                               {155, 0, 145, 40},
-                                                               {310, 0, 145, 40},
-                                                               {465, 0, 145, 40},
-                                                               {0, 50, 610, 40}};
+            << u"fields"_s << 3 << 400 << QList<QRect>{{0, 0, 195, 40}, {205, 0, 195, 40}, {0, 50, 400, 40}};
+        QTest::newRow("fields: full rows only")
+            << u"fields"_s << 4 << 400
+            << QList<QRect>{{0, 0, 195, 40}, {205, 0, 195, 40}, {0, 50, 195, 40}, {205, 50, 195, 40}};
+        QTest::newRow("fields: four to a row")
+            << u"fields"_s << 5 << 610
+            << QList<QRect>{{0, 0, 145, 40}, {155, 0, 145, 40}, {310, 0, 145, 40}, {465, 0, 145, 40}, {0, 50, 610, 40}};
         QTest::newRow("fields: narrower than one field")
             << u"fields"_s << 2 << 100 << QList<QRect>{{0, 0, 100, 40}, {0, 50, 100, 40}};
-        QTest::newRow("columns: one child takes the width") << u"columns"_s << 1 << 900 << QList<QRect>{{0, 0, 900, 40}};
+        QTest::newRow("columns: one child takes the width")
+            << u"columns"_s << 1 << 900 << QList<QRect>{{0, 0, 900, 40}};
         QTest::newRow("columns: the last row is not stretched")
             << u"columns"_s << 3 << 600 << QList<QRect>{{0, 0, 292, 40}, {308, 0, 292, 40}, {0, 54, 292, 40}};
         QTest::newRow("columns: too narrow for two")
@@ -204,7 +188,7 @@ private Q_SLOTS:
     }
 
     void pullRefreshErrorRunsTheRefreshOnce() {
-        Gate gate;
+        TestGate gate;
         int runs = 0;
         PullRefreshError pane(u"Could not load attendance."_s, [&gate, &runs] {
             ++runs;
@@ -288,8 +272,8 @@ private Q_SLOTS:
         }
         column->addWidget(new WideColumns(cards));
 
-        auto* table = new WideTable({WideCol{u"Student"_s, 3}, WideCol{u"Class"_s, 1, 90},
-                                     WideCol{u"Status"_s, 1, 110, Qt::AlignRight}});
+        auto* table = new WideTable(
+            {WideCol{u"Student"_s, 3}, WideCol{u"Class"_s, 1, 90}, WideCol{u"Status"_s, 1, 110, Qt::AlignRight}});
         const QList<QStringList> rows = {{u"Adaeze Okafor"_s, u"JS 1"_s, u"Present"_s},
                                          {u"Chukwuemeka Adebayo-Okonkwo of the long name"_s, u"JS 1"_s, u"Late"_s}};
         for (const QStringList& row : rows) {
@@ -303,27 +287,33 @@ private Q_SLOTS:
         page.resize(width, 900);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        QTRY_COMPARE(saveButton->width(), sideBySide ? exportButton->width() : pair->width());
+        QTRY_COMPARE(saveButton->width(), sideBySide ? (pair->width() - StaffButtonPair::kGap) / 2 : pair->width());
 
         QCOMPARE(saveButton->y() == exportButton->y(), sideBySide);
         QSet<int> rowTops;
-        for (QWidget* field : {static_cast<QWidget*>(className), static_cast<QWidget*>(term),
-                               static_cast<QWidget*>(session)}) {
+        for (QWidget* field :
+             {static_cast<QWidget*>(className), static_cast<QWidget*>(term), static_cast<QWidget*>(session)}) {
             rowTops.insert(field->y());
         }
         QCOMPARE(int(rowTops.size()), fieldRows);
         QCOMPARE(session->width() == fields->width(), fieldRows > 1);  // a last row of one spans the row
         QVERIFY(retry->isVisible());
         QCOMPARE(table->rowCount(), 2);
-        QVERIFY(static_cast<WideText*>(table->cell(1, 0))->isElided());
-        QVERIFY(save(&page, u"layout_"_s + QString::fromLatin1(QTest::currentDataTag())));
+        QCOMPARE(static_cast<WideText*>(table->cell(1, 0))->isElided(), !sideBySide);  // the long name, narrow
+        const ColorScheme& c = Theme::colors();
+        const QImage picture = shot(&page, u"layout_"_s + QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(!picture.isNull());
+        QVERIFY(test::showsColor(picture, &page, saveButton, c.primary));  // filled
+        QVERIFY(!test::showsColor(picture, &page, busy, c.primary));       // disabled while busy
+        QVERIFY(busy->spinner()->isVisible());
 
         PullRefreshError error(u"Could not reach the server. Check your connection and try again."_s,
                                [] { return nothing(); });
         error.resize(width, 420);
         error.show();
         QVERIFY(QTest::qWaitForWindowExposed(&error));
-        QVERIFY(save(&error, u"pull_refresh_error_"_s + QString::fromLatin1(QTest::currentDataTag())));
+        QVERIFY(!shot(&error, u"pull_refresh_error_"_s + QString::fromLatin1(QTest::currentDataTag())).isNull());
+        QVERIFY(error.isVisible());
     }
 };
 
