@@ -63,22 +63,18 @@ int RowFlowLayout::heightForWidth(int width) const {
 }
 
 QSize RowFlowLayout::sizeHint() const {
-    int width = 0;
-    for (QLayoutItem* item : m_items) {
-        if (!item->isEmpty()) {
-            width = std::max(width, item->sizeHint().width());
-        }
-    }
-    const QMargins m = contentsMargins();
-    width += m.left() + m.right();
-    return {width, heightForWidth(width)};
+    return sizeFrom(&QLayoutItem::sizeHint);
 }
 
 QSize RowFlowLayout::minimumSize() const {
+    return sizeFrom(&QLayoutItem::minimumSize);
+}
+
+QSize RowFlowLayout::sizeFrom(QSize (QLayoutItem::*itemSize)() const) const {
     int width = 0;
     for (QLayoutItem* item : m_items) {
         if (!item->isEmpty()) {
-            width = std::max(width, item->minimumSize().width());
+            width = std::max(width, (item->*itemSize)().width());
         }
     }
     const QMargins m = contentsMargins();

@@ -52,6 +52,8 @@ public:
     void setGeometry(const QRect& rect) override;
 
 private:
+    // As wide as the widest visible item by itemSize (plus the margins), as high as that width needs.
+    QSize sizeFrom(QSize (QLayoutItem::*itemSize)() const) const;
     // Lays the items out in rect (or only measures, when apply is false); returns the height used.
     int arrange(const QRect& rect, bool apply) const;
 
