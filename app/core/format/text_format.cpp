@@ -224,4 +224,24 @@ QString isoUtcTimestamp(const QDateTime& time) {
     return time.toUTC().toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"_s);
 }
 
+QString recordFieldText(const QString& value) {
+    return value;
+}
+
+QString recordFieldText(qint64 value) {
+    return QString::number(value);
+}
+
+QString recordFieldText(int value) {
+    return QString::number(value);
+}
+
+QString recordFieldText(bool value) {
+    return value ? u"true"_s : u"false"_s;
+}
+
+QString recordFieldText(const QDateTime& value) {
+    return value.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s);
+}
+
 }  // namespace zorvi

@@ -35,4 +35,18 @@ QString isoLocalTimestamp(const QDateTime& time);
 // The time converted to UTC as ISO-8601 with milliseconds and "Z": "2026-03-01T23:00:00.000Z".
 QString isoUtcTimestamp(const QDateTime& time);
 
+// A field's value as the text forms of records show it ("OutboxRow(id: 1, label: …)"): texts as they
+// are, numbers in decimal, "true" / "false", date-times as local "yyyy-MM-dd HH:mm:ss.zzz", and an
+// absent value as "null".
+QString recordFieldText(const QString& value);
+QString recordFieldText(qint64 value);
+QString recordFieldText(int value);
+QString recordFieldText(bool value);
+QString recordFieldText(const QDateTime& value);
+QString recordFieldText(const char*) = delete;  // would be taken for a bool
+template <typename T>
+QString recordFieldText(const std::optional<T>& value) {
+    return value ? recordFieldText(*value) : QStringLiteral("null");
+}
+
 }  // namespace zorvi

@@ -1,7 +1,9 @@
-// Text forms shared by many screens: JSON values as text, rounding, money, time stamps.
+// Text forms shared by many screens: JSON values as text, whole numbers from JSON, rounding, money,
+// time stamps, and field values in the text forms of records.
 
 #include <QtTest>
 
+#include "core/format/json_fields.h"
 #include "core/format/text_format.h"
 
 using namespace Qt::StringLiterals;
@@ -40,6 +42,35 @@ private Q_SLOTS:
         QFETCH(QString, json);
         QFETCH(QString, expected);
         QCOMPARE(zorvi::jsonValueAsText(Json::parse(json.toStdString())), expected);
+    }
+
+    void truncatedJsonNumber_data() {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<qint64>("expected");
+        const qint64 max = std::numeric_limits<qint64>::max();
+        const qint64 min = std::numeric_limits<qint64>::min();
+        QTest::newRow("integer") << u"15"_s << qint64{15};
+        QTest::newRow("negative integer") << u"-15"_s << qint64{-15};
+        QTest::newRow("real towards zero") << u"15.9"_s << qint64{15};
+        QTest::newRow("negative real towards zero") << u"-15.9"_s << qint64{-15};
+        QTest::newRow("unsigned beyond the range") << u"18446744073709551615"_s << max;
+        QTest::newRow("real above the range") << u"1e30"_s << max;
+        QTest::newRow("real below the range") << u"-1e30"_s << min;
+    }
+    void truncatedJsonNumber() {
+        QFETCH(QString, json);
+        QFETCH(qint64, expected);
+        QCOMPARE(zorvi::truncatedJsonNumber(Json::parse(json.toStdString())), expected);
+    }
+
+    void recordFieldTexts() {
+        QCOMPARE(zorvi::recordFieldText(u"a, b"_s), u"a, b"_s);
+        QCOMPARE(zorvi::recordFieldText(qint64{-9007199254740993}), u"-9007199254740993"_s);
+        QCOMPARE(zorvi::recordFieldText(false), u"false"_s);
+        QCOMPARE(zorvi::recordFieldText(QDateTime(QDate(2026, 3, 1), QTime(10, 5, 7, 40))),
+                 u"2026-03-01 10:05:07.040"_s);
+        QCOMPARE(zorvi::recordFieldText(std::optional<int>()), u"null"_s);
+        QCOMPARE(zorvi::recordFieldText(std::optional<int>(3)), u"3"_s);
     }
 
     void nonFiniteRealsAreNamed() {

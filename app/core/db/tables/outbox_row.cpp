@@ -1,31 +1,12 @@
 #include "core/db/tables/outbox_row.h"
 
+#include "core/format/text_format.h"
+
 using namespace Qt::StringLiterals;
 
 namespace zorvi {
 
 namespace {
-
-QString text(const QString& value) {
-    return value;
-}
-QString text(qint64 value) {
-    return QString::number(value);
-}
-QString text(int value) {
-    return QString::number(value);
-}
-QString text(bool value) {
-    return value ? u"true"_s : u"false"_s;
-}
-QString text(const QDateTime& value) {
-    return value.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s);
-}
-
-template <typename T>
-QString text(const std::optional<T>& value) {
-    return value ? text(*value) : u"null"_s;
-}
 
 Json json(const std::optional<QString>& value) {
     return value ? Json(value->toStdString()) : Json(nullptr);
@@ -42,12 +23,14 @@ size_t hashOptional(const std::optional<T>& value, size_t seed) {
 }  // namespace
 
 QString OutboxRow::toString() const {
-    return u"OutboxRow(id: "_s + text(id) + u", clientRequestId: "_s + text(clientRequestId) + u", shellScope: "_s +
-           text(shellScope) + u", dedupeKey: "_s + text(dedupeKey) + u", method: "_s + text(method) +
-           u", endpoint: "_s + text(endpoint) + u", payload: "_s + text(payload) + u", label: "_s + text(label) +
-           u", status: "_s + text(status) + u", attempts: "_s + text(attempts) + u", lastError: "_s + text(lastError) +
-           u", createdAt: "_s + text(createdAt) + u", lastAttemptAt: "_s + text(lastAttemptAt) + u", idempotent: "_s +
-           text(idempotent) + u", ownerKey: "_s + text(ownerKey) + u")"_s;
+    return u"OutboxRow(id: "_s + recordFieldText(id) + u", clientRequestId: "_s + recordFieldText(clientRequestId) +
+           u", shellScope: "_s + recordFieldText(shellScope) + u", dedupeKey: "_s + recordFieldText(dedupeKey) +
+           u", method: "_s + recordFieldText(method) + u", endpoint: "_s + recordFieldText(endpoint) +
+           u", payload: "_s + recordFieldText(payload) + u", label: "_s + recordFieldText(label) + u", status: "_s +
+           recordFieldText(status) + u", attempts: "_s + recordFieldText(attempts) + u", lastError: "_s +
+           recordFieldText(lastError) + u", createdAt: "_s + recordFieldText(createdAt) + u", lastAttemptAt: "_s +
+           recordFieldText(lastAttemptAt) + u", idempotent: "_s + recordFieldText(idempotent) + u", ownerKey: "_s +
+           recordFieldText(ownerKey) + u")"_s;
 }
 
 Json OutboxRow::toJson() const {
