@@ -27,6 +27,8 @@ struct DemoSchool {
     std::string schoolPhone = "0803 555 0100";
     std::vector<Account> accounts;
     std::map<std::string, std::pair<int, std::string>> sessions;  // token -> (user id, active shell)
+    // In-app notifications by (user id, shell), seeded on first use; read state kept while the server runs.
+    std::map<std::pair<int, std::string>, Json> notifications;
 
     Account* accountByPhone(const std::string& phone);
     Account* accountById(int userId);

@@ -51,18 +51,12 @@ Json seededFor(const Account& account, const std::string& shell) {
     return list;
 }
 
-// Notifications by (user id, shell), created on first use.
-std::map<std::pair<int, std::string>, Json>& store() {
-    static std::map<std::pair<int, std::string>, Json> lists;
-    return lists;
-}
-
-Json& listOf(const Account& account, const std::string& shell) {
-    auto& lists = store();
+// The account's notifications in the shell; the caller holds the school's mutex.
+Json& listOf(DemoSchool& school, const Account& account, const std::string& shell) {
     const auto key = std::make_pair(account.userId(), shell);
-    auto it = lists.find(key);
-    if (it == lists.end()) {
-        it = lists.emplace(key, seededFor(account, shell)).first;
+    auto it = school.notifications.find(key);
+    if (it == school.notifications.end()) {
+        it = school.notifications.emplace(key, seededFor(account, shell)).first;
     }
     return it->second;
 }
@@ -92,7 +86,7 @@ void registerNotificationRoutes(httplib::Server& server, DemoSchool& school) {
             unauthorized(res);
             return;
         }
-        const Json& all = listOf(*session->first, session->second);
+        const Json& all = listOf(school, *session->first, session->second);
         const int limit = std::clamp(queryInt(req, "limit", 100), 0, 100);
         const int offset = std::max(queryInt(req, "offset", 0), 0);
         Json page = Json::array();
@@ -110,7 +104,7 @@ void registerNotificationRoutes(httplib::Server& server, DemoSchool& school) {
                        unauthorized(res);
                        return;
                    }
-                   const Json& all = listOf(*session->first, session->second);
+                   const Json& all = listOf(school, *session->first, session->second);
                    const auto unread =
                        std::count_if(all.begin(), all.end(), [](const Json& n) { return !n.value("is_read", false); });
                    reply(res, 200, Json{{"success", true}, {"count", unread}});
@@ -130,7 +124,7 @@ void registerNotificationRoutes(httplib::Server& server, DemoSchool& school) {
                     } catch (...) {
                         id = 0;
                     }
-                    for (Json& n : listOf(*session->first, session->second)) {
+                    for (Json& n : listOf(school, *session->first, session->second)) {
                         if (n.value("id", 0) == id) {
                             n["is_read"] = true;
                             reply(res, 200, Json{{"success", true}});
@@ -147,7 +141,7 @@ void registerNotificationRoutes(httplib::Server& server, DemoSchool& school) {
             unauthorized(res);
             return;
         }
-        for (Json& n : listOf(*session->first, session->second)) {
+        for (Json& n : listOf(school, *session->first, session->second)) {
             n["is_read"] = true;
         }
         reply(res, 200, Json{{"success", true}});
