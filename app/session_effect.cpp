@@ -4,6 +4,7 @@
 #include "core/format/json_fields.h"
 #include "core/sync/sync_providers.h"
 #include "shells/parent/data/selected_child_id_provider.h"
+#include "shells/student/data/current_student_id_provider.h"
 
 namespace zorvi {
 
@@ -24,12 +25,14 @@ void applySessionEffect(Ref& ref) {
         return;
     }
     const std::optional<qint64> selected = ref.read(selectedChildIdProvider);
-    const auto update = sessionEffectUpdate(ref.read(studentModeProvider), ref.read(authSessionProvider), selected);
+    const auto update = sessionEffectUpdate(ref.read(studentModeProvider), ref.read(authSessionProvider), selected,
+                                            ref.read(currentStudentIdProvider));
     if (!update) {
         return;
     }
-    ref.read(currentShellScopeProvider.controller())->set(update->scope);
+    // The owner before the scope, so that the scope's first flush drains the right person's rows.
     ref.read(outboxOwnerProvider.controller())->set(update->outboxOwner.value_or(QString()));
+    ref.read(currentShellScopeProvider.controller())->set(update->scope);
     ref.read(selectedChildIdProvider.controller())->set(update->selectedChild);
 }
 
@@ -81,6 +84,10 @@ std::monostate makeSessionEffect(Ref& ref) {
         run();
     });
     ref.listen(studentModeProvider, [apply](const bool&) {
+        auto run = apply;
+        run();
+    });
+    ref.listen(currentStudentIdProvider, [apply](const std::optional<qint64>&) {
         auto run = apply;
         run();
     });

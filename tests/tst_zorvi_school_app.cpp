@@ -18,6 +18,7 @@
 #include "core/desktop/desktop_providers.h"
 #include "core/notifications/notification_providers.h"
 #include "core/platform/platform_providers.h"
+#include "core/sync/outbox_repository.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_providers.h"
 #include "core/ui/button.h"
@@ -25,6 +26,8 @@
 #include "core/ui/text_field.h"
 #include "session_effect.h"
 #include "shells/parent/data/selected_child_id_provider.h"
+#include "shells/student/data/current_student_id_provider.h"
+#include "tests/core/db/db_test_util.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/memory_secure_storage.h"
@@ -231,6 +234,32 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.selectedChild());
         QCOMPARE(f.scope(), u"student"_s);
         QVERIFY(!f.app->guard()->model().isRunning());
+    }
+
+    // In student mode the student's answers belong to the student; while the student is not known no
+    // write can be queued, so none can be sent later under someone else.
+    void studentModeQueuesForTheSignedInStudentOnly() {
+        Fixture f;
+        f.storeParent(R"([{"id": 12}])");
+        f.start();
+        QTRY_COMPARE(f.owner(), u"user:3"_s);
+
+        f.container->read(currentStudentIdProvider.controller())->set(44);
+        f.container->read(studentModeProvider.controller())->set(true);
+        QTRY_COMPARE(f.owner(), u"student:44"_s);
+        QCOMPARE(f.scope(), u"student"_s);
+
+        f.container->read(currentStudentIdProvider.controller())->set(std::nullopt);
+        QTRY_COMPARE(f.owner(), QString());
+        QCOMPARE(f.scope(), u"student"_s);
+        const auto outbox = f.container->read(outboxRepositoryProvider);
+        const auto refused = QCoro::waitFor(test::captureOutcome<EnqueueResult>(
+            outbox->enqueue(u"attempt:5:q:1"_s, u"/x"_s, true, u"a"_s, Json::object(), u"student"_s, f.owner())));
+        QVERIFY(refused.error.contains(u"outbox_entries.owner_key is required"_s));
+
+        f.container->read(studentModeProvider.controller())->set(false);
+        QTRY_COMPARE(f.owner(), u"user:3"_s);
+        QCOMPARE(f.scope(), u"parent"_s);
     }
 
     void logOutReturnsToTheSignInPage() {

@@ -1,6 +1,7 @@
 // Figures of the outbox:
 //  - how long queueing one write takes (each one a durable commit);
-//  - how fast a full drain sends rows to a local server, next to the same number of plain POSTs.
+//  - how fast the sync engine drains 1,000 rows to a local server, next to the same number of plain
+//    sequential POSTs with the same headers through the same QNetworkAccessManager (the client's own).
 //   bench_outbox [folder]   the database goes to a fresh folder inside `folder` (default: the current one)
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -20,8 +22,11 @@
 #include "core/api/api_client.h"
 #include "core/db/app_database.h"
 #include "core/db/database_error.h"
+#include "core/platform/system_clock.h"
 #include "core/sync/outbox_repository.h"
+#include "core/sync/sync_engine.h"
 #include "tests/support/fake_backend.h"
+#include "tests/support/fake_platform.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -29,6 +34,9 @@ using namespace zorvi;
 namespace {
 
 constexpr int kWrites = 1000;
+constexpr int kRepeats = 5;
+const QString kOwner = u"user:1"_s;
+const QString kToken = u"bench-token"_s;
 
 double percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
@@ -53,16 +61,16 @@ struct Run {
 
 // Each one awaited before the next. The coroutines catch: QCoro::waitFor never returns when the awaited
 // task throws.
-QCoro::Task<Run> enqueueLatencies(OutboxRepository* repo, int keys) {
+QCoro::Task<Run> enqueueLatencies(OutboxRepository* repo, int keys, int offset) {
     Run out;
     out.millis.reserve(kWrites);
     const Json payload = attendancePayload();
     QElapsedTimer timer;
     for (int i = 0; i < kWrites; ++i) {
-        const QString key = u"attendance:"_s + QString::number(i % keys) + u":2026-03-02"_s;
+        const QString key = u"attendance:"_s + QString::number(offset + i % keys) + u":2026-03-02"_s;
         timer.start();
         try {
-            auto queued = repo->enqueue(key, u"/attendance/mark"_s, true, key, payload, u"staff"_s);
+            auto queued = repo->enqueue(key, u"/attendance/mark"_s, true, key, payload, u"staff"_s, kOwner);
             co_await queued;
         } catch (const DatabaseError& e) {
             out.error = e.message();
@@ -73,47 +81,47 @@ QCoro::Task<Run> enqueueLatencies(OutboxRepository* repo, int keys) {
     co_return out;
 }
 
-// What the sync engine does per row: pick, mark in flight, send, delete.
-QCoro::Task<Run> drain(OutboxRepository* repo) {
+// One flush of the engine over the queued rows.
+QCoro::Task<Run> drain(SyncEngine* engine, OutboxRepository* repo) {
     Run out;
-    QElapsedTimer timer;
-    timer.start();
     try {
-        for (;;) {
-            auto next = repo->nextPending(u"staff"_s);
-            const std::optional<OutboxRow> row = co_await next;
-            if (!row) {
-                break;
-            }
-            auto inflight = repo->markInflight(row->id);
-            co_await inflight;
-            auto sent = repo->sendOne(*row);
-            const SendOutcome outcome = co_await sent;
-            if (outcome.verdict != SendVerdict::accepted) {
-                out.error = u"not accepted: "_s + outcome.message.value_or(QString());
-                co_return out;
-            }
-            auto synced = repo->markSynced(row->id);
-            co_await synced;
-            ++out.count;
+        auto before = repo->pendingCount(u"staff"_s, kOwner);
+        const int queued = co_await before;
+        QElapsedTimer timer;
+        timer.start();
+        auto flushed = engine->flushCurrentShell();
+        co_await flushed;
+        out.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        auto after = repo->pendingCount(u"staff"_s, kOwner);
+        out.count = queued - co_await after;
+        if (out.count != queued) {
+            auto next = repo->nextPending(u"staff"_s, kOwner);
+            const std::optional<OutboxRow> left = co_await next;
+            out.error = u"a row was not delivered: "_s + (left ? left->toString() : u"none"_s);
         }
     } catch (const DatabaseError& e) {
         out.error = e.message();
     }
-    out.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     co_return out;
 }
 
-QCoro::Task<Run> rawPosts(QUrl base) {
+// What the engine sends for a row, as plain requests: the same body, the bearer token, a fresh
+// idempotency key and the client's other headers.
+QCoro::Task<Run> rawPosts(QNetworkAccessManager* manager, QUrl base) {
     Run out;
-    QNetworkAccessManager manager;
-    const QByteArray body = QByteArray::fromStdString(attendancePayload().dump());
+    Json body = attendancePayload();
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < kWrites; ++i) {
+        const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        body["client_request_id"] = key.toStdString();
         QNetworkRequest request(base.resolved(QUrl(u"/attendance/mark"_s)));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-        QNetworkReply* reply = manager.post(request, body);
+        request.setRawHeader("Idempotency-Key", key.toUtf8());
+        request.setRawHeader("Authorization", "Bearer " + kToken.toUtf8());
+        request.setRawHeader("Accept", "application/json");
+        request.setRawHeader("Content-Type", "application/json");
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        QNetworkReply* reply = manager->post(request, QByteArray::fromStdString(body.dump()));
         co_await reply;
         const bool ok = reply->error() == QNetworkReply::NoError;
         reply->deleteLater();
@@ -131,7 +139,7 @@ QCoro::Task<bool> noSignOut() {
     co_return true;
 }
 QCoro::Task<std::optional<QString>> benchToken() {
-    co_return std::optional<QString>(u"bench-token"_s);
+    co_return std::optional<QString>(kToken);
 }
 
 }  // namespace
@@ -153,10 +161,16 @@ int main(int argc, char** argv) {
 
     auto db = std::make_shared<AppDatabase>([path = dir.path()] { return path; });
     auto api = std::make_shared<ApiClient>(backend.baseUrl(), &noSignOut, &benchToken);
-    OutboxRepository repo(db, api);
+    auto* manager = api->findChild<QNetworkAccessManager*>();
+    auto clock = std::make_shared<SystemClock>();
+    auto repo = std::make_shared<OutboxRepository>(db, api, clock);
+    SyncEngine engine(repo, std::make_shared<test::FakeReachability>(), clock);
+    engine.setOwner(kOwner);
+    engine.setShellScope(u"staff"_s);  // drains the empty outbox once; later flushes are the ones timed
+    engine.pauseTimer();               // no flush of its own in the middle of a timed one
     std::printf("database in %s (synchronous=FULL)\n", qPrintable(dir.path()));
 
-    const Run replacing = QCoro::waitFor(enqueueLatencies(&repo, 50));
+    const Run replacing = QCoro::waitFor(enqueueLatencies(repo.get(), 50, 0));
     if (!replacing.error.isEmpty()) {
         std::fprintf(stderr, "enqueue failed: %s\n", qPrintable(replacing.error));
         return 1;
@@ -165,33 +179,40 @@ int main(int argc, char** argv) {
     std::printf("  p50 %.3f ms   p99 %.3f ms   max %.3f ms\n", percentile(replacing.millis, 0.50),
                 percentile(replacing.millis, 0.99),
                 *std::max_element(replacing.millis.begin(), replacing.millis.end()));
+    const Run warmUp = QCoro::waitFor(drain(&engine, repo.get()));
+    if (!warmUp.error.isEmpty()) {
+        std::fprintf(stderr, "drain failed: %s\n", qPrintable(warmUp.error));
+        return 1;
+    }
 
-    const Run drained50 = QCoro::waitFor(drain(&repo));
-    const Run distinct = QCoro::waitFor(enqueueLatencies(&repo, kWrites));
-    if (!drained50.error.isEmpty() || !distinct.error.isEmpty()) {
-        std::fprintf(stderr, "failed: %s%s\n", qPrintable(drained50.error), qPrintable(distinct.error));
-        return 1;
+    std::vector<double> ratios;
+    for (int repeat = 0; repeat < kRepeats; ++repeat) {
+        const Run distinct = QCoro::waitFor(enqueueLatencies(repo.get(), kWrites, kWrites * (repeat + 1)));
+        if (!distinct.error.isEmpty()) {
+            std::fprintf(stderr, "enqueue failed: %s\n", qPrintable(distinct.error));
+            return 1;
+        }
+        if (repeat == 0) {
+            std::printf("enqueue, %d writes of ~1 KB, all keys distinct\n", kWrites);
+            std::printf("  p50 %.3f ms   p99 %.3f ms   max %.3f ms\n", percentile(distinct.millis, 0.50),
+                        percentile(distinct.millis, 0.99),
+                        *std::max_element(distinct.millis.begin(), distinct.millis.end()));
+        }
+        const Run raw = QCoro::waitFor(rawPosts(manager, backend.baseUrl()));
+        const Run drained = QCoro::waitFor(drain(&engine, repo.get()));
+        if (!raw.error.isEmpty() || !drained.error.isEmpty() || drained.count != kWrites) {
+            std::fprintf(stderr, "failed after %d rows: %s%s\n", drained.count, qPrintable(raw.error),
+                         qPrintable(drained.error));
+            return 1;
+        }
+        const double drainRate = drained.count / drained.seconds;
+        const double rawRate = raw.count / raw.seconds;
+        ratios.push_back(drainRate / rawRate);
+        std::printf(
+            "run %d: drain of %d rows through the sync engine %.0f rows/s (%.3f s); %d plain POSTs %.0f "
+            "requests/s (%.3f s); drain / plain %.2f\n",
+            repeat + 1, drained.count, drainRate, drained.seconds, raw.count, rawRate, raw.seconds, ratios.back());
     }
-    std::printf("enqueue, %d writes of ~1 KB, all keys distinct\n", kWrites);
-    std::printf("  p50 %.3f ms   p99 %.3f ms   max %.3f ms\n", percentile(distinct.millis, 0.50),
-                percentile(distinct.millis, 0.99), *std::max_element(distinct.millis.begin(), distinct.millis.end()));
-
-    const Run drained = QCoro::waitFor(drain(&repo));
-    if (!drained.error.isEmpty() || drained.count != kWrites) {
-        std::fprintf(stderr, "drain failed after %d rows: %s\n", drained.count, qPrintable(drained.error));
-        return 1;
-    }
-    const Run raw = QCoro::waitFor(rawPosts(backend.baseUrl()));
-    if (!raw.error.isEmpty()) {
-        std::fprintf(stderr, "plain POSTs failed: %s\n", qPrintable(raw.error));
-        return 1;
-    }
-    const double drainRate = drained.count / drained.seconds;
-    const double rawRate = raw.count / raw.seconds;
-    std::printf("drain of %d rows to a local server: %.0f rows/s (%.3f s)\n", drained.count, drainRate,
-                drained.seconds);
-    std::printf("%d plain sequential POSTs, one QNetworkAccessManager: %.0f requests/s (%.3f s)\n", raw.count, rawRate,
-                raw.seconds);
-    std::printf("drain / plain: %.2f\n", drainRate / rawRate);
+    std::printf("drain / plain (median of %d runs): %.2f\n", kRepeats, percentile(ratios, 0.5));
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "core/db/database_error.h"
+#include "core/db/tables/outbox_entries.h"
 
 using namespace Qt::StringLiterals;
 
@@ -130,6 +131,10 @@ void AppDatabase::failStatementForTesting(int n) {
     m_shared->counter->failCountdown.store(n);
 }
 
+bool AppDatabase::failurePendingForTesting() const {
+    return m_shared->counter->failCountdown.load() > 0;
+}
+
 qint64 AppDatabase::statementCount() const {
     return m_shared->counter->executed.load();
 }
@@ -182,8 +187,9 @@ void AppDatabase::workerLoop(const std::shared_ptr<Shared>& shared) {
             }
         }
         job(connection.get(), openFailure);
-        // Never leave a transaction open for the next request: drop a connection whose rollback failed.
-        if (connection && connection->inTransaction() && !connection->rollback()) {
+        // Never leave a transaction open or synchronous writes off for the next request: drop a
+        // connection whose rollback or return to synchronous writes failed.
+        if (connection && (connection->broken() || (connection->inTransaction() && !connection->rollback()))) {
             connection.reset();
         }
     }

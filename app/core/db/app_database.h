@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QLatin1StringView>
 #include <QPromise>
+#include <QSet>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -10,7 +11,6 @@
 #include <type_traits>
 
 #include "core/db/db_connection.h"
-#include "core/db/tables/outbox_entries.h"
 
 class QThread;
 
@@ -52,11 +52,16 @@ public:
     void close();
     bool isClosed() const;
 
-    const OutboxEntries& outboxEntries() const { return m_outboxEntries; }
+    // Ids of the outbox rows that a drain has taken and not yet settled. Kept in memory only: after a
+    // restart such a row is "pending" again, to be sent again under its own key. Worker thread only
+    // (OutboxRepository's requests use it).
+    QSet<qint64>& outboxClaims() { return m_outboxClaims; }
 
     // Test hook: the n-th statement from now (every statement counts, those of opening included) fails
     // once with DatabaseError; 0 turns it off.
     void failStatementForTesting(int n);
+    // Whether that failure is still to come.
+    bool failurePendingForTesting() const;
     // Statements run so far on this database, failed ones included.
     qint64 statementCount() const;
 
@@ -71,7 +76,7 @@ private:
 
     std::shared_ptr<Shared> m_shared;
     std::unique_ptr<QThread> m_thread;
-    OutboxEntries m_outboxEntries;
+    QSet<qint64> m_outboxClaims;
 };
 
 template <typename R>

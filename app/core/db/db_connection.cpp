@@ -11,6 +11,8 @@ namespace zorvi {
 DbConnection::DbConnection(const QString& filePath, std::shared_ptr<DbStatementCounter> counter)
     : m_db(filePath.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE), m_counter(std::move(counter)) {}
 
+DbConnection::~DbConnection() = default;
+
 void DbConnection::countStatement(const QString& sql) {
     m_counter->executed.fetch_add(1, std::memory_order_relaxed);
     int left = m_counter->failCountdown.load();
@@ -24,6 +26,17 @@ void DbConnection::countStatement(const QString& sql) {
 SQLite::Statement DbConnection::prepare(const QString& sql) {
     countStatement(sql);
     return SQLite::Statement(m_db, sql.toStdString());
+}
+
+ReusedStatement DbConnection::reuse(const QString& sql) {
+    countStatement(sql);
+    std::shared_ptr<SQLite::Statement>& statement = m_reused[sql];
+    if (!statement) {
+        statement = std::make_shared<SQLite::Statement>(m_db, sql.toStdString());
+    } else {
+        statement->clearBindings();
+    }
+    return ReusedStatement(*statement);
 }
 
 int DbConnection::exec(const QString& sql) {
@@ -53,6 +66,14 @@ bool DbConnection::rollback() noexcept {
     }
     m_counter->executed.fetch_add(1, std::memory_order_relaxed);
     return m_db.tryExec("ROLLBACK") == SQLITE_OK && !inTransaction();
+}
+
+void DbConnection::restoreSync() noexcept {
+    // Like a rollback, never made to fail by the test hook: it is the way back to the promised state.
+    m_counter->executed.fetch_add(1, std::memory_order_relaxed);
+    if (m_db.tryExec("PRAGMA synchronous = FULL") != SQLITE_OK) {
+        m_broken = true;
+    }
 }
 
 bool DbConnection::inTransaction() const {

@@ -6,6 +6,8 @@
 #include "core/api/api_client.h"
 #include "core/db/app_database.h"
 #include "core/db/database_error.h"
+#include "core/db/tables/outbox_entries.h"
+#include "core/platform/clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,10 +16,40 @@ namespace zorvi {
 namespace {
 
 using T = OutboxEntries;
+using Claims = QSet<qint64>;
 
-// Rows of the current owner and rows queued before rows had owners. Binding a null owner (nobody
-// signed in) leaves only the latter.
+// Rows of the owner and rows queued before rows had owners; binding a null owner (nobody signed in)
+// leaves only the latter.
 const QString kOwnerFilter = u"(owner_key IS NULL OR owner_key = ?)"_s;
+
+// The waiting rows of a scope and owner, oldest first (the order the index on scope, status and
+// created_at gives; ties by id).
+const QString kWaitingRowsSql = u"SELECT "_s + T::selectColumnsSql() +
+                                u" FROM outbox_entries WHERE shell_scope = ? AND status = '"_s + T::kStatusPending +
+                                u"' AND "_s + kOwnerFilter + u" ORDER BY created_at ASC, id ASC"_s;
+
+const QString kDeleteByIdSql = u"DELETE FROM outbox_entries WHERE id = ?"_s;
+
+void bindOwner(SQLite::Statement& statement, int index, const QString& owner) {
+    T::bind(statement, index, owner.isEmpty() ? std::optional<QString>() : std::optional<QString>(owner));
+}
+
+// " AND id NOT IN (?, …)" for n ids, nothing for none.
+QString idsExcluded(qsizetype n) {
+    if (n == 0) {
+        return {};
+    }
+    QStringList marks;
+    marks.fill(u"?"_s, n);
+    return u" AND id NOT IN ("_s + marks.join(u", "_s) + u')';
+}
+
+void bindIds(SQLite::Statement& statement, int firstIndex, const Claims& ids) {
+    int index = firstIndex;
+    for (const qint64 id : ids) {
+        T::bind(statement, index++, id);
+    }
+}
 
 // The first `max` UTF-16 units, one fewer when the cut would split a surrogate pair.
 QString clipped(const QString& text, int max) {
@@ -38,11 +70,29 @@ QString payloadText(const nlohmann::ordered_json& payload) {
     }
 }
 
-std::optional<OutboxRow> firstRow(SQLite::Statement& statement) {
-    if (!statement.executeStep()) {
-        return std::nullopt;
+// A claimed row reads as being sent.
+OutboxRow asSeen(OutboxRow row, const Claims& claims) {
+    if (row.status == T::kStatusPending && claims.contains(row.id)) {
+        row.status = QString(T::kStatusInflight);
     }
-    return OutboxEntries::readRow(statement);
+    return row;
+}
+
+// On the worker: the oldest waiting row of the scope and owner that is neither claimed nor skipped.
+std::optional<OutboxRow> firstWaiting(DbConnection& connection, const QString& shellScope, const QString& owner,
+                                      const Claims& claims, const QSet<qint64>& skipIds) {
+    ReusedStatement select = connection.reuse(kWaitingRowsSql);
+    T::bind(*select, 1, shellScope);
+    bindOwner(*select, 2, owner);
+    // Claimed and skipped rows are few, so they are stepped over rather than spelled into the SQL,
+    // which keeps one prepared statement.
+    while (select->executeStep()) {
+        const qint64 id = select->getColumn(0).getInt64();
+        if (!claims.contains(id) && !skipIds.contains(id)) {
+            return T::readRow(*select);
+        }
+    }
+    return std::nullopt;
 }
 
 // The statements of each operation, posted to the database worker. The coroutines below build nothing
@@ -52,12 +102,15 @@ std::optional<OutboxRow> firstRow(SQLite::Statement& statement) {
 QFuture<void> postEnqueue(AppDatabase* db, OutboxEntriesCompanion values, bool replaceFailed) {
     // Checked before the transaction starts, so a refused write costs nothing; insert() checks again.
     OutboxEntries::validate(values, true);
-    return db->transaction<void>([values = std::move(values), replaceFailed](DbConnection& connection) {
+    Claims* claims = &db->outboxClaims();
+    return db->transaction<void>([values = std::move(values), replaceFailed, claims](DbConnection& connection) {
         const std::optional<QString> key = values.dedupeKey.value_or(std::nullopt);
         if (key) {
-            SQLite::Statement remove = connection.prepare(
-                u"DELETE FROM outbox_entries WHERE shell_scope = ? AND dedupe_key = ? AND "_s +
-                (replaceFailed ? u"status IN (?, ?)"_s : u"status IN (?)"_s) + u" AND "_s + kOwnerFilter);
+            // A claimed row is being sent: the new row waits behind it instead of replacing it.
+            SQLite::Statement remove =
+                connection.prepare(u"DELETE FROM outbox_entries WHERE shell_scope = ? AND dedupe_key = ? AND "_s +
+                                   (replaceFailed ? u"status IN (?, ?)"_s : u"status IN (?)"_s) + u" AND "_s +
+                                   kOwnerFilter + idsExcluded(claims->size()));
             int index = 1;
             T::bind(remove, index++, *values.shellScope);
             T::bind(remove, index++, *key);
@@ -65,105 +118,122 @@ QFuture<void> postEnqueue(AppDatabase* db, OutboxEntriesCompanion values, bool r
             if (replaceFailed) {
                 T::bind(remove, index++, QString(T::kStatusFailed));
             }
-            T::bind(remove, index, values.ownerKey.value_or(std::nullopt));
+            T::bind(remove, index++, values.ownerKey.value_or(std::nullopt));
+            bindIds(remove, index, *claims);
             remove.exec();
         }
         OutboxEntries::insert(connection, values);
     });
 }
 
-QFuture<std::optional<OutboxRow>> postNextPending(AppDatabase* db, QString shellScope, QSet<qint64> skipIds,
-                                                  std::optional<QString> owner) {
-    return db->run<std::optional<OutboxRow>>([=](DbConnection& connection) {
-        QString skip;
-        if (!skipIds.isEmpty()) {
-            QStringList marks;
-            marks.fill(u"?"_s, skipIds.size());
-            skip = u" AND id NOT IN ("_s + marks.join(u", "_s) + u')';
+QFuture<std::optional<OutboxRow>> postNextPending(AppDatabase* db, QString shellScope, QString owner,
+                                                  QSet<qint64> skipIds, bool claim, bool newPass) {
+    Claims* claims = &db->outboxClaims();
+    return db->run<std::optional<OutboxRow>>(
+        [shellScope, owner, skipIds, claim, newPass, claims](DbConnection& connection) -> std::optional<OutboxRow> {
+            if (newPass) {
+                claims->clear();
+            }
+            std::optional<OutboxRow> row = firstWaiting(connection, shellScope, owner, *claims, skipIds);
+            if (row && claim) {
+                // Chosen and claimed in one request: no enqueue can run in between.
+                claims->insert(row->id);
+                row->status = QString(T::kStatusInflight);
+            }
+            return row;
+        });
+}
+
+QFuture<bool> postClaim(AppDatabase* db, qint64 id) {
+    Claims* claims = &db->outboxClaims();
+    return db->run<bool>([id, claims](DbConnection& connection) {
+        if (claims->contains(id)) {
+            return false;
         }
-        SQLite::Statement select = connection.prepare(
-            u"SELECT "_s + T::selectColumnsSql() + u" FROM outbox_entries WHERE shell_scope = ? AND status = ? AND "_s +
-            kOwnerFilter + skip + u" ORDER BY created_at ASC, id ASC LIMIT 1"_s);
-        int index = 1;
-        T::bind(select, index++, shellScope);
-        T::bind(select, index++, QString(T::kStatusPending));
-        T::bind(select, index++, owner);
-        for (const qint64 id : skipIds) {
-            T::bind(select, index++, id);
+        SQLite::Statement select = connection.prepare(u"SELECT 1 FROM outbox_entries WHERE id = ? AND status = ?"_s);
+        T::bind(select, 1, id);
+        T::bind(select, 2, QString(T::kStatusPending));
+        if (!select.executeStep()) {
+            return false;
         }
-        return firstRow(select);
+        claims->insert(id);
+        return true;
     });
 }
 
-QFuture<int> postUpdate(AppDatabase* db, qint64 id, OutboxEntriesCompanion values) {
-    return db->run<int>([id, values = std::move(values)](DbConnection& connection) {
-        return OutboxEntries::updateById(connection, id, values);
+QFuture<void> postRelease(AppDatabase* db, qint64 id) {
+    Claims* claims = &db->outboxClaims();
+    return db->run<void>([id, claims](DbConnection&) { claims->remove(id); });
+}
+
+QFuture<void> postSettle(AppDatabase* db, qint64 id, OutboxEntriesCompanion values) {
+    Claims* claims = &db->outboxClaims();
+    return db->run<void>([id, values = std::move(values), claims](DbConnection& connection) {
+        OutboxEntries::updateById(connection, id, values);
+        claims->remove(id);
     });
 }
 
-OutboxEntriesCompanion statusChange(QLatin1StringView status) {
-    OutboxEntriesCompanion values;
-    values.status = QString(status);
-    return values;
+QFuture<void> postDelivered(AppDatabase* db, qint64 id) {
+    Claims* claims = &db->outboxClaims();
+    return db->run<void>([id, claims](DbConnection& connection) {
+        connection.withoutSync([&] {
+            ReusedStatement remove = connection.reuse(kDeleteByIdSql);
+            T::bind(*remove, 1, id);
+            remove->exec();
+        });
+        claims->remove(id);
+    });
 }
 
 OutboxEntriesCompanion attemptRecord(QLatin1StringView status, int attempts, std::optional<QString> message,
-                                     bool keepErrorWithoutMessage) {
-    OutboxEntriesCompanion values = statusChange(status);
+                                     bool keepErrorWithoutMessage, const QDateTime& now) {
+    OutboxEntriesCompanion values;
+    values.status = QString(status);
     values.attempts = attempts;
     if (message || !keepErrorWithoutMessage) {
         values.lastError = std::move(message);
     }
-    values.lastAttemptAt = std::optional<QDateTime>(QDateTime::currentDateTime());
+    values.lastAttemptAt = std::optional<QDateTime>(now);
     return values;
 }
 
-QFuture<int> postDelete(AppDatabase* db, qint64 id) {
-    return db->run<int>([id](DbConnection& connection) {
-        SQLite::Statement remove = connection.prepare(u"DELETE FROM outbox_entries WHERE id = ?"_s);
-        T::bind(remove, 1, id);
-        return remove.exec();
-    });
-}
-
-QFuture<int> postRequeueInflight(AppDatabase* db, QString shellScope, std::optional<QString> owner) {
-    return db->run<int>([=](DbConnection& connection) {
-        SQLite::Statement update = connection.prepare(
-            u"UPDATE outbox_entries SET status = ? WHERE shell_scope = ? AND status = ? AND "_s + kOwnerFilter);
-        T::bind(update, 1, QString(T::kStatusPending));
-        T::bind(update, 2, shellScope);
-        T::bind(update, 3, QString(T::kStatusInflight));
-        T::bind(update, 4, owner);
-        return update.exec();
-    });
-}
-
-QFuture<int> postCount(AppDatabase* db, QString shellScope, QString status, std::optional<QString> owner) {
-    return db->run<int>([=](DbConnection& connection) {
-        SQLite::Statement count = connection.prepare(
-            u"SELECT COUNT(id) FROM outbox_entries WHERE shell_scope = ? AND status = ? AND "_s + kOwnerFilter);
+QFuture<int> postCount(AppDatabase* db, QString shellScope, QLatin1StringView status, QString owner) {
+    Claims* claims = &db->outboxClaims();
+    return db->run<int>([shellScope, status, owner, claims](DbConnection& connection) {
+        // Claimed rows are being sent, so they are not waiting.
+        const Claims excluded = status == T::kStatusPending ? *claims : Claims();
+        SQLite::Statement count =
+            connection.prepare(u"SELECT COUNT(id) FROM outbox_entries WHERE shell_scope = ? AND status = ? AND "_s +
+                               kOwnerFilter + idsExcluded(excluded.size()));
         T::bind(count, 1, shellScope);
-        T::bind(count, 2, status);
-        T::bind(count, 3, owner);
+        T::bind(count, 2, QString(status));
+        bindOwner(count, 3, owner);
+        bindIds(count, 4, excluded);
         return count.executeStep() ? count.getColumn(0).getInt() : 0;
     });
 }
 
 QFuture<std::optional<OutboxRow>> postFindByRequestId(AppDatabase* db, QString clientRequestId) {
-    return db->run<std::optional<OutboxRow>>([=](DbConnection& connection) {
+    Claims* claims = &db->outboxClaims();
+    return db->run<std::optional<OutboxRow>>([clientRequestId,
+                                              claims](DbConnection& connection) -> std::optional<OutboxRow> {
         SQLite::Statement select = connection.prepare(u"SELECT "_s + T::selectColumnsSql() +
                                                       u" FROM outbox_entries WHERE client_request_id = ? LIMIT 1"_s);
         T::bind(select, 1, clientRequestId);
-        return firstRow(select);
+        if (!select.executeStep()) {
+            return std::nullopt;
+        }
+        return asSeen(T::readRow(select), *claims);
     });
 }
 
-QFuture<int> postDeleteForLabelPrefix(AppDatabase* db, QString prefix, std::optional<QString> owner) {
-    return db->run<int>([=](DbConnection& connection) {
+QFuture<int> postDeleteForLabelPrefix(AppDatabase* db, QString prefix, QString owner) {
+    return db->run<int>([prefix, owner](DbConnection& connection) {
         SQLite::Statement remove = connection.prepare(
             u"DELETE FROM outbox_entries WHERE shell_scope = 'student' AND label LIKE ? AND "_s + kOwnerFilter);
         T::bind(remove, 1, QString(prefix + u'%'));
-        T::bind(remove, 2, owner);
+        bindOwner(remove, 2, owner);
         return remove.exec();
     });
 }
@@ -186,16 +256,18 @@ std::optional<Json> bodyFor(const OutboxRow& row, const QString& method) {
 
 }  // namespace
 
-OutboxRepository::OutboxRepository(std::shared_ptr<AppDatabase> database, std::shared_ptr<ApiClient> api)
-    : m_database(std::move(database)), m_db(m_database.get()), m_api(std::move(api)) {}
-
-void OutboxRepository::setOwnerKey(std::optional<QString> ownerKey) {
-    m_ownerKey = std::move(ownerKey);
-}
+OutboxRepository::OutboxRepository(std::shared_ptr<AppDatabase> database, std::shared_ptr<ApiClient> api,
+                                   std::shared_ptr<Clock> clock)
+    : m_database(std::move(database)), m_db(m_database.get()), m_api(std::move(api)), m_clock(std::move(clock)) {}
 
 QCoro::Task<EnqueueResult> OutboxRepository::enqueue(QString dedupeKey, QString endpoint, bool idempotent,
                                                      QString label, nlohmann::ordered_json payload, QString shellScope,
-                                                     bool replaceFailed) {
+                                                     QString owner, bool replaceFailed) {
+    if (owner.isEmpty()) {
+        throw DbValidationError(QString(T::kOwnerKey),
+                                u"outbox_entries.owner_key is required: writes are queued only for a signed-in "
+                                "person."_s);
+    }
     EnqueueResult result{QUuid::createUuid().toString(QUuid::WithoutBraces)};
     QFuture<void> done =
         postEnqueue(m_db,
@@ -203,54 +275,59 @@ QCoro::Task<EnqueueResult> OutboxRepository::enqueue(QString dedupeKey, QString 
                         result.clientRequestId, std::move(shellScope),
                         dedupeKey.isEmpty() ? std::nullopt : std::optional<QString>(clipped(dedupeKey, kDedupeKeyMax)),
                         u"POST"_s, std::move(endpoint), payloadText(payload), clipped(label, kLabelMax),
-                        QString(T::kStatusPending), idempotent, m_ownerKey),
+                        QString(T::kStatusPending), idempotent, std::move(owner)),
                     replaceFailed);
     co_await done;
     co_return result;
 }
 
-QCoro::Task<std::optional<OutboxRow>> OutboxRepository::nextPending(QString shellScope, QSet<qint64> skipIds) {
-    auto reply = postNextPending(m_db, std::move(shellScope), std::move(skipIds), m_ownerKey);
+QCoro::Task<std::optional<OutboxRow>> OutboxRepository::nextPending(QString shellScope, QString owner,
+                                                                    QSet<qint64> skipIds) {
+    auto reply = postNextPending(m_db, std::move(shellScope), std::move(owner), std::move(skipIds), false, false);
     co_return co_await reply;
 }
 
-QCoro::Task<> OutboxRepository::markInflight(qint64 id) {
-    auto reply = postUpdate(m_db, id, statusChange(T::kStatusInflight));
-    co_await reply;
+QCoro::Task<std::optional<OutboxRow>> OutboxRepository::claimNext(QString shellScope, QString owner,
+                                                                  QSet<qint64> skipIds, bool newPass) {
+    auto reply = postNextPending(m_db, std::move(shellScope), std::move(owner), std::move(skipIds), true, newPass);
+    co_return co_await reply;
+}
+
+QCoro::Task<bool> OutboxRepository::markInflight(qint64 id) {
+    auto reply = postClaim(m_db, id);
+    co_return co_await reply;
 }
 
 QCoro::Task<> OutboxRepository::markPendingUntouched(qint64 id) {
-    auto reply = postUpdate(m_db, id, statusChange(T::kStatusPending));
+    // The row never stopped being "pending" in the table; only the claim ends.
+    auto reply = postRelease(m_db, id);
     co_await reply;
 }
 
 QCoro::Task<> OutboxRepository::markRetry(qint64 id, int attempts, std::optional<QString> message) {
-    auto reply = postUpdate(m_db, id, attemptRecord(T::kStatusPending, attempts, std::move(message), true));
+    auto reply =
+        postSettle(m_db, id, attemptRecord(T::kStatusPending, attempts, std::move(message), true, m_clock->now()));
     co_await reply;
 }
 
 QCoro::Task<> OutboxRepository::markFailed(qint64 id, int attempts, std::optional<QString> message) {
-    auto reply = postUpdate(m_db, id, attemptRecord(T::kStatusFailed, attempts, std::move(message), false));
+    auto reply =
+        postSettle(m_db, id, attemptRecord(T::kStatusFailed, attempts, std::move(message), false, m_clock->now()));
     co_await reply;
 }
 
 QCoro::Task<> OutboxRepository::markSynced(qint64 id) {
-    auto reply = postDelete(m_db, id);
+    auto reply = postDelivered(m_db, id);
     co_await reply;
 }
 
-QCoro::Task<int> OutboxRepository::requeueInflight(QString shellScope) {
-    auto reply = postRequeueInflight(m_db, std::move(shellScope), m_ownerKey);
+QCoro::Task<int> OutboxRepository::pendingCount(QString shellScope, QString owner) {
+    auto reply = postCount(m_db, std::move(shellScope), T::kStatusPending, std::move(owner));
     co_return co_await reply;
 }
 
-QCoro::Task<int> OutboxRepository::pendingCount(QString shellScope) {
-    auto reply = postCount(m_db, std::move(shellScope), QString(T::kStatusPending), m_ownerKey);
-    co_return co_await reply;
-}
-
-QCoro::Task<int> OutboxRepository::failedCount(QString shellScope) {
-    auto reply = postCount(m_db, std::move(shellScope), QString(T::kStatusFailed), m_ownerKey);
+QCoro::Task<int> OutboxRepository::failedCount(QString shellScope, QString owner) {
+    auto reply = postCount(m_db, std::move(shellScope), T::kStatusFailed, std::move(owner));
     co_return co_await reply;
 }
 
@@ -259,8 +336,8 @@ QCoro::Task<std::optional<OutboxRow>> OutboxRepository::findByRequestId(QString 
     co_return co_await reply;
 }
 
-QCoro::Task<int> OutboxRepository::deleteForLabelPrefix(QString prefix) {
-    auto reply = postDeleteForLabelPrefix(m_db, std::move(prefix), m_ownerKey);
+QCoro::Task<int> OutboxRepository::deleteForLabelPrefix(QString prefix, QString owner) {
+    auto reply = postDeleteForLabelPrefix(m_db, std::move(prefix), std::move(owner));
     co_return co_await reply;
 }
 

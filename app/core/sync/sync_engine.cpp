@@ -15,6 +15,7 @@ namespace zorvi {
 // Shared with the running flush, which may outlive the engine.
 struct SyncEngine::State {
     std::optional<QString> scope;
+    QString owner;
     bool draining = false;
     bool rerun = false;
     bool disposed = false;
@@ -26,9 +27,8 @@ namespace {
 using State = SyncEngine::State;
 
 // The pass may go on to its next row: same engine, scope and owner as when it began.
-bool stillCurrent(const State& state, const OutboxRepository& repository, const QString& scope,
-                  const std::optional<QString>& owner) {
-    return !state.disposed && state.scope == scope && repository.ownerKey() == owner;
+bool stillCurrent(const State& state, const QString& scope, const QString& owner) {
+    return !state.disposed && state.scope == scope && state.owner == owner;
 }
 
 QString gaveUpMessage(int attempts, const std::optional<QString>& message) {
@@ -37,53 +37,56 @@ QString gaveUpMessage(int attempts, const std::optional<QString>& message) {
     return text.trimmed();
 }
 
-// One pass over the scope's outbox.
+// One pass over the outbox of the scope and owner. Each row is claimed before it is sent, so a write
+// that replaces it meanwhile waits behind it instead of being lost or sent as well.
 QCoro::Task<> drainOnce(std::shared_ptr<State> state, std::shared_ptr<OutboxRepository> repository) {
     if (!state->scope) {
         co_return;
     }
     const QString scope = *state->scope;
-    const std::optional<QString> owner = repository->ownerKey();
-
-    auto requeue = repository->requeueInflight(scope);
-    co_await requeue;
+    const QString owner = state->owner;
 
     QSet<qint64> skip;
     int setAside = 0;
+    bool newPass = true;
+    // A delivered row is deleted after the next row is claimed, so that the delete is written while
+    // that row is on its way; it is waited for before the next outcome is recorded.
+    std::optional<qint64> delivered;
+    std::optional<QCoro::Task<>> deleting;
     for (;;) {
-        if (!stillCurrent(*state, *repository, scope, owner)) {
-            co_return;
+        if (!stillCurrent(*state, scope, owner)) {
+            break;
         }
-        auto next = repository->nextPending(scope, skip);
+        auto next = repository->claimNext(scope, owner, skip, newPass);
+        newPass = false;
+        if (delivered) {
+            deleting = repository->markSynced(*delivered);
+            delivered.reset();
+        }
         const std::optional<OutboxRow> row = co_await next;
         if (!row) {
-            co_return;
-        }
-
-        auto inflight = repository->markInflight(row->id);
-        co_await inflight;
-        if (repository->ownerKey() != owner) {
-            // Someone else signed in meanwhile: never send this row under their session.
-            auto back = repository->markPendingUntouched(row->id);
-            co_await back;
-            co_return;
+            break;
         }
 
         auto send = repository->sendOne(*row);
         const SendOutcome outcome = co_await send;
+        if (deleting) {
+            co_await std::move(*deleting);
+            deleting.reset();
+        }
 
+        bool endPass = false;
         switch (outcome.verdict) {
-            case SendVerdict::accepted: {
-                auto synced = repository->markSynced(row->id);
-                co_await synced;
+            case SendVerdict::accepted:
+                delivered = row->id;
                 setAside = 0;
                 break;
-            }
             case SendVerdict::authRequired: {
                 // The row waits for the next sign-in; a 401 is not an attempt.
                 auto back = repository->markPendingUntouched(row->id);
                 co_await back;
-                co_return;
+                endPass = true;
+                break;
             }
             case SendVerdict::uncertain:
             case SendVerdict::rejected: {
@@ -103,15 +106,23 @@ QCoro::Task<> drainOnce(std::shared_ptr<State> state, std::shared_ptr<OutboxRepo
                 co_await retry;
                 if (!outcome.tryOthers) {
                     // The network is the trouble: the rows behind this one wait, in order, for the next trigger.
-                    co_return;
+                    endPass = true;
+                    break;
                 }
                 skip.insert(row->id);
-                if (++setAside >= SyncEngine::kMaxSetAside) {
-                    co_return;
-                }
+                endPass = ++setAside >= SyncEngine::kMaxSetAside;
                 break;
             }
         }
+        if (endPass) {
+            break;
+        }
+    }
+    if (delivered) {
+        deleting = repository->markSynced(*delivered);
+    }
+    if (deleting) {
+        co_await std::move(*deleting);
     }
 }
 
@@ -156,6 +167,20 @@ SyncEngine::SyncEngine(std::shared_ptr<OutboxRepository> repository, std::shared
 
 SyncEngine::~SyncEngine() {
     dispose();
+}
+
+void SyncEngine::setOwner(QString owner) {
+    if (m_state->disposed || m_state->owner == owner) {
+        return;
+    }
+    m_state->owner = std::move(owner);
+    if (m_state->scope) {
+        requestFlush();
+    }
+}
+
+QString SyncEngine::owner() const {
+    return m_state->owner;
 }
 
 void SyncEngine::setShellScope(std::optional<QString> scope) {

@@ -21,10 +21,10 @@ class Reachability;
 // is set, every 30 seconds while the timer runs, when some network comes up, on resume and on request.
 // Flushes are single-flight: a request during a running flush folds into one more pass.
 //
-// Only the repository's current owner's rows (and rows queued before rows had owners) are drained; a
-// pass ends before its next row when the scope or the owner changes. Each pass first puts the scope's
-// "inflight" rows back to "pending": no row is in flight between passes, so such a row was left by a
-// pass that failed, and it must be sent again (with the same idempotency key) rather than stay stuck.
+// Only the owner's rows (and rows queued before rows had owners) are drained; a pass ends before its
+// next row when the scope or the owner changes. Each row is claimed before it is sent (see
+// OutboxRepository); a pass starts by dropping the claims an earlier pass left when it failed, so such
+// rows are sent again under their own keys rather than stay stuck. One engine drains a database.
 //
 // Everything runs on the UI thread. A flush in progress keeps what it needs alive by itself, so the
 // engine may be destroyed while one runs; that flush ends before its next row.
@@ -46,6 +46,11 @@ public:
     // one it stops the timer.
     void setShellScope(std::optional<QString> scope);
     std::optional<QString> shellScope() const;
+
+    // Whose rows are drained ("user:<id>", "phone:<phone>", "student:<id>"; empty while nobody is
+    // signed in, when only rows without owner go). A change with a scope set requests a flush.
+    void setOwner(QString owner);
+    QString owner() const;
 
     // Starts a flush without waiting for it; its outcome, a failure included, is dropped.
     void requestFlush();

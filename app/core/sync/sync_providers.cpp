@@ -30,28 +30,16 @@ QCoro::Task<int> countRows(Ref& ref, Count which) {
         co_return 0;
     }
     std::shared_ptr<OutboxRepository> repository = ref.watch(outboxRepositoryProvider);
-    // Counted for the owner watched here, whichever listener of the owner ran first.
-    repository->setOwnerKey(outboxOwnerKey(owner));
-    auto count = which == Count::Pending ? repository->pendingCount(*scope) : repository->failedCount(*scope);
+    auto count =
+        which == Count::Pending ? repository->pendingCount(*scope, owner) : repository->failedCount(*scope, owner);
     co_return co_await count;
 }
 
 }  // namespace
 
-std::optional<QString> outboxOwnerKey(const QString& owner) {
-    return owner.isEmpty() ? std::nullopt : std::optional<QString>(owner);
-}
-
 std::shared_ptr<OutboxRepository> makeOutboxRepository(Ref& ref) {
-    auto repository = std::make_shared<OutboxRepository>(ref.watch(appDatabaseProvider), ref.watch(apiClientProvider));
-    repository->setOwnerKey(outboxOwnerKey(ref.read(outboxOwnerProvider)));
-    std::weak_ptr<OutboxRepository> weak = repository;
-    ref.listen(outboxOwnerProvider, [weak](const QString& owner) {
-        if (auto alive = weak.lock()) {
-            alive->setOwnerKey(outboxOwnerKey(owner));
-        }
-    });
-    return repository;
+    return std::make_shared<OutboxRepository>(ref.watch(appDatabaseProvider), ref.watch(apiClientProvider),
+                                              ref.read(clockProvider));
 }
 
 QCoro::Task<int> countPendingOutboxRows(Ref& ref) {
@@ -69,6 +57,17 @@ std::shared_ptr<SyncEngine> makeSyncEngine(Ref& ref) {
     engine->setDrainedCallback(refreshCounts);
 
     std::weak_ptr<SyncEngine> weak = engine;
+    // The owner first, so that the first scope is drained for the right person. A pass running for
+    // the previous owner ends before its next row; the engine then drains the new owner's rows.
+    ref.listen(
+        outboxOwnerProvider,
+        [weak, refreshCounts](const QString& owner) {
+            if (auto alive = weak.lock()) {
+                alive->setOwner(owner);
+            }
+            refreshCounts();
+        },
+        true);
     ref.listen(
         currentShellScopeProvider,
         [weak, refreshCounts](const std::optional<QString>& scope) {
@@ -78,16 +77,6 @@ std::shared_ptr<SyncEngine> makeSyncEngine(Ref& ref) {
             refreshCounts();
         },
         true);
-    // The engine keeps its repository across rebuilds of the provider, so it is told the owner here too.
-    // A pass running for the previous owner ends before its next row; the flush asked for here drains the
-    // new owner's rows.
-    ref.listen(outboxOwnerProvider, [weak, repository, refreshCounts](const QString& owner) {
-        repository->setOwnerKey(outboxOwnerKey(owner));
-        if (auto alive = weak.lock()) {
-            alive->requestFlush();
-        }
-        refreshCounts();
-    });
     ref.onDispose([weak] {
         if (auto alive = weak.lock()) {
             alive->dispose();

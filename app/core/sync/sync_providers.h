@@ -20,14 +20,12 @@ class SyncEngine;
 inline const auto currentShellScopeProvider = StateProvider<std::optional<QString>>(std::optional<QString>());
 
 // Who owns the outbox rows queued now: "user:<identity id>", "phone:<phone>" or "student:<student id>";
-// empty while nobody is signed in. Written by the root view's session effect; the repository queues,
-// drains and counts only this owner's rows (and rows queued before rows had owners).
+// empty while nobody is signed in. Written by the root view's session effect. Writes are queued for
+// this owner (none can be queued while it is empty); the engine drains and the counts count only its
+// rows (and rows queued before rows had owners).
 inline const auto outboxOwnerProvider = StateProvider<QString>(QString());
 
-// The owner key the repository takes for a value of outboxOwnerProvider.
-std::optional<QString> outboxOwnerKey(const QString& owner);
-
-// Built from the database and the HTTP client, rebuilt when either changes; follows outboxOwnerProvider.
+// Built from the database, the HTTP client and the clock, rebuilt when the database or the client changes.
 std::shared_ptr<OutboxRepository> makeOutboxRepository(Ref& ref);
 inline const auto outboxRepositoryProvider = Provider<std::shared_ptr<OutboxRepository>>(&makeOutboxRepository);
 

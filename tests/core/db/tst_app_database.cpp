@@ -12,6 +12,7 @@
 #include "core/db/app_database.h"
 #include "core/db/database_error.h"
 #include "core/db/db_providers.h"
+#include "core/db/tables/outbox_entries.h"
 #include "tests/core/db/db_test_util.h"
 
 using namespace Qt::StringLiterals;
@@ -82,7 +83,7 @@ QStringList indexesOf(SQLite::Database& db) {
 OutboxEntriesCompanion sampleInsert(const QString& requestId) {
     return OutboxEntriesCompanion::insert(requestId, u"staff"_s, u"attendance:JSS1:2026-03-02"_s, u"POST"_s,
                                           u"/attendance/mark"_s, uR"({"records":[]})"_s, u"Attendance"_s, u"pending"_s,
-                                          true);
+                                          true, u"user:1"_s);
 }
 
 std::function<qint64(DbConnection&)> insertJob(OutboxEntriesCompanion values) {
@@ -317,6 +318,11 @@ private Q_SLOTS:
         noPayload.payload.reset();
         const auto missing = await(db->run<qint64>(insertJob(noPayload)));
         QCOMPARE(missing.error, u"outbox_entries.payload is required on insert."_s);
+        // Rows without owner are only read (those from before rows had owners), never written.
+        OutboxEntriesCompanion noOwner = sampleInsert(u"id-1"_s);
+        noOwner.ownerKey.reset();
+        QCOMPARE(await(db->run<qint64>(insertJob(noOwner))).error,
+                 u"outbox_entries.owner_key is required on insert."_s);
 
         const auto id = await(db->run<qint64>(insertJob(sampleInsert(u"id-2"_s))));
         QVERIFY(id.ok());

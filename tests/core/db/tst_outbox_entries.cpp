@@ -126,7 +126,7 @@ private Q_SLOTS:
 
     void companionHoldsOnlyPresentColumns() {
         const auto insert = OutboxEntriesCompanion::insert(u"r1"_s, u"staff"_s, std::nullopt, u"POST"_s, u"/x"_s,
-                                                           u"{}"_s, u"L"_s, u"pending"_s, false);
+                                                           u"{}"_s, u"L"_s, u"pending"_s, false, u"user:5"_s);
         const ColumnMap expected = {
             {u"client_request_id"_s, u"r1"_s},
             {u"shell_scope"_s, u"staff"_s},
@@ -137,13 +137,14 @@ private Q_SLOTS:
             {u"label"_s, u"L"_s},
             {u"status"_s, u"pending"_s},
             {u"idempotent"_s, qint64{0}},
+            {u"owner_key"_s, u"user:5"_s},
         };
         QCOMPARE(insert.toColumns(), expected);
         QCOMPARE(
             insert.toString(),
             u"OutboxEntriesCompanion(id: absent, clientRequestId: r1, shellScope: staff, dedupeKey: null, "
             u"method: POST, endpoint: /x, payload: {}, label: L, status: pending, attempts: absent, "
-            u"lastError: absent, createdAt: absent, lastAttemptAt: absent, idempotent: false, ownerKey: absent)"_s);
+            u"lastError: absent, createdAt: absent, lastAttemptAt: absent, idempotent: false, ownerKey: user:5)"_s);
 
         OutboxEntriesCompanion retry;
         retry.status = u"pending"_s;

@@ -1,14 +1,16 @@
-// Queues numbered writes and drains them, so that a test can kill it at any moment and start it again.
+// Queues numbered writes while the sync engine drains them, so that a test can kill it at any moment
+// and start it again.
 //   outbox_crash_helper <port> <folder> <writes>
-// The database lives in <folder>; after each write is queued, its number is appended to
-// <folder>/enqueued.log and printed as "enqueued <n>"; a restart goes on after the last logged write.
-// When every write is queued and the outbox is empty it prints "done" and exits with 0.
+// The database lives in <folder>. After each write is queued its number is appended to
+// <folder>/enqueued.log and printed as "enqueued <n>"; a restart goes on after the last logged write,
+// queueing that one again if it was not logged. Each write carries its own "client_request_id" in the
+// body ("write-<n>"), as writes that may be queued twice do, so the server applies it once however many
+// rows carried it. When every write is queued and the outbox is empty it prints "done" and exits with 0.
 
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QCoroTimer>
 #include <QFile>
-#include <QTextStream>
 #include <QUrl>
 #include <cstdio>
 
@@ -17,8 +19,7 @@
 #include "core/db/database_error.h"
 #include "core/sync/outbox_repository.h"
 #include "core/sync/sync_engine.h"
-#include "tests/support/fake_platform.h"
-#include "tests/support/test_clock.h"
+#include "tests/core/sync/outbox_test_rig.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -26,6 +27,7 @@ using namespace zorvi;
 namespace {
 
 constexpr int kMaxDrainFlushes = 500;
+const QString kOwner = u"user:1"_s;
 
 QCoro::Task<std::optional<QString>> helperToken() {
     co_return std::optional<QString>(u"helper-token"_s);
@@ -62,9 +64,8 @@ bool logWrite(const QString& logPath, int n) {
 
 // A full flush: one asked for while another runs returns at once, so the running one is let finish first.
 QCoro::Task<bool> flush(SyncEngine* engine) {
-    while (engine->isDraining()) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(2));
-    }
+    auto idle = test::untilIdle(engine);
+    co_await idle;
     try {
         auto flushed = engine->flushCurrentShell();
         co_await flushed;
@@ -81,22 +82,20 @@ QCoro::Task<int> run(quint16 port, QString folder, int writes) {
     base.setPort(port);
     auto db = std::make_shared<AppDatabase>([folder] { return folder; });
     auto api = std::make_shared<ApiClient>(base, &noSignOut, &helperToken);
-    auto repo = std::make_shared<OutboxRepository>(db, api);
-    repo->setOwnerKey(u"user:1"_s);
-    // No pass may take a write before it is logged: a write queued but not logged is queued again
-    // after a restart (its key replaces the waiting copy), so the copy must never have been sent. The
-    // scope is set only while nothing unlogged is queued; a pass ends before its next row once it is unset.
-    SyncEngine engine(repo, std::make_shared<test::FakeReachability>(), std::make_shared<test::TestClock>());
+    auto clock = std::make_shared<test::TestClock>();
+    auto repo = std::make_shared<OutboxRepository>(db, api, clock);
+    SyncEngine engine(repo, std::make_shared<test::FakeReachability>(), clock);
+    engine.setOwner(kOwner);
+    engine.setShellScope(u"staff"_s);
     const QString logPath = folder + u"/enqueued.log"_s;
 
     try {
+        // Queued while the engine drains: every write asks for a flush, which folds into the running one.
         for (int n = loggedWrites(logPath); n < writes; ++n) {
-            engine.setShellScope(std::nullopt);
-            while (engine.isDraining()) {
-                co_await QCoro::sleepFor(std::chrono::milliseconds(2));
-            }
-            auto queued = repo->enqueue(u"crash:"_s + QString::number(n), u"/crash"_s, true,
-                                        u"write "_s + QString::number(n), Json{{"n", n}}, u"staff"_s);
+            const QString id = u"write-"_s + QString::number(n);
+            auto queued = repo->enqueue(u"crash:"_s + QString::number(n), u"/crash"_s, n % 3 != 0,
+                                        u"write "_s + QString::number(n),
+                                        Json{{"n", n}, {"client_request_id", id.toStdString()}}, u"staff"_s, kOwner);
             co_await queued;
             if (!logWrite(logPath, n)) {
                 std::fprintf(stderr, "cannot write the log\n");
@@ -104,18 +103,24 @@ QCoro::Task<int> run(quint16 port, QString folder, int writes) {
             }
             std::printf("enqueued %d\n", n);
             std::fflush(stdout);
-            engine.setShellScope(u"staff"_s);
-            auto sent = flush(&engine);
-            co_await sent;
+            engine.requestFlush();
+            if (n % 4 == 0) {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(1));  // let a send or two through
+            }
         }
-        engine.setShellScope(u"staff"_s);
         for (int i = 0; i < kMaxDrainFlushes; ++i) {
             auto sent = flush(&engine);
             if (!co_await sent) {
                 continue;
             }
-            auto pending = repo->pendingCount(u"staff"_s);
+            auto pending = repo->pendingCount(u"staff"_s, kOwner);
+            auto failed = repo->failedCount(u"staff"_s, kOwner);
             const int left = co_await pending;
+            const int refused = co_await failed;
+            if (refused > 0) {
+                std::fprintf(stderr, "%d writes were refused\n", refused);
+                co_return 5;
+            }
             if (left == 0) {
                 std::printf("done\n");
                 std::fflush(stdout);

@@ -1,7 +1,8 @@
-// Writes survive the program being killed: a helper program queues and sends numbered writes to a
-// server that applies each idempotency key once; it is killed at chosen moments (before the server
-// applies a write, after it applied one but before the reply, right after a write was queued) and
-// started again, and in the end every write reached the server exactly once.
+// Writes survive the program being killed: a helper program queues numbered writes while its sync
+// engine drains them to a server that applies each write once; it is killed at random moments (before
+// the server applies a request, after it applied one but before the reply, right after a write was
+// queued, or simply after a while) and started again, and in the end every write reached the server
+// exactly once and the outbox is empty. The moments come from a fixed seed.
 
 #include <QCoreApplication>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <atomic>
 #include <csignal>
@@ -29,22 +31,26 @@ using zorvi::test::RecordedRequest;
 
 namespace {
 
-constexpr int kWrites = 24;
-constexpr int kRounds = 12;
+constexpr int kWrites = 240;
+constexpr int kMaxRounds = 80;
+constexpr int kMinKills = 25;
 constexpr unsigned kSeed = 20261214;
 constexpr int kHelperTimeoutMs = 60'000;
 
-enum class KillAt { BeforeApply, AfterApply, AfterQueued };
+enum class KillAt { BeforeApply, AfterApply, AfterQueued, AfterDelay };
+constexpr int kKillKinds = 4;
 
-// The server: applies each "Idempotency-Key" once (a replay is answered as a success without being
-// applied again), answers some first sends with 503, and kills the helper at the planned request.
+// The server: applies each write once, by the id its body carries (a repeat is answered as a success),
+// answers some requests with 503, and kills the helper at the planned request.
 struct Server {
     std::mutex mutex;
     std::mt19937 random{kSeed};
-    QHash<QByteArray, int> applied;  // key -> write number
+    QHash<std::string, int> applied;          // body id -> write number
+    QHash<QByteArray, QByteArray> bodyOfKey;  // Idempotency-Key -> the body it first came with
     QList<int> appliedWrites;
     int replays = 0;
     int requests = 0;
+    bool changedBody = false;
     std::optional<KillAt> plan;
     int planAt = 0;
     std::atomic<qint64> helperPid{0};
@@ -52,21 +58,28 @@ struct Server {
     FakeReply handle(const RecordedRequest& request) {
         std::lock_guard lock(mutex);
         ++requests;
-        const bool planned = plan && plan != KillAt::AfterQueued && requests == planAt;
+        const bool planned = (plan == KillAt::BeforeApply || plan == KillAt::AfterApply) && requests == planAt;
         if (planned && plan == KillAt::BeforeApply) {
             kill();
             return FakeReply::json(503, R"({"success":false,"message":"Gone"})");
         }
         const QByteArray key = request.header("idempotency-key");
-        if (applied.contains(key)) {
+        const auto known = bodyOfKey.constFind(key);
+        if (known == bodyOfKey.cend()) {
+            bodyOfKey.insert(key, request.body);
+        } else if (*known != request.body) {
+            changedBody = true;  // one row, one write: a key never comes with another body
+        }
+        const auto body = nlohmann::json::parse(request.body.toStdString(), nullptr, false);
+        const std::string id = body.is_object() ? body.value("client_request_id", "") : "";
+        if (applied.contains(id)) {
             ++replays;
         } else {
             if (!planned && std::uniform_int_distribution<int>(0, 9)(random) < 2) {
                 return FakeReply::json(503, R"({"success":false,"message":"Busy"})");
             }
-            const auto body = nlohmann::json::parse(request.body.toStdString(), nullptr, false);
-            const int n = body.is_object() && body.contains("n") ? body["n"].get<int>() : -1;
-            applied.insert(key, n);
+            const int n = body.is_object() ? body.value("n", -1) : -1;
+            applied.insert(id, n);
             appliedWrites << n;
         }
         if (planned) {
@@ -113,14 +126,17 @@ private Q_SLOTS:
         std::mt19937 random(kSeed);
         int killed = 0;
         int killedAfterApply = 0;
+        QList<int> killsOfKind(kKillKinds, 0);
         bool finished = false;
-        for (int round = 0; round <= kRounds && !finished; ++round) {
-            const bool last = round == kRounds;
+        for (int round = 0; round < kMaxRounds && !finished; ++round) {
+            // The last rounds are not killed, so the run ends.
+            const bool spare = round >= kMaxRounds - 2;
             std::optional<KillAt> plan;
             int planAt = 0;
-            if (!last) {
-                plan = static_cast<KillAt>(std::uniform_int_distribution<int>(0, 2)(random));
-                planAt = std::uniform_int_distribution<int>(1, 4)(random);
+            if (!spare) {
+                plan = static_cast<KillAt>(std::uniform_int_distribution<int>(0, kKillKinds - 1)(random));
+                planAt = plan == KillAt::AfterDelay ? std::uniform_int_distribution<int>(2, 60)(random)
+                                                    : std::uniform_int_distribution<int>(1, 10)(random);
             }
             {
                 std::lock_guard lock(server->mutex);
@@ -146,11 +162,15 @@ private Q_SLOTS:
             helper.start(helperPath(), {QString::number(backend.port()), folder.path(), QString::number(kWrites)});
             QVERIFY(helper.waitForStarted());
             server->helperPid = helper.processId();
+            if (plan == KillAt::AfterDelay) {
+                QTimer::singleShot(planAt, &helper, [&helper] { helper.kill(); });
+            }
             QTRY_VERIFY_WITH_TIMEOUT(helper.state() == QProcess::NotRunning, kHelperTimeoutMs);
             output += helper.readAllStandardOutput();
 
             if (helper.exitStatus() == QProcess::CrashExit) {
                 ++killed;
+                ++killsOfKind[static_cast<int>(*plan)];
                 std::lock_guard lock(server->mutex);
                 if (plan == KillAt::AfterApply && !server->plan) {
                     ++killedAfterApply;
@@ -160,10 +180,13 @@ private Q_SLOTS:
                 QVERIFY(output.contains("done\n"));
                 finished = true;
             }
-            QVERIFY2(!last || finished, "the last run, not killed, did not finish");
         }
+        QVERIFY2(finished, "the runs that were not killed did not finish");
 
-        QVERIFY(killed >= kRounds / 2);
+        QVERIFY2(killed >= kMinKills, qPrintable(u"killed "_s + QString::number(killed)));
+        for (int kind = 0; kind < kKillKinds; ++kind) {
+            QVERIFY2(killsOfKind[kind] > 0, qPrintable(u"no kill of kind "_s + QString::number(kind)));
+        }
         std::lock_guard lock(server->mutex);
         QList<int> writes = server->appliedWrites;
         std::sort(writes.begin(), writes.end());
@@ -176,7 +199,8 @@ private Q_SLOTS:
             appliedText << QString::number(n);
         }
         QVERIFY2(writes == expected, qPrintable(u"applied: "_s + appliedText.join(u' ')));
-        // Each write killed after it was applied was sent again with its key and not applied twice.
+        QVERIFY(!server->changedBody);
+        // Each write killed after it was applied was sent again and not applied twice.
         QVERIFY(server->replays >= killedAfterApply);
         QVERIFY(killedAfterApply > 0);
 

@@ -1,5 +1,5 @@
-// The outbox repository's bookkeeping: queueing with replacement, the drain queries, the marks, the
-// counts, owners, and what survives a failing database.
+// The outbox repository's bookkeeping: queueing with replacement, owners, the claims that guard a row
+// being sent, the marks, the counts, and a queue that stays whole when the database fails.
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -10,40 +10,34 @@
 #include "core/db/app_database.h"
 #include "core/sync/outbox_repository.h"
 #include "tests/core/db/db_test_util.h"
+#include "tests/core/sync/outbox_test_rig.h"
+#include "tests/support/test_clock.h"
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 using namespace zorvi;
 using zorvi::test::await;
 
 namespace {
 
+const QString kOwner = u"user:1"_s;
+
 Json body(int n) {
     return Json{{"n", n}};
 }
 
-QCoro::Task<bool> ignoreSignOut() {
-    co_return true;
-}
-QCoro::Task<std::optional<QString>> noToken() {
-    co_return std::nullopt;
-}
-
-// A temporary database with a repository on it.
+// A temporary database with a repository on it; nothing is sent (the client's address is never used).
 struct Outbox {
     QTemporaryDir dir;
-    std::shared_ptr<AppDatabase> db;
-    std::unique_ptr<OutboxRepository> repo;
+    std::shared_ptr<test::TestClock> clock = std::make_shared<test::TestClock>();
+    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>([path = dir.path()] { return path; });
+    std::unique_ptr<OutboxRepository> repo =
+        std::make_unique<OutboxRepository>(db, test::unusedClient(), std::shared_ptr<Clock>(clock));
 
-    // Nothing here is sent; the client's address is never used.
-    Outbox() {
-        db = std::make_shared<AppDatabase>([path = dir.path()] { return path; });
-        repo = std::make_unique<OutboxRepository>(
-            db, std::make_shared<ApiClient>(QUrl(u"http://127.0.0.1:9"_s), &ignoreSignOut, &noToken));
-    }
-
-    QString enqueue(QString key, QString scope = u"staff"_s, bool replaceFailed = false, Json payload = body(1)) {
-        const auto result =
-            await(repo->enqueue(key, u"/attendance/mark"_s, true, key, std::move(payload), scope, replaceFailed));
+    QString enqueue(QString key, QString scope = u"staff"_s, bool replaceFailed = false, Json payload = body(1),
+                    QString owner = kOwner) {
+        const auto result = await(
+            repo->enqueue(key, u"/attendance/mark"_s, true, key, std::move(payload), scope, owner, replaceFailed));
         if (!result.ok()) {
             qWarning() << result.error;
             return {};
@@ -51,27 +45,11 @@ struct Outbox {
         return result.value->clientRequestId;
     }
 
-    QList<OutboxRow> rows() {
-        const auto all = await(db->run<QList<OutboxRow>>([](DbConnection& c) {
-            SQLite::Statement q =
-                c.prepare(u"SELECT "_s + OutboxEntries::selectColumnsSql() + u" FROM outbox_entries ORDER BY id"_s);
-            QList<OutboxRow> out;
-            while (q.executeStep()) {
-                out.append(OutboxEntries::readRow(q));
-            }
-            return out;
-        }));
-        if (!all.ok()) {
-            qFatal("reading the table failed: %s", qPrintable(all.error));
-        }
-        return *all.value;
-    }
+    QList<OutboxRow> rows() const { return test::tableRows(dir.path()); }
 
     OutboxRow row(const QString& requestId) { return *await(repo->findByRequestId(requestId)).value.value(); }
 
-    void exec(const QString& sql) {
-        QVERIFY(await(db->run<int>([sql](DbConnection& c) { return c.exec(sql); })).ok());
-    }
+    void exec(const QString& sql) { test::execSql(*db, sql); }
 };
 
 }  // namespace
@@ -84,9 +62,8 @@ private Q_SLOTS:
 
     void enqueueStoresOnePendingPost() {
         Outbox box;
-        box.repo->setOwnerKey(u"user:12"_s);
         const auto result = await(box.repo->enqueue(u"comm:1"_s, u"/admin/communication/"_s, false, u"Note"_s,
-                                                    Json{{"text", "Hello ₦"}, {"n", 60.0}}, u"staff"_s));
+                                                    Json{{"text", "Hello ₦"}, {"n", 60.0}}, u"staff"_s, u"user:12"_s));
         QVERIFY2(result.ok(), qPrintable(result.error));
         const QString id = result.value->clientRequestId;
         QCOMPARE(id.size(), 36);
@@ -112,25 +89,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("firstStatus");  // what became of the first row before the second enqueue
         QTest::addColumn<QString>("secondKey");
         QTest::addColumn<QString>("secondScope");
+        QTest::addColumn<QString>("secondOwner");
         QTest::addColumn<bool>("replaceFailed");
         QTest::addColumn<bool>("firstKept");
 
         const QString key = u"attendance:JSS1:2026-03-02"_s;
-        QTest::newRow("pending, same key") << u"pending"_s << key << u"staff"_s << false << false;
-        QTest::newRow("pending, other scope") << u"pending"_s << key << u"student"_s << false << true;
+        QTest::newRow("pending, same key") << u"pending"_s << key << u"staff"_s << kOwner << false << false;
+        QTest::newRow("pending, other scope") << u"pending"_s << key << u"student"_s << kOwner << false << true;
         QTest::newRow("pending, other key")
-            << u"pending"_s << u"attendance:JSS2:2026-03-02"_s << u"staff"_s << false << true;
-        QTest::newRow("no key") << u"pending"_s << QString() << u"staff"_s << false << true;
-        QTest::newRow("failed") << u"failed"_s << key << u"staff"_s << false << true;
-        QTest::newRow("failed, replaceFailed") << u"failed"_s << key << u"staff"_s << true << false;
-        QTest::newRow("pending, replaceFailed") << u"pending"_s << key << u"staff"_s << true << false;
-        QTest::newRow("inflight") << u"inflight"_s << key << u"staff"_s << true << true;
+            << u"pending"_s << u"attendance:JSS2:2026-03-02"_s << u"staff"_s << kOwner << false << true;
+        QTest::newRow("pending, other owner") << u"pending"_s << key << u"staff"_s << u"user:2"_s << false << true;
+        QTest::newRow("no key") << u"pending"_s << QString() << u"staff"_s << kOwner << false << true;
+        QTest::newRow("failed") << u"failed"_s << key << u"staff"_s << kOwner << false << true;
+        QTest::newRow("failed, replaceFailed") << u"failed"_s << key << u"staff"_s << kOwner << true << false;
+        QTest::newRow("pending, replaceFailed") << u"pending"_s << key << u"staff"_s << kOwner << true << false;
+        QTest::newRow("being sent") << u"inflight"_s << key << u"staff"_s << kOwner << true << true;
     }
 
     void enqueueReplacesWaitingRowsWithTheSameKey() {
         QFETCH(QString, firstStatus);
         QFETCH(QString, secondKey);
         QFETCH(QString, secondScope);
+        QFETCH(QString, secondOwner);
         QFETCH(bool, replaceFailed);
         QFETCH(bool, firstKept);
 
@@ -141,9 +121,9 @@ private Q_SLOTS:
         if (firstStatus == u"failed") {
             QVERIFY(await(box.repo->markFailed(firstId, 1, u"Refused"_s)).ok());
         } else if (firstStatus == u"inflight") {
-            QVERIFY(await(box.repo->markInflight(firstId)).ok());
+            QCOMPARE(await(box.repo->markInflight(firstId)).value, true);
         }
-        const QString second = box.enqueue(secondKey, secondScope, replaceFailed, body(2));
+        const QString second = box.enqueue(secondKey, secondScope, replaceFailed, body(2), secondOwner);
         QVERIFY(!second.isEmpty());
         QVERIFY(second != first);
 
@@ -154,31 +134,48 @@ private Q_SLOTS:
         QCOMPARE(ids, firstKept ? (QList<QString>{first, second}) : (QList<QString>{second}));
         QCOMPARE(box.row(second).status, u"pending"_s);
         QCOMPARE(box.row(second).payload, u"{\"n\":2}"_s);
+        QCOMPARE(box.row(second).ownerKey, std::optional<QString>(secondOwner));
     }
 
     void clipsKeyAndLabelAndRefusesWhatCannotBeStored() {
         Outbox box;
         const QString longKey = QString(159, u'k') + u"😀tail"_s;  // the pair straddles the 160th unit
-        const auto first = await(box.repo->enqueue(longKey, u"/x"_s, true, QString(200, u'l'), body(1), u"staff"_s));
+        const auto first =
+            await(box.repo->enqueue(longKey, u"/x"_s, true, QString(200, u'l'), body(1), u"staff"_s, kOwner));
         QVERIFY2(first.ok(), qPrintable(first.error));
         const OutboxRow row = box.row(first.value->clientRequestId);
         QCOMPARE(row.label, QString(120, u'l'));
         QCOMPARE(row.dedupeKey, std::optional<QString>(QString(159, u'k')));
 
         // The same long key replaces the row; a refused write leaves it in place.
-        const auto second = await(box.repo->enqueue(longKey, u"/x"_s, true, u"b"_s, body(2), u"staff"_s));
+        const auto second = await(box.repo->enqueue(longKey, u"/x"_s, true, u"b"_s, body(2), u"staff"_s, kOwner));
         QVERIFY(second.ok());
         const auto tooLongPath =
-            await(box.repo->enqueue(longKey, QString(256, u'p'), true, u"c"_s, body(3), u"staff"_s));
+            await(box.repo->enqueue(longKey, QString(256, u'p'), true, u"c"_s, body(3), u"staff"_s, kOwner));
         QVERIFY(tooLongPath.error.contains(u"outbox_entries.endpoint"_s));
-        const auto notAnObject = await(box.repo->enqueue(longKey, u"/x"_s, true, u"c"_s, Json::array(), u"staff"_s));
+        const auto notAnObject =
+            await(box.repo->enqueue(longKey, u"/x"_s, true, u"c"_s, Json::array(), u"staff"_s, kOwner));
         QCOMPARE(notAnObject.error, u"outbox_entries.payload must be a JSON object."_s);
-        box.repo->setOwnerKey(QString(65, u'o'));
-        QVERIFY(!await(box.repo->enqueue(longKey, u"/x"_s, true, u"c"_s, body(3), u"staff"_s)).ok());
+        const auto tooLongOwner =
+            await(box.repo->enqueue(longKey, u"/x"_s, true, u"c"_s, body(3), u"staff"_s, QString(65, u'o')));
+        QVERIFY(tooLongOwner.error.contains(u"outbox_entries.owner_key"_s));
 
         const QList<OutboxRow> rows = box.rows();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.at(0).clientRequestId, second.value->clientRequestId);
+    }
+
+    // Nobody signed in (or a session that names nobody): a row would belong to whoever signs in next.
+    void nothingIsQueuedWithoutAnOwner() {
+        Outbox box;
+        const QString kept = box.enqueue(u"attempt:5:q:1"_s, u"student"_s);
+        const auto refused =
+            await(box.repo->enqueue(u"attempt:5:q:1"_s, u"/x"_s, true, u"a"_s, body(2), u"student"_s, QString()));
+        QCOMPARE(refused.error,
+                 u"outbox_entries.owner_key is required: writes are queued only for a signed-in person."_s);
+        const QList<OutboxRow> rows = box.rows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.at(0).clientRequestId, kept);
     }
 
     void nextPendingTakesTheOldestOfTheScope() {
@@ -193,42 +190,81 @@ private Q_SLOTS:
         const qint64 idA = box.row(a).id, idB = box.row(b).id, idC = box.row(c).id;
 
         auto next = [&](QSet<qint64> skip) {
-            const auto row = await(box.repo->nextPending(u"staff"_s, skip));
+            const auto row = await(box.repo->nextPending(u"staff"_s, kOwner, skip));
             return row.value->has_value() ? (*row.value)->clientRequestId : QString();
         };
         QCOMPARE(next({}), c);
+        QCOMPARE(next({}), c);  // looking claims nothing
         QCOMPARE(next({idC}), a);
         QCOMPARE(next({idC, idA}), b);
         QCOMPARE(next({idC, idA, idB}), QString());
-        QVERIFY(await(box.repo->markInflight(idC)).ok());
+        QCOMPARE(await(box.repo->markInflight(idC)).value, true);
         QVERIFY(await(box.repo->markFailed(idA, 1, u"no"_s)).ok());
         QCOMPARE(next({}), b);
-        QCOMPARE(*await(box.repo->nextPending(u"parent"_s)).value, std::nullopt);
+        QCOMPARE(*await(box.repo->nextPending(u"parent"_s, kOwner)).value, std::nullopt);
+    }
+
+    // A row is sent only after a claim took it from "pending": never twice, never once it was replaced,
+    // and a claimed row is not replaced but waited behind.
+    void claimsGuardTheRowBeingSent() {
+        Outbox box;
+        const QString a = box.enqueue(u"k"_s);
+        const QString b = box.enqueue(u"other"_s);
+
+        const auto claimed = await(box.repo->claimNext(u"staff"_s, kOwner, {}, true));
+        QCOMPARE((*claimed.value)->clientRequestId, a);
+        QCOMPARE((*claimed.value)->status, u"inflight"_s);
+        QCOMPARE(box.row(a).status, u"inflight"_s);
+        QCOMPARE(*await(box.repo->pendingCount(u"staff"_s, kOwner)).value, 1);
+        QCOMPARE(await(box.repo->markInflight(box.row(a).id)).value, false);  // already claimed
+        QCOMPARE((*await(box.repo->claimNext(u"staff"_s, kOwner)).value)->clientRequestId, b);
+        QCOMPARE(*await(box.repo->claimNext(u"staff"_s, kOwner)).value, std::nullopt);
+
+        // Queued again while it is being sent: the new write waits behind the claimed one.
+        const QString a2 = box.enqueue(u"k"_s, u"staff"_s, false, body(2));
+        QCOMPARE(box.rows().size(), 3);
+        QCOMPARE(box.row(a2).status, u"pending"_s);
+
+        // Replaced while waiting: the replaced row can no longer be claimed.
+        const qint64 a2Id = box.row(a2).id;
+        box.enqueue(u"k"_s, u"staff"_s, false, body(3));
+        QCOMPARE(await(box.repo->markInflight(a2Id)).value, false);
+
+        // A new pass drops what an earlier pass left claimed: those rows wait again.
+        QVERIFY(await(box.repo->markSynced(box.row(a).id)).ok());
+        const auto fresh = await(box.repo->claimNext(u"staff"_s, kOwner, {}, true));
+        QCOMPARE((*fresh.value)->clientRequestId, b);
+        QCOMPARE(box.row(b).status, u"inflight"_s);
+        QVERIFY(await(box.repo->markPendingUntouched(box.row(b).id)).ok());
+        QCOMPARE(box.row(b).status, u"pending"_s);
+        QCOMPARE(*await(box.repo->pendingCount(u"staff"_s, kOwner)).value, 2);
     }
 
     void marksRecordEachOutcome() {
         Outbox box;
         const QString id = box.enqueue(u"k"_s);
         const qint64 rowId = box.row(id).id;
-        const qint64 before = QDateTime::currentSecsSinceEpoch();
 
-        QVERIFY(await(box.repo->markInflight(rowId)).ok());
+        QCOMPARE(await(box.repo->markInflight(rowId)).value, true);
         QCOMPARE(box.row(id).status, u"inflight"_s);
-        QCOMPARE(*await(box.repo->pendingCount(u"staff"_s)).value, 0);
+        QCOMPARE(*await(box.repo->pendingCount(u"staff"_s, kOwner)).value, 0);
 
+        box.clock->advance(90s);
         QVERIFY(await(box.repo->markRetry(rowId, 1, u"Server busy"_s)).ok());
         OutboxRow row = box.row(id);
         QCOMPARE(row.status, u"pending"_s);
         QCOMPARE(row.attempts, 1);
         QCOMPARE(row.lastError, std::optional<QString>(u"Server busy"_s));
-        QVERIFY(row.lastAttemptAt && row.lastAttemptAt->toSecsSinceEpoch() >= before);
+        QCOMPARE(row.lastAttemptAt, std::optional<QDateTime>(box.clock->now()));
 
+        box.clock->advance(30s);
         QVERIFY(await(box.repo->markRetry(rowId, 2, std::nullopt)).ok());
         row = box.row(id);
         QCOMPARE(row.attempts, 2);
         QCOMPARE(row.lastError, std::optional<QString>(u"Server busy"_s));  // kept without a new message
+        QCOMPARE(row.lastAttemptAt, std::optional<QDateTime>(box.clock->now()));
 
-        QVERIFY(await(box.repo->markInflight(rowId)).ok());
+        QCOMPARE(await(box.repo->markInflight(rowId)).value, true);
         QVERIFY(await(box.repo->markPendingUntouched(rowId)).ok());
         QCOMPARE(box.row(id).attempts, 2);
         QCOMPARE(box.row(id).status, u"pending"_s);
@@ -236,30 +272,12 @@ private Q_SLOTS:
         QVERIFY(await(box.repo->markFailed(rowId, 3, u"Rejected"_s)).ok());
         QCOMPARE(box.row(id).status, u"failed"_s);
         QCOMPARE(box.row(id).lastError, std::optional<QString>(u"Rejected"_s));
-        QCOMPARE(*await(box.repo->failedCount(u"staff"_s)).value, 1);
-        QCOMPARE(*await(box.repo->failedCount(u"student"_s)).value, 0);
+        QCOMPARE(*await(box.repo->failedCount(u"staff"_s, kOwner)).value, 1);
+        QCOMPARE(*await(box.repo->failedCount(u"student"_s, kOwner)).value, 0);
 
         QVERIFY(await(box.repo->markSynced(rowId)).ok());
         QCOMPARE(*await(box.repo->findByRequestId(id)).value, std::nullopt);
-        QCOMPARE(*await(box.repo->failedCount(u"staff"_s)).value, 0);
-    }
-
-    void requeueInflightReturnsStrandedRowsOfTheScope() {
-        Outbox box;
-        const QString a = box.enqueue(u"a"_s);
-        const QString b = box.enqueue(u"b"_s);
-        const QString s = box.enqueue(u"s"_s, u"student"_s);
-        QVERIFY(await(box.repo->markRetry(box.row(a).id, 4, u"x"_s)).ok());
-        for (const QString& id : {a, b, s}) {
-            QVERIFY(await(box.repo->markInflight(box.row(id).id)).ok());
-        }
-        QCOMPARE(*await(box.repo->pendingCount(u"staff"_s)).value, 0);
-
-        QCOMPARE(await(box.repo->requeueInflight(u"staff"_s)).value, 2);
-        QCOMPARE(*await(box.repo->pendingCount(u"staff"_s)).value, 2);
-        QCOMPARE(box.row(a).attempts, 4);
-        QCOMPARE(box.row(s).status, u"inflight"_s);
-        QCOMPARE(await(box.repo->requeueInflight(u"staff"_s)).value, 0);
+        QCOMPARE(*await(box.repo->failedCount(u"staff"_s, kOwner)).value, 0);
     }
 
     void deleteForLabelPrefixDropsStudentRowsOnly() {
@@ -269,7 +287,7 @@ private Q_SLOTS:
         box.enqueue(u"attempt:70:q:1"_s, u"student"_s);
         box.enqueue(u"attempt:8:q:1"_s, u"student"_s);
         box.enqueue(u"attempt:7:q:3"_s, u"staff"_s);
-        QCOMPARE(await(box.repo->deleteForLabelPrefix(u"attempt:7:"_s)).value, 2);
+        QCOMPARE(await(box.repo->deleteForLabelPrefix(u"attempt:7:"_s, kOwner)).value, 2);
         QStringList left;
         for (const OutboxRow& row : box.rows()) {
             left.append(row.label);
@@ -283,39 +301,36 @@ private Q_SLOTS:
         Outbox box;
         box.enqueue(u"legacy"_s);
         box.exec(u"UPDATE outbox_entries SET owner_key = NULL"_s);
-        box.repo->setOwnerKey(u"user:1"_s);
         const QString mine = box.enqueue(u"attendance:JSS1:2026-03-02"_s);
         box.enqueue(u"attempt:5:q:1"_s, u"student"_s);
         const QString myFailed = box.enqueue(u"results:JSS1"_s);
         QVERIFY(await(box.repo->markFailed(box.row(myFailed).id, 1, u"no"_s)).ok());
-        const QString myInflight = box.enqueue(u"note"_s);
-        QVERIFY(await(box.repo->markInflight(box.row(myInflight).id)).ok());
 
-        box.repo->setOwnerKey(u"phone:08030000000"_s);
-        QCOMPARE(*await(box.repo->pendingCount(u"staff"_s)).value, 1);  // the legacy row only
-        QCOMPARE(*await(box.repo->failedCount(u"staff"_s)).value, 0);
-        QCOMPARE((*await(box.repo->nextPending(u"staff"_s)).value)->label, u"legacy"_s);
-        QCOMPARE(await(box.repo->requeueInflight(u"staff"_s)).value, 0);
-        QCOMPARE(await(box.repo->deleteForLabelPrefix(u"attempt:5:"_s)).value, 0);
-        const QString theirs = box.enqueue(u"attendance:JSS1:2026-03-02"_s);
-        box.enqueue(u"results:JSS1"_s, u"staff"_s, true);
+        const QString other = u"phone:08030000000"_s;
+        QCOMPARE(*await(box.repo->pendingCount(u"staff"_s, other)).value, 1);  // the legacy row only
+        QCOMPARE(*await(box.repo->failedCount(u"staff"_s, other)).value, 0);
+        QCOMPARE((*await(box.repo->nextPending(u"staff"_s, other)).value)->label, u"legacy"_s);
+        QCOMPARE(await(box.repo->deleteForLabelPrefix(u"attempt:5:"_s, other)).value, 0);
+        const QString theirs = box.enqueue(u"attendance:JSS1:2026-03-02"_s, u"staff"_s, false, body(1), other);
+        box.enqueue(u"results:JSS1"_s, u"staff"_s, true, body(1), other);
         QCOMPARE(box.row(mine).status, u"pending"_s);  // not replaced by the other person's write
         QCOMPARE(box.row(myFailed).status, u"failed"_s);
-        QCOMPARE(box.row(theirs).ownerKey, std::optional<QString>(u"phone:08030000000"_s));
+        QCOMPARE(box.row(theirs).ownerKey, std::optional<QString>(other));
 
-        box.repo->setOwnerKey(std::nullopt);  // signed out: only rows without an owner
-        QCOMPARE(*await(box.repo->pendingCount(u"staff"_s)).value, 1);
+        // Signed out: only rows without an owner.
+        QCOMPARE(*await(box.repo->pendingCount(u"staff"_s, QString())).value, 1);
+        QCOMPARE((*await(box.repo->claimNext(u"staff"_s, QString())).value)->label, u"legacy"_s);
+        QCOMPARE(*await(box.repo->claimNext(u"staff"_s, QString())).value, std::nullopt);
 
-        box.repo->setOwnerKey(u"user:1"_s);
-        QCOMPARE(*await(box.repo->pendingCount(u"staff"_s)).value, 2);  // legacy + mine
-        QCOMPARE(*await(box.repo->failedCount(u"staff"_s)).value, 1);
-        QCOMPARE(await(box.repo->requeueInflight(u"staff"_s)).value, 1);
-        QCOMPARE(await(box.repo->deleteForLabelPrefix(u"attempt:5:"_s)).value, 1);
-        QCOMPARE(box.rows().size(), 6);
+        QCOMPARE(*await(box.repo->pendingCount(u"staff"_s, kOwner)).value, 1);  // mine; legacy is claimed
+        QCOMPARE(*await(box.repo->failedCount(u"staff"_s, kOwner)).value, 1);
+        QCOMPARE(await(box.repo->deleteForLabelPrefix(u"attempt:5:"_s, kOwner)).value, 1);
+        QCOMPARE(box.rows().size(), 5);
     }
 
-    // The N-th statement fails, for every N until a run goes through untouched. The caller retries each
-    // refused enqueue, as the screens let the person do; the table must end as if nothing had failed.
+    // The N-th statement fails, for every N until a run goes through untouched. A refused enqueue leaves
+    // the table as it was (the replacement and the insert are one transaction); the caller tries it
+    // again, as the screens let the person do, and the table ends as if nothing had failed.
     void enqueueSurvivesAFailureAtEveryStatement() {
         struct Write {
             QString key;
@@ -337,13 +352,15 @@ private Q_SLOTS:
             for (const Write& w : writes) {
                 for (int tries = 0;; ++tries) {
                     QVERIFY(tries < 3);
+                    const QList<OutboxRow> before = box.rows();
                     const auto result = await(box.repo->enqueue(w.key, u"/results/batch"_s, true, w.key,
-                                                                body(w.payload), u"staff"_s, w.replaceFailed));
+                                                                body(w.payload), u"staff"_s, kOwner, w.replaceFailed));
                     if (result.ok()) {
                         break;
                     }
                     ++failures;
                     QVERIFY2(result.error.startsWith(u"Injected failure"_s), qPrintable(result.error));
+                    QVERIFY2(box.rows() == before, qPrintable(u"failing statement %1 changed the table"_s.arg(n)));
                 }
             }
             box.db->failStatementForTesting(0);

@@ -1,18 +1,11 @@
-// Sending outbox rows: the request each row stands for, the verdict on every kind of API result, and a
-// drain that survives a database failing at any statement with every write applied exactly once.
+// Sending outbox rows: the request each row stands for and the verdict on every kind of API result.
 
-#include <QMap>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <mutex>
 
-#include "core/api/api_client.h"
-#include "core/db/app_database.h"
-#include "core/sync/outbox_repository.h"
 #include "core/sync/send_outcome.h"
-#include "tests/core/db/db_test_util.h"
-#include "tests/support/fake_backend.h"
+#include "tests/core/sync/outbox_test_rig.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -30,13 +23,6 @@ ApiResult<Json> rejection(std::optional<int> status) {
     return ServerRejection{u"Server said no"_s, status, Json::object()};
 }
 
-QCoro::Task<bool> ignoreSignOut() {
-    co_return true;
-}
-QCoro::Task<std::optional<QString>> aToken() {
-    co_return std::optional<QString>(u"tok"_s);
-}
-
 // An outbox in a temporary folder whose client talks to the given server.
 struct Outbox {
     QTemporaryDir dir;
@@ -49,74 +35,15 @@ struct Outbox {
         options.sendTimeout = 5000ms;
         options.receiveTimeout = 5000ms;
         db = std::make_shared<AppDatabase>([path = dir.path()] { return path; });
-        repo =
-            std::make_unique<OutboxRepository>(db, std::make_shared<ApiClient>(base, &ignoreSignOut, &aToken, options));
+        repo = std::make_unique<OutboxRepository>(
+            db, std::make_shared<ApiClient>(base, &test::ignoreSignOut, &test::outboxToken, options),
+            std::make_shared<test::TestClock>());
     }
 
-    OutboxRow queue(Json payload, bool idempotent = true, QString key = QString()) {
-        const auto queued = await(repo->enqueue(key, u"/results/batch"_s, idempotent, u"label"_s, payload, u"staff"_s));
+    OutboxRow queue(Json payload, bool idempotent = true) {
+        const auto queued =
+            await(repo->enqueue({}, u"/results/batch"_s, idempotent, u"label"_s, payload, u"staff"_s, u"user:1"_s));
         return *await(repo->findByRequestId(queued.value->clientRequestId)).value.value();
-    }
-
-    int exec(const QString& sql) {
-        return *await(db->run<int>([sql](DbConnection& c) { return c.exec(sql); })).value;
-    }
-
-    int rowCount() {
-        return *await(db->run<int>([](DbConnection& c) {
-                    SQLite::Statement q = c.prepare(u"SELECT COUNT(*) FROM outbox_entries"_s);
-                    q.executeStep();
-                    return q.getColumn(0).getInt();
-                })).value;
-    }
-};
-
-// The sync engine's pass, cut down: requeue what a failed pass left in flight, then send the oldest
-// pending row until none is left or a verdict other than accepted comes. Returns the error of a failed
-// database request, or nothing.
-QCoro::Task<QString> drainPass(OutboxRepository* repo, QString scope) {
-    try {
-        auto requeue = repo->requeueInflight(scope);
-        co_await requeue;
-        for (;;) {
-            auto next = repo->nextPending(scope);
-            const std::optional<OutboxRow> row = co_await next;
-            if (!row) {
-                co_return QString();
-            }
-            auto inflight = repo->markInflight(row->id);
-            co_await inflight;
-            auto send = repo->sendOne(*row);
-            const SendOutcome outcome = co_await send;
-            if (outcome.verdict != SendVerdict::accepted) {
-                auto retry = repo->markRetry(row->id, row->attempts + 1, outcome.message);
-                co_await retry;
-                co_return u"not accepted: "_s + outcome.message.value_or(QString());
-            }
-            auto synced = repo->markSynced(row->id);
-            co_await synced;
-        }
-    } catch (const DatabaseError& e) {
-        co_return e.message();
-    }
-}
-
-// A server that applies each "Idempotency-Key" once and acknowledges repeats.
-struct ApplyOnce {
-    std::mutex mutex;
-    QMap<QByteArray, QByteArray> applied;  // key -> body
-    int requests = 0;
-
-    FakeBackend::Handler handler() {
-        return [this](const test::RecordedRequest& request) {
-            std::lock_guard lock(mutex);
-            ++requests;
-            const QByteArray key = request.header("idempotency-key");
-            if (!applied.contains(key)) {
-                applied.insert(key, request.body);
-            }
-            return FakeReply::ok();
-        };
     }
 };
 
@@ -218,7 +145,7 @@ private Q_SLOTS:
         QCOMPARE(request.method, sentMethod);
         QCOMPARE(request.path, u"/results/batch"_s);
         QCOMPARE(request.header("idempotency-key"), row.clientRequestId.toUtf8());
-        QCOMPARE(request.header("authorization"), QByteArray("Bearer tok"));
+        QCOMPARE(request.header("authorization"), QByteArray("Bearer token-1"));
         QCOMPARE(QString::fromUtf8(request.body),
                  expectedBody.isEmpty() ? QString() : expectedBody.arg(row.clientRequestId));
     }
@@ -277,72 +204,6 @@ private Q_SLOTS:
             const auto outcome = await(box.repo->sendOne(box.queue(Json{{"x", 1}}, idempotent)));
             QCOMPARE(toString(outcome.value->verdict), u"SendVerdict.retry"_s);
             QCOMPARE(outcome.value->tryOthers, false);
-        }
-    }
-
-    // The N-th statement fails, for every N until a run goes through untouched; after each failure the
-    // queueing or the drain is tried again. The server must end with every write applied exactly once
-    // and the table empty: a row left in flight by a failed pass is sent again under the same key.
-    void drainSurvivesAFailureAtEveryStatement() {
-        struct Write {
-            QString key;
-            int n;
-            bool idempotent;
-        };
-        const QList<Write> writes = {
-            {u"attendance:JSS1:2026-03-02"_s, 1, true},
-            {u"comm:a"_s, 2, false},
-            {u"attendance:JSS1:2026-03-02"_s, 3, true},
-            {QString(), 4, true},
-            {u"results:JSS1"_s, 5, true},
-            {QString(), 6, false},
-        };
-        const QList<int> expected = {2, 3, 4, 5, 6};
-
-        for (int n = 1;; ++n) {
-            ApplyOnce server;
-            FakeBackend backend;
-            QVERIFY(backend.start());
-            backend.on("POST", u"/results/batch"_s, server.handler());
-            Outbox box(backend.baseUrl());
-            box.db->failStatementForTesting(n);
-            int failures = 0;
-
-            for (const Write& w : writes) {
-                for (int tries = 0;; ++tries) {
-                    QVERIFY(tries < 3);
-                    const auto queued = await(box.repo->enqueue(w.key, u"/results/batch"_s, w.idempotent, w.key,
-                                                                Json{{"n", w.n}}, u"staff"_s));
-                    if (queued.ok()) {
-                        break;
-                    }
-                    ++failures;
-                }
-            }
-            for (int passes = 0;; ++passes) {
-                QVERIFY(passes < 5);
-                const QString error = QCoro::waitFor(drainPass(box.repo.get(), u"staff"_s));
-                if (error.isEmpty()) {
-                    break;
-                }
-                QVERIFY2(error.startsWith(u"Injected failure"_s), qPrintable(error));
-                ++failures;
-            }
-
-            box.db->failStatementForTesting(0);
-            QCOMPARE(box.rowCount(), 0);
-            QList<int> applied;
-            for (const QByteArray& body : std::as_const(server.applied)) {
-                applied.append(Json::parse(body.toStdString()).at("n").get<int>());
-            }
-            std::sort(applied.begin(), applied.end());
-            QVERIFY2(applied == expected, qPrintable(u"failing statement %1"_s.arg(n)));
-            QVERIFY(server.requests >= expected.size());
-            if (failures == 0) {
-                QVERIFY(n > 40);  // opening, every write and every step of the drain had its turn
-                break;
-            }
-            QCOMPARE(failures, 1);
         }
     }
 };

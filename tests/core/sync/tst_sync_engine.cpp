@@ -3,56 +3,20 @@
 // failures of the database.
 
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
-#include <condition_variable>
-#include <mutex>
 
-#include "core/api/api_client.h"
-#include "core/db/app_database.h"
-#include "core/sync/outbox_repository.h"
-#include "core/sync/sync_engine.h"
-#include "tests/core/db/db_test_util.h"
-#include "tests/support/fake_backend.h"
-#include "tests/support/fake_platform.h"
-#include "tests/support/test_clock.h"
+#include "tests/core/sync/outbox_test_rig.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace zorvi;
+using zorvi::test::ApplyOnce;
 using zorvi::test::await;
-using zorvi::test::FakeBackend;
 using zorvi::test::FakeReply;
+using zorvi::test::Gate;
 using zorvi::test::RecordedRequest;
 
 namespace {
-
-QCoro::Task<std::optional<QString>> fixedToken() {
-    co_return std::optional<QString>(u"token-1"_s);
-}
-
-QCoro::Task<bool> ignoreSignOut() {
-    co_return true;
-}
-
-// Holds the server's answer until the test opens it (never longer than ten seconds).
-struct Gate {
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = false;
-
-    void wait() {
-        std::unique_lock lock(mutex);
-        opened.wait_for(lock, 10s, [this] { return open; });
-    }
-    void release() {
-        {
-            std::lock_guard lock(mutex);
-            open = true;
-        }
-        opened.notify_all();
-    }
-};
 
 FakeReply serverError(int status, QByteArray message = "Busy") {
     return FakeReply::json(status, R"({"success":false,"message":")" + message + R"("})");
@@ -62,61 +26,18 @@ QString path(int n) {
     return u"/w/"_s + QString::number(n);
 }
 
-// A database in a temporary folder, the client on the fake backend, the repository and the engine.
-struct Rig {
-    FakeBackend backend;
-    QTemporaryDir dir;
-    std::shared_ptr<AppDatabase> db;
-    std::shared_ptr<ApiClient> api;
-    std::shared_ptr<OutboxRepository> repo;
-    std::shared_ptr<test::FakeReachability> reachability = std::make_shared<test::FakeReachability>();
-    std::shared_ptr<test::TestClock> clock = std::make_shared<test::TestClock>();
-    std::unique_ptr<SyncEngine> engine;
-    int drained = 0;
-
-    Rig() {
-        if (!backend.start()) {
-            qFatal("the fake backend did not start");
-        }
-        backend.setFallback(FakeReply::ok());
-        db = std::make_shared<AppDatabase>([folder = dir.path()] { return folder; });
-        api = std::make_shared<ApiClient>(backend.baseUrl(), &ignoreSignOut, &fixedToken);
-        repo = std::make_shared<OutboxRepository>(db, api);
-        engine = std::make_unique<SyncEngine>(repo, reachability, clock);
-        engine->setDrainedCallback([this] { ++drained; });
-    }
-
-    // A flush still running keeps the client; it must close its connections before the server stops,
-    // which otherwise waits for idle connections to time out.
-    ~Rig() {
-        const std::weak_ptr<ApiClient> client = api;
-        engine.reset();
-        repo.reset();
-        api.reset();
-        static_cast<void>(QTest::qWaitFor([&] { return client.expired(); }, 10000));
-    }
-
+struct Rig : test::EngineRig {
     // One write to "/w/<n>"; returns its client request id.
-    QString enqueue(int n, QString scope = u"staff"_s, bool idempotent = true) {
-        const auto result = await(
-            repo->enqueue({}, path(n), idempotent, u"w"_s + QString::number(n), Json{{"n", n}}, std::move(scope)));
+    QString enqueue(int n, QString scope = u"staff"_s, bool idempotent = true, QString key = {}) {
+        const auto result = await(repo->enqueue(key, path(n), idempotent, u"w"_s + QString::number(n), Json{{"n", n}},
+                                                std::move(scope), owner));
         if (!result.ok()) {
             qFatal("enqueue failed: %s", qPrintable(result.error));
         }
         return result.value->clientRequestId;
     }
 
-    std::optional<OutboxRow> row(const QString& requestId) {
-        const auto found = await(repo->findByRequestId(requestId));
-        if (!found.ok()) {
-            qFatal("lookup failed: %s", qPrintable(found.error));
-        }
-        return *found.value;
-    }
-
-    void exec(const QString& sql) {
-        QVERIFY(await(db->run<int>([sql](DbConnection& c) { return c.exec(sql); })).ok());
-    }
+    void exec(const QString& sql) { test::execSql(*db, sql); }
 
     // The server answers "/w/<n>" with success once the test opens the gate.
     std::shared_ptr<Gate> holdReplyTo(int n) {
@@ -128,20 +49,17 @@ struct Rig {
         return gate;
     }
 
-    // Paths of the requests the server received, in order.
-    QStringList sentPaths() const {
-        QStringList paths;
-        for (const RecordedRequest& request : backend.requests()) {
-            paths << request.path;
-        }
-        return paths;
-    }
-
     // Sets the scope (which requests a flush) and waits for that flush.
     bool drainScope(const QString& scope) {
         const int before = drained;
         engine->setShellScope(scope);
         return QTest::qWaitFor([&] { return drained > before; });
+    }
+
+    // A whole flush of its own: one that is running is let finish first. The error of a failed flush.
+    QString flush() {
+        QCoro::waitFor(test::untilIdle(engine.get()));
+        return await(engine->flushCurrentShell()).error;
     }
 };
 
@@ -372,11 +290,12 @@ private Q_SLOTS:
     void drainsOnlyTheOwnersRowsAndRowsWithoutOwner() {
         Rig rig;
         const QString legacy = rig.enqueue(1);
-        rig.repo->setOwnerKey(u"user:7"_s);
+        rig.exec(u"UPDATE outbox_entries SET owner_key = NULL"_s);
+        rig.owner = u"user:7"_s;
         const QString mine = rig.enqueue(2);
-        rig.repo->setOwnerKey(u"phone:0803"_s);
+        rig.owner = u"phone:0803"_s;
         const QString theirs = rig.enqueue(3);
-        rig.repo->setOwnerKey(u"user:7"_s);
+        rig.engine->setOwner(u"user:7"_s);
 
         QVERIFY(rig.drainScope(u"staff"_s));
 
@@ -385,42 +304,101 @@ private Q_SLOTS:
         QCOMPARE(rig.row(theirs)->status, u"pending"_s);
 
         // Signed out: only rows without owner would go.
-        rig.repo->setOwnerKey(std::nullopt);
+        rig.engine->setOwner(QString());
         QVERIFY(await(rig.engine->flushCurrentShell()).ok());
         QCOMPARE(rig.backend.requestCount(), 2);
+
+        // The other person signs in: their row goes at once.
+        rig.engine->setOwner(u"phone:0803"_s);
+        QTRY_COMPARE(rig.backend.requestCount(), 3);
+        QTRY_VERIFY(!rig.row(theirs));
     }
 
     void ownerChangeEndsThePassBeforeTheNextRow() {
         Rig rig;
-        rig.repo->setOwnerKey(u"user:1"_s);
         const auto gate = rig.holdReplyTo(1);
         const QString first = rig.enqueue(1);
         const QString second = rig.enqueue(2);
 
         rig.engine->setShellScope(u"staff"_s);
         QTRY_COMPARE(rig.backend.requestCount(), 1);
-        rig.repo->setOwnerKey(u"user:2"_s);
+        rig.engine->setOwner(u"user:2"_s);
         gate->release();
         QTRY_COMPARE(rig.drained, 1);
+        QTRY_VERIFY(!rig.engine->isDraining());
 
         QCOMPARE(rig.sentPaths(), QStringList({path(1)}));
         QVERIFY(!rig.row(first));
         QCOMPARE(rig.row(second)->status, u"pending"_s);
     }
 
-    void sendsRowsLeftInFlightAgainWithTheSameKey() {
+    // A pass that failed may leave a row claimed; the next pass sends it again under the same key.
+    void sendsRowsLeftClaimedAgainWithTheSameKey() {
         Rig rig;
         const QString id = rig.enqueue(1);
-        rig.exec(u"UPDATE outbox_entries SET status = 'inflight', attempts = 2"_s);
-        const QString other = rig.enqueue(2, u"parent"_s);
-        rig.exec(u"UPDATE outbox_entries SET status = 'inflight' WHERE shell_scope = 'parent'"_s);
+        QCOMPARE(await(rig.repo->markInflight(rig.row(id)->id)).value, true);
+        QCOMPARE(rig.row(id)->status, u"inflight"_s);
 
         QVERIFY(rig.drainScope(u"staff"_s));
 
         QCOMPARE(rig.sentPaths(), QStringList({path(1)}));
         QCOMPARE(QString::fromLatin1(rig.backend.requests().at(0).header("idempotency-key")), id);
         QVERIFY(!rig.row(id));
-        QCOMPARE(rig.row(other)->status, u"inflight"_s);  // another scope's row is not touched
+    }
+
+    // A write queued again under the same key while the drain runs: the engine's first request is queued
+    // behind a held database worker, and the new write right before or right after it. A row that the
+    // new write replaced is never sent; a row already taken for sending stays (it is on its way) and
+    // the new write goes after it.
+    void replacedWriteIsNeverSent_data() {
+        QTest::addColumn<bool>("queuedBeforeTheClaim");
+        QTest::newRow("queued before the drain takes the row") << true;
+        QTest::newRow("queued after the drain took the row") << false;
+    }
+
+    void replacedWriteIsNeverSent() {
+        QFETCH(bool, queuedBeforeTheClaim);
+
+        Rig rig;
+        const QString key = u"attendance:JSS1:2026-03-02"_s;
+        const auto reply = rig.holdReplyTo(1);
+        const QString old = rig.enqueue(1, u"staff"_s, true, key);
+        const auto worker = rig.holdWorker();
+        std::optional<QCoro::Task<EnqueueResult>> queued;
+        const auto queueNew = [&] {
+            queued = rig.repo->enqueue(key, path(2), true, key, Json{{"n", 2}}, u"staff"_s, rig.owner);
+        };
+        if (queuedBeforeTheClaim) {
+            queueNew();
+        }
+        rig.engine->setShellScope(u"staff"_s);  // the flush posts its first request at once
+        if (!queuedBeforeTheClaim) {
+            queueNew();
+        }
+        worker->release();
+        const auto result = QCoro::waitFor(test::captureOutcome<EnqueueResult>(std::move(*queued)));
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        if (!queuedBeforeTheClaim) {
+            // Taken before the new write came: it is being sent, and the new write waits behind it.
+            QTRY_COMPARE(rig.backend.requestCount(), 1);
+            QCOMPARE(rig.row(old)->status, u"inflight"_s);
+            QCOMPARE(rig.row(result.value->clientRequestId)->status, u"pending"_s);
+        }
+        reply->release();
+        QTRY_COMPARE(rig.drained, 1);
+
+        QStringList keys;
+        for (const RecordedRequest& request : rig.backend.requests()) {
+            keys << QString::fromLatin1(request.header("idempotency-key"));
+        }
+        if (queuedBeforeTheClaim) {
+            QCOMPARE(rig.sentPaths(), QStringList({path(2)}));
+            QCOMPARE(keys, QStringList({result.value->clientRequestId}));
+        } else {
+            QCOMPARE(rig.sentPaths(), QStringList({path(1), path(2)}));
+            QCOMPARE(keys, QStringList({old, result.value->clientRequestId}));
+        }
+        QVERIFY(rig.rows().isEmpty());
     }
 
     // The database fails at the n-th statement of a flush, for every n: the waiting caller gets the error,
@@ -447,10 +425,96 @@ private Q_SLOTS:
                 QCOMPARE(QString::fromLatin1(request.header("idempotency-key")), again);
             }
             if (failed.ok()) {
-                QVERIFY(n > 4);  // requeue, next row, in flight and delivered all failed once
+                QVERIFY(n > 3);  // the claim, the look for a next row and the delete all failed once
                 break;           // n is past the flush's last statement
             }
             QVERIFY(n < 20);
+        }
+    }
+
+    // The N-th statement fails, for every N until a run goes through untouched, whether it belongs to
+    // queueing or to a flush. A refused enqueue leaves the table as it was and is tried again; a failed
+    // flush loses nothing and the next one goes on. In the end the server has applied every write that
+    // was not replaced exactly once, and the table is empty.
+    void everyWriteAppliedOnceDespiteAFailureAtEveryStatement() {
+        struct Write {
+            QString key;
+            int n;
+            bool idempotent;
+            QString path;
+        };
+        const QString batch = u"/results/batch"_s;
+        const QString busy = u"/busy"_s;  // answered 503 the first time
+        const QList<QList<Write>> rounds = {
+            {
+                {u"attendance:JSS1:2026-03-02"_s, 1, true, batch},
+                {u"comm:a"_s, 2, false, batch},
+                {u"attendance:JSS1:2026-03-02"_s, 3, true, batch},  // replaces 1, still waiting
+                {QString(), 4, true, batch},
+                {u"results:JSS1"_s, 5, true, busy},
+                {QString(), 6, false, batch},
+            },
+            {
+                {u"attendance:JSS1:2026-03-02"_s, 7, true, batch},  // 3 was delivered: a write of its own
+                {QString(), 8, false, batch},
+            },
+        };
+        const QList<int> expected = {2, 3, 4, 5, 6, 7, 8};
+
+        for (int n = 1;; ++n) {
+            Rig rig;
+            ApplyOnce server;
+            rig.backend.on("POST", batch, server.handler());
+            auto busyOnce = std::make_shared<std::atomic<bool>>(false);
+            rig.backend.on("POST", busy, [busyOnce, handler = server.handler()](const RecordedRequest& request) {
+                return busyOnce->exchange(true) ? handler(request) : serverError(503);
+            });
+            rig.db->failStatementForTesting(n);
+            int failures = 0;
+            const QString what = u"failing statement "_s + QString::number(n);
+
+            for (const QList<Write>& round : rounds) {
+                for (const Write& w : round) {
+                    for (int tries = 0;; ++tries) {
+                        QVERIFY2(tries < 3, qPrintable(what));
+                        const QList<OutboxRow> before =
+                            rig.db->failurePendingForTesting() ? rig.rows() : QList<OutboxRow>();
+                        const auto queued = await(rig.repo->enqueue(w.key, w.path, w.idempotent, u"w"_s,
+                                                                    Json{{"n", w.n}}, u"staff"_s, rig.owner));
+                        if (queued.ok()) {
+                            break;
+                        }
+                        ++failures;
+                        QVERIFY2(queued.error.startsWith(u"Injected failure"_s), qPrintable(queued.error));
+                        QVERIFY2(rig.rows() == before, qPrintable(what + u": a refused enqueue changed the table"_s));
+                    }
+                }
+                rig.engine->setShellScope(u"staff"_s);
+                for (int flushes = 0; !rig.rows().isEmpty(); ++flushes) {
+                    QVERIFY2(flushes < 6, qPrintable(what + u": the outbox does not empty"_s));
+                    const QString error = rig.flush();
+                    if (!error.isEmpty()) {
+                        ++failures;
+                        QVERIFY2(error.startsWith(u"Injected failure"_s), qPrintable(error));
+                    }
+                }
+            }
+
+            const bool pending = rig.db->failurePendingForTesting();
+            rig.db->failStatementForTesting(0);
+            QList<int> applied;
+            for (const QByteArray& body : std::as_const(server.applied)) {
+                applied.append(Json::parse(body.toStdString()).at("n").get<int>());
+            }
+            std::sort(applied.begin(), applied.end());
+            QVERIFY2(applied == expected, qPrintable(what));
+            // A flush that the scope asked for drops its failure; the others reach the caller.
+            QVERIFY2(failures <= 1, qPrintable(what));
+            if (pending) {
+                QCOMPARE(failures, 0);
+                QVERIFY(n > 40);  // opening, every write and every step of the drain had its turn
+                break;
+            }
         }
     }
 

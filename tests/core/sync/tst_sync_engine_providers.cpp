@@ -64,6 +64,7 @@ struct Wired {
             reachabilityProvider.overrideWithValue(std::shared_ptr<Reachability>(reachability)),
             clockProvider.overrideWithValue(std::shared_ptr<Clock>(clock)),
         });
+        setOwner(u"user:1"_s);
         // Screens keep the counts alive the same way.
         pendingWatch = container->listen(pendingCountProvider, [](const AsyncValue<int>&) {});
         failedWatch = container->listen(failedCountProvider, [](const AsyncValue<int>&) {});
@@ -83,7 +84,8 @@ struct Wired {
 
     void enqueue(int n, QString scope = u"staff"_s) {
         const auto result = await(container->read(outboxRepositoryProvider)
-                                      ->enqueue({}, path(n), true, u"w"_s, Json{{"n", n}}, std::move(scope)));
+                                      ->enqueue({}, path(n), true, u"w"_s, Json{{"n", n}}, std::move(scope),
+                                                container->read(outboxOwnerProvider)));
         QVERIFY2(result.ok(), qPrintable(result.error));
     }
 

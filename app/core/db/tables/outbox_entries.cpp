@@ -24,8 +24,9 @@ const QStringList& columnNames() {
 
 const QStringList& requiredOnInsert() {
     using T = OutboxEntries;
+    // The owner too: rows without one (from before rows had owners) may be read, never written.
     static const QStringList names = {T::kClientRequestId, T::kShellScope, T::kMethod, T::kEndpoint,
-                                      T::kPayload,         T::kLabel,      T::kStatus};
+                                      T::kPayload,         T::kLabel,      T::kStatus, T::kOwnerKey};
     return names;
 }
 

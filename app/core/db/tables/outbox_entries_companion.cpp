@@ -1,6 +1,7 @@
 #include "core/db/tables/outbox_entries_companion.h"
 
 #include "core/db/tables/outbox_entries.h"
+#include "core/format/text_format.h"
 
 using namespace Qt::StringLiterals;
 
@@ -35,28 +36,9 @@ void add(ColumnMap& map, QLatin1StringView column, const std::optional<T>& field
     }
 }
 
-QString text(const QString& v) {
-    return v;
-}
-QString text(qint64 v) {
-    return QString::number(v);
-}
-QString text(int v) {
-    return QString::number(v);
-}
-QString text(bool v) {
-    return v ? u"true"_s : u"false"_s;
-}
-QString text(const QDateTime& v) {
-    return v.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s);
-}
-template <typename T>
-QString text(const std::optional<T>& v) {
-    return v ? text(*v) : u"null"_s;
-}
 template <typename T>
 QString field(const char* name, const std::optional<T>& v) {
-    return QLatin1StringView(name) + u": "_s + (v ? text(*v) : u"absent"_s);
+    return QLatin1StringView(name) + u": "_s + (v ? recordFieldText(*v) : u"absent"_s);
 }
 
 }  // namespace
@@ -64,7 +46,7 @@ QString field(const char* name, const std::optional<T>& v) {
 OutboxEntriesCompanion OutboxEntriesCompanion::insert(QString clientRequestId, QString shellScope,
                                                       std::optional<QString> dedupeKey, QString method,
                                                       QString endpoint, QString payload, QString label, QString status,
-                                                      bool idempotent, std::optional<QString> ownerKey) {
+                                                      bool idempotent, QString ownerKey) {
     OutboxEntriesCompanion c;
     c.clientRequestId = std::move(clientRequestId);
     c.shellScope = std::move(shellScope);
@@ -75,9 +57,7 @@ OutboxEntriesCompanion OutboxEntriesCompanion::insert(QString clientRequestId, Q
     c.label = std::move(label);
     c.status = std::move(status);
     c.idempotent = idempotent;
-    if (ownerKey) {
-        c.ownerKey = std::move(ownerKey);
-    }
+    c.ownerKey = std::optional<QString>(std::move(ownerKey));
     return c;
 }
 

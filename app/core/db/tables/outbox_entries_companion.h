@@ -34,11 +34,10 @@ struct OutboxEntriesCompanion {
     std::optional<bool> idempotent;
     std::optional<std::optional<QString>> ownerKey;
 
-    // The value set of a new row; every other column is absent. The owner is written only when given.
+    // The value set of a new row; every other column is absent.
     static OutboxEntriesCompanion insert(QString clientRequestId, QString shellScope, std::optional<QString> dedupeKey,
                                          QString method, QString endpoint, QString payload, QString label,
-                                         QString status, bool idempotent,
-                                         std::optional<QString> ownerKey = std::nullopt);
+                                         QString status, bool idempotent, QString ownerKey);
 
     ColumnMap toColumns() const;
     // "OutboxEntriesCompanion(id: absent, clientRequestId: …, …)"; a present null is written "null".
