@@ -30,9 +30,18 @@ void applySessionEffect(Ref& ref) {
     if (!update) {
         return;
     }
-    // The owner before the scope, so that the scope's first flush drains the right person's rows.
-    ref.read(outboxOwnerProvider.controller())->set(update->outboxOwner.value_or(QString()));
+    // Each change of either asks for a flush: coming in, the owner goes first, so that the scope's first
+    // flush drains the right person's rows; going out, the scope goes first, so that none starts.
+    const auto setOwner = [&] {
+        ref.read(outboxOwnerProvider.controller())->set(update->outboxOwner.value_or(QString()));
+    };
+    if (update->scope) {
+        setOwner();
+    }
     ref.read(currentShellScopeProvider.controller())->set(update->scope);
+    if (!update->scope) {
+        setOwner();
+    }
     ref.read(selectedChildIdProvider.controller())->set(update->selectedChild);
 }
 
