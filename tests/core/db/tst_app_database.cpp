@@ -450,6 +450,38 @@ private Q_SLOTS:
         QCOMPARE(check.value, u"ok"_s);
     }
 
+    // Writes whose loss is harmless skip the wait for the disk; whatever happens, the next request finds
+    // the connection synchronous again, and a reused statement starts without the last one's values.
+    void writesWithoutSyncLeaveTheConnectionSynchronous() {
+        auto db = makeDatabase();
+        QVERIFY(await(db->run<qint64>(insertJob(sampleInsert(u"a"_s)))).ok());
+        QVERIFY(await(db->run<qint64>(insertJob(sampleInsert(u"b"_s)))).ok());
+        const auto deleteLabelled = [](QString requestId) {
+            return [requestId](DbConnection& c) {
+                return c.withoutSync([&] {
+                    ReusedStatement remove = c.reuse(u"DELETE FROM outbox_entries WHERE client_request_id = ?"_s);
+                    if (!requestId.isEmpty()) {
+                        remove->bind(1, requestId.toStdString());
+                    }
+                    return qint64{remove->exec()};
+                });
+            };
+        };
+        const auto synchronous = [](DbConnection& c) {
+            SQLite::Statement q = c.prepare(u"PRAGMA synchronous"_s);
+            q.executeStep();
+            return q.getColumn(0).getInt64();
+        };
+
+        QCOMPARE(await(db->run<qint64>(deleteLabelled(u"a"_s))).value, 1);
+        QCOMPARE(await(db->run<qint64>(synchronous)).value, 2);
+        QCOMPARE(await(db->run<qint64>(deleteLabelled(QString()))).value, 0);  // "a" is not bound again
+        db->failStatementForTesting(2);                                        // the DELETE
+        QVERIFY(!await(db->run<qint64>(deleteLabelled(u"b"_s))).ok());
+        QCOMPARE(await(db->run<qint64>(synchronous)).value, 2);
+        QCOMPARE(await(db->run<qint64>(countJob())).value, 1);
+    }
+
     void closeFinishesPostedRequestsThenRefusesNewOnes() {
         auto db = makeDatabase();
         QList<QFuture<qint64>> posted;
