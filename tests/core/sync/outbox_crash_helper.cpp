@@ -2,10 +2,10 @@
 // and start it again.
 //   outbox_crash_helper <port> <folder> <writes>
 // The database lives in <folder>. After each write is queued its number is appended to
-// <folder>/enqueued.log and printed as "enqueued <n>"; a restart goes on after the last logged write,
-// queueing that one again if it was not logged. Each write carries its own "client_request_id" in the
-// body ("write-<n>"), as writes that may be queued twice do, so the server applies it once however many
-// rows carried it. When every write is queued and the outbox is empty it prints "done" and exits with 0.
+// <folder>/enqueued.log and printed as "enqueued <n>" ("ready" comes first, once it has started); a restart goes on
+// after the last logged write, queueing that one again if it was not logged. Each write carries its own
+// "client_request_id" in the body ("write-<n>"), as writes that may be queued twice do, so the server applies it once
+// however many rows carried it. When every write is queued and the outbox is empty it prints "done" and exits with 0.
 
 #include <unistd.h>
 #include <QCoreApplication>
@@ -86,8 +86,10 @@ QCoro::Task<int> run(quint16 port, QString folder, int writes) {
     auto repo = std::make_shared<OutboxRepository>(db, api, clock);
     SyncEngine engine(repo, std::make_shared<test::FakeReachability>(), clock);
     engine.setOwner(kOwner);
-    engine.setShellScope(u"staff"_s);
+    engine.setShellScope(u"staff"_s);  // the first flush opens the database
     const QString logPath = folder + u"/enqueued.log"_s;
+    std::printf("ready\n");
+    std::fflush(stdout);
 
     try {
         // Queued while the engine drains: every write asks for a flush, which folds into the running one.

@@ -1,13 +1,15 @@
-// Writes survive the program being killed: a helper program queues numbered writes while its sync
-// engine drains them to a server that applies each write once; it is killed at random moments (before
-// the server applies a request, after it applied one but before the reply, right after a write was
-// queued, or simply after a while) and started again, and in the end every write reached the server
-// exactly once and the outbox is empty. The moments come from a fixed seed.
+// Writes survive the program being killed: a helper program queues numbered writes while its sync engine drains
+// them to a server that applies each write once; it is killed at random moments (before the server applies a
+// request, after it applied one but before the reply, right after a write was queued, or a few milliseconds after
+// it started: while it opens, queues, sends or records) and started again, and in the end every write reached the
+// server exactly once and the outbox is empty. The moments come from a fixed seed.
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -31,9 +33,11 @@ using zorvi::test::RecordedRequest;
 
 namespace {
 
-constexpr int kWrites = 240;
-constexpr int kMaxRounds = 80;
-constexpr int kMinKills = 25;
+constexpr int kWrites = 500;
+constexpr int kMaxRounds = 150;
+constexpr int kMinKills = 30;
+// Past this, rounds are no longer killed, so that a slow machine still ends well within a minute.
+constexpr qint64 kKillingBudgetMs = 35'000;
 constexpr unsigned kSeed = 20261214;
 constexpr int kHelperTimeoutMs = 60'000;
 
@@ -128,14 +132,17 @@ private Q_SLOTS:
         int killedAfterApply = 0;
         QList<int> killsOfKind(kKillKinds, 0);
         bool finished = false;
+        QElapsedTimer elapsed;
+        elapsed.start();
         for (int round = 0; round < kMaxRounds && !finished; ++round) {
             // The last rounds are not killed, so the run ends.
-            const bool spare = round >= kMaxRounds - 2;
+            const bool spare = round >= kMaxRounds - 2 || elapsed.hasExpired(kKillingBudgetMs);
             std::optional<KillAt> plan;
             int planAt = 0;
             if (!spare) {
                 plan = static_cast<KillAt>(std::uniform_int_distribution<int>(0, kKillKinds - 1)(random));
-                planAt = plan == KillAt::AfterDelay ? std::uniform_int_distribution<int>(2, 60)(random)
+                // AfterDelay: milliseconds after the helper reported it started.
+                planAt = plan == KillAt::AfterDelay ? std::uniform_int_distribution<int>(0, 40)(random)
                                                     : std::uniform_int_distribution<int>(1, 10)(random);
             }
             {
@@ -155,17 +162,18 @@ private Q_SLOTS:
                     output += line;
                     if (line.startsWith("enqueued ") && plan == KillAt::AfterQueued && ++queuedLines == planAt) {
                         helper.kill();
+                    } else if (line == "ready\n" && plan == KillAt::AfterDelay) {
+                        QTimer::singleShot(planAt, &helper, [&helper] { helper.kill(); });
                     }
                 }
             });
             helper.setProcessChannelMode(QProcess::SeparateChannels);
+            // Woken by the end itself: a polling wait would add its interval to every round.
+            QSignalSpy ended(&helper, &QProcess::finished);
             helper.start(helperPath(), {QString::number(backend.port()), folder.path(), QString::number(kWrites)});
             QVERIFY(helper.waitForStarted());
             server->helperPid = helper.processId();
-            if (plan == KillAt::AfterDelay) {
-                QTimer::singleShot(planAt, &helper, [&helper] { helper.kill(); });
-            }
-            QTRY_VERIFY_WITH_TIMEOUT(helper.state() == QProcess::NotRunning, kHelperTimeoutMs);
+            QVERIFY(helper.state() == QProcess::NotRunning || ended.wait(kHelperTimeoutMs));
             output += helper.readAllStandardOutput();
 
             if (helper.exitStatus() == QProcess::CrashExit) {
