@@ -381,7 +381,9 @@ private Q_SLOTS:
         if (!queuedBeforeTheClaim) {
             // Taken before the new write came: it is being sent, and the new write waits behind it.
             QTRY_COMPARE(rig.backend.requestCount(), 1);
-            QCOMPARE(rig.row(old)->status, u"inflight"_s);
+            const std::optional<OutboxRow> sending = rig.row(old);
+            QVERIFY2(sending, "the row being sent was replaced");
+            QCOMPARE(sending->status, u"inflight"_s);
             QCOMPARE(rig.row(result.value->clientRequestId)->status, u"pending"_s);
         }
         reply->release();
