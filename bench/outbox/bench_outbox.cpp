@@ -1,7 +1,8 @@
 // Figures of the outbox:
 //  - how long queueing one write takes (each one a durable commit);
 //  - how fast the sync engine drains 1,000 rows to a local server, next to the same number of plain
-//    sequential POSTs with the same headers through the same QNetworkAccessManager (the client's own).
+//    sequential POSTs with the same headers through the same QNetworkAccessManager (the client's own),
+//    sent right before and right after the drain.
 //   bench_outbox [folder]   the database goes to a fresh folder inside `folder` (default: the current one)
 
 #include <QCoreApplication>
@@ -198,20 +199,24 @@ int main(int argc, char** argv) {
                         percentile(distinct.millis, 0.99),
                         *std::max_element(distinct.millis.begin(), distinct.millis.end()));
         }
-        const Run raw = QCoro::waitFor(rawPosts(manager, backend.baseUrl()));
+        // Plain POSTs right before and right after the drain: on a shared machine the load drifts, and the
+        // drain is compared with the mean of the two.
+        const Run before = QCoro::waitFor(rawPosts(manager, backend.baseUrl()));
         const Run drained = QCoro::waitFor(drain(&engine, repo.get()));
-        if (!raw.error.isEmpty() || !drained.error.isEmpty() || drained.count != kWrites) {
-            std::fprintf(stderr, "failed after %d rows: %s%s\n", drained.count, qPrintable(raw.error),
-                         qPrintable(drained.error));
+        const Run after = QCoro::waitFor(rawPosts(manager, backend.baseUrl()));
+        if (!before.error.isEmpty() || !after.error.isEmpty() || !drained.error.isEmpty() || drained.count != kWrites) {
+            std::fprintf(stderr, "failed after %d rows: %s%s%s\n", drained.count, qPrintable(before.error),
+                         qPrintable(drained.error), qPrintable(after.error));
             return 1;
         }
         const double drainRate = drained.count / drained.seconds;
-        const double rawRate = raw.count / raw.seconds;
+        const double rawRate = (before.count / before.seconds + after.count / after.seconds) / 2;
         ratios.push_back(drainRate / rawRate);
         std::printf(
-            "run %d: drain of %d rows through the sync engine %.0f rows/s (%.3f s); %d plain POSTs %.0f "
-            "requests/s (%.3f s); drain / plain %.2f\n",
-            repeat + 1, drained.count, drainRate, drained.seconds, raw.count, rawRate, raw.seconds, ratios.back());
+            "run %d: drain of %d rows through the sync engine %.0f rows/s (%.3f s); %d plain POSTs before and "
+            "after %.0f requests/s (%.3f s, %.3f s); drain / plain %.2f\n",
+            repeat + 1, drained.count, drainRate, drained.seconds, kWrites, rawRate, before.seconds, after.seconds,
+            ratios.back());
     }
     std::printf("drain / plain (median of %d runs): %.2f\n", kRepeats, percentile(ratios, 0.5));
     return 0;
