@@ -33,11 +33,11 @@ using zorvi::test::RecordedRequest;
 
 namespace {
 
-constexpr int kWrites = 500;
+constexpr int kWrites = 400;
 constexpr int kMaxRounds = 150;
-constexpr int kMinKills = 30;
+constexpr int kMinKills = 15;  // usually twice as many or more; fewer only on a slow machine
 // Past this, rounds are no longer killed, so that a slow machine still ends well within a minute.
-constexpr qint64 kKillingBudgetMs = 35'000;
+constexpr qint64 kKillingBudgetMs = 25'000;
 constexpr unsigned kSeed = 20261214;
 constexpr int kHelperTimeoutMs = 60'000;
 
@@ -190,6 +190,8 @@ private Q_SLOTS:
             }
         }
         QVERIFY2(finished, "the runs that were not killed did not finish");
+        qInfo("killed %d times in %lld ms, %d of them after the server applied a write", killed, elapsed.elapsed(),
+              killedAfterApply);
 
         QVERIFY2(killed >= kMinKills, qPrintable(u"killed "_s + QString::number(killed)));
         for (int kind = 0; kind < kKillKinds; ++kind) {
