@@ -7,8 +7,10 @@
 #include <QWidget>
 #include <memory>
 
+#include "core/auth/router/router_view.h"
 #include "core/providers/provider_container.h"
 #include "core/ui/theme.h"
+#include "startup_trace.h"
 #include "zorvi_school_app.h"
 
 namespace {
@@ -29,6 +31,8 @@ public:
         delete m_view;
         m_container.reset();
     }
+
+    zorvi::ZorviSchoolApp* view() const { return m_view; }
 
 private:
     std::unique_ptr<zorvi::ProviderContainer> m_container;
@@ -51,7 +55,11 @@ extern "C" Q_DECL_EXPORT QWidget* zorviCreateRootView(const QStringList& argumen
         // English (United States) is the only locale; one light theme.
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         zorvi::Theme::apply(*app);
-        return new AppRoot();
+        auto* root = new AppRoot();
+        if (zorvi::StartupTrace::enabled()) {
+            (new zorvi::StartupTrace(root))->watchPages(root->view()->routerView());
+        }
+        return root;
     } catch (...) {
         return nullptr;
     }
