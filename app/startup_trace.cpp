@@ -39,18 +39,28 @@ void StartupTrace::watchPages(QWidget* container) {
 }
 
 bool StartupTrace::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::Paint || !watched->isWidgetType()) {
+    if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+        notePaint(static_cast<QWidget*>(watched));
         return false;
     }
-    auto* widget = static_cast<QWidget*>(watched);
+    // The events a window paints and flushes in: handled here and now, so the stamp follows the flush at once.
+    if ((event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest) && watched->isWindowType()) {
+        const bool handled = watched->event(event);
+        flushStamps();
+        return handled;
+    }
+    return false;
+}
+
+void StartupTrace::notePaint(QWidget* widget) {
     // Renders into a pixmap while the window is still hidden are not frames.
     const QWindow* window = widget->window()->windowHandle();
     if (!window || !window->isExposed()) {
-        return false;
+        return;
     }
     if (!m_framed) {
         m_framed = true;
-        stamp("frame", {});
+        m_pending.append({"frame", QByteArray("-")});
     }
     if (m_pages) {
         for (QWidget* w = widget; w && w != m_pages; w = w->parentWidget()) {
@@ -58,23 +68,29 @@ bool StartupTrace::eventFilter(QObject* watched, QEvent* event) {
                 const QString name = w->objectName();
                 if (!m_seen.contains(name)) {
                     m_seen.insert(name);
-                    stamp("page", name);
+                    m_pending.append({"page", name.isEmpty() ? QByteArray("-") : name.toUtf8()});
                 }
                 break;
             }
         }
     }
-    return false;
+    if (!m_pending.isEmpty()) {
+        // For a paint outside a window's paint events (a synchronous repaint).
+        QTimer::singleShot(0, this, [this] { flushStamps(); });
+    }
 }
 
-void StartupTrace::stamp(const char* event, const QString& name) {
-    // Once the paint running now, and the flush of the backing store that ends it, are done.
-    const QByteArray label = name.isEmpty() ? QByteArray("-") : name.toUtf8();
-    QTimer::singleShot(0, this, [event, label] {
-        std::fprintf(stderr, "zorvi-trace %s %s %lld %lld\n", event, label.constData(), nanoseconds(CLOCK_MONOTONIC),
-                     nanoseconds(CLOCK_THREAD_CPUTIME_ID));
-        std::fflush(stderr);
-    });
+void StartupTrace::flushStamps() {
+    if (m_pending.isEmpty()) {
+        return;
+    }
+    const long long wall = nanoseconds(CLOCK_MONOTONIC);
+    const long long cpu = nanoseconds(CLOCK_THREAD_CPUTIME_ID);
+    for (const auto& [event, name] : std::as_const(m_pending)) {
+        std::fprintf(stderr, "zorvi-trace %s %s %lld %lld\n", event, name.constData(), wall, cpu);
+    }
+    std::fflush(stderr);
+    m_pending.clear();
 }
 
 }  // namespace zorvi

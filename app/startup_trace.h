@@ -13,8 +13,9 @@ namespace zorvi {
 // ZORVI_STARTUP_TRACE is set:
 //   zorvi-trace frame - <monotonic ns> <main-thread CPU ns>      the first frame of a shown window
 //   zorvi-trace page <name> <monotonic ns> <main-thread CPU ns>  the first frame showing a watched page
-// A frame is stamped once the paint that drew it has finished (the backing store is flushed in the same
-// step). The benchmark program's bare window uses the same class, so both are measured alike.
+// A frame is stamped as soon as the window has handled the event that painted it and flushed the backing store
+// (or, for a paint outside those events, on the next event-loop turn). The benchmark's bare window uses the same
+// class, so both are measured alike.
 class StartupTrace final : public QObject {
 public:
     static bool enabled();
@@ -30,9 +31,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void stamp(const char* event, const QString& name);
+    void notePaint(QWidget* widget);
+    void flushStamps();
 
     bool m_framed = false;
+    QList<std::pair<const char*, QByteArray>> m_pending;
     QPointer<QWidget> m_pages;
     QSet<QString> m_seen;
 };
