@@ -74,13 +74,23 @@ public:
 
 protected:
     void draw(QPainter* painter) override {
+        // In device pixels, as the built-in drop shadow draws: the painter of a widget rendered into another
+        // device (a grab, a picture of the page) is already moved to the widget's place.
+        QPoint at;
+        const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &at, QGraphicsEffect::NoPad);
+        if (source.isNull())
+            return;
         const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        if (m_shadow.isNull() || m_shadow.devicePixelRatio() != dpr)
+        if (m_shadow.isNull() || m_shadowRatio != dpr) {
             m_shadow = makeShadow(dpr);
-        const QPointF corner = sourceBoundingRect(Qt::LogicalCoordinates).topLeft();
-        const qreal pad = m_shadow.width() / dpr / 2 - m_size / 2.0;
-        painter->drawPixmap(corner + QPointF(-pad, m_offset - pad), m_shadow);
-        drawSource(painter);
+            m_shadowRatio = dpr;
+        }
+        const QTransform transform = painter->worldTransform();
+        painter->setWorldTransform(QTransform());
+        const qreal pad = (m_shadow.width() - source.width()) / 2.0;
+        painter->drawPixmap(QPointF(at) + QPointF(-pad, m_offset * dpr - pad), m_shadow);
+        painter->drawPixmap(at, source);
+        painter->setWorldTransform(transform);
     }
 
 private:
@@ -98,15 +108,14 @@ private:
             p.drawRoundedRect(QRectF(pad, pad, m_size * dpr, m_size * dpr), radius, radius);
         }
         blur(alpha, std::max(1, qRound(m_blur * dpr / 3)));
-        QPixmap shadow = QPixmap::fromImage(alpha.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-        shadow.setDevicePixelRatio(dpr);
-        return shadow;
+        return QPixmap::fromImage(alpha.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
 
     int m_size;
     qreal m_blur;
     qreal m_offset;
-    QPixmap m_shadow;
+    QPixmap m_shadow;  // in device pixels
+    qreal m_shadowRatio = 0;
 };
 
 }  // namespace
