@@ -7,8 +7,11 @@
 #include <QWidget>
 #include <memory>
 
+#include "core/auth/auth_providers.h"
+#include "core/auth/router/router_view.h"
 #include "core/providers/provider_container.h"
 #include "core/ui/theme.h"
+#include "startup_trace.h"
 #include "zorvi_school_app.h"
 
 namespace {
@@ -18,7 +21,7 @@ using namespace Qt::StringLiterals;
 // Holds the provider container for exactly as long as the root view it serves.
 class AppRoot final : public QWidget {
 public:
-    AppRoot() : m_container(std::make_unique<zorvi::ProviderContainer>()) {
+    explicit AppRoot(std::unique_ptr<zorvi::ProviderContainer> container) : m_container(std::move(container)) {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         m_view = new zorvi::ZorviSchoolApp(*m_container, this);
@@ -29,6 +32,8 @@ public:
         delete m_view;
         m_container.reset();
     }
+
+    zorvi::ZorviSchoolApp* view() const { return m_view; }
 
 private:
     std::unique_ptr<zorvi::ProviderContainer> m_container;
@@ -50,8 +55,16 @@ extern "C" Q_DECL_EXPORT QWidget* zorviCreateRootView(const QStringList& argumen
     try {
         // English (United States) is the only locale; one light theme.
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        auto container = std::make_unique<zorvi::ProviderContainer>();
+        // The stored session is read from the credential store (on a thread of its own) while the theme and the
+        // first page are made; the root view keeps the restore running from then on.
+        const zorvi::Subscription restore = container->listen(zorvi::authSessionProvider, [](const auto&) {});
         zorvi::Theme::apply(*app);
-        return new AppRoot();
+        auto* root = new AppRoot(std::move(container));
+        if (zorvi::StartupTrace::enabled()) {
+            (new zorvi::StartupTrace(root))->watchPages(root->view()->routerView());
+        }
+        return root;
     } catch (...) {
         return nullptr;
     }

@@ -12,6 +12,7 @@
 #include "core/platform/platform_providers.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_providers.h"
+#include "core/ui/first_frame.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/theme.h"
 #include "session_effect.h"
@@ -32,8 +33,9 @@ ZorviSchoolApp::ZorviSchoolApp(ProviderContainer& container, QWidget* parent)
     // Keeps the session restore running from the start.
     m_sessionSubscription = container.listen(authSessionProvider, [](const AsyncValue<AuthSession>&) {});
     m_effectSubscription = container.listen(sessionEffectProvider, [](const std::monostate&) {});
-    // The sync engine exists from the start and stays.
-    m_syncEngine = container.read(syncEngineProvider);
+    // The sync engine exists from the first frame on and stays. Made before it, it would hold up the first page with
+    // the reachability plug-ins and the database, which no page needs before it is shown.
+    afterFirstFrame(this, [this] { m_syncEngine = m_container.read(syncEngineProvider); });
 
     // Sign-outs that could not clear the store, from whichever path they came.
     m_signOutFailureSubscription = container.listen(

@@ -1,16 +1,18 @@
-// The host program: creates the application and its hidden main window, loads the application
-// library from the "data" folder beside the program, and shows the window once the root view has
-// painted its first frame.
+// The host program: creates the application and its main window, loads the application library from the
+// "data" folder beside the program, puts the root view into the window and shows it.
 
 #include <QApplication>
 #include <QDir>
-#include <QEvent>
 #include <QLibrary>
-#include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cstdio>
+
+#ifdef ZORVI_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+#endif
 
 namespace {
 
@@ -22,31 +24,14 @@ constexpr int kY = 10;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-// Calls back once, on the first paint of the watched widget.
-class FirstFrameWatcher final : public QObject {
-public:
-    FirstFrameWatcher(QWidget* watched, std::function<void()> onFirstFrame)
-        : QObject(watched), m_onFirstFrame(std::move(onFirstFrame)) {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && m_onFirstFrame) {
-            watched->removeEventFilter(this);
-            // Run after the paint has finished, not inside it.
-            QTimer::singleShot(0, this, std::exchange(m_onFirstFrame, {}));
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_onFirstFrame;
-};
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
+#ifdef ZORVI_HAVE_FONTCONFIG
+    // Loading the system's font configuration takes about as long as connecting to the window system and loading
+    // the application library together: do it on another core meanwhile, ready before the first font is looked up.
+    std::thread fontConfiguration([] { FcInit(); });
+#endif
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication application(argc, argv);
     // The data folders (local database, secure storage) are named after these two.
@@ -62,8 +47,12 @@ int main(int argc, char* argv[]) {
     const QString libraryPath = QDir(QCoreApplication::applicationDirPath()).filePath(u"data/app.so"_s);
     QLibrary library(libraryPath);
     const auto createRootView = reinterpret_cast<CreateRootView>(library.resolve("zorviCreateRootView"));
+#ifdef ZORVI_HAVE_FONTCONFIG
+    fontConfiguration.join();
+#endif
     if (!createRootView) {
-        std::fprintf(stderr, "Could not load %s: %s\n", qUtf8Printable(libraryPath), qUtf8Printable(library.errorString()));
+        std::fprintf(stderr, "Could not load %s: %s\n", qUtf8Printable(libraryPath),
+                     qUtf8Printable(library.errorString()));
         return 1;
     }
 
@@ -80,12 +69,8 @@ int main(int argc, char* argv[]) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
 
-    new FirstFrameWatcher(view, [&window] { window.show(); });
-    // The window stays hidden until the view has a frame to show: render one off screen first.
-    QTimer::singleShot(0, view, [view] {
-        view->resize(view->parentWidget()->size());
-        view->grab();
-    });
+    // Shown at once: the view is painted whole into the window's first frame, before the window shows anything.
+    window.show();
 
     const int code = QApplication::exec();
     // The view and everything it owns come from the library: destroy them while it is still loaded.

@@ -10,7 +10,7 @@ packages=(
     libsqlite3-dev libsqlitecpp-dev
     qtkeychain-qt6-dev gnome-keyring dbus dbus-x11 libsecret-tools
     libcpp-httplib-dev libssl-dev
-    fonts-material-design-icons-iconfont fonts-roboto fontconfig
+    fonts-material-design-icons-iconfont fonts-roboto fontconfig libfontconfig-dev
     xvfb xauth clang-format
 )
 

@@ -89,11 +89,13 @@ QCoro::Task<AuthSession> restoreSessionFromStore(std::shared_ptr<TokenStore> sto
         co_return session;
     }
 
-    const std::optional<QDateTime> lastActive = co_await store->readLastActive();
+    // Everything else in one trip to the store, before the last activity is judged: a read has no effect, and an
+    // expired session is rare.
+    const TokenStore::Stored stored = co_await store->readStored();
     const QDateTime now = clock->now();
-    if (!lastActive) {
+    if (!stored.lastActive) {
         co_await store->writeLastActive(now);
-    } else if (std::chrono::milliseconds(std::max<qint64>(0, lastActive->msecsTo(now))) >= kInactivityLimit) {
+    } else if (std::chrono::milliseconds(std::max<qint64>(0, stored.lastActive->msecsTo(now))) >= kInactivityLimit) {
         runPushSignOut(push);
         co_await store->clear();
         QTimer::singleShot(0, [onIdleSignOut] {
@@ -106,17 +108,17 @@ QCoro::Task<AuthSession> restoreSessionFromStore(std::shared_ptr<TokenStore> sto
     }
 
     session.token = token;
-    session.shell = co_await store->readShell();
-    session.phone = co_await store->readPhone();
-    session.name = co_await store->readName();
-    session.roleCode = co_await store->readRoleCode();
-    session.accessibleShells = co_await store->readAccessibleShells();
+    session.shell = stored.shell;
+    session.phone = stored.phone;
+    session.name = stored.name;
+    session.roleCode = stored.roleCode;
+    session.accessibleShells = stored.accessibleShells;
     session.identityId = identityIdFromToken(*token);
-    session.children = co_await store->readChildren();
-    session.permissions = co_await store->readPermissions();
-    session.fullAccess = co_await store->readFullAccess();
-    session.mustChangePassword = co_await store->readMustChangePassword();
-    session.schoolPhone = co_await store->readSchoolPhone();
+    session.children = stored.children;
+    session.permissions = stored.permissions;
+    session.fullAccess = stored.fullAccess;
+    session.mustChangePassword = stored.mustChangePassword;
+    session.schoolPhone = stored.schoolPhone;
     co_return session;
 }
 

@@ -27,6 +27,58 @@ Json toJsonArray(const QStringList& texts) {
     return array;
 }
 
+std::optional<Json> jsonOf(const std::optional<QString>& text) {
+    if (!text || text->isEmpty()) {
+        return std::nullopt;
+    }
+    return reply::parseJson(text->toUtf8());
+}
+
+bool flagOf(const std::optional<QString>& text) {
+    return text == kOne;
+}
+
+QStringList accessibleShellsOf(const std::optional<QString>& text) {
+    const std::optional<Json> stored = jsonOf(text);
+    QStringList shells;
+    if (stored && stored->is_array()) {
+        for (const Json& element : *stored) {
+            shells.append(jsonValueAsText(element));
+        }
+    }
+    return shells;
+}
+
+QList<Json> childrenOf(const std::optional<QString>& text) {
+    const std::optional<Json> stored = jsonOf(text);
+    QList<Json> children;
+    if (stored && stored->is_array()) {
+        for (const Json& element : *stored) {
+            if (element.is_object()) {
+                children.append(element);
+            }
+        }
+    }
+    return children;
+}
+
+QStringList permissionsOf(const std::optional<QString>& text) {
+    const std::optional<Json> stored = jsonOf(text);
+    QStringList codes;
+    if (stored && stored->is_array()) {
+        for (const Json& element : *stored) {
+            if (!element.is_null()) {
+                codes.append(jsonValueAsText(element));
+            }
+        }
+    }
+    return TokenStore::normalizedPermissions(codes);
+}
+
+std::optional<QDateTime> lastActiveOf(const std::optional<QString>& text) {
+    return text ? TokenStore::parseLastActive(*text) : std::nullopt;
+}
+
 Json toJsonArray(const QList<Json>& values) {
     Json array = Json::array();
     for (const Json& value : values) {
@@ -161,64 +213,53 @@ QCoro::Task<std::optional<QString>> TokenStore::readSchoolPhone() {
 }
 
 QCoro::Task<bool> TokenStore::readMustChangePassword() {
-    co_return (co_await m_storage.read(kMustChangePassword)) == kOne;
+    co_return flagOf(co_await m_storage.read(kMustChangePassword));
 }
 
 QCoro::Task<bool> TokenStore::readFullAccess() {
-    co_return (co_await m_storage.read(kFullAccess)) == kOne;
-}
-
-QCoro::Task<std::optional<Json>> TokenStore::readJson(QString key) {
-    const std::optional<QString> text = co_await m_storage.read(key);
-    if (!text || text->isEmpty()) {
-        co_return std::nullopt;
-    }
-    co_return reply::parseJson(text->toUtf8());
+    co_return flagOf(co_await m_storage.read(kFullAccess));
 }
 
 QCoro::Task<QStringList> TokenStore::readAccessibleShells() {
-    const std::optional<Json> stored = co_await readJson(kAccessibleShells);
-    QStringList shells;
-    if (stored && stored->is_array()) {
-        for (const Json& element : *stored) {
-            shells.append(jsonValueAsText(element));
-        }
-    }
-    co_return shells;
+    co_return accessibleShellsOf(co_await m_storage.read(kAccessibleShells));
 }
 
 QCoro::Task<QList<Json>> TokenStore::readChildren() {
-    const std::optional<Json> stored = co_await readJson(kChildren);
-    QList<Json> children;
-    if (stored && stored->is_array()) {
-        for (const Json& element : *stored) {
-            if (element.is_object()) {
-                children.append(element);
-            }
-        }
-    }
-    co_return children;
+    co_return childrenOf(co_await m_storage.read(kChildren));
 }
 
 QCoro::Task<QStringList> TokenStore::readPermissions() {
-    const std::optional<Json> stored = co_await readJson(kPermissions);
-    QStringList codes;
-    if (stored && stored->is_array()) {
-        for (const Json& element : *stored) {
-            if (!element.is_null()) {
-                codes.append(jsonValueAsText(element));
-            }
-        }
-    }
-    co_return normalizedPermissions(codes);
+    co_return permissionsOf(co_await m_storage.read(kPermissions));
 }
 
 QCoro::Task<std::optional<QDateTime>> TokenStore::readLastActive() {
-    const std::optional<QString> text = co_await m_storage.read(kLastActive);
-    if (!text) {
-        co_return std::nullopt;
-    }
-    co_return parseLastActive(*text);
+    co_return lastActiveOf(co_await m_storage.read(kLastActive));
+}
+
+QCoro::Task<TokenStore::Stored> TokenStore::readStored() {
+    static const QStringList keys = [] {
+        QStringList all = allKeys();
+        all.removeOne(kToken);
+        return all;
+    }();
+    const QHash<QString, QString> found = co_await m_storage.readMany(keys);
+    const auto text = [&found](const QString& key) -> std::optional<QString> {
+        const auto it = found.constFind(key);
+        return it == found.cend() ? std::nullopt : std::optional<QString>(*it);
+    };
+    Stored stored;
+    stored.shell = text(kShell);
+    stored.phone = text(kPhone);
+    stored.name = text(kName);
+    stored.roleCode = text(kRoleCode);
+    stored.accessibleShells = accessibleShellsOf(text(kAccessibleShells));
+    stored.children = childrenOf(text(kChildren));
+    stored.permissions = permissionsOf(text(kPermissions));
+    stored.fullAccess = flagOf(text(kFullAccess));
+    stored.mustChangePassword = flagOf(text(kMustChangePassword));
+    stored.schoolPhone = text(kSchoolPhone);
+    stored.lastActive = lastActiveOf(text(kLastActive));
+    co_return stored;
 }
 
 QCoro::Task<> TokenStore::writeLastActive(QDateTime time) {

@@ -85,6 +85,23 @@ public:
     QCoro::Task<QStringList> readPermissions();
     QCoro::Task<std::optional<QDateTime>> readLastActive();
 
+    // Every entry but the token, as the reads above give them.
+    struct Stored {
+        std::optional<QString> shell;
+        std::optional<QString> phone;
+        std::optional<QString> name;
+        std::optional<QString> roleCode;
+        QStringList accessibleShells;
+        QList<Json> children;
+        QStringList permissions;
+        bool fullAccess = false;
+        bool mustChangePassword = false;
+        std::optional<QString> schoolPhone;
+        std::optional<QDateTime> lastActive;
+    };
+    // In one trip to the storage where it allows (the session restore at start).
+    QCoro::Task<Stored> readStored();
+
     // Stored in UTC, ISO-8601 with milliseconds and "Z".
     QCoro::Task<> writeLastActive(QDateTime time);
     QCoro::Task<> writePermissions(QStringList permissions, bool fullAccess);
@@ -98,7 +115,6 @@ public:
 private:
     QCoro::Task<> writeOrRemove(QString key, QString value);
     QCoro::Task<> writeFlag(QString key, bool value);
-    QCoro::Task<std::optional<Json>> readJson(QString key);
 
     SecureStorage& m_storage;
     const Clock* m_clock;

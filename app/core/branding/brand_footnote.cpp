@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/branding/brand_texts.h"
+#include "core/ui/text_label.h"
 #include "core/ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -17,7 +18,7 @@ BrandFootnote::BrandFootnote(QWidget* parent) : QWidget(parent) {
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(2);
 
-    m_product = new QLabel(this);
+    m_product = new TextLabel(this);
     m_product->setObjectName(u"footnoteProduct"_s);
     m_product->setTextFormat(Qt::RichText);
     m_product->setText(u"A product of <b>"_s + BrandTexts::makerName().toHtmlEscaped() + u"</b>"_s);

@@ -8,6 +8,7 @@
 
 #include "core/branding/brand_logo.h"
 #include "core/branding/brand_texts.h"
+#include "core/ui/text_label.h"
 #include "core/ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -46,7 +47,7 @@ protected:
 };
 
 QLabel* whiteLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new TextLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter);

@@ -1,8 +1,13 @@
 #include "core/branding/brand_logo.h"
 
-#include <QGraphicsDropShadowEffect>
+#include <QFileInfo>
+#include <QGraphicsEffect>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
+#include <algorithm>
+#include <vector>
 
 #include "core/branding/brand_texts.h"
 #include "core/ui/icons.h"
@@ -25,6 +30,93 @@ namespace {
 constexpr qreal kCornerShare = 0.24;
 constexpr qreal kImageShare = 0.78;
 constexpr qreal kIconShare = 0.8;
+constexpr qreal kShadowBlurShare = 0.16;
+constexpr qreal kShadowOffsetShare = 0.03;
+constexpr int kShadowAlpha = 60;
+
+// Three box blurs in a row come close to a gaussian blur; on an 8-bit alpha image.
+void blurLine(uchar* data, qsizetype step, int n, int radius, std::vector<uchar>& line) {
+    for (int i = 0; i < n; ++i)
+        line[size_t(i)] = data[i * step];
+    const int window = 2 * radius + 1;
+    int sum = 0;
+    for (int i = 0; i < std::min(radius, n); ++i)
+        sum += line[size_t(i)];
+    for (int i = 0; i < n; ++i) {
+        if (i + radius < n)
+            sum += line[size_t(i + radius)];
+        data[i * step] = uchar(sum / window);
+        if (i - radius >= 0)
+            sum -= line[size_t(i - radius)];
+    }
+}
+
+void blur(QImage& alpha, int radius) {
+    std::vector<uchar> line(size_t(std::max(alpha.width(), alpha.height())));
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < alpha.height(); ++y)
+            blurLine(alpha.scanLine(y), 1, alpha.width(), radius, line);
+        for (int x = 0; x < alpha.width(); ++x)
+            blurLine(alpha.bits() + x, alpha.bytesPerLine(), alpha.height(), radius, line);
+    }
+}
+
+// The soft shadow under the logo's square, made once per pixel ratio and kept: a drop-shadow effect blurs the
+// whole picture again on every repaint of the area around it.
+class LogoShadow final : public QGraphicsEffect {
+public:
+    LogoShadow(int size, QObject* parent)
+        : QGraphicsEffect(parent), m_size(size), m_blur(size * kShadowBlurShare), m_offset(size * kShadowOffsetShare) {}
+
+    QRectF boundingRectFor(const QRectF& rect) const override {
+        return rect.united(rect.translated(0, m_offset).adjusted(-m_blur, -m_blur, m_blur, m_blur));
+    }
+
+protected:
+    void draw(QPainter* painter) override {
+        // In device pixels, as the built-in drop shadow draws: the painter of a widget rendered into another
+        // device (a grab, a picture of the page) is already moved to the widget's place.
+        QPoint at;
+        const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &at, QGraphicsEffect::NoPad);
+        if (source.isNull())
+            return;
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        if (m_shadow.isNull() || m_shadowRatio != dpr) {
+            m_shadow = makeShadow(dpr);
+            m_shadowRatio = dpr;
+        }
+        const QTransform transform = painter->worldTransform();
+        painter->setWorldTransform(QTransform());
+        const qreal pad = (m_shadow.width() - source.width()) / 2.0;
+        painter->drawPixmap(QPointF(at) + QPointF(-pad, m_offset * dpr - pad), m_shadow);
+        painter->drawPixmap(at, source);
+        painter->setWorldTransform(transform);
+    }
+
+private:
+    QPixmap makeShadow(qreal dpr) const {
+        const int pad = qCeil(m_blur * dpr);
+        const int side = qCeil(m_size * dpr) + 2 * pad;
+        QImage alpha(side, side, QImage::Format_Alpha8);
+        alpha.fill(0);
+        {
+            QPainter p(&alpha);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, kShadowAlpha));
+            const qreal radius = kCornerShare * m_size * dpr;
+            p.drawRoundedRect(QRectF(pad, pad, m_size * dpr, m_size * dpr), radius, radius);
+        }
+        blur(alpha, std::max(1, qRound(m_blur * dpr / 3)));
+        return QPixmap::fromImage(alpha.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+
+    int m_size;
+    qreal m_blur;
+    qreal m_offset;
+    QPixmap m_shadow;  // in device pixels
+    qreal m_shadowRatio = 0;
+};
 
 }  // namespace
 
@@ -34,16 +126,16 @@ QString BrandLogo::defaultImagePath() {
 
 BrandLogo::BrandLogo(int size, QWidget* parent) : BrandLogo(size, defaultImagePath(), parent) {}
 
-BrandLogo::BrandLogo(int size, const QString& imagePath, QWidget* parent) : QWidget(parent), m_size(size) {
+BrandLogo::BrandLogo(int size, const QString& imagePath, QWidget* parent)
+    : QWidget(parent), m_size(size), m_imagePath(imagePath) {
     initBrandingResources();
-    m_image.load(imagePath);
+    // Only the header now; the image itself is read when the logo is first drawn, and not kept after.
+    QImageReader reader;
+    openImage(reader);
+    m_showsImage = reader.canRead();
     setFixedSize(size, size);
     setAccessibleName(BrandTexts::logoLabel());
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(size * 0.16);
-    shadow->setOffset(0, size * 0.03);
-    shadow->setColor(QColor(0, 0, 0, 60));
-    setGraphicsEffect(shadow);
+    setGraphicsEffect(new LogoShadow(size, this));
 }
 
 QSize BrandLogo::sizeHint() const {
@@ -51,7 +143,28 @@ QSize BrandLogo::sizeHint() const {
 }
 
 void BrandLogo::paintEvent(QPaintEvent*) {
+    // Drawn once per pixel ratio and kept: the shadow effect asks for the logo's picture on every repaint of the
+    // area around it, and scaling the image down smoothly is the dear part of it.
+    const qreal dpr = devicePixelRatioF();
+    if (m_picture.isNull() || m_picture.devicePixelRatio() != dpr) {
+        m_picture = QPixmap(QSize(m_size, m_size) * dpr);
+        m_picture.setDevicePixelRatio(dpr);
+        m_picture.fill(Qt::transparent);
+        QPainter picture(&m_picture);
+        drawLogo(picture);
+    }
     QPainter p(this);
+    p.drawPixmap(0, 0, m_picture);
+}
+
+void BrandLogo::openImage(QImageReader& reader) const {
+    // Read by the file's own format: left to detect it, the reader would load every image plug-in to ask it.
+    reader.setFileName(m_imagePath);
+    reader.setFormat(QFileInfo(m_imagePath).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+}
+
+void BrandLogo::drawLogo(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box(0, 0, m_size, m_size);
@@ -61,15 +174,17 @@ void BrandLogo::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(box, radius, radius);
 
     const qreal inner = kImageShare * m_size;
-    if (!m_image.isNull()) {
-        const QSizeF fitted = QSizeF(m_image.size()).scaled(inner, inner, Qt::KeepAspectRatio);
+    QImageReader reader;
+    openImage(reader);
+    const QImage image = m_showsImage ? reader.read() : QImage();
+    if (!image.isNull()) {
+        const QSizeF fitted = QSizeF(image.size()).scaled(inner, inner, Qt::KeepAspectRatio);
         const QRectF target(box.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
-        p.drawPixmap(target, m_image, QRectF(m_image.rect()));
+        p.drawImage(target, image, QRectF(image.rect()));
         return;
     }
     const int iconSize = qRound(kIconShare * inner);
-    const qreal dpr = devicePixelRatioF();
-    const QPixmap icon = Icons::pixmap(u"school"_s, kFallbackColor, iconSize, dpr);
+    const QPixmap icon = Icons::pixmap(u"school"_s, kFallbackColor, iconSize, m_picture.devicePixelRatio());
     const QSizeF logical = QSizeF(icon.size()) / icon.devicePixelRatio();
     p.drawPixmap(QPointF(box.center().x() - logical.width() / 2, box.center().y() - logical.height() / 2), icon);
 }

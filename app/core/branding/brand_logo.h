@@ -3,6 +3,9 @@
 #include <QPixmap>
 #include <QWidget>
 
+class QImageReader;
+class QPainter;
+
 namespace zorvi {
 
 // The school's logo on a white rounded square (corner radius 0.24 × size) with a soft shadow; the image
@@ -22,7 +25,7 @@ public:
 
     int logoSize() const { return m_size; }
     // False when the school icon is shown instead of the image.
-    bool showsImage() const { return !m_image.isNull(); }
+    bool showsImage() const { return m_showsImage; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -31,8 +34,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void openImage(QImageReader& reader) const;
+    void drawLogo(QPainter& painter) const;
+
     int m_size;
-    QPixmap m_image;
+    QString m_imagePath;
+    bool m_showsImage = false;
+    QPixmap m_picture;  // the logo as painted, at the last pixel ratio
 };
 
 }  // namespace zorvi

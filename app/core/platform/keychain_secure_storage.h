@@ -5,13 +5,14 @@
 namespace zorvi {
 
 // SecureStorage over the platform's credential store (Credential Manager, Keychain, Secret Service),
-// without any plain-text fallback.
+// without any plain-text fallback. The store's client runs on a thread of its own.
 class KeychainSecureStorage : public SecureStorage {
 public:
     // Entries are kept under `service`; by default the organisation and application names.
     explicit KeychainSecureStorage(QString service = defaultService());
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<QHash<QString, QString>> readMany(QStringList keys) override;
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
 

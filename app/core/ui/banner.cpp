@@ -6,6 +6,7 @@
 
 #include "core/ui/button.h"
 #include "core/ui/icon_label.h"
+#include "core/ui/text_label.h"
 #include "core/ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -24,7 +25,7 @@ Banner::Banner(const QString& iconName, const QString& text, const QColor& foreg
     row->setSpacing(12);
     m_icon = new IconLabel(iconName, foreground, 20, this);
     row->addWidget(m_icon, 0, Qt::AlignTop);
-    m_text = new QLabel(text, this);
+    m_text = new TextLabel(text, this);
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::PlainText);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);

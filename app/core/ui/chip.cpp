@@ -112,8 +112,7 @@ void Chip::paintEvent(QPaintEvent*) {
     if (showsLeading()) {
         const QString icon = (m_kind == Kind::Filter && selected) ? u"check"_s : m_iconName;
         p.setPen(selected ? content : (isEnabled() ? c.primary : content));
-        p.setFont(Icons::font(kIcon));
-        p.drawText(QRect(8, (height() - kIcon) / 2, kIcon, kIcon), Qt::AlignCenter, Icons::glyph(icon));
+        Icons::draw(p, QRect(8, (height() - kIcon) / 2, kIcon, kIcon), icon, kIcon);
         x = 8 + kIcon + 8;
     }
     p.setPen(content);
@@ -121,8 +120,7 @@ void Chip::paintEvent(QPaintEvent*) {
     const int right = m_deletable ? closeRect().left() - 8 : width() - 16;
     p.drawText(QRect(x, 0, right - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     if (m_deletable) {
-        p.setFont(Icons::font(kIcon));
-        p.drawText(closeRect(), Qt::AlignCenter, Icons::glyph(u"close"_s));
+        Icons::draw(p, closeRect(), u"close"_s, kIcon);
     }
 }
 

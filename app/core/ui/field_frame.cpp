@@ -10,6 +10,7 @@
 
 #include "core/ui/icon_button.h"
 #include "core/ui/icon_label.h"
+#include "core/ui/text_label.h"
 #include "core/ui/theme.h"
 
 namespace zorvi {
@@ -88,7 +89,7 @@ FieldFrame::FieldFrame(const QString& label, QWidget* parent) : QWidget(parent),
     m_row->setSpacing(10);
     m_box->setMinimumHeight(top + 48);
     column->addWidget(m_box);
-    m_message = new QLabel(this);
+    m_message = new TextLabel(this);
     m_message->setWordWrap(true);
     m_message->setTextFormat(Qt::PlainText);
     m_message->setContentsMargins(16, 0, 16, 0);

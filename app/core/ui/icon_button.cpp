@@ -65,8 +65,7 @@ void IconButton::paintEvent(QPaintEvent*) {
     }
     const int iconSize = std::min(24, std::min(width(), height()) - 8);
     p.setPen(content);
-    p.setFont(Icons::font(iconSize));
-    p.drawText(rect(), Qt::AlignCenter, Icons::glyph(m_iconName));
+    Icons::draw(p, rect(), m_iconName, iconSize);
 
     if (m_badgeCount > 0) {
         const QString text = CountBadge::textFor(m_badgeCount);

@@ -59,8 +59,7 @@ void IconLabel::paintEvent(QPaintEvent*) {
     if (!isEnabled())
         c = Theme::withAlpha(Theme::colors().onSurface, 0.38);
     p.setPen(c);
-    p.setFont(Icons::font(m_iconSize));
-    p.drawText(rect(), Qt::AlignCenter, Icons::glyph(m_iconName));
+    Icons::draw(p, rect(), m_iconName, m_iconSize);
 }
 
 }  // namespace zorvi

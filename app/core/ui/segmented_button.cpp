@@ -107,8 +107,7 @@ protected:
                 m_spinner->setColor(content);
             } else {
                 p.setPen(content);
-                p.setFont(Icons::font(kIcon));
-                p.drawText(iconRect, Qt::AlignCenter, Icons::glyph(icon));
+                Icons::draw(p, iconRect, icon, kIcon);
             }
             x += kIcon + 8;
         }

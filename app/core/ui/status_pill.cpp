@@ -96,8 +96,7 @@ void StatusPill::paintEvent(QPaintEvent*) {
     p.setPen(m_foreground);
     int x = kPadding;
     if (!m_iconName.isEmpty()) {
-        p.setFont(Icons::font(kIconSize));
-        p.drawText(QRect(x, 0, kIconSize, height()), Qt::AlignCenter, Icons::glyph(m_iconName));
+        Icons::draw(p, QRect(x, 0, kIconSize, height()), m_iconName, kIconSize);
         x += kIconSize + 4;
     }
     p.setFont(pillFont());

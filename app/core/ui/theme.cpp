@@ -7,7 +7,7 @@
 #include <QPalette>
 #include <QStyleFactory>
 
-#include "core/ui/icons.h"
+#include "core/ui/text_label.h"
 
 using namespace Qt::StringLiterals;
 
@@ -15,37 +15,50 @@ namespace zorvi {
 
 namespace {
 
+const QString kRoboto = u"Roboto"_s;
 const auto kRobotoDirs = {
     u"/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/"_s,
     u"/usr/share/fonts/truetype/roboto/unhinted/"_s,
     u"/usr/share/fonts/truetype/roboto/hinted/"_s,
 };
-const auto kRobotoFiles = {u"Roboto-Regular.ttf"_s, u"Roboto-Medium.ttf"_s, u"Roboto-Bold.ttf"_s,
-                           u"Roboto-Italic.ttf"_s, u"Roboto-Light.ttf"_s};
+// The styles the theme draws: regular and medium text, the bold and italic lines of the brand header.
+struct RobotoStyle {
+    QString style;
+    QString file;
+};
+const RobotoStyle kRobotoStyles[] = {
+    {u"Regular"_s, u"Roboto-Regular.ttf"_s},
+    {u"Medium"_s, u"Roboto-Medium.ttf"_s},
+    {u"Bold"_s, u"Roboto-Bold.ttf"_s},
+    {u"Italic"_s, u"Roboto-Italic.ttf"_s},
+};
 
 QString& loadedFamily() {
     static QString family;
     return family;
 }
 
+// Registers only what the system's font configuration lacks: every registration makes Qt rebuild its font
+// database, and the font package already provides every style.
 void loadRoboto() {
     if (!loadedFamily().isEmpty())
         return;
-    for (const QString& dir : kRobotoDirs) {
-        for (const QString& file : kRobotoFiles) {
-            if (!QFile::exists(dir + file))
-                continue;
-            const int id = QFontDatabase::addApplicationFont(dir + file);
-            const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
-            if (loadedFamily().isEmpty() && !families.isEmpty())
-                loadedFamily() = families.first();
+    // families(), not hasFamily(): the latter runs fontconfig's substitution rules, which cost more than the
+    // whole font list.
+    const QStringList installed =
+        QFontDatabase::families().contains(kRoboto) ? QFontDatabase::styles(kRoboto) : QStringList();
+    for (const RobotoStyle& style : kRobotoStyles) {
+        if (installed.contains(style.style))
+            continue;
+        for (const QString& dir : kRobotoDirs) {
+            if (QFile::exists(dir + style.file)) {
+                QFontDatabase::addApplicationFont(dir + style.file);
+                break;
+            }
         }
-        if (!loadedFamily().isEmpty())
-            return;
     }
-    // Installed system-wide but not at a known path (another platform): use it if the database knows it.
-    if (QFontDatabase::families().contains(u"Roboto"_s))
-        loadedFamily() = u"Roboto"_s;
+    if (QFontDatabase::families().contains(kRoboto))
+        loadedFamily() = kRoboto;
 }
 
 QString css(const QColor& c) {
@@ -172,7 +185,6 @@ QListView, QListWidget { outline: none; }
 
 void Theme::apply(QApplication& app) {
     loadRoboto();
-    Icons::load();
     if (QStyle* fusion = QStyleFactory::create(u"Fusion"_s))
         QApplication::setStyle(fusion);
     QApplication::setPalette(makePalette(colors()));
@@ -250,7 +262,7 @@ void Theme::setTextStyle(QWidget* widget, TextStyle style, const QColor& color) 
 }
 
 QLabel* Theme::label(const QString& text, TextStyle style, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
+    auto* l = new TextLabel(text, parent);
     l->setWordWrap(true);
     l->setTextFormat(Qt::PlainText);
     setTextStyle(l, style, color.isValid() ? color : colors().onSurface);

@@ -63,6 +63,19 @@ private Q_SLOTS:
         QCOMPARE(read(storage, u"auth_shell"_s), std::nullopt);
     }
 
+    void readManyGivesThePresentEntriesInOneGo() {
+        KeychainSecureStorage storage;
+        QCoro::waitFor(storage.write(u"auth_shell"_s, u"parent"_s));
+        QCoro::waitFor(storage.write(u"auth_children"_s, u"[{\"id\":12}]"_s));
+        const QHash<QString, QString> found =
+            QCoro::waitFor(storage.readMany({u"auth_shell"_s, u"auth_phone"_s, u"auth_children"_s}));
+        QCOMPARE(found, (QHash<QString, QString>{{u"auth_shell"_s, u"parent"_s},
+                                                 {u"auth_children"_s, u"[{\"id\":12}]"_s}}));
+        QCOMPARE(QCoro::waitFor(storage.readMany({})), (QHash<QString, QString>{}));
+        QCoro::waitFor(storage.remove(u"auth_shell"_s));
+        QCoro::waitFor(storage.remove(u"auth_children"_s));
+    }
+
     void servicesDoNotShareEntries() {
         KeychainSecureStorage first(u"zorvi-test-first"_s);
         KeychainSecureStorage second(u"zorvi-test-second"_s);

@@ -34,6 +34,10 @@ QCoro::Task<> readOnly(KeychainSecureStorage* storage, QString key) {
     co_await storage->read(std::move(key));
 }
 
+QCoro::Task<> readMany(KeychainSecureStorage* storage, QStringList keys) {
+    co_await storage->readMany(std::move(keys));
+}
+
 }  // namespace
 
 class TstKeychainWithoutSession : public QObject {
@@ -52,6 +56,7 @@ private Q_SLOTS:
         QTest::newRow("write") << 0;
         QTest::newRow("read") << 1;
         QTest::newRow("remove") << 2;
+        QTest::newRow("read many") << 3;
     }
     void everyOperationThrows() {
         QFETCH(int, operation);
@@ -64,8 +69,11 @@ private Q_SLOTS:
             case 1:
                 outcome = run(readOnly(&storage, u"auth_token"_s));
                 break;
-            default:
+            case 2:
                 outcome = run(storage.remove(u"auth_token"_s));
+                break;
+            default:
+                outcome = run(readMany(&storage, {u"auth_token"_s, u"auth_shell"_s}));
                 break;
         }
         QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 60000);

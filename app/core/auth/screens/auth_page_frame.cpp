@@ -24,7 +24,10 @@ AuthPageFrame::AuthPageFrame(QWidget* parent) : QScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    auto* content = new QWidget;
+    // Placed in the scroll area when first shown (showEvent): placing it now would lay out the page once for the
+    // header alone, before the page has added its form.
+    auto* content = new QWidget(viewport());
+    m_content = content;
     content->setObjectName(u"authPageContent"_s);
     content->setAutoFillBackground(true);
     QPalette pal = content->palette();
@@ -58,8 +61,13 @@ AuthPageFrame::AuthPageFrame(QWidget* parent) : QScrollArea(parent) {
     m_footnote = new BrandFootnote(content);
     m_footnote->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     page->addWidget(m_footnote);
+}
 
-    setWidget(content);
+void AuthPageFrame::showEvent(QShowEvent* event) {
+    if (widget() != m_content) {
+        setWidget(m_content);
+    }
+    QScrollArea::showEvent(event);
 }
 
 }  // namespace zorvi

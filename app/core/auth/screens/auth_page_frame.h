@@ -27,7 +27,11 @@ public:
     BrandHeader* header() const { return m_header; }
     BrandFootnote* footnote() const { return m_footnote; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    QWidget* m_content = nullptr;
     BrandHeader* m_header = nullptr;
     QWidget* m_column = nullptr;
     QVBoxLayout* m_form = nullptr;
