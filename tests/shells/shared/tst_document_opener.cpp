@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include "core/desktop/desktop_providers.h"
 #include "core/format/file_names.h"
 #include "shells/shared/utils/document_opener.h"
 #include "tests/core/auth/screens/auth_screen_fixture.h"

@@ -6,10 +6,10 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/desktop/desktop_providers.h"
 #include "core/format/file_names.h"
 #include "core/notifications/notification_providers.h"
 #include "core/notifications/notification_texts.h"
-#include "core/desktop/desktop_providers.h"
 #include "core/platform/platform_providers.h"
 #include "core/ui/button.h"
 #include "core/ui/circular_progress.h"

@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/notifications/notification_texts.h"
 #include "core/notifications/widgets/notification_attachments.h"
 #include "core/notifications/widgets/notification_report_button.h"
 #include "core/notifications/widgets/notification_style.h"
-#include "core/notifications/notification_texts.h"
 #include "core/ui/button.h"
 #include "core/ui/fit_scroll_area.h"
 #include "core/ui/icon_label.h"

@@ -2,8 +2,8 @@
 
 #include <QLabel>
 
-#include "core/notifications/widgets/notification_style.h"
 #include "core/notifications/notification_texts.h"
+#include "core/notifications/widgets/notification_style.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/theme.h"
 

@@ -7,8 +7,8 @@
 
 #include "core/auth/auth_providers.h"
 #include "core/auth/router/router.h"
-#include "core/notifications/widgets/notification_detail_sheet.h"
 #include "core/notifications/notification_providers.h"
+#include "core/notifications/widgets/notification_detail_sheet.h"
 #include "core/notifications/widgets/notification_tile.h"
 #include "core/platform/platform_providers.h"
 #include "core/ui/button.h"

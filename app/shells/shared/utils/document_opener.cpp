@@ -9,10 +9,10 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "core/api/endpoints.h"
-#include "core/auth/token_store.h"
 #include "core/auth/auth_providers.h"
-#include "core/format/file_names.h"
+#include "core/auth/token_store.h"
 #include "core/desktop/desktop_providers.h"
+#include "core/format/file_names.h"
 #include "core/platform/platform_providers.h"
 #include "core/ui/alert_dialog.h"
 #include "core/ui/circular_progress.h"

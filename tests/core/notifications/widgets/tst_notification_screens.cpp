@@ -4,11 +4,13 @@
 #include <QtTest>
 
 #include "core/auth/router/router_view.h"
+#include "core/desktop/desktop_providers.h"
+#include "core/notifications/notification_providers.h"
 #include "core/notifications/widgets/notification_attachments.h"
 #include "core/notifications/widgets/notification_bell.h"
 #include "core/notifications/widgets/notification_detail_sheet.h"
-#include "core/notifications/notification_providers.h"
 #include "core/notifications/widgets/notification_report_button.h"
+#include "core/notifications/widgets/notification_style.h"
 #include "core/notifications/widgets/notification_tile.h"
 #include "core/notifications/widgets/notifications_screen.h"
 #include "core/ui/count_badge.h"
@@ -126,6 +128,36 @@ class TstNotificationScreens : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void styles_data() {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QString>("color");
+        QTest::newRow("fee, any case") << u"Fee"_s << u"account_balance_wallet"_s << u"#ef6c00"_s;
+        QTest::newRow("attendance") << u"attendance"_s << u"checklist"_s << u"#2e7d32"_s;
+        QTest::newRow("result") << u"result"_s << u"grade"_s << u"#1a73e8"_s;
+        QTest::newRow("announcement") << u"announcement"_s << u"campaign"_s << u"#6a1b9a"_s;
+        QTest::newRow("appraisal") << u"appraisal"_s << u"badge"_s << u"#00897b"_s;
+        QTest::newRow("communication") << u"communication"_s << u"menu_book"_s << u"#0277bd"_s;
+        QTest::newRow("qr") << u"qr"_s << u"qr_code_2"_s << u"#1a73e8"_s;
+        QTest::newRow("lesson plan") << u"lesson_plan"_s << u"menu_book"_s << u"#2e7d32"_s;
+        QTest::newRow("inventory") << u"inventory"_s << u"inventory_2"_s << u"#5e35b1"_s;
+        QTest::newRow("low stock") << u"inventory_low"_s << u"warning"_s << u"#c62828"_s;
+        QTest::newRow("broadcast") << u"broadcast"_s << u"campaign"_s << u"#5e35b1"_s;
+        QTest::newRow("appraisal report") << u"appraisal_report"_s << u"picture_as_pdf"_s << u"#00897b"_s;
+        QTest::newRow("other") << u"weather"_s << u"notifications"_s << u"#607d8b"_s;
+        QTest::newRow("none") << QString() << u"notifications"_s << u"#607d8b"_s;
+    }
+    void styles() {
+        QFETCH(QString, category);
+        QFETCH(QString, icon);
+        QFETCH(QString, color);
+        const auto style =
+            zorvi::notificationStyleFor(category.isNull() ? std::nullopt : std::optional<QString>(category));
+        QCOMPARE(style.iconName, icon);
+        QCOMPARE(style.color.name(), color);
+        QCOMPARE(style.color.alpha(), 255);
+    }
 
     void theBellShowsTheLastCountItRead() {
         Fixture t;
