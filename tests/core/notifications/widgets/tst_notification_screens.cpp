@@ -115,11 +115,6 @@ struct Fixture {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    QString saveShot(QWidget* widget, const QString& name) {
-        const QString path = name + u".png"_s;
-        widget->grab().save(path);
-        return path;
-    }
 };
 
 }  // namespace
@@ -208,9 +203,10 @@ private Q_SLOTS:
         QVERIFY(tiles[0]->showsUnread());
         QVERIFY(!tiles[1]->showsUnread());
         QVERIFY(screen->markAllReadButton()->isVisible());
-        const QRgb tint = tiles[0]->leadingWidget()->grab().toImage().pixel(20, 4);
-        QCOMPARE(qRed(tint) > qBlue(tint), true);  // the fee colour, orange
-        QVERIFY(QFile::exists(t.saveShot(&t.f.window, u"notifications_list"_s)));
+        // The fee tile's icon in its category colour.
+        const QImage list = zorvi::test::saveScreenshot(&t.f.window, u"notifications_list"_s);
+        QVERIFY(!list.isNull());
+        QVERIFY(zorvi::test::showsColor(list, &t.f.window, tiles[0]->leadingWidget(), QColor(0xEF6C00)));
 
         QTest::mouseClick(Fixture::backButton(screen), Qt::LeftButton);
         QCOMPARE(t.router->location(), u"/parent/home"_s);
@@ -387,7 +383,10 @@ private Q_SLOTS:
         QCOMPARE(rows[0]->subtitle(), u"2 KB"_s);
         QCOMPARE(rows[1]->subtitle(), u"1.0 MB"_s);
         QCOMPARE(rows[2]->subtitle(), QString());
-        QVERIFY(QFile::exists(t.saveShot(&t.f.window, u"notification_sheet"_s)));
+        const QImage sheetShot = zorvi::test::saveScreenshot(&t.f.window, u"notification_sheet"_s);
+        QVERIFY(!sheetShot.isNull());
+        // The broadcast icon of the header in its category colour.
+        QVERIFY(zorvi::test::showsColor(sheetShot, &t.f.window, t.sheet(), QColor(0x5E35B1)));
 
         // Two at once; the same one twice starts one download.
         QTest::mouseClick(rows[0], Qt::LeftButton);
