@@ -43,8 +43,6 @@ bool loadAccounts(DemoSchool& school, const std::string& path);
 void reply(httplib::Response& res, int status, const Json& body);
 // Parses the request's JSON body; an empty object when it is not JSON.
 Json jsonBody(const httplib::Request& req);
-// A one-page PDF that names the document, standing in for the school's files.
-std::string placeholderPdf(const std::string& title);
 
 // Each feature adds its routes in a file of its own.
 void registerSchoolRoutes(httplib::Server& server, DemoSchool& school);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_files.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
