@@ -1,5 +1,8 @@
 #pragma once
 
+// The staff workspace's navigation requests, apart from its other providers so that the notification list,
+// which writes them, needs none of the staff data.
+
 #include <QString>
 #include <optional>
 
@@ -7,9 +10,7 @@
 
 namespace zorvi {
 
-// A request to open the staff workspace on a destination (tab: a destination id such as "lesson_plans"),
-// possibly with a lesson plan to show (in review mode when review is set). The notification list sets it;
-// the staff shell applies it once and sets it back to none.
+// A staff destination a tapped notification asks for; `tab` is a destination id ("lesson_plans").
 struct StaffNavRequest {
     std::optional<qint64> planId;
     bool review = false;
@@ -18,6 +19,17 @@ struct StaffNavRequest {
     bool operator==(const StaffNavRequest&) const = default;
 };
 
+// A lesson plan the staff shell passes on to the lesson plan screen.
+struct LessonPlanOpenRequest {
+    qint64 planId = 0;
+    bool review = false;
+
+    bool operator==(const LessonPlanOpenRequest&) const = default;
+};
+
+// Set by the notification list; applied and cleared by the staff shell.
 inline const auto staffNavRequestProvider = StateProvider<std::optional<StaffNavRequest>>(std::nullopt);
+// Set by the staff shell; read and cleared by the lesson plan screen.
+inline const auto lessonPlanOpenRequestProvider = StateProvider<std::optional<LessonPlanOpenRequest>>(std::nullopt);
 
 }  // namespace zorvi
