@@ -4,9 +4,10 @@
 #include "core/auth/screens/change_password_screen.h"
 #include "core/auth/screens/login_screen.h"
 #include "core/auth/screens/splash_screen.h"
+#include "core/notifications/widgets/notifications_screen.h"
 #include "shells/parent/screens/parent_shell_scaffold.h"
 #include "shells/proprietor/screens/proprietor_shell_scaffold.h"
-#include "shells/shared/widgets/placeholder_page.h"
+#include "shells/staff/screens/lesson_plan_detail_screen.h"
 #include "shells/staff/screens/staff_shell_scaffold.h"
 #include "shells/student/screens/essay_paper_screen.h"
 #include "shells/student/screens/exam_list_screen.h"
@@ -18,17 +19,6 @@ namespace zorvi {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Stand-in page, until the notification screen exists.
-QWidget* notificationsPage(ProviderContainer&, const RouteState&) {
-    auto* page = new QWidget;
-    fillPlaceholderPage(page, u"NotificationsScreen"_s, u"Notifications"_s);
-    return page;
-}
-
-}  // namespace
-
 QList<Route> appRoutes() {
     const auto page = [](auto make) {
         return [make](ProviderContainer& container, const RouteState&) -> QWidget* { return make(container); };
@@ -37,7 +27,11 @@ QList<Route> appRoutes() {
         {u"/splash"_s, [](ProviderContainer&, const RouteState&) -> QWidget* { return new SplashScreen; }},
         {u"/login"_s, page([](ProviderContainer& c) { return new LoginScreen(c); })},
         {u"/change-password"_s, page([](ProviderContainer& c) { return new ChangePasswordScreen(c); })},
-        {u"/notifications"_s, &notificationsPage},
+        {u"/notifications"_s, page([](ProviderContainer& c) {
+             return new NotificationsScreen(c, [](ProviderContainer& container, qint64 planId, bool review) {
+                 return new LessonPlanDetailScreen(container, planId, review);
+             });
+         })},
         {u"/student/login"_s, page([](ProviderContainer& c) { return new StudentLoginScreen(c); })},
         {u"/student/exams"_s, page([](ProviderContainer& c) { return new ExamListScreen(c); })},
         {u"/student/attempt"_s, page([](ProviderContainer& c) { return new ExamTakingScreen(c); })},

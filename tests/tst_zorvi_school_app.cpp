@@ -17,14 +17,21 @@
 #include "core/auth/token_store.h"
 #include "core/desktop/desktop_providers.h"
 #include "core/notifications/notification_providers.h"
+#include "core/notifications/widgets/notification_bell.h"
+#include "core/notifications/widgets/notification_detail_sheet.h"
+#include "core/notifications/widgets/notification_report_button.h"
+#include "core/notifications/widgets/notification_tile.h"
+#include "core/notifications/widgets/notifications_screen.h"
 #include "core/platform/platform_providers.h"
 #include "core/sync/outbox_repository.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_providers.h"
 #include "core/ui/button.h"
+#include "core/ui/modal_overlay.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_field.h"
 #include "session_effect.h"
+#include "shells/parent/data/parent_nav_request.h"
 #include "shells/parent/data/selected_child_id_provider.h"
 #include "shells/student/data/current_student_id_provider.h"
 #include "tests/core/db/db_test_util.h"
@@ -90,6 +97,8 @@ struct Fixture {
     std::shared_ptr<MemorySecureStorage> storage = std::make_shared<MemorySecureStorage>();
     std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
     std::shared_ptr<AppLifecycle> lifecycle = std::make_shared<AppLifecycle>();
+    std::shared_ptr<zorvi::test::TestFolders> folders = std::make_shared<zorvi::test::TestFolders>();
+    std::shared_ptr<zorvi::test::FakeFileOpener> opener = std::make_shared<zorvi::test::FakeFileOpener>();
     std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<ZorviSchoolApp> app;
 
@@ -104,6 +113,8 @@ struct Fixture {
                 std::shared_ptr<DatabaseLocation>(std::make_shared<AppDataDatabaseLocation>(dataFolder.path()))),
             reachabilityProvider.overrideWithValue(
                 std::shared_ptr<Reachability>(std::make_shared<zorvi::test::FakeReachability>())),
+            foldersProvider.overrideWithValue(std::shared_ptr<Folders>(folders)),
+            fileOpenerProvider.overrideWithValue(std::shared_ptr<FileOpener>(opener)),
         });
     }
     ~Fixture() {
@@ -397,6 +408,66 @@ private Q_SLOTS:
         QVERIFY(f.engine().isTimerRunning());
         QCOMPARE(QCoro::waitFor(f.container->readFuture(notificationUnreadCountProvider)), 3);
         QCOMPARE(reads(), 2);
+    }
+
+    void aSignedInPersonOpensANotificationFromTheBell_data() {
+        QTest::addColumn<QString>("shell");
+        QTest::newRow("staff: an appraisal report") << u"staff"_s;
+        QTest::newRow("parent: a deep link to a child's fees") << u"parent"_s;
+    }
+    void aSignedInPersonOpensANotificationFromTheBell() {
+        QFETCH(QString, shell);
+        Fixture f;
+        f.backend.on("POST", u"/app-login"_s, FakeReply::json(signedInAs(shell, false)));
+        f.backend.on("GET", u"/admin/push/notifications/unread-count"_s,
+                     FakeReply::json(R"({"success": true, "count": 1})"));
+        const Json notification = shell == u"staff"_s ? Json{{"id", 21},
+                                                             {"title", "Appraisal report ready"},
+                                                             {"category", "appraisal_report"},
+                                                             {"is_read", false},
+                                                             {"payload", {{"report_file", "first_term.pdf"}}}}
+                                                      : Json{{"id", 22},
+                                                             {"title", "Fee reminder"},
+                                                             {"category", "fee"},
+                                                             {"is_read", false},
+                                                             {"route", "/parent/home?tab=fees&child=12"}};
+        f.backend.on("GET", u"/admin/push/notifications"_s,
+                     FakeReply::json(QByteArray::fromStdString(
+                         Json{{"success", true}, {"data", Json::array({notification})}}.dump())));
+        f.backend.on("POST", u"/admin/push/notifications/*"_s, FakeReply::ok());
+        f.backend.on("GET", u"/admin/push/notifications/21/report"_s, FakeReply::bytes("%PDF", "application/pdf"));
+        f.start();
+        QTRY_COMPARE(f.location(), u"/login"_s);
+        auto* login = qobject_cast<LoginScreen*>(f.app->routerView()->currentPage());
+        typeInto(login->phoneField(), u"08031234567"_s);
+        typeInto(login->passwordField(), u"secret1"_s);
+        QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.location(), u"/"_s + shell + u"/home"_s);
+
+        auto* bell = f.app->routerView()->currentPage()->findChild<NotificationBell*>();
+        QVERIFY(bell);
+        QTRY_COMPARE(bell->badgeCount(), 1);
+        QTest::mouseClick(bell, Qt::LeftButton);
+        QCOMPARE(f.location(), u"/notifications"_s);
+        auto* list = qobject_cast<NotificationsScreen*>(f.app->routerView()->currentPage());
+        QVERIFY(list);
+        QTRY_COMPARE(list->tiles().size(), 1);
+        QTest::mouseClick(list->tiles()[0], Qt::LeftButton);
+        auto* sheet = qobject_cast<NotificationDetailSheet*>(ModalOverlay::openDialogs(f.app.get()).value(0));
+        QVERIFY(sheet);
+        QTRY_COMPARE(
+            f.backend.requests("POST", u"/admin/push/notifications/%1/read"_s.arg(notification["id"].get<int>()))
+                .size(),
+            1);
+        if (shell == u"staff"_s) {
+            QTest::mouseClick(sheet->reportButton(), Qt::LeftButton);
+            QTRY_COMPARE(f.opener->opened.size(), 1);
+            QVERIFY(f.opener->opened[0].endsWith(u"/first_term.pdf"_s));
+        } else {
+            QTest::mouseClick(sheet->actionButton(), Qt::LeftButton);
+            QTRY_COMPARE(f.location(), u"/parent/home"_s);
+            QCOMPARE(f.container->read(parentNavRequestProvider), std::optional(ParentNavRequest{12, u"fees"_s}));
+        }
     }
 
     void minimisingTheWindowHidesTheApplication() {

@@ -1,52 +1,143 @@
-// In-app notifications: a few per seeded account, read state kept per account while the server runs.
+// In-app notifications of every category per seeded account (read state kept while the server runs), the
+// files of the broadcast they carry and the PDF of an appraisal report.
 
 #include <algorithm>
+#include <ctime>
 #include <string>
+#include <vector>
 
-#include "demo_server.h"
+#include "demo_files.h"
+#include "staff_school.h"
 
 namespace zorvi::demo {
 
 namespace {
 
+// The image attachment of the seeded broadcast.
+const unsigned char kHouseColoursPng[] = {
+#include "demo_qr_png.inc"
+};
+
+// A broadcast with files, as every account receives it.
+constexpr int kSportsBroadcast = 501;
+
+struct Media {
+    int id;
+    std::string mediaType;
+    std::string fileName;
+};
+
+const std::vector<Media>& sportsMedia() {
+    static const std::vector<Media> media = {{9001, "document", "Inter-house sports programme.pdf"},
+                                             {9002, "image", "House colours.png"}};
+    return media;
+}
+
+std::string mediaBytes(const Media& media) {
+    if (media.mediaType == "image") {
+        return std::string(reinterpret_cast<const char*>(kHouseColoursPng), sizeof kHouseColoursPng);
+    }
+    return placeholderPdf(media.fileName);
+}
+
+// UTC time stamp (ISO-8601, "Z") minutes before now, so the list reads "5 min ago", "2 h ago" …
+std::string minutesAgo(int minutes) {
+    const std::time_t when = std::time(nullptr) - static_cast<std::time_t>(minutes) * 60;
+    std::tm utc{};
+    gmtime_r(&when, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
 Json notification(int id, const std::string& title, const std::string& body, const std::string& category,
-                  const std::string& route, const std::string& createdAt, bool read, Json payload = nullptr) {
-    Json n{{"id", id},       {"title", title},          {"body", body},   {"category", category},
-           {"route", route}, {"created_at", createdAt}, {"is_read", read}};
+                  const std::string& route, int minutes, bool read, Json payload = nullptr) {
+    Json n{{"id", id},       {"title", title},
+           {"body", body},   {"category", category},
+           {"route", route}, {"created_at", minutesAgo(minutes)},
+           {"is_read", read}};
     n["payload"] = payload.is_null() ? Json::object() : std::move(payload);
     return n;
 }
 
-// The seeded notifications of an account, newest first, by its active shell.
+Json sportsBroadcast(int id, int minutes, bool read) {
+    return notification(
+        id, "Inter-house sports",
+        "Our inter-house sports hold on Saturday from 8 am. The programme and the house colours "
+        "are attached.",
+        "broadcast", "", minutes, read,
+        Json{{"broadcast_id", kSportsBroadcast}, {"media_count", static_cast<int>(sportsMedia().size())}});
+}
+
+// The seeded notifications of an account, newest first, by its active shell: every category a workspace
+// receives, with deep links into it.
 Json seededFor(const Account& account, const std::string& shell) {
     const int base = account.userId() * 100;
     Json list = Json::array();
     if (shell == "parent") {
         const Json children = account.data.value("children", Json::array());
-        const int child = children.empty() ? 0 : children.front().value("id", 0);
-        const std::string name = children.empty() ? "Your child" : children.front().value("name", "Your child");
-        list.push_back(notification(base + 1, "Fee reminder", "Second term fees are due on Friday.", "fee",
-                                    "/parent/home?tab=fees&child=" + std::to_string(child), "2026-03-02T08:15:00Z",
-                                    false));
-        list.push_back(notification(base + 2, "Absence notice", name + " was marked absent today.", "attendance",
-                                    "/parent/home?tab=attendance&child=" + std::to_string(child),
-                                    "2026-03-01T10:05:00Z", false));
-        list.push_back(notification(base + 3, "Mid-term break", "School closes on Thursday for the mid-term break.",
-                                    "broadcast", "", "2026-02-26T12:00:00Z", true,
-                                    Json{{"broadcast_id", 7}, {"media_count", 1}}));
+        const Json first = children.empty() ? Json::object() : children.front();
+        const Json second = children.size() > 1 ? children[1] : first;
+        const std::string firstId = std::to_string(first.value("id", 0));
+        const std::string secondId = std::to_string(second.value("id", 0));
+        const std::string firstName = first.value("name", "Your child");
+        const std::string secondName = second.value("name", "Your child");
+        list.push_back(notification(base + 1, "Fee reminder",
+                                    "Second term fees for " + firstName + " are due on Friday.", "fee",
+                                    "/parent/home?tab=fees&child=" + firstId, 12, false));
+        list.push_back(notification(base + 2, "Absence notice", firstName + " was marked absent today.", "attendance",
+                                    "/parent/home?tab=attendance&child=" + firstId, 95, false));
+        list.push_back(sportsBroadcast(base + 3, 180, false));
+        list.push_back(notification(base + 4, "Results published",
+                                    secondName + "'s first term results are ready to view.", "result",
+                                    "/parent/home?tab=results&child=" + secondId, 26 * 60, false));
+        list.push_back(notification(base + 5, "Note from the class teacher",
+                                    "Please check " + firstName + "'s communication book.", "communication",
+                                    "/parent/home?tab=communication&child=" + firstId, 2 * 24 * 60, true));
+        list.push_back(notification(base + 6, "Gate pass ready", secondName + "'s gate QR code has been issued.", "qr",
+                                    "/parent/home?tab=qr&child=" + secondId, 3 * 24 * 60, true));
+        list.push_back(notification(base + 7, "Mid-term break", "School closes on Thursday for the mid-term break.",
+                                    "announcement", "", 9 * 24 * 60, true));
+        list.push_back(notification(base + 8, "Welcome to Zorvi Academy",
+                                    "Fee alerts, absence notices and school news will reach you here.", "general", "",
+                                    30 * 24 * 60, true));
     } else if (shell == "proprietor") {
         list.push_back(notification(base + 1, "Term fees summary", "72% of second term fees have been collected.",
-                                    "fee", "", "2026-03-02T07:00:00Z", false));
-        list.push_back(notification(base + 2, "Staff meeting", "All staff meet on Monday at 2 pm.", "announcement", "",
-                                    "2026-02-27T09:30:00Z", true));
+                                    "fee", "", 40, false));
+        list.push_back(notification(base + 2, "Low stock", "Exercise books are below their minimum level.",
+                                    "inventory_low", "", 5 * 60, false));
+        list.push_back(sportsBroadcast(base + 3, 180, true));
+        list.push_back(notification(base + 4, "Staff meeting", "All staff meet on Monday at 2 pm.", "announcement", "",
+                                    4 * 24 * 60, true));
     } else {
         list.push_back(notification(base + 1, "Attendance reminder", "Mark attendance for your class before 9 am.",
-                                    "attendance", "/staff/home?tab=attendance", "2026-03-02T07:45:00Z", false));
-        list.push_back(notification(base + 2, "Appraisal report ready", "Your first term appraisal report is ready.",
-                                    "appraisal_report", "", "2026-02-28T15:20:00Z", false,
+                                    "attendance", "/staff/home?tab=attendance", 8, false));
+        list.push_back(notification(base + 2, "Lesson plan to review",
+                                    "Musa Bello submitted a lesson plan for JS1 Basic Science, week 3.", "lesson_plan",
+                                    "/staff/home?tab=lesson_plans&plan=3&review=1", 50, false));
+        list.push_back(notification(base + 3, "Appraisal report ready", "Your first term appraisal report is ready.",
+                                    "appraisal_report", "", 3 * 60, false,
                                     Json{{"report_file", "appraisal_first_term.pdf"}}));
-        list.push_back(notification(base + 3, "Staff meeting", "All staff meet on Monday at 2 pm.", "announcement", "",
-                                    "2026-02-27T09:30:00Z", true));
+        list.push_back(sportsBroadcast(base + 4, 5 * 60, false));
+        list.push_back(notification(base + 5, "Chalk is running low", "White chalk is below its minimum of 10 boxes.",
+                                    "inventory_low", "/staff/home?tab=inventory", 20 * 60, false));
+        list.push_back(notification(base + 6, "Scores due", "First term CA scores are due by Friday.", "result",
+                                    "/staff/home?tab=results", 26 * 60, true));
+        list.push_back(notification(base + 7, "Lesson plan approved",
+                                    "Your JS1 Mathematics plan for week 2 was approved.", "lesson_plan",
+                                    "/staff/home?tab=lesson_plans", 2 * 24 * 60, true));
+        list.push_back(notification(base + 8, "Parent replied", "A parent replied in the communication book.",
+                                    "communication", "/staff/home?tab=communication", 2 * 24 * 60 + 60, true));
+        list.push_back(notification(base + 9, "Appraisal window open", "Self-appraisal closes in two weeks.",
+                                    "appraisal", "/staff/home?tab=appraisal", 3 * 24 * 60, true));
+        list.push_back(notification(base + 10, "Stock received", "40 boxes of exercise books were added.", "inventory",
+                                    "/staff/home?tab=inventory", 4 * 24 * 60, true));
+        list.push_back(notification(base + 11, "QR deliveries failed", "3 gate codes could not be delivered.", "qr",
+                                    "/staff/home?tab=qr_management", 5 * 24 * 60, true));
+        list.push_back(notification(base + 12, "Fee payment recorded", "A payment was recorded for Chidi Eze.", "fee",
+                                    "/staff/home?tab=fees", 6 * 24 * 60, true));
+        list.push_back(notification(base + 13, "Staff meeting", "All staff meet on Monday at 2 pm.", "announcement", "",
+                                    8 * 24 * 60, true));
     }
     return list;
 }
@@ -66,14 +157,7 @@ void unauthorized(httplib::Response& res) {
 }
 
 int queryInt(const httplib::Request& req, const char* name, int fallback) {
-    if (!req.has_param(name)) {
-        return fallback;
-    }
-    try {
-        return std::stoi(req.get_param_value(name));
-    } catch (...) {
-        return fallback;
-    }
+    return req.has_param(name) ? toInt(req.get_param_value(name), fallback) : fallback;
 }
 
 }  // namespace
@@ -118,12 +202,7 @@ void registerNotificationRoutes(httplib::Server& server, DemoSchool& school) {
                         unauthorized(res);
                         return;
                     }
-                    int id = 0;
-                    try {
-                        id = std::stoi(req.matches[1].str());
-                    } catch (...) {
-                        id = 0;
-                    }
+                    const int id = toInt(req.matches[1].str());
                     for (Json& n : listOf(school, *session->first, session->second)) {
                         if (n.value("id", 0) == id) {
                             n["is_read"] = true;
@@ -145,6 +224,60 @@ void registerNotificationRoutes(httplib::Server& server, DemoSchool& school) {
             n["is_read"] = true;
         }
         reply(res, 200, Json{{"success", true}});
+    });
+
+    server.Get(R"(/admin/push/notifications/(\d+)/report)", [&school](const httplib::Request& req,
+                                                                      httplib::Response& res) {
+        std::lock_guard lock(school.mutex);
+        const auto session = school.sessionOf(req);
+        if (!session) {
+            unauthorized(res);
+            return;
+        }
+        const int id = toInt(req.matches[1].str());
+        for (const Json& n : listOf(school, *session->first, session->second)) {
+            if (n.value("id", 0) == id && n["payload"].contains("report_file")) {
+                res.set_content(placeholderPdf("Appraisal report: " + n["payload"]["report_file"].get<std::string>()),
+                                "application/pdf");
+                return;
+            }
+        }
+        reply(res, 404, Json{{"success", false}, {"detail", "Report not found."}});
+    });
+
+    // The files of a broadcast, for every account it reached.
+    server.Get(R"(/admin/broadcast/(\d+)/media)", [&school](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(school.mutex);
+        if (!school.sessionOf(req)) {
+            unauthorized(res);
+            return;
+        }
+        Json data = Json::array();
+        if (toInt(req.matches[1].str()) == kSportsBroadcast) {
+            for (const Media& m : sportsMedia()) {
+                data.push_back(Json{{"id", m.id},
+                                    {"media_type", m.mediaType},
+                                    {"file_name", m.fileName},
+                                    {"size_bytes", mediaBytes(m).size()}});
+            }
+        }
+        reply(res, 200, Json{{"success", true}, {"data", data}});
+    });
+
+    server.Get(R"(/admin/broadcast/media/(\d+)/file)", [&school](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(school.mutex);
+        if (!school.sessionOf(req)) {
+            unauthorized(res);
+            return;
+        }
+        const int id = toInt(req.matches[1].str());
+        for (const Media& m : sportsMedia()) {
+            if (m.id == id) {
+                res.set_content(mediaBytes(m), m.mediaType == "image" ? "image/png" : "application/pdf");
+                return;
+            }
+        }
+        reply(res, 404, Json{{"success", false}, {"detail", "That file is no longer available."}});
     });
 }
 

@@ -47,6 +47,20 @@ qint64 NotificationRepository::parseCount(const Json& reply) {
     return truncatedJsonNumber(*count);
 }
 
+QList<BroadcastAttachment> NotificationRepository::parseMedia(const Json& reply) {
+    QList<BroadcastAttachment> list;
+    const Json* data = presentField(reply, "data");
+    if (!data || !data->is_array()) {
+        return list;
+    }
+    for (const Json& item : *data) {
+        if (item.is_object()) {
+            list.append(BroadcastAttachment::fromJson(item));
+        }
+    }
+    return list;
+}
+
 QCoro::Task<ApiResult<QList<AppNotification>>> NotificationRepository::fetchNotifications() {
     const auto api = m_api;
     QueryMap query;
@@ -82,6 +96,26 @@ QCoro::Task<bool> NotificationRepository::markAllRead() {
     const QString path = u"/admin/push/notifications/read-all"_s;
     const ApiResult<Json> reply = co_await api->post(path);
     co_return reply.isSuccess();
+}
+
+QCoro::Task<ApiResult<QList<BroadcastAttachment>>> NotificationRepository::fetchBroadcastMedia(qint64 broadcastId) {
+    const auto api = m_api;
+    const QString path = u"/admin/broadcast/%1/media"_s.arg(broadcastId);
+    ApiResult<Json> reply = co_await api->get(path);
+    if (const ApiError* error = reply.errorIf()) {
+        co_return *error;
+    }
+    co_return parseMedia(reply.data());
+}
+
+QCoro::Task<ApiResult<QByteArray>> NotificationRepository::fetchMediaFile(qint64 mediaId) {
+    const auto api = m_api;
+    co_return co_await api->sendGetBinary(u"/admin/broadcast/media/%1/file"_s.arg(mediaId));
+}
+
+QCoro::Task<ApiResult<QByteArray>> NotificationRepository::fetchReport(qint64 notificationId) {
+    const auto api = m_api;
+    co_return co_await api->sendGetBinary(u"/admin/push/notifications/%1/report"_s.arg(notificationId));
 }
 
 }  // namespace zorvi

@@ -24,9 +24,16 @@ ListTile::ListTile(const QString& title, const QString& subtitle, QWidget* paren
     m_subtitle = new ElidedLabel(subtitle, 2, this);
     m_subtitle->setFont(Theme::body());
     m_subtitle->setVisible(!subtitle.isEmpty());
+    m_caption = new ElidedLabel(QString(), 1, this);
+    m_caption->setFont(Theme::bodySmall());
+    m_caption->hide();
+    m_titleRow = new QHBoxLayout;
+    m_titleRow->setSpacing(8);
+    m_titleRow->addWidget(m_title, 1);
     m_texts->addStretch(1);
-    m_texts->addWidget(m_title);
+    m_texts->addLayout(m_titleRow);
     m_texts->addWidget(m_subtitle);
+    m_texts->addWidget(m_caption);
     m_texts->addStretch(1);
     m_row->addLayout(m_texts, 1);
     setAttribute(Qt::WA_Hover);
@@ -62,6 +69,23 @@ void ListTile::setSubtitleMaxLines(int lines) {
 
 void ListTile::setTitleFont(const QFont& font) {
     m_title->setFont(font);
+}
+
+void ListTile::setCaption(const QString& caption) {
+    m_caption->setText(caption);
+    m_caption->setVisible(!caption.isEmpty());
+    updateMargins();
+}
+
+QString ListTile::caption() const {
+    return m_caption->text();
+}
+
+void ListTile::setTitleTrailingWidget(QWidget* widget) {
+    delete m_titleTrailing;
+    m_titleTrailing = widget;
+    if (widget)
+        m_titleRow->addWidget(widget, 0, Qt::AlignVCenter);
 }
 
 void ListTile::setLeadingIcon(const QString& iconName, const QColor& color) {
@@ -110,7 +134,7 @@ void ListTile::setClickable(bool clickable) {
 void ListTile::updateMargins() {
     const int v = m_dense ? 4 : 8;
     m_row->setContentsMargins(m_pill ? 28 : 16, v, m_pill ? 36 : 16, v);
-    const bool twoLines = !m_subtitle->text().isEmpty();
+    const bool twoLines = !m_subtitle->text().isEmpty() || !m_caption->text().isEmpty();
     setMinimumHeight(m_pill ? 56 : (twoLines ? (m_dense ? 56 : 64) : (m_dense ? 40 : 56)));
 }
 
@@ -125,6 +149,7 @@ void ListTile::updateColors() {
     QPalette sub = m_subtitle->palette();
     sub.setColor(QPalette::WindowText, c.onSurfaceVariant);
     m_subtitle->setPalette(sub);
+    m_caption->setPalette(sub);
     if (auto* icon = qobject_cast<IconLabel*>(m_leading); icon && m_selected)
         icon->setColor(c.onSecondaryContainer);
 }

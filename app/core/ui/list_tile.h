@@ -11,8 +11,10 @@ namespace zorvi {
 class ElidedLabel;
 class IconLabel;
 
-// One row of a list: an optional leading icon or widget (an avatar), a title on one line, an optional
-// subtitle (two lines unless changed), and an optional trailing widget (a count badge, an icon, a button).
+// One row of a list: an optional leading icon or widget (an avatar), a title on one line (optionally followed
+// by a small widget such as an unread dot), an optional subtitle (two lines unless changed), an optional
+// caption under it (small grey text: a time), and an optional trailing widget (a count badge, an icon, a
+// button).
 // Clicking it, or Enter/Space while it has the focus, emits clicked(); a disabled tile does nothing.
 // Selected tiles are tinted with the secondary container (the drawer's current destination).
 class ListTile : public QWidget {
@@ -27,6 +29,12 @@ public:
     QString subtitle() const;
     void setSubtitleMaxLines(int lines);
     void setTitleFont(const QFont& font);
+    // A third, small grey line; an empty caption is hidden.
+    void setCaption(const QString& caption);
+    QString caption() const;
+    // A widget right after the title, on its line (the tile takes ownership; nullptr removes it).
+    void setTitleTrailingWidget(QWidget* widget);
+    QWidget* titleTrailingWidget() const { return m_titleTrailing; }
 
     // The leading icon of the icon font (color defaults to on-surface-variant); empty to remove.
     void setLeadingIcon(const QString& iconName, const QColor& color = {});
@@ -63,8 +71,11 @@ private:
 
     QHBoxLayout* m_row = nullptr;
     QVBoxLayout* m_texts = nullptr;
+    QHBoxLayout* m_titleRow = nullptr;
     ElidedLabel* m_title = nullptr;
     ElidedLabel* m_subtitle = nullptr;
+    ElidedLabel* m_caption = nullptr;
+    QWidget* m_titleTrailing = nullptr;
     QWidget* m_leading = nullptr;
     QWidget* m_trailing = nullptr;
     bool m_selected = false;

@@ -79,6 +79,10 @@ PageScaffold::PageScaffold(const QString& title, QWidget* parent) : QWidget(pare
     });
 }
 
+NavigationDrawer* PageScaffold::drawer() const {
+    return m_drawer;
+}
+
 void PageScaffold::setTitle(const QString& title) {
     m_title->setText(title);
 }

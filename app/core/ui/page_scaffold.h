@@ -52,7 +52,7 @@ public:
 
     // A menu button that opens drawer over the page (the scaffold does not own the drawer).
     void setDrawer(NavigationDrawer* drawer);
-    NavigationDrawer* drawer() const { return m_drawer; }
+    NavigationDrawer* drawer() const;
     void openDrawer();
     // A back arrow at the start of the app bar that emits backRequested().
     void setBackButtonVisible(bool visible);

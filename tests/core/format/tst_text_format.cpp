@@ -1,8 +1,9 @@
 // Text forms shared by many screens: JSON values as text, whole numbers from JSON, rounding, money,
-// time stamps, and field values in the text forms of records.
+// time stamps, field values in the text forms of records, file names.
 
 #include <QtTest>
 
+#include "core/format/file_names.h"
 #include "core/format/json_fields.h"
 #include "core/format/text_format.h"
 
@@ -165,6 +166,76 @@ private Q_SLOTS:
         QCOMPARE(zorvi::exportTimestamp(time), export14);
         QCOMPARE(zorvi::isoLocalTimestamp(time), isoLocal);
         QCOMPARE(zorvi::isoUtcTimestamp(time), isoUtc);
+    }
+
+    void safeFileName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("kept as it is") << u"Term 2 report-card_v1.pdf"_s << u"Term 2 report-card_v1.pdf"_s;
+        QTest::newRow("question marks") << u"???"_s << u"___"_s;
+        QTest::newRow("only spaces") << u"   "_s << u"document"_s;
+        QTest::newRow("empty") << QString() << u"document"_s;
+        QTest::newRow("slashes cannot name a folder") << u"../../etc/passwd"_s << u".._.._etc_passwd"_s;
+        QTest::newRow("backslash and drive") << u"C:\\Windows\\x.exe"_s << u"C__Windows_x.exe"_s;
+        QTest::newRow("surrounding spaces go, inner stay") << u"  fee list .csv  "_s << u"fee list .csv"_s;
+        QTest::newRow("tab and newline are not spaces") << u"\ta\n"_s << u"_a_"_s;
+        QTest::newRow("letters beyond ASCII") << u"Résumé.pdf"_s << u"R_sum_.pdf"_s;
+        QTest::newRow("one dot") << u"."_s << u"document"_s;
+        QTest::newRow("two dots") << u".."_s << u"document"_s;
+        QTest::newRow("two dots in spaces") << u" .. "_s << u"document"_s;
+        QTest::newRow("three dots") << u"..."_s << u"document"_s;
+        QTest::newRow("dots with a name") << u"..hidden"_s << u"..hidden"_s;
+    }
+    void safeFileName() {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(zorvi::safeFileName(name), expected);
+    }
+
+    void attachmentFileName_data() {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("space and slash") << qint64(4) << u"term plan/v2.pdf"_s << u"4_term_plan_v2.pdf"_s;
+        QTest::newRow("kept") << qint64(12) << u"Sports-Day_2026.png"_s << u"12_Sports-Day_2026.png"_s;
+        QTest::newRow("dots stay below the folder") << qint64(3) << u".."_s << u"3_.."_s;
+        QTest::newRow("empty") << qint64(0) << QString() << u"0_"_s;
+    }
+    void attachmentFileName() {
+        QFETCH(qint64, id);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(zorvi::attachmentFileName(id, name), expected);
+    }
+
+    void runnableFileNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("runnable");
+        QTest::newRow("pdf") << u"report.pdf"_s << false;
+        QTest::newRow("spreadsheet") << u"fees.xlsx"_s << false;
+        QTest::newRow("picture") << u"sports.png"_s << false;
+        QTest::newRow("no extension") << u"README"_s << false;
+        QTest::newRow("extension only in the middle") << u"setup.exe.pdf"_s << false;
+        QTest::newRow("program") << u"setup.exe"_s << true;
+        QTest::newRow("any case") << u"Setup.EXE"_s << true;
+        QTest::newRow("trailing dots and spaces Windows drops") << u"setup.exe. ."_s << true;
+        QTest::newRow("installer") << u"update.msi"_s << true;
+        QTest::newRow("batch") << u"run.bat"_s << true;
+        QTest::newRow("command script") << u"run.cmd"_s << true;
+        QTest::newRow("screen saver") << u"pic.scr"_s << true;
+        QTest::newRow("PowerShell") << u"fix.ps1"_s << true;
+        QTest::newRow("VBScript") << u"a.vbs"_s << true;
+        QTest::newRow("JScript") << u"a.js"_s << true;
+        QTest::newRow("Java archive") << u"app.jar"_s << true;
+        QTest::newRow("shortcut") << u"Documents.lnk"_s << true;
+        QTest::newRow("shell script") << u"install.sh"_s << true;
+        QTest::newRow("desktop entry") << u"open.desktop"_s << true;
+        QTest::newRow("AppImage") << u"Tool.AppImage"_s << true;
+    }
+    void runnableFileNames() {
+        QFETCH(QString, name);
+        QFETCH(bool, runnable);
+        QCOMPARE(zorvi::isRunnableFileName(name), runnable);
     }
 };
 

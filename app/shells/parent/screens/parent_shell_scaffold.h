@@ -6,7 +6,7 @@ namespace zorvi {
 
 class ProviderContainer;
 
-// Stand-in for the parent workspace, until it is built: its name and "Log out".
+// Stand-in for the parent workspace, until it is built: its name, the notification bell and "Log out".
 class ParentShellScaffold : public QWidget {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "proprietor_shell_scaffold.h"
 
+#include "core/notifications/widgets/notification_bell.h"
 #include "shells/shared/widgets/placeholder_page.h"
 
 namespace zorvi {
@@ -7,7 +8,8 @@ namespace zorvi {
 using namespace Qt::StringLiterals;
 
 ProprietorShellScaffold::ProprietorShellScaffold(ProviderContainer& container, QWidget* parent) : QWidget(parent) {
-    fillPlaceholderPage(this, u"ProprietorShellScaffold"_s, u"Proprietor workspace"_s, adultLogOut(container));
+    fillWorkspacePlaceholder(this, u"ProprietorShellScaffold"_s, u"Proprietor workspace"_s, adultLogOut(container),
+                             {new NotificationBell(container)});
 }
 
 }  // namespace zorvi

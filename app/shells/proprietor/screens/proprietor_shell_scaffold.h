@@ -6,7 +6,7 @@ namespace zorvi {
 
 class ProviderContainer;
 
-// Stand-in for the proprietor workspace, until it is built: its name and "Log out".
+// Stand-in for the proprietor workspace, until it is built: its name, the notification bell and "Log out".
 class ProprietorShellScaffold : public QWidget {
     Q_OBJECT
 public:

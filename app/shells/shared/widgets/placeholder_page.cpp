@@ -4,7 +4,9 @@
 #include <QVBoxLayout>
 
 #include "core/auth/auth_providers.h"
+#include "core/auth/router/router.h"
 #include "core/ui/button.h"
+#include "core/ui/page_scaffold.h"
 #include "core/ui/theme.h"
 
 namespace zorvi {
@@ -17,6 +19,34 @@ QCoro::Task<> logOut(std::shared_ptr<AuthController> controller) {
     co_await controller->logout();
 }
 
+// The centred title and the optional "Log out" in body.
+void fillBody(QWidget* body, const QString& title, std::function<void()> onLogOut) {
+    auto* label = Theme::label(title, TextStyle::TitleLarge, {}, body);
+    label->setObjectName(u"placeholderTitle"_s);
+    label->setAlignment(Qt::AlignCenter);
+
+    auto* layout = new QVBoxLayout(body);
+    layout->addStretch(1);
+    layout->addWidget(label);
+    if (onLogOut) {
+        auto* button = new Button(u"logout"_s, u"Log out"_s, Button::Variant::Outlined, body);
+        button->setObjectName(u"logOutButton"_s);
+        QObject::connect(button, &QPushButton::clicked, body, std::move(onLogOut));
+        layout->addWidget(button, 0, Qt::AlignHCenter);
+    }
+    layout->addStretch(1);
+}
+
+// An app bar titled as the page over the placeholder body.
+PageScaffold* scaffoldIn(QWidget* page, const QString& objectName, const QString& title) {
+    page->setObjectName(objectName);
+    auto* scaffold = new PageScaffold(title, page);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scaffold);
+    return scaffold;
+}
+
 }  // namespace
 
 std::function<void()> adultLogOut(ProviderContainer& container) {
@@ -26,20 +56,31 @@ std::function<void()> adultLogOut(ProviderContainer& container) {
 void fillPlaceholderPage(QWidget* page, const QString& objectName, const QString& title,
                          std::function<void()> onLogOut) {
     page->setObjectName(objectName);
-    auto* label = Theme::label(title, TextStyle::TitleLarge, {}, page);
-    label->setObjectName(u"placeholderTitle"_s);
-    label->setAlignment(Qt::AlignCenter);
+    fillBody(page, title, std::move(onLogOut));
+}
 
-    auto* layout = new QVBoxLayout(page);
-    layout->addStretch(1);
-    layout->addWidget(label);
-    if (onLogOut) {
-        auto* button = new Button(u"logout"_s, u"Log out"_s, Button::Variant::Outlined, page);
-        button->setObjectName(u"logOutButton"_s);
-        QObject::connect(button, &QPushButton::clicked, page, std::move(onLogOut));
-        layout->addWidget(button, 0, Qt::AlignHCenter);
+void fillWorkspacePlaceholder(QWidget* page, const QString& objectName, const QString& title,
+                              std::function<void()> onLogOut, const QList<QWidget*>& appBarActions) {
+    PageScaffold* scaffold = scaffoldIn(page, objectName, title);
+    for (QWidget* action : appBarActions) {
+        scaffold->addActionWidget(action);
     }
-    layout->addStretch(1);
+    auto* body = new QWidget;
+    fillBody(body, title, std::move(onLogOut));
+    scaffold->setBody(body);
+}
+
+void fillPushedPlaceholder(QWidget* page, const QString& objectName, const QString& title) {
+    PageScaffold* scaffold = scaffoldIn(page, objectName, title);
+    scaffold->setBackButtonVisible(true);
+    QObject::connect(scaffold, &PageScaffold::backRequested, page, [] {
+        if (Navigator* navigator = rootNavigatorKey.currentNavigator()) {
+            navigator->router()->pop();
+        }
+    });
+    auto* body = new QWidget;
+    fillBody(body, title, {});
+    scaffold->setBody(body);
 }
 
 }  // namespace zorvi

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -13,6 +14,15 @@ class ProviderContainer;
 // "Log out" button that runs it.
 void fillPlaceholderPage(QWidget* page, const QString& objectName, const QString& title,
                          std::function<void()> onLogOut = {});
+
+// The same inside an app bar titled as the page, with the given widgets as its actions (the notification
+// bell), so what the workspace's bar offers is reachable before the workspace is built.
+void fillWorkspacePlaceholder(QWidget* page, const QString& objectName, const QString& title,
+                              std::function<void()> onLogOut, const QList<QWidget*>& appBarActions);
+
+// A page pushed on top of another whose screen is not built yet: an app bar with a back arrow, which takes
+// it off the router's stack, and its title.
+void fillPushedPlaceholder(QWidget* page, const QString& objectName, const QString& title);
 
 // The adult sign-out through the session controller, for a placeholder's "Log out".
 std::function<void()> adultLogOut(ProviderContainer& container);

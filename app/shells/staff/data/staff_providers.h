@@ -19,6 +19,7 @@
 #include "core/auth/auth_providers.h"
 #include "core/providers/provider_container.h"
 #include "shells/staff/data/staff_gates.h"
+#include "shells/staff/data/staff_nav_request.h"
 #include "shells/staff/data/staff_repository.h"
 
 namespace zorvi {
@@ -73,23 +74,6 @@ struct TermSession {
     bool operator==(const TermSession&) const = default;
 };
 
-// A staff destination a tapped notification asks for; `tab` is a destination id ("lesson_plans").
-struct StaffNavRequest {
-    std::optional<qint64> planId;
-    bool review = false;
-    QString tab;
-
-    bool operator==(const StaffNavRequest&) const = default;
-};
-
-// A lesson plan the staff shell passes on to the lesson plan screen.
-struct LessonPlanOpenRequest {
-    qint64 planId = 0;
-    bool review = false;
-
-    bool operator==(const LessonPlanOpenRequest&) const = default;
-};
-
 // The signed-in staff member's id, once the session has loaded: none for other shells and while loading.
 std::optional<qint64> staffIdOf(const AsyncValue<AuthSession>& session);
 
@@ -120,11 +104,6 @@ inline const auto myTeacherClassesProvider = FutureProvider<QList<MyClassTeacher
 inline const auto myPickableClassesProvider = FutureProvider<QStringList>(&loadMyPickableClasses);
 // Every subject, or, unless the caller may pick all, those the caller teaches.
 inline const auto mySubjectsProvider = FutureProvider<QList<Subject>>(&loadMySubjects);
-
-// Set by the notification list; applied and cleared by the staff shell.
-inline const auto staffNavRequestProvider = StateProvider<std::optional<StaffNavRequest>>(std::nullopt);
-// Set by the staff shell; read and cleared by the lesson plan screen.
-inline const auto lessonPlanOpenRequestProvider = StateProvider<std::optional<LessonPlanOpenRequest>>(std::nullopt);
 
 // Reloads the class-teacher rows and the class list, so that the class lists derived from them follow.
 void invalidatePickableClasses(ProviderContainer& container);

@@ -1,5 +1,6 @@
 #include "staff_shell_scaffold.h"
 
+#include "core/notifications/widgets/notification_bell.h"
 #include "shells/shared/widgets/placeholder_page.h"
 
 namespace zorvi {
@@ -7,7 +8,8 @@ namespace zorvi {
 using namespace Qt::StringLiterals;
 
 StaffShellScaffold::StaffShellScaffold(ProviderContainer& container, QWidget* parent) : QWidget(parent) {
-    fillPlaceholderPage(this, u"StaffShellScaffold"_s, u"Staff workspace"_s, adultLogOut(container));
+    fillWorkspacePlaceholder(this, u"StaffShellScaffold"_s, u"Staff workspace"_s, adultLogOut(container),
+                             {new NotificationBell(container)});
 }
 
 }  // namespace zorvi

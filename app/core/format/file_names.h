@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace zorvi {
+
+// Local file names made from names the server gives, so that no server text can choose the folder a file
+// lands in or make the program run something.
+
+// A server name as one local file or folder name: every character but ASCII letters, digits, "_", "-", "."
+// and the space becomes "_", then surrounding spaces go. An empty result, or one made only of dots ("." or
+// ".."), becomes "document".
+QString safeFileName(const QString& name);
+
+// The saved name of a broadcast attachment: its id, "_", and the name with every character but ASCII
+// letters, digits, ".", "_" and "-" replaced by "_".
+QString attachmentFileName(qint64 id, const QString& name);
+
+// Whether the system would run a file of this name rather than show it (programs, installers, scripts,
+// shortcuts). Such files are saved but never opened. Judged on the last extension, ignoring case and the
+// trailing dots and spaces that Windows drops from names.
+bool isRunnableFileName(const QString& name);
+
+}  // namespace zorvi
