@@ -28,11 +28,14 @@
 #include "core/sync/sync_providers.h"
 #include "core/ui/button.h"
 #include "core/ui/modal_overlay.h"
+#include "core/ui/page_scaffold.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_field.h"
 #include "session_effect.h"
 #include "shells/parent/data/parent_nav_request.h"
 #include "shells/parent/data/selected_child_id_provider.h"
+#include "shells/staff/screens/staff_home_screen.h"
+#include "shells/staff/screens/staff_shell_scaffold.h"
 #include "shells/student/data/current_student_id_provider.h"
 #include "tests/core/db/db_test_util.h"
 #include "tests/support/fake_backend.h"
@@ -468,6 +471,61 @@ private Q_SLOTS:
             QTRY_COMPARE(f.location(), u"/parent/home"_s);
             QCOMPARE(f.container->read(parentNavRequestProvider), std::optional(ParentNavRequest{12, u"fees"_s}));
         }
+    }
+
+    // A teacher lands on the staff home with the teaching destinations, and a notification's deep link opens
+    // one of them in the shell underneath the list.
+    void aTeacherSignsInToTheStaffHomeAndFollowsADeepLink() {
+        Fixture f;
+        const Json signedIn = {{"success", true},
+                               {"token", tokenForUser(2).toStdString()},
+                               {"shell", "staff"},
+                               {"user_id", 2},
+                               {"display_name", "Musa Bello"},
+                               {"accessible_shells", {"staff"}},
+                               {"permissions", {"attendance.manage", "communication.create", "report_card.stage1"}},
+                               {"must_change_password", false}};
+        f.backend.on("POST", u"/app-login"_s, FakeReply::json(QByteArray::fromStdString(signedIn.dump())));
+        f.backend.on("GET", u"/results/admin/settings/all"_s,
+                     FakeReply::json(R"({"success":true,"settings":{"current_term":"Second Term",
+                                         "current_session":"2024/2025"}})"));
+        const Json notification = {{"id", 31},
+                                   {"title", "Absence"},
+                                   {"category", "attendance"},
+                                   {"is_read", true},
+                                   {"route", "/staff/home?tab=attendance"}};
+        f.backend.on("GET", u"/admin/push/notifications"_s,
+                     FakeReply::json(QByteArray::fromStdString(
+                         Json{{"success", true}, {"data", Json::array({notification})}}.dump())));
+        f.start();
+        QTRY_COMPARE(f.location(), u"/login"_s);
+        auto* login = qobject_cast<LoginScreen*>(f.app->routerView()->currentPage());
+        typeInto(login->phoneField(), u"08030000002"_s);
+        typeInto(login->passwordField(), u"teacher123"_s);
+        QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.location(), u"/staff/home"_s);
+
+        auto* shell = qobject_cast<StaffShellScaffold*>(f.app->routerView()->currentPage());
+        QVERIFY(shell);
+        auto* home = qobject_cast<StaffHomeScreen*>(shell->body());
+        QVERIFY(home);
+        QCOMPARE(home->actionIds(), QStringList({u"attendance"_s, u"results"_s, u"communication"_s, u"lesson_plans"_s,
+                                                 u"documents"_s, u"appraisal"_s, u"report_card"_s}));
+        QCOMPARE(home->greetingLine(), u"Musa Bello"_s);
+        QTRY_COMPARE(home->termLine(), u"Second Term \u00B7 2024/2025"_s);
+
+        QTest::mouseClick(shell->findChild<NotificationBell*>(), Qt::LeftButton);
+        auto* list = qobject_cast<NotificationsScreen*>(f.app->routerView()->currentPage());
+        QVERIFY(list);
+        QTRY_COMPARE(list->tiles().size(), 1);
+        QTest::mouseClick(list->tiles()[0], Qt::LeftButton);
+        auto* sheet = qobject_cast<NotificationDetailSheet*>(ModalOverlay::openDialogs(f.app.get()).value(0));
+        QVERIFY(sheet);
+        QTest::mouseClick(sheet->actionButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.app->routerView()->currentPage(), shell);
+        QTRY_COMPARE(shell->currentId(), u"attendance"_s);
+        QCOMPARE(shell->scaffold()->title(), u"Attendance"_s);
+        QTRY_VERIFY(!f.container->read(staffNavRequestProvider));
     }
 
     void minimisingTheWindowHidesTheApplication() {

@@ -1,15 +1,150 @@
-#include "staff_shell_scaffold.h"
+#include "shells/staff/screens/staff_shell_scaffold.h"
 
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/auth/auth_providers.h"
 #include "core/notifications/widgets/notification_bell.h"
-#include "shells/shared/widgets/placeholder_page.h"
+#include "core/sync/sync_providers.h"
+#include "core/ui/alert_dialog.h"
+#include "core/ui/first_frame.h"
+#include "core/ui/icon_button.h"
+#include "core/ui/page_scaffold.h"
+#include "shells/staff/data/staff_gates.h"
+#include "shells/staff/data/staff_loaders.h"
+#include "shells/staff/widgets/staff_drawer.h"
 
 namespace zorvi {
 
 using namespace Qt::StringLiterals;
 
-StaffShellScaffold::StaffShellScaffold(ProviderContainer& container, QWidget* parent) : QWidget(parent) {
-    fillWorkspacePlaceholder(this, u"StaffShellScaffold"_s, u"Staff workspace"_s, adultLogOut(container),
-                             {new NotificationBell(container)});
+namespace {
+
+QCoro::Task<> nothingToRefresh() {
+    co_return;
+}
+
+QString unsentChangesText(int count) {
+    return QString::number(count) +
+           u" item(s) have not reached the server yet. They stay on this phone and are sent the next time you sign "
+           u"in."_s;
+}
+
+}  // namespace
+
+StaffShellScaffold::StaffShellScaffold(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container) {
+    setObjectName(u"StaffShellScaffold"_s);
+    m_scaffold = new PageScaffold(QString(), this);
+    m_scaffold->addActionWidget(new NotificationBell(container));
+    m_logOut = m_scaffold->addAction(u"logout"_s, u"Log out"_s);
+    m_logOut->setObjectName(u"logOutButton"_s);
+    connect(m_logOut, &QToolButton::clicked, this, [this] { confirmLogout(); });
+
+    m_drawer = new StaffDrawer(
+        container, m_selectedId, [this](const QString& id) { select(id); }, this);
+    m_scaffold->setDrawer(m_drawer);
+
+    // The body sits in a holder of ours, so that a screen replaced from inside its own click handler is
+    // deleted after the event rather than under it.
+    auto* holder = new QWidget;
+    m_bodyLayout = new QVBoxLayout(holder);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_scaffold->setBody(holder);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scaffold);
+
+    m_destinationsSubscription =
+        container.listen(visibleStaffDestinationsProvider, [this](const QList<StaffDestination>&) { update(); });
+    m_navRequestSubscription = container.listen(
+        staffNavRequestProvider, [this](const std::optional<StaffNavRequest>& next) { applyNavRequest(next); });
+    update();
+    // A request left before the shell existed (a notification tapped on another page) is applied once the
+    // shell is on screen.
+    afterFirstFrame(this, [this] {
+        if (!m_requestApplied) {
+            applyNavRequest(m_container.read(staffNavRequestProvider));
+        }
+    });
+}
+
+StaffShellScaffold::~StaffShellScaffold() = default;
+
+void StaffShellScaffold::select(const QString& id) {
+    m_selectedId = id;
+    update();
+}
+
+void StaffShellScaffold::update() {
+    const QList<StaffDestination> visible = m_container.read(visibleStaffDestinationsProvider);
+    const auto selected = std::find_if(visible.cbegin(), visible.cend(),
+                                       [this](const StaffDestination& d) { return d.id == m_selectedId; });
+    // Home is always the first row; the fallback does not change the stored selection.
+    const StaffDestination current = selected != visible.cend() ? *selected : visible.value(0);
+    m_scaffold->setTitle(current.label);
+    m_drawer->setSelectedId(m_selectedId);
+    if (current.id != m_currentId || !m_body) {
+        showBody(current.id);
+    }
+}
+
+void StaffShellScaffold::showBody(const QString& id) {
+    if (m_body) {
+        m_body->hide();
+        m_bodyLayout->removeWidget(m_body);
+        m_body->deleteLater();
+    }
+    m_currentId = id;
+    QWidget* body = buildStaffDestination(m_container, id, [this](const QString& next) { select(next); });
+    m_body = body;
+    m_bodyLayout->addWidget(body);
+    if (auto* refreshable = dynamic_cast<StaffRefreshable*>(body)) {
+        QPointer<QWidget> target(body);
+        m_scaffold->setRefreshAction(
+            [target, refreshable]() -> QCoro::Task<> { return target ? refreshable->refresh() : nothingToRefresh(); });
+    } else {
+        m_scaffold->setRefreshAction({});
+    }
+}
+
+void StaffShellScaffold::applyNavRequest(const std::optional<StaffNavRequest>& request) {
+    if (!request) {
+        return;
+    }
+    m_requestApplied = true;
+    const QString& tab = request->tab;
+    const bool hiddenTeaching = isTeachingDestination(tab) && !m_container.read(canSeeTeachingTabsProvider);
+    if (isRequestableDestination(tab) && !hiddenTeaching) {
+        select(tab);
+        if (tab == u"lesson_plans"_s) {
+            m_container.invalidate(myLessonPlansProvider);
+            m_container.invalidate(pendingLessonPlansProvider);
+            if (request->planId) {
+                m_container.read(lessonPlanOpenRequestProvider.controller())
+                    ->set(LessonPlanOpenRequest{*request->planId, request->review});
+            }
+        }
+    }
+    // Cleared right after this work, and only while the shell exists.
+    QTimer::singleShot(0, this, [this] { m_container.read(staffNavRequestProvider.controller())->set(std::nullopt); });
+}
+
+QCoro::Task<> StaffShellScaffold::confirmLogout() {
+    QPointer<StaffShellScaffold> self(this);
+    // A count not yet known counts as nothing waiting.
+    const AsyncValue<int> pending = m_container.read(pendingCountProvider);
+    const int count = pending.hasValue() && !pending.hasError() ? pending.value() : 0;
+    std::shared_ptr<AuthController> controller = m_container.read(authControllerProvider);
+    if (count > 0) {
+        const bool confirmed =
+            co_await AlertDialog::confirm(this, u"Unsent changes"_s, unsentChangesText(count), u"Log out"_s);
+        if (!confirmed || !self) {
+            co_return;
+        }
+    }
+    co_await controller->logout();
 }
 
 }  // namespace zorvi
