@@ -1,12 +1,15 @@
 #include "shells/staff/widgets/staff_drawer.h"
 
+#include <QEvent>
 #include <QPointer>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/auth/auth_providers.h"
 #include "core/auth/router/router.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_providers.h"
+#include "core/ui/divider.h"
 #include "core/ui/list_tile.h"
 #include "core/ui/snack_bar_host.h"
 #include "shells/shared/utils/logout_flow.h"
@@ -124,12 +127,11 @@ void StaffDrawer::rebuild(const QList<StaffDestination>& destinations) {
     }
     setSelectedId(selectedId());
 
-    addDivider();
-    m_switcher = new ShellSwitcherTile(m_container);
-    addWidget(m_switcher);
+    addWidget(switcherWithDivider());
 
     addDivider();
     m_syncNow = new ListTile(u"Sync now"_s);
+    m_syncNow->setPillShape(true);
     m_syncNow->setObjectName(u"syncNowTile"_s);
     m_syncNow->setLeadingIcon(u"sync"_s);
     connect(m_syncNow, &ListTile::clicked, this, [this] { syncNow(); });
@@ -137,6 +139,7 @@ void StaffDrawer::rebuild(const QList<StaffDestination>& destinations) {
 
     addDivider();
     m_changePassword = new ListTile(u"Change password"_s);
+    m_changePassword->setPillShape(true);
     m_changePassword->setObjectName(u"changePasswordTile"_s);
     m_changePassword->setLeadingIcon(u"lock"_s);
     connect(m_changePassword, &ListTile::clicked, this, [this] {
@@ -147,6 +150,7 @@ void StaffDrawer::rebuild(const QList<StaffDestination>& destinations) {
 
     addDivider();
     m_logOut = new ListTile(u"Log out"_s);
+    m_logOut->setPillShape(true);
     m_logOut->setObjectName(u"logOutTile"_s);
     m_logOut->setLeadingIcon(u"logout"_s);
     connect(m_logOut, &ListTile::clicked, this, [this] { confirmAndLogout(m_logOut, &m_container); });
@@ -156,6 +160,32 @@ void StaffDrawer::rebuild(const QList<StaffDestination>& destinations) {
     m_pending = -1;
     showPending(pending);
     watchBadges();
+}
+
+QWidget* StaffDrawer::switcherWithDivider() {
+    // The switcher hides itself when there is no other workspace; its divider goes with it.
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_switcherDivider = new QWidget(box);
+    auto* line = new QVBoxLayout(m_switcherDivider);
+    line->setContentsMargins(28, 6, 28, 6);
+    line->addWidget(new Divider(Qt::Horizontal, m_switcherDivider));
+    column->addWidget(m_switcherDivider);
+    m_switcher = new ShellSwitcherTile(m_container, box);
+    column->addWidget(m_switcher);
+    m_switcherDivider->setVisible(!m_switcher->isHidden());
+    m_switcher->installEventFilter(this);
+    return box;
+}
+
+bool StaffDrawer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_switcher && m_switcherDivider &&
+        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+        m_switcherDivider->setVisible(event->type() == QEvent::ShowToParent);
+    }
+    return NavigationDrawer::eventFilter(watched, event);
 }
 
 void StaffDrawer::showPending(int count) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 
 #include "core/providers/provider_container.h"
@@ -43,6 +44,7 @@ public:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void watch();
@@ -50,6 +52,7 @@ private:
     void showSession(const AsyncValue<AuthSession>& session);
     void showPending(int count);
     void watchBadges();
+    QWidget* switcherWithDivider();
     QCoro::Task<> syncNow();
 
     ProviderContainer& m_container;
@@ -59,6 +62,7 @@ private:
     ListTile* m_changePassword = nullptr;
     ListTile* m_logOut = nullptr;
     ShellSwitcherTile* m_switcher = nullptr;
+    QPointer<QWidget> m_switcherDivider;
     QList<StaffDestination> m_shown;
     int m_pending = 0;
     Subscription m_sessionSubscription;
