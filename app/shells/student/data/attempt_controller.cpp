@@ -97,6 +97,9 @@ QCoro::Task<> AttemptController::load() {
 }
 
 QCoro::Task<> AttemptController::runLoad(std::shared_ptr<AttemptController> self) {
+    if (self->m_ended) {
+        co_return;
+    }
     self->stopTicking();
     AttemptState loading = self->state();
     loading.phase = AttemptPhase::Loading;
@@ -200,7 +203,7 @@ void AttemptController::tick() {
 }
 
 void AttemptController::choose(qint64 questionId, QString letter) {
-    if (state().phase != AttemptPhase::Taking || state().remaining.count() == 0) {
+    if (m_ended || state().phase != AttemptPhase::Taking || state().remaining.count() == 0) {
         return;
     }
     AttemptState next = state();
@@ -224,17 +227,27 @@ QCoro::Task<> AttemptController::drainWrites(std::shared_ptr<AttemptController> 
     while (!self->m_writes.empty()) {
         Write write = std::move(self->m_writes.front());
         self->m_writes.pop_front();
-        try {
-            QCoro::Task<EnqueueResult> queued =
-                self->m_outbox->enqueue(write.label, Endpoints::attemptAnswer(self->m_attempt.attemptId), true,
-                                        write.label, std::move(write.payload), kShellScope, self->m_owner);
-            co_await queued;
-            if (!self->m_ended && self->m_onAnswerQueued) {
-                const std::function<void()> notify = self->m_onAnswerQueued;
-                notify();
+        // A failed write is tried again at once: the row is what keeps the answer if the student leaves
+        // before submitting. Given up after a few tries, or when a later answer to the question is queued.
+        for (int tries = 1;; ++tries) {
+            try {
+                QCoro::Task<EnqueueResult> queued =
+                    self->m_outbox->enqueue(write.label, Endpoints::attemptAnswer(self->m_attempt.attemptId), true,
+                                            write.label, write.payload, kShellScope, self->m_owner);
+                co_await queued;
+                if (!self->m_ended && self->m_onAnswerQueued) {
+                    const std::function<void()> notify = self->m_onAnswerQueued;
+                    notify();
+                }
+                break;
+            } catch (const std::exception&) {
+                // The answer stays in the state and reaches the server with the sync at submission.
             }
-        } catch (const std::exception&) {
-            // The answer stays in the state and reaches the server with the sync at submission.
+            const bool replaced = std::any_of(self->m_writes.begin(), self->m_writes.end(),
+                                              [&write](const Write& later) { return later.label == write.label; });
+            if (replaced || tries >= kWriteTries) {
+                break;
+            }
         }
     }
     self->m_writing = false;
@@ -256,7 +269,7 @@ QCoro::Task<> AttemptController::submit() {
 
 QCoro::Task<> AttemptController::runSubmit(std::shared_ptr<AttemptController> self) {
     const AttemptPhase phase = self->state().phase;
-    if (phase == AttemptPhase::Submitting || phase == AttemptPhase::Submitted) {
+    if (self->m_ended || phase == AttemptPhase::Submitting || phase == AttemptPhase::Submitted) {
         co_return;
     }
     self->m_lastSubmitAttemptAt = self->m_clock->monotonic();
@@ -336,7 +349,7 @@ QCoro::Task<> AttemptController::ensureAnalysis() {
 }
 
 QCoro::Task<> AttemptController::runAnalysis(std::shared_ptr<AttemptController> self) {
-    if (self->state().analysis) {
+    if (self->m_ended || self->state().analysis) {
         co_return;
     }
     QCoro::Task<ApiResult<AttemptAnalysis>> fetch = self->m_repository->fetchAnalysis(self->m_attempt.attemptId);

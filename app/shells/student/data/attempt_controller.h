@@ -56,6 +56,8 @@ class AttemptController : public Controller<AttemptState>, public std::enable_sh
 public:
     static constexpr std::chrono::seconds kTick{1};
     static constexpr std::chrono::seconds kTimeUpRetry{5};
+    // Tries of one answer's outbox write.
+    static constexpr int kWriteTries = 3;
     static inline const QString kShellScope = QStringLiteral("student");
 
     // owner: whose outbox rows the answers are ("student:<id>").
