@@ -258,12 +258,11 @@ private Q_SLOTS:
         f.start();
         QTRY_COMPARE(f.owner(), u"user:3"_s);
 
-        f.container->read(currentStudentIdProvider.controller())->set(44);
-        f.container->read(studentModeProvider.controller())->set(true);
+        signInStudent(*f.container, Student{44, u"Ada"_s, {}, {}});
         QTRY_COMPARE(f.owner(), u"student:44"_s);
         QCOMPARE(f.scope(), u"student"_s);
 
-        f.container->read(currentStudentIdProvider.controller())->set(std::nullopt);
+        f.container->read(currentStudentProvider.controller())->set(std::nullopt);
         QTRY_COMPARE(f.owner(), QString());
         QCOMPARE(f.scope(), u"student"_s);
         const auto outbox = f.container->read(outboxRepositoryProvider);
@@ -274,6 +273,29 @@ private Q_SLOTS:
         f.container->read(studentModeProvider.controller())->set(false);
         QTRY_COMPARE(f.owner(), u"user:3"_s);
         QCOMPARE(f.scope(), u"parent"_s);
+    }
+
+    // Signing a student in opens the exam list and queues for the student; signing out returns to the
+    // sign-in page and leaves the queued answers alone.
+    void studentSignInOpensTheExamList() {
+        Fixture f;
+        f.start();
+        QTRY_COMPARE(f.location(), u"/login"_s);
+        signInStudent(*f.container, Student{44, u"Ada"_s, u"JSS 1"_s, u"ZA/044"_s});
+        QTRY_COMPARE(f.location(), u"/student/exams"_s);
+        QCOMPARE(f.app->routerView()->currentPage()->objectName(), u"ExamListScreen"_s);
+        QTRY_COMPARE(f.owner(), u"student:44"_s);
+        QCOMPARE(f.scope(), u"student"_s);
+        const auto outbox = f.container->read(outboxRepositoryProvider);
+        QVERIFY(test::await(outbox->enqueue(u"attempt:5:q:1"_s, u"/x"_s, true, u"attempt:5:q:1"_s, Json::object(),
+                                            u"student"_s, f.owner()))
+                    .ok());
+
+        signOutStudent(*f.container);
+        QTRY_COMPARE(f.location(), u"/login"_s);
+        QTRY_VERIFY(!f.scope());
+        QCOMPARE(f.owner(), QString());
+        QCOMPARE(*test::await(outbox->pendingCount(u"student"_s, u"student:44"_s)).value, 1);
     }
 
     void logOutReturnsToTheSignInPage() {

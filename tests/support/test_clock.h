@@ -21,6 +21,8 @@ public:
     TestClock& operator=(const TestClock&) = delete;
 
     QDateTime now() const override { return m_now; }
+    // Moves with advance() only: setNow() leaves it where it is.
+    std::chrono::microseconds monotonic() const override { return std::chrono::milliseconds(m_elapsed); }
     ClockTimer* createTimer(QObject* parent) override;
 
     // Sets the time of day without running any timer (a jump of the wall clock).

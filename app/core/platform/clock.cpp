@@ -2,6 +2,10 @@
 
 namespace zorvi {
 
+std::chrono::microseconds Clock::monotonic() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
 void Clock::singleShot(std::chrono::milliseconds delay, QObject* context, std::function<void()> fn) {
     // Parented to the context, so the timer (and the call) die with it.
     ClockTimer* timer = createTimer(context);

@@ -31,6 +31,9 @@ public:
 
     // The current local time.
     virtual QDateTime now() const = 0;
+    // A monotonic reading from an arbitrary start: differences measure time that passed, whatever
+    // happens to the time of day meanwhile.
+    virtual std::chrono::microseconds monotonic() const;
     // A new stopped timer owned by parent.
     virtual ClockTimer* createTimer(QObject* parent) = 0;
 

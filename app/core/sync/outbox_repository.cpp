@@ -238,6 +238,23 @@ QFuture<int> postDeleteForLabelPrefix(AppDatabase* db, QString prefix, QString o
     });
 }
 
+QFuture<QList<OutboxRow>> postPendingForLabelPrefix(AppDatabase* db, QString prefix, QString owner) {
+    return db->run<QList<OutboxRow>>([prefix, owner](DbConnection& connection) {
+        SQLite::Statement select = connection.prepare(
+            u"SELECT "_s + T::selectColumnsSql() +
+            u" FROM outbox_entries WHERE shell_scope = 'student' AND status = ? AND label LIKE ? AND "_s +
+            kOwnerFilter + u" ORDER BY created_at ASC, id ASC"_s);
+        T::bind(select, 1, QString(T::kStatusPending));
+        T::bind(select, 2, QString(prefix + u'%'));
+        bindOwner(select, 3, owner);
+        QList<OutboxRow> rows;
+        while (select.executeStep()) {
+            rows.append(T::readRow(select));
+        }
+        return rows;
+    });
+}
+
 // The request a row stands for: its method, and its payload as an object that carries the row's client
 // request id. A payload that is not a JSON object is sent as an object holding only that id.
 std::optional<Json> bodyFor(const OutboxRow& row, const QString& method) {
@@ -333,6 +350,11 @@ QCoro::Task<int> OutboxRepository::failedCount(QString shellScope, QString owner
 
 QCoro::Task<std::optional<OutboxRow>> OutboxRepository::findByRequestId(QString clientRequestId) {
     auto reply = postFindByRequestId(m_db, std::move(clientRequestId));
+    co_return co_await reply;
+}
+
+QCoro::Task<QList<OutboxRow>> OutboxRepository::pendingForLabelPrefix(QString prefix, QString owner) {
+    auto reply = postPendingForLabelPrefix(m_db, std::move(prefix), std::move(owner));
     co_return co_await reply;
 }
 

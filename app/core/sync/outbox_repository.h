@@ -84,6 +84,10 @@ public:
     // The row with that client request id, in any scope, status or owner, or none.
     QCoro::Task<std::optional<OutboxRow>> findByRequestId(QString clientRequestId);
 
+    // The owner's "student" rows (and those without owner) not yet delivered ("pending", claimed ones
+    // included) whose label matches prefix + "%" (SQL LIKE), oldest first.
+    QCoro::Task<QList<OutboxRow>> pendingForLabelPrefix(QString prefix, QString owner);
+
     // Deletes the owner's "student" rows (and those without owner) whose label matches prefix + "%"
     // (SQL LIKE); returns how many.
     QCoro::Task<int> deleteForLabelPrefix(QString prefix, QString owner);
