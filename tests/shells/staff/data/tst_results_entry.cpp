@@ -182,6 +182,24 @@ private Q_SLOTS:
                  QByteArray("subject=Maths&term=First+Term&session=2025%2F2026"));
     }
 
+    // A new sign-in brings a new controller, which loads again; edits the old one still had due are queued
+    // for the person who typed them.
+    void newSignInRebuildsTheController() {
+        Rig rig;
+        ClassEntry entry(rig);
+        QVERIFY(entry.waitReady());
+        const std::shared_ptr<ResultsController> first = entry.controller();
+        entry.set(2, 8);
+        setTestSession(*rig.container, makeSession(u"staff"_s, {}, false, 5, u"token-2"_s));
+        QTRY_VERIFY(entry.controller() != first);
+        QVERIFY(first->isDisposed());
+        QVERIFY(entry.waitReady());
+        QCOMPARE(rig.backend.requests("GET", u"/attendance/students"_s).size(), 2);
+        rig.settleDatabase();
+        QCOMPARE(rig.rows(kBatchKey).size(), 1);
+        QCOMPARE(describeEntries(rig.rows(kBatchKey)[0].payload), u"2:8"_s);
+    }
+
     // A failed load keeps the rows of the last one and says why; the retry loads again.
     void loadFailures_data() {
         QTest::addColumn<FakeReply>("roster");
