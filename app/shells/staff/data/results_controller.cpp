@@ -24,7 +24,7 @@ QString couldNotSave(const QString& reason) {
     return u"Could not save: "_s + reason;
 }
 
-// The result's data, or the error's message.
+// The message of a failed result.
 template <typename T>
 std::optional<QString> failureOf(const ApiResult<T>& result) {
     if (const ApiError* error = result.errorIf()) {
