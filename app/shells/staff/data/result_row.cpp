@@ -63,4 +63,24 @@ ResultRow ResultRow::withSlot(QStringView slot, double value) const {
     return row;
 }
 
+ResultRow ResultRow::copyWith(const ScoreChanges& changes) const {
+    ResultRow row = *this;
+    row.ca1 = changes.ca1.value_or(ca1);
+    row.ca2 = changes.ca2.value_or(ca2);
+    row.ca3 = changes.ca3.value_or(ca3);
+    row.project = changes.project.value_or(project);
+    row.assignment = changes.assignment.value_or(assignment);
+    row.attendanceScore = changes.attendanceScore.value_or(attendanceScore);
+    row.exam = changes.exam.value_or(exam);
+    return row;
+}
+
+double ResultRow::scoreSum() const {
+    double sum = 0;
+    for (const auto& [key, score] : kSlots) {
+        sum += this->*score;
+    }
+    return sum;
+}
+
 }  // namespace zorvi

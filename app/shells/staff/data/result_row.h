@@ -3,10 +3,22 @@
 #include <QString>
 #include <QStringView>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace zorvi {
 
 using Json = nlohmann::ordered_json;
+
+// Scores to replace in a row; absent ones are kept.
+struct ScoreChanges {
+    std::optional<double> ca1 = std::nullopt;
+    std::optional<double> ca2 = std::nullopt;
+    std::optional<double> ca3 = std::nullopt;
+    std::optional<double> project = std::nullopt;
+    std::optional<double> assignment = std::nullopt;
+    std::optional<double> attendanceScore = std::nullopt;
+    std::optional<double> exam = std::nullopt;
+};
 
 // One student's seven scores in one subject, term and session. The score keys ("ca1" … "exam") are also the
 // slot keys of the assessment profile's components.
@@ -33,6 +45,10 @@ struct ResultRow {
     double valueForSlot(QStringView slot) const;
     // A copy with that slot's score replaced; the row unchanged for a key that is not a score.
     ResultRow withSlot(QStringView slot, double value) const;
+    // A copy with the given scores replaced; student, subject, term and session stay.
+    ResultRow copyWith(const ScoreChanges& changes) const;
+    // The seven scores added up, whatever a profile enables.
+    double scoreSum() const;
 
     bool operator==(const ResultRow&) const = default;
 };

@@ -124,6 +124,9 @@ private Q_SLOTS:
         QCOMPARE(row.withSlot(u"homework", 5), row);
         QCOMPARE(row.withSlot(u"ca2", 8).ca2, 8.0);
         QCOMPARE(row.withSlot(u"ca2", 8).ca1, 7.5);
+        const ResultRow changed = row.copyWith({.ca2 = 3, .attendanceScore = 2, .exam = 0});
+        QCOMPARE(changed, (ResultRow{3, u"Maths"_s, u"First Term"_s, u"2025/2026"_s, 7.5, 3, 0, 0, 0, 2, 0}));
+        QCOMPARE(changed.scoreSum(), 12.5);
     }
 
     void profileDefaults() {
@@ -203,6 +206,14 @@ private Q_SLOTS:
         QTest::newRow("in a band") << QByteArray() << 85.0 << u"A"_s << u"Distinction"_s;
         QTest::newRow("band ends included") << QByteArray() << 79.0 << u"B"_s << u"Upper Credit"_s;
         QTest::newRow("between bands, the ladder") << QByteArray() << 79.5 << u"B"_s << u"Upper Credit"_s;
+        QTest::newRow("top band's floor") << QByteArray() << 80.0 << u"A"_s << u"Distinction"_s;
+        QTest::newRow("top band's ceiling") << QByteArray() << 100.0 << u"A"_s << u"Distinction"_s;
+        QTest::newRow("69.5, the ladder") << QByteArray() << 69.5 << u"C"_s << u"Credit"_s;
+        QTest::newRow("59.5, the ladder") << QByteArray() << 59.5 << u"D"_s << u"Pass"_s;
+        QTest::newRow("pass band's floor") << QByteArray() << 50.0 << u"D"_s << u"Pass"_s;
+        QTest::newRow("49.5, the ladder") << QByteArray() << 49.5 << u"E"_s << u"Marginal Pass"_s;
+        QTest::newRow("39.5, below the ladder") << QByteArray() << 39.5 << u"F"_s << u"Fail"_s;
+        QTest::newRow("zero") << QByteArray() << 0.0 << u"F"_s << u"Fail"_s;
         QTest::newRow("above every band") << QByteArray() << 100.5 << u"A"_s << u"Distinction"_s;
         QTest::newRow("below every band") << QByteArray() << -1.0 << u"F"_s << u"Fail"_s;
         QTest::newRow("not a number") << QByteArray() << std::numeric_limits<double>::quiet_NaN() << u"F"_s
