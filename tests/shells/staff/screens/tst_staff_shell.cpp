@@ -222,7 +222,9 @@ private Q_SLOTS:
             QCoro::waitFor(container.readFuture(authSessionProvider));
         }
         QCOMPARE(idsOf(container.read(visibleStaffDestinationsProvider)), ids);
+        // A restore still pending ends before the container goes.
         hold.open();
+        QCoro::waitFor(container.readFuture(authSessionProvider));
     }
 
     void destinationsFollowThePermissions() {
