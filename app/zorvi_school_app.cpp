@@ -25,6 +25,7 @@ ZorviSchoolApp::ZorviSchoolApp(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
     setObjectName(u"ZorviSchoolApp"_s);
     setWindowTitle(kTitle.toString());
+    setMinimumSize(kMinimumSize);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Theme::kPageBackground);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -26,6 +27,8 @@ public:
     ~ZorviSchoolApp() override;
 
     static constexpr QStringView kTitle = u"Zorvi Academy";
+    // Every page stays usable down to this size (the window cannot be made smaller).
+    static constexpr QSize kMinimumSize{360, 520};
 
     Router& router() const { return *m_router; }
     RouterView* routerView() const { return m_routerView; }

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "core/auth/auth_providers.h"
+#include "core/auth/auth_repository.h"
 #include "core/auth/inactivity_guard_model.h"
 #include "core/auth/router/router.h"
 #include "core/auth/router/router_view.h"
@@ -26,6 +27,8 @@
 #include "core/sync/outbox_repository.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_providers.h"
+#include "core/ui/alert_dialog.h"
+#include "core/ui/banner.h"
 #include "core/ui/button.h"
 #include "core/ui/modal_overlay.h"
 #include "core/ui/page_scaffold.h"
@@ -34,6 +37,7 @@
 #include "session_effect.h"
 #include "shells/parent/data/parent_nav_request.h"
 #include "shells/parent/data/selected_child_id_provider.h"
+#include "shells/shared/utils/logout_flow.h"
 #include "shells/staff/screens/staff_home_screen.h"
 #include "shells/staff/screens/staff_shell_scaffold.h"
 #include "shells/student/data/current_student_id_provider.h"
@@ -298,18 +302,111 @@ private Q_SLOTS:
         QCOMPARE(*test::await(outbox->pendingCount(u"student"_s, u"student:44"_s)).value, 1);
     }
 
-    void logOutReturnsToTheSignInPage() {
+    // Every stand-in's "Log out" asks first; "Cancel" keeps the session, "Log out" ends it.
+    void logOutAsksFirst_data() {
+        QTest::addColumn<QString>("shell");
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("parent") << u"parent"_s << u"/parent/home"_s << logoutDialogText(0) << u"/login"_s;
+        QTest::newRow("proprietor") << u"proprietor"_s << u"/proprietor/home"_s << logoutDialogText(0) << u"/login"_s;
+        // The student leaves student mode; the adult session stored beside it stays.
+        QTest::newRow("student") << u"student"_s << u"/student/exams"_s << studentLogoutDialogText(0)
+                                 << u"/parent/home"_s;
+    }
+    void logOutAsksFirst() {
+        QFETCH(QString, shell);
+        QFETCH(QString, home);
+        QFETCH(QString, question);
+        QFETCH(QString, after);
+        const QString asked = question;
         Fixture f;
         f.storeParent(R"([])");
+        if (shell == u"proprietor"_s) {
+            f.storage->setEntry(TokenStore::kShell, shell);
+        }
         f.start();
-        QTRY_COMPARE(f.location(), u"/parent/home"_s);
-        auto* logOut = f.app->routerView()->currentPage()->findChild<QPushButton*>(u"logOutButton"_s);
-        QVERIFY(logOut);
-        QTest::mouseClick(logOut, Qt::LeftButton);
+        if (shell == u"student"_s) {
+            QTRY_COMPARE(f.location(), u"/parent/home"_s);
+            f.container->read(studentModeProvider.controller())->set(true);
+        }
+        QTRY_COMPARE(f.location(), home);
+        const auto logOut = [&f] {
+            auto* button = f.app->routerView()->currentPage()->findChild<QPushButton*>(u"logOutButton"_s);
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+        const auto dialog = [&f] {
+            return qobject_cast<AlertDialog*>(ModalOverlay::openDialogs(f.app.get()).value(0));
+        };
+
+        logOut();
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialog()->title(), u"Log out?"_s);
+        QCOMPARE(dialog()->text(), asked);
+        QTest::mouseClick(dialog()->action(u"Cancel"_s), Qt::LeftButton);
+        QTRY_VERIFY(!dialog());
+        QCOMPARE(f.location(), home);
+        QVERIFY(f.storage->contains(TokenStore::kToken));
+
+        logOut();
+        QTRY_VERIFY(dialog());
+        QTest::mouseClick(dialog()->action(u"Log out"_s), Qt::LeftButton);
+        QTRY_COMPARE(f.location(), after);
+        QCOMPARE(f.storage->contains(TokenStore::kToken), shell == u"student"_s);
+        if (shell != u"student"_s) {
+            QTRY_VERIFY(!f.scope());
+            QCOMPARE(f.owner(), QString());
+        }
+    }
+
+    // Without a working credential store the sign-in page still reaches the server (nothing needs a token there),
+    // and a session that cannot be kept is refused in plain words.
+    void unavailableSecureStorageSignsNobodyIn() {
+        Fixture f;
+        f.storage->failWith(u"Secure storage is not available: Object does not exist at path"_s);
+        f.backend.on("GET", u"/app/school-contact"_s, FakeReply::json(R"({"success":true,"school_phone":"0803"})"));
+        f.backend.on("POST", u"/app-login"_s, FakeReply::json(signedInAs(u"parent"_s, false)));
+        f.start();
         QTRY_COMPARE(f.location(), u"/login"_s);
+        auto* login = qobject_cast<LoginScreen*>(f.app->routerView()->currentPage());
+        QVERIFY(login);
+        QTRY_COMPARE(login->schoolPhone(), u"0803"_s);
+
+        typeInto(login->phoneField(), u"08031234567"_s);
+        typeInto(login->passwordField(), u"secret1"_s);
+        QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+        auto* error = login->findChild<Banner*>(u"errorBanner"_s);
+        QTRY_VERIFY(error->isVisible());
+        QCOMPARE(error->text(), AuthRepository::kSessionNotStored.toString());
+        QCOMPARE(f.backend.requests("POST", u"/app-login"_s).size(), 1);
+        QCOMPARE(f.location(), u"/login"_s);
         QVERIFY(!f.storage->contains(TokenStore::kToken));
-        QTRY_VERIFY(!f.scope());
-        QCOMPARE(f.owner(), QString());
+    }
+
+    // The window cannot be made smaller than the size every page is laid out for, and at that size the sign-in
+    // page's texts and fields are whole.
+    void minimumSizeKeepsTheSignInPageUsable() {
+        Fixture f;
+        f.start();
+        QTRY_COMPARE(f.location(), u"/login"_s);
+        f.app->resize(200, 200);
+        QCOMPARE(f.app->size(), ZorviSchoolApp::kMinimumSize);
+        auto* login = qobject_cast<LoginScreen*>(f.app->routerView()->currentPage());
+        QVERIFY(login);
+        QCoreApplication::processEvents();
+        for (const char* name : {"title", "subtitle", "phoneField", "passwordField", "signInButton", "studentButton"}) {
+            auto* widget = login->findChild<QWidget*>(QString::fromLatin1(name));
+            QVERIFY2(widget, name);
+            const QRect at(widget->mapTo(f.app.get(), QPoint(0, 0)), widget->size());
+            QVERIFY2(at.left() >= 0 && at.right() < f.app->width(), name);
+            QVERIFY2(widget->width() >= widget->minimumSizeHint().width(), name);
+            if (widget->hasHeightForWidth()) {
+                QVERIFY2(widget->height() >= widget->heightForWidth(widget->width()), name);
+            }
+        }
+        QCOMPARE(login->phoneField()->height(), login->passwordField()->height());
+        QVERIFY(!saveScreenshot(f.app.get(), u"login_minimum_size"_s).isNull());
     }
 
     void signInLandsInTheWorkspace_data() {

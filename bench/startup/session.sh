@@ -36,5 +36,4 @@ done
 DISPLAY=":$(cat "$scratch/display")"
 export DISPLAY ZORVI_BENCH_SESSION=1
 
-dbus-run-session -- sh -c 'printf bench | gnome-keyring-daemon --unlock --components=secrets >/dev/null && "$0" "$@"' \
-    "$@"
+sh "$(dirname "$0")/with-keyring.sh" bench "$@"

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 
@@ -81,7 +82,48 @@ std::string DemoSchool::issueToken(const Account& account, const std::string& sh
     const Json payload{{"user_id", account.userId()}, {"shell", shell}, {"nonce", randomHex(4)}};
     std::string token = base64Url(header.dump()) + "." + base64Url(payload.dump()) + "." + randomHex(16);
     sessions[token] = {account.userId(), shell};
+    saveSessions();
     return token;
+}
+
+void DemoSchool::saveSessions() const {
+    if (sessionsFile.empty()) {
+        return;
+    }
+    Json all = Json::object();
+    for (const auto& [token, session] : sessions) {
+        all[token] = Json{{"user_id", session.first}, {"shell", session.second}};
+    }
+    // Written aside and renamed, so a stop in the middle leaves the earlier file whole.
+    const std::string partial = sessionsFile + ".part";
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(sessionsFile).parent_path(), error);
+    {
+        std::ofstream out(partial, std::ios::trunc);
+        out << all.dump(2) << '\n';
+        if (!out) {
+            std::fprintf(stderr, "Could not write %s\n", partial.c_str());
+            return;
+        }
+    }
+    std::filesystem::rename(partial, sessionsFile, error);
+}
+
+void loadSessions(DemoSchool& school) {
+    std::ifstream in(school.sessionsFile);
+    if (!in) {
+        return;
+    }
+    const Json all = Json::parse(in, nullptr, false);
+    if (!all.is_object()) {
+        std::fprintf(stderr, "Ignoring %s: not a JSON object\n", school.sessionsFile.c_str());
+        return;
+    }
+    for (const auto& [token, session] : all.items()) {
+        if (session.is_object() && session.value("user_id", 0) != 0) {
+            school.sessions[token] = {session.value("user_id", 0), session.value("shell", "")};
+        }
+    }
 }
 
 bool loadAccounts(DemoSchool& school, const std::string& path) {

@@ -27,6 +27,8 @@ struct DemoSchool {
     std::string schoolPhone = "0803 555 0100";
     std::vector<Account> accounts;
     std::map<std::string, std::pair<int, std::string>> sessions;  // token -> (user id, active shell)
+    // Where the sessions are kept across restarts of the demo, so a signed-in app stays signed in; empty: nowhere.
+    std::string sessionsFile;
     // In-app notifications by (user id, shell), seeded on first use; read state kept while the server runs.
     std::map<std::pair<int, std::string>, Json> notifications;
 
@@ -36,10 +38,14 @@ struct DemoSchool {
     std::optional<std::pair<Account*, std::string>> sessionOf(const httplib::Request& req);
     // A new token whose payload carries the user id, as the server's tokens do.
     std::string issueToken(const Account& account, const std::string& shell);
+    // Writes the sessions to sessionsFile (when set).
+    void saveSessions() const;
 };
 
 // Loads the accounts; false (with a message on stderr) when the file cannot be read.
 bool loadAccounts(DemoSchool& school, const std::string& path);
+// Reads the sessions kept by an earlier run from school.sessionsFile (none when it is absent or unreadable).
+void loadSessions(DemoSchool& school);
 
 // Writes a JSON reply.
 void reply(httplib::Response& res, int status, const Json& body);

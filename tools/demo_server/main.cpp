@@ -1,6 +1,9 @@
 // Demo backend: serves a small seeded school on 127.0.0.1 and logs one line per request.
-//   zorvi_demo_server [--port N] [--accounts FILE]   (accounts default: demo_accounts.json beside the program)
+//   zorvi_demo_server [--port N] [--accounts FILE] [--data DIR]
+// The accounts default to demo_accounts.json beside the program; DIR (default: demo_data beside the program)
+// keeps the issued sessions, so the app stays signed in when the demo is restarted.
 
+#include <sys/socket.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,13 +14,16 @@
 int main(int argc, char* argv[]) {
     using namespace zorvi::demo;
     int port = 8787;
-    std::string accountsPath =
-        std::string(argv[0]).substr(0, std::string(argv[0]).find_last_of('/') + 1) + "demo_accounts.json";
+    const std::string beside = std::string(argv[0]).substr(0, std::string(argv[0]).find_last_of('/') + 1);
+    std::string accountsPath = beside + "demo_accounts.json";
+    std::string dataFolder = beside + "demo_data";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
             port = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--accounts") == 0 && i + 1 < argc) {
             accountsPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
+            dataFolder = argv[++i];
         }
     }
 
@@ -25,7 +31,15 @@ int main(int argc, char* argv[]) {
     if (!loadAccounts(school, accountsPath)) {
         return 1;
     }
+    school.sessionsFile = dataFolder + "/sessions.json";
+    loadSessions(school);
     httplib::Server server;
+    // Address reuse only (a restart need not wait for old connections); never a port shared with another server,
+    // which would split the requests between the two.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     server.set_tcp_nodelay(true);
     server.set_keep_alive_max_count(100000);
     server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
@@ -42,15 +56,24 @@ int main(int argc, char* argv[]) {
     registerNotificationRoutes(server, school);
     registerStaffRoutes(server, school);
 
+    if (!server.bind_to_port("127.0.0.1", port)) {
+        std::fprintf(stderr,
+                     "Cannot start the demo backend: port %d on 127.0.0.1 is already in use (is another demo backend "
+                     "running?). Stop that program, or choose another port with --port.\n",
+                     port);
+        return 1;
+    }
     std::printf("Zorvi Academy demo backend on http://127.0.0.1:%d\nSign in with (phone / password):\n", port);
     for (const auto& a : school.accounts) {
-        std::printf("  %-12s %-12s %s (%s)\n", a.phone().c_str(), a.password().c_str(),
-                    a.data.value("display_name", "").c_str(), a.data.value("role", "").c_str());
+        const bool mustChange = a.data.value("must_change_password", false);
+        std::printf("  %-12s %-12s %s (%s)%s\n", a.phone().c_str(), a.password().c_str(),
+                    a.data.value("display_name", "").c_str(), a.data.value("role", "").c_str(),
+                    mustChange ? " - must change this password at the first sign-in" : "");
     }
     std::printf("\n");
     std::fflush(stdout);
-    if (!server.listen("127.0.0.1", port)) {
-        std::fprintf(stderr, "Could not listen on 127.0.0.1:%d\n", port);
+    if (!server.listen_after_bind()) {
+        std::fprintf(stderr, "The demo backend stopped listening on 127.0.0.1:%d\n", port);
         return 1;
     }
     return 0;

@@ -98,7 +98,8 @@ struct ApiClient::Exchange {
     int statusCode = 0;
     reply::RawHeaders headers;
     QByteArray body;
-    QString sentToken;  // the bearer token the request carried; empty without one
+    QString sentToken;                        // the bearer token the request carried; empty without one
+    std::optional<QString> tokenReadFailure;  // why the stored token could not be read
 };
 
 ApiClient::ApiClient(QUrl baseUrl, UnauthorizedHandler onUnauthorized, TokenReader readToken, QObject* parent)
@@ -181,10 +182,9 @@ QCoro::Task<ApiClient::Exchange> ApiClient::exchange(Request request) {
         out.failure = reply::failureError(reply::Failure::Cancelled);
         co_return out;
     }
-    if (readFailure) {
-        out.failure = ClientError{*readFailure};
-        co_return out;
-    }
+    // An unreadable store holds no token we could send: requests that need none (sign-in, the school contact)
+    // still go out; one that needed it is answered with the store's failure instead of the server's 401.
+    out.tokenReadFailure = std::move(readFailure);
 
     QNetworkRequest http(urlFor(request.path, request.query));
     for (const auto& [name, value] : std::as_const(request.headers)) {
@@ -292,6 +292,9 @@ QCoro::Task<ApiResult<Json>> ApiClient::send(QString method, QString path, SendO
         co_return *std::move(exchanged.failure);
     }
     ApiResult<Json> result = reply::classifyJsonReply(exchanged.statusCode, exchanged.headers, exchanged.body);
+    if (exchanged.tokenReadFailure && result.hasError() && result.error().statusCode() == 401) {
+        co_return ClientError{*exchanged.tokenReadFailure};
+    }
     if (self && !exchanged.sentToken.isEmpty() && result.hasError() && result.error().statusCode() == 401) {
         co_await self->onUnauthorizedReply(std::move(path), std::move(exchanged.sentToken));
     }
@@ -339,6 +342,9 @@ QCoro::Task<ApiResult<QByteArray>> ApiClient::sendBinary(QByteArray method, QStr
         co_return *std::move(exchanged.failure);
     }
     ApiResult<QByteArray> result = reply::classifyBinaryReply(exchanged.statusCode, exchanged.body);
+    if (exchanged.tokenReadFailure && result.hasError() && result.error().statusCode() == 401) {
+        co_return ClientError{*exchanged.tokenReadFailure};
+    }
     if (self && !exchanged.sentToken.isEmpty() && result.hasError() && result.error().statusCode() == 401) {
         co_await self->onUnauthorizedReply(std::move(path), std::move(exchanged.sentToken));
     }

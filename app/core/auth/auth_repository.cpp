@@ -16,6 +16,12 @@ AuthResult storageFailure(const SecureStorageError& error) {
     return AuthResult::failure(ClientError{QString::fromUtf8(error.what())});
 }
 
+// A session that cannot be stored is no session: the person hears why in plain words, the details go to the log.
+AuthResult sessionNotStored(const SecureStorageError& error) {
+    qWarning("Could not store the session: %s", error.what());
+    return AuthResult::failure(ClientError{AuthRepository::kSessionNotStored.toString()});
+}
+
 // The success result carrying the fields of an accepted session reply.
 AuthResult sessionResult(QString message, const SessionBody& body) {
     AuthResult result;
@@ -81,7 +87,7 @@ QCoro::Task<AuthResult> AuthRepository::login(QString phone, QString password) {
     try {
         co_await m_store->save(std::move(session));
     } catch (const SecureStorageError& error) {
-        failed = storageFailure(error);
+        failed = sessionNotStored(error);
     }
     if (failed) {
         // A half-written session must not be restored later as if it were whole.

@@ -19,6 +19,9 @@ class AuthRepository : public std::enable_shared_from_this<AuthRepository> {
 public:
     static constexpr QStringView kSignedIn = u"Signed in.";
     static constexpr QStringView kPasswordUpdated = u"Password updated.";
+    static constexpr QStringView kSessionNotStored =
+        u"This computer's secure password storage is not available, so you cannot stay signed in. Make sure the "
+        u"desktop's keyring (such as GNOME Keyring or KDE Wallet) is running and unlocked, then sign in again.";
 
     AuthRepository(std::shared_ptr<ApiClient> api, std::shared_ptr<TokenStore> store);
 

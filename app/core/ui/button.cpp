@@ -1,6 +1,7 @@
 #include "core/ui/button.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -119,6 +120,18 @@ void Button::placeSpinner() {
     const int x = (width() - contentWidth) / 2;
     m_spinner->setGeometry(x, (height() - 18) / 2, 18, 18);
     m_spinner->raise();
+}
+
+void Button::keyPressEvent(QKeyEvent* event) {
+    // Outside a dialog Qt presses a focused push button with Space only.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat() &&
+        isEnabled()) {
+        event->accept();
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void Button::resizeEvent(QResizeEvent* event) {

@@ -25,10 +25,13 @@ QFont labelFont() {
     return f;
 }
 
-// The box: paints the rounded outline with a gap for the label.
+// The box: paints the rounded outline with a gap for a floating label, or the label inside when it rests.
 class FieldBox : public QWidget {
 public:
     explicit FieldBox(FieldFrame* frame) : QWidget(frame), m_frame(frame) {}
+
+    // Where the resting label is drawn: over the editor.
+    QWidget* editor = nullptr;
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -38,7 +41,8 @@ protected:
         const QFontMetrics fm(labelFont());
         const qreal top = fm.height() / 2.0;
         const QRectF border = QRectF(rect()).adjusted(1, top, -1, -1);
-        const bool focused = QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget());
+        const bool focused = m_frame->hasFocusWithin();
+        const bool floating = m_frame->isLabelFloating();
         QColor color = c.outline;
         qreal width = 1;
         if (!isEnabled()) {
@@ -51,7 +55,7 @@ protected:
             width = 2;
         }
         const QString label = m_frame->label();
-        const int labelWidth = label.isEmpty() ? 0 : fm.horizontalAdvance(label) + 8;
+        const int labelWidth = label.isEmpty() || !floating ? 0 : fm.horizontalAdvance(label) + 8;
         QPainterPath clip;
         clip.addRect(QRectF(rect()));
         if (labelWidth > 0)
@@ -62,13 +66,22 @@ protected:
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(border.adjusted(width / 2, width / 2, -width / 2, -width / 2), 4, 4);
         p.setClipping(false);
-        if (labelWidth > 0) {
-            QColor labelColor = m_frame->hasError() ? c.error : (focused ? c.primary : c.onSurfaceVariant);
-            if (!isEnabled())
-                labelColor = Theme::withAlpha(c.onSurface, 0.38);
-            p.setPen(labelColor);
+        if (label.isEmpty())
+            return;
+        QColor labelColor = m_frame->hasError() ? c.error : (focused ? c.primary : c.onSurfaceVariant);
+        if (!isEnabled())
+            labelColor = Theme::withAlpha(c.onSurface, 0.38);
+        p.setPen(labelColor);
+        if (floating) {
             p.setFont(labelFont());
             p.drawText(QRectF(16, 0, labelWidth, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, label);
+        } else if (editor) {
+            const QFont resting = Theme::bodyLarge();
+            p.setFont(resting);
+            const QRect at = editor->geometry();
+            const QString shown = QFontMetrics(resting).elidedText(label, Qt::ElideRight, at.width());
+            p.drawText(QRectF(at.left() + 1, border.top(), at.width(), border.height()),
+                       Qt::AlignLeft | Qt::AlignVCenter, shown);
         }
     }
 
@@ -98,6 +111,32 @@ FieldFrame::FieldFrame(const QString& label, QWidget* parent) : QWidget(parent),
     column->addWidget(m_message);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(label);
+    // The focus may leave for a trailing button of the box and go on from there: every move is looked at.
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        const auto inBox = [this](QWidget* w) { return w && (w == m_box || m_box->isAncestorOf(w)); };
+        if (inBox(old) || inBox(now))
+            refreshLabel();
+    });
+}
+
+// The parts go before the frame does, and their focus going with them must not reach a half-destroyed field.
+FieldFrame::~FieldFrame() {
+    disconnect(m_focusWatch);
+}
+
+bool FieldFrame::hasFocusWithin() const {
+    QWidget* focused = QApplication::focusWidget();
+    return focused && m_box->isAncestorOf(focused);
+}
+
+void FieldFrame::refreshLabel() {
+    const bool floating =
+        m_label.isEmpty() || hasFocusWithin() || hasContent() || (m_prefix && !m_prefix->text().isEmpty());
+    if (floating != m_floating) {
+        m_floating = floating;
+        labelFloatingChanged(floating);
+    }
+    m_box->update();
 }
 
 void FieldFrame::setLabel(const QString& label) {
@@ -105,7 +144,7 @@ void FieldFrame::setLabel(const QString& label) {
     setAccessibleName(label);
     if (m_editor)
         m_editor->setAccessibleName(label);
-    m_box->update();
+    refreshLabel();
 }
 
 void FieldFrame::setLeadingIcon(const QString& iconName) {
@@ -132,10 +171,13 @@ void FieldFrame::setPrefix(const QString& prefix) {
     }
     m_prefix->setText(prefix);
     m_prefix->setVisible(!prefix.isEmpty());
+    refreshLabel();
 }
 
 IconButton* FieldFrame::addTrailingAction(const QString& iconName, const QString& toolTip) {
     auto* button = new IconButton(iconName, toolTip, m_box);
+    // As tall as the editor, so a field with an action is as tall as one without.
+    button->setFixedSize(36, 36);
     m_row->addWidget(button);
     return button;
 }
@@ -155,6 +197,8 @@ void FieldFrame::setEditor(QWidget* editor) {
     editor->installEventFilter(this);
     m_row->insertWidget(m_trailingIndex, editor, 1);
     setFocusProxy(editor);
+    static_cast<FieldBox*>(m_box)->editor = editor;
+    refreshLabel();
 }
 
 void FieldFrame::setErrorText(const QString& error) {
@@ -180,7 +224,7 @@ void FieldFrame::updateMessage() {
 
 bool FieldFrame::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        m_box->update();
+        refreshLabel();
     return QWidget::eventFilter(watched, event);
 }
 

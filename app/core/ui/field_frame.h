@@ -13,11 +13,13 @@ class IconLabel;
 // The outlined box shared by the form fields (TextField, TextArea, DropDown): the label on the top border,
 // an optional leading icon and prefix, the editor, trailing icon buttons, and under the box a helper text
 // or, when set, an error text in the error colour (the border turns red too). The border is primary
-// while the editor has the focus.
+// while the editor has the focus. The label rests inside the empty box and floats onto the border once
+// the field has the focus or something to show.
 class FieldFrame : public QWidget {
     Q_OBJECT
 public:
     explicit FieldFrame(const QString& label, QWidget* parent = nullptr);
+    ~FieldFrame() override;
 
     void setLabel(const QString& label);
     QString label() const { return m_label; }
@@ -36,6 +38,11 @@ public:
     // A help text under the box (at most two lines), hidden while an error shows.
     void setHelperText(const QString& helper);
 
+    // The label sits on the border (rather than inside the empty box).
+    bool isLabelFloating() const { return m_floating; }
+    // The keyboard focus is in the box (the editor or one of its buttons).
+    bool hasFocusWithin() const;
+
 protected:
     // The editing widget; placed inside the box. Subclasses call this once.
     void setEditor(QWidget* editor);
@@ -43,6 +50,12 @@ protected:
     QWidget* box() const { return m_box; }
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Whether the editor shows something; a field that says no has its label rest inside the box.
+    virtual bool hasContent() const { return true; }
+    // Works out again where the label goes and repaints the box; subclasses call it when their content changes.
+    void refreshLabel();
+    // Told when the label starts or stops floating (a text field shows its hint only while it floats).
+    virtual void labelFloatingChanged(bool floating) { Q_UNUSED(floating); }
 
 private:
     void updateMessage();
@@ -57,6 +70,8 @@ private:
     QWidget* m_editor = nullptr;
     QLabel* m_message = nullptr;
     int m_trailingIndex = 0;
+    bool m_floating = true;
+    QMetaObject::Connection m_focusWatch;
 };
 
 }  // namespace zorvi

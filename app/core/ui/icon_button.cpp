@@ -14,7 +14,8 @@ IconButton::IconButton(const QString& iconName, const QString& toolTip, QWidget*
     setToolTip(toolTip);
     setAccessibleName(toolTip);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached with Tab; a click leaves the focus where it was (the field being typed in), and no ring stays behind.
+    setFocusPolicy(Qt::TabFocus);
     setAutoRaise(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

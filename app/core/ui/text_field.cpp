@@ -43,10 +43,12 @@ private:
 TextField::TextField(const QString& label, const QString& hint, QWidget* parent) : FieldFrame(label, parent) {
     m_edit = new QLineEdit(this);
     m_edit->setFont(Theme::bodyLarge());
-    m_edit->setPlaceholderText(hint);
     m_edit->setFrame(false);
     m_edit->setMinimumHeight(36);
+    m_hint = hint;
     setEditor(m_edit);
+    labelFloatingChanged(isLabelFloating());
+    connect(m_edit, &QLineEdit::textChanged, this, [this] { refreshLabel(); });
     connect(m_edit, &QLineEdit::textChanged, this, &TextField::textChanged);
     connect(m_edit, &QLineEdit::returnPressed, this, &TextField::submitted);
 }
@@ -66,7 +68,17 @@ void TextField::setText(const QString& text) {
 }
 
 void TextField::setHint(const QString& hint) {
-    m_edit->setPlaceholderText(hint);
+    m_hint = hint;
+    labelFloatingChanged(isLabelFloating());
+}
+
+bool TextField::hasContent() const {
+    return m_edit && !m_edit->text().isEmpty();
+}
+
+void TextField::labelFloatingChanged(bool floating) {
+    if (m_edit)
+        m_edit->setPlaceholderText(floating ? m_hint : QString());
 }
 
 void TextField::setPasswordMode(bool hidden) {

@@ -15,6 +15,7 @@ namespace zorvi {
 // - setAllowedCharacters(re): characters that do not match re (one character each) are dropped;
 // - setLeadingMatch(re): only the leading part of the text that matches re is kept ("^\d*\.?\d{0,2}");
 // - setMaxLength(n): at most n characters; typing into a full field is refused, a longer paste is cut.
+// The hint shows only while the label floats (focus or text), so it is never taken for a typed value.
 // Password mode shows bullets ("•"). A click-to-open field is read-only and reports clicks (and
 // Enter/Space) through clicked(): date and picker fields.
 class TextField : public FieldFrame {
@@ -54,11 +55,14 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool hasContent() const override;
+    void labelFloatingChanged(bool floating) override;
 
 private:
     void installRules();
 
     QLineEdit* m_edit = nullptr;
+    QString m_hint;
     QRegularExpression m_allowed;
     QRegularExpression m_leading;
     int m_maxLength = 0;

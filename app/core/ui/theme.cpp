@@ -116,6 +116,7 @@ QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 
 QPushButton[variant] {
     border-radius: 20px; min-height: 40px; padding: 0 22px; border: 2px solid transparent; font-weight: 500;
+    outline: none;
 }
 QPushButton[variant="filled"] { background: {primary}; color: {onPrimary}; }
 QPushButton[variant="filled"]:hover { background: {primaryHover}; }

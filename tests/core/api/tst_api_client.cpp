@@ -675,16 +675,29 @@ private Q_SLOTS:
         QCOMPARE(backend.requests("GET", u"/items/"_s).value(0).header("Authorization"), QByteArray("Bearer secret"));
     }
 
-    void tokenReadFailureSendsNothing() {
+    // An unreadable store means no token: a request that needs none still works, one that needed it reports
+    // the store's failure rather than a 401, and nobody is signed out.
+    void tokenReadFailureSendsWithoutToken() {
         FakeBackend backend;
         QVERIFY(backend.start());
+        backend.on("GET", u"/open"_s, FakeReply::json(R"({"success":true,"school_phone":"0800"})"));
+        backend.on("GET", u"/open-file"_s, FakeReply::bytes("pdf", "application/pdf"));
+        backend.on("GET", u"/closed"_s, FakeReply::json(401, R"({"detail":"Not authenticated"})"));
         Client client(backend.baseUrl(), fastOptions());
         client.token->failure = u"The keychain is locked."_s;
 
-        QCOMPARE(describe(QCoro::waitFor(client->get(u"/a"_s)).error()), u"client: The keychain is locked."_s);
-        QCOMPARE(describe(QCoro::waitFor(client->sendGetBinary(u"/a"_s)).error()),
+        const ApiResult<Json> open = QCoro::waitFor(client->get(u"/open"_s));
+        QVERIFY2(open.isSuccess(), qPrintable(open.hasError() ? describe(open.error()) : QString()));
+        QVERIFY(QCoro::waitFor(client->sendGetBinary(u"/open-file"_s)).isSuccess());
+        QCOMPARE(describe(QCoro::waitFor(client->get(u"/closed"_s)).error()), u"client: The keychain is locked."_s);
+        QCOMPARE(describe(QCoro::waitFor(client->sendGetBinary(u"/closed"_s)).error()),
                  u"client: The keychain is locked."_s);
-        QCOMPARE(backend.requestCount(), 0);
+        QCOMPARE(backend.requestCount(), 4);
+        for (const auto& request : backend.requests()) {
+            QVERIFY(request.header("Authorization").isEmpty());
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(*client.signOuts, 0);
     }
 
     void invalidMethodSendsNothing() {

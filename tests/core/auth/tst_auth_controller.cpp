@@ -491,7 +491,9 @@ private Q_SLOTS:
         const AuthResult result = login(f);
 
         QVERIFY(!result.ok);
-        QCOMPARE(result.message, u"The credential store is locked."_s);
+        QCOMPARE(result.message, AuthRepository::kSessionNotStored.toString());
+        QVERIFY(result.message.startsWith(
+            u"This computer's secure password storage is not available, so you cannot stay signed in."_s));
         QVERIFY(result.error && result.error->isClientError());
         QVERIFY(!f.storage->contains(TokenStore::kToken));
         QVERIFY(!f.settledSession().isLoggedIn());

@@ -3,6 +3,7 @@
 # home folder, so that the user's own keyring is never touched.
 set -eu
 test_program="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT INT TERM
 mkdir -p "$scratch/home" "$scratch/run"
@@ -11,5 +12,4 @@ export HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/.local/share" XDG_CONFI
 export XDG_CACHE_HOME="$scratch/home/.cache" XDG_RUNTIME_DIR="$scratch/run"
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 export ZORVI_KEYRING_HOME="$HOME"
-dbus-run-session -- sh -c 'printf test | gnome-keyring-daemon --unlock --components=secrets >/dev/null && exec "$0"' \
-    "$test_program"
+sh "$here/../../../scripts/with-keyring.sh" test "$test_program"

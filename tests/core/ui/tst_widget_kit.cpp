@@ -571,6 +571,65 @@ private Q_SLOTS:
         QCOMPARE(clicked.size(), 2);
     }
 
+    // The label rests inside an empty field and floats with the focus or a text; the hint shows only then. The
+    // outline follows the focus out of the box, also when it leaves from a trailing button.
+    void textFieldLabelHintAndFocus() {
+        Window w;
+        auto* phone = new TextField(u"Phone number"_s, u"0803 123 4567"_s);
+        auto* password = new TextField(u"Password"_s);
+        auto* eye = password->addTrailingAction(u"visibility"_s, u"Show password"_s);
+        auto* after = new Button(u"Sign in"_s);
+        for (QWidget* widget : std::initializer_list<QWidget*>{phone, password, after})
+            w.widget.layout()->addWidget(widget);
+        QVERIFY(w.ready());
+        QCoreApplication::processEvents();
+        // A field with a trailing button is as tall as one without.
+        QCOMPARE(phone->height(), password->height());
+
+        after->setFocus();
+        QVERIFY(!phone->isLabelFloating());
+        QVERIFY(phone->lineEdit()->placeholderText().isEmpty());
+        phone->setFocus();
+        QVERIFY(phone->isLabelFloating());
+        QCOMPARE(phone->lineEdit()->placeholderText(), u"0803 123 4567"_s);
+        QVERIFY(phone->hasFocusWithin());
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), password->lineEdit());
+        QVERIFY(!phone->hasFocusWithin());
+        QVERIFY(!phone->isLabelFloating());
+        QTest::keyClicks(password->lineEdit(), u"x"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), eye);
+        QVERIFY(password->hasFocusWithin());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
+        QVERIFY(!password->hasFocusWithin());
+        QVERIFY(password->isLabelFloating());  // it holds a text
+        QVERIFY(!shot(&w.widget, u"fields_focus_left"_s).isNull());
+
+        // A click on the eye leaves the focus in the field being typed in.
+        password->setFocus();
+        QTest::mouseClick(eye, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), password->lineEdit());
+    }
+
+    void enterPressesTheFocusedButton() {
+        Window w;
+        auto* button = new Button(u"Forgot your password?"_s, Button::Variant::Text);
+        w.widget.layout()->addWidget(button);
+        QVERIFY(w.ready());
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Return);
+        QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(clicked.size(), 3);
+        button->setEnabled(false);
+        QTest::keyClick(button, Qt::Key_Return);
+        QCOMPARE(clicked.size(), 3);
+    }
+
     void textAreaCapsLength() {
         TextArea area(u"Teacher's comment"_s, 4, 8);
         area.setMaxLength(10);

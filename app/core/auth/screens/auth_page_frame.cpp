@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/branding/brand_footnote.h"
@@ -23,6 +25,8 @@ AuthPageFrame::AuthPageFrame(QWidget* parent) : QScrollArea(parent) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The frame itself is no Tab stop: it would hold the focus and show nothing.
+    setFocusPolicy(Qt::NoFocus);
 
     // Placed in the scroll area when first shown (showEvent): placing it now would lay out the page once for the
     // header alone, before the page has added its form.
@@ -68,6 +72,32 @@ void AuthPageFrame::showEvent(QShowEvent* event) {
         setWidget(m_content);
     }
     QScrollArea::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        if (m_initialFocus) {
+            m_initialFocus->setFocus(Qt::OtherFocusReason);
+        }
+    }
+}
+
+void AuthPageFrame::reveal(QWidget* widget) {
+    QPointer<QWidget> target(widget);
+    QTimer::singleShot(0, this, [this, target] {
+        if (!target || !target->isVisible()) {
+            return;
+        }
+        // The page has not grown yet for what was just shown: settle its layout and size first.
+        if (QLayout* layout = m_content->layout()) {
+            layout->activate();
+        }
+        const int needed = m_content->heightForWidth(viewport()->width());
+        const int height = std::max(viewport()->height(), needed > 0 ? needed : m_content->minimumSizeHint().height());
+        if (m_content->height() != height) {
+            m_content->resize(viewport()->width(), height);
+            verticalScrollBar()->setRange(0, std::max(0, height - viewport()->height()));
+        }
+        ensureWidgetVisible(target, 0, 24);
+    });
 }
 
 }  // namespace zorvi

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QScrollArea>
 
 class QVBoxLayout;
@@ -27,10 +28,17 @@ public:
     BrandHeader* header() const { return m_header; }
     BrandFootnote* footnote() const { return m_footnote; }
 
+    // The widget that takes the keyboard focus when the page is first shown.
+    void setInitialFocus(QWidget* widget) { m_initialFocus = widget; }
+    // Scrolls, once the page has laid itself out again, so that widget (a message that just appeared) is in view.
+    void reveal(QWidget* widget);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QPointer<QWidget> m_initialFocus;
+    bool m_shown = false;
     QWidget* m_content = nullptr;
     BrandHeader* m_header = nullptr;
     QWidget* m_column = nullptr;

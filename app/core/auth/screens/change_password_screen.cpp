@@ -125,6 +125,7 @@ ChangePasswordScreen::ChangePasswordScreen(ProviderContainer& container, QWidget
     setTabOrder(m_current, m_new);
     setTabOrder(m_new, m_confirm);
     setTabOrder(m_confirm, m_submit);
+    m_frame->setInitialFocus(m_current);
 
     connect(m_current, &TextField::submitted, this, [this] { m_new->setFocus(Qt::TabFocusReason); });
     connect(m_new, &TextField::submitted, this, [this] { m_confirm->setFocus(Qt::TabFocusReason); });
@@ -191,8 +192,12 @@ void ChangePasswordScreen::updateView() {
     m_submit->setText(m_busy ? QString() : kUpdateText);
     m_submit->setBusy(m_busy);
 
+    const bool newError = !m_error.isEmpty() && (m_errorBanner->isHidden() || m_errorBanner->text() != m_error);
     m_errorBanner->setText(m_error);
     m_errorBanner->setVisible(!m_error.isEmpty());
+    if (newError) {
+        m_frame->reveal(m_errorBanner);
+    }
 
     m_hintText->setText(u"Forgot your current password? Call the school office: <b>"_s + m_schoolPhone.toHtmlEscaped() +
                         u"</b>. Only the school can reset it."_s);
@@ -228,6 +233,7 @@ QCoro::Task<> ChangePasswordScreen::submit() {
         m_busy = false;
         m_error = result.message;
         updateView();
+        m_current->setFocus(Qt::OtherFocusReason);
         co_return;
     }
     if (!m_voluntary) {

@@ -57,10 +57,17 @@ InactivityGuardOverlay::InactivityGuardOverlay(QWidget* parent) : QWidget(parent
     cardLayout->addWidget(m_message);
     cardLayout->addLayout(actions);
 
+    // Centred by stretches rather than by alignment: an aligned card would be given the height its text needs at
+    // the whole width, one line short of what it needs at its own, and the last line would lose its descenders.
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(card, 100);
+    row->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->addStretch(1);
-    layout->addWidget(card, 0, Qt::AlignHCenter);
+    layout->addLayout(row);
     layout->addStretch(1);
     card->setMinimumWidth(qMin(kCardMaxWidth, 280));
 }

@@ -133,6 +133,7 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent)
 
     setTabOrder(m_phone, m_password);
     setTabOrder(m_password, m_signIn);
+    m_frame->setInitialFocus(m_phone);
 
     connect(m_phone, &TextField::textChanged, this, [this] {
         if (m_proprietorPhone) {
@@ -201,9 +202,24 @@ void LoginScreen::updateView() {
     m_signIn->setBusy(m_busy);
     m_forgot->setEnabled(!m_busy);
 
-    m_errorBanner->setText(m_error);
+    // A message that appears is brought into view; a short window would otherwise show nothing happening.
+    const bool newError = !m_error.isEmpty() && (m_errorBanner->isHidden() || m_errorBanner->text() != m_error);
+    const bool newProprietorBox = m_proprietorPhone && m_proprietorBox->isHidden();
+    if (!m_error.isEmpty()) {
+        m_errorBanner->setText(m_error);
+    }
+    // While the reset offer shows, a cleared message keeps its room: the reset button stays where it was clicked.
+    QSizePolicy policy = m_errorBanner->sizePolicy();
+    policy.setRetainSizeWhenHidden(m_proprietorPhone);
+    m_errorBanner->setSizePolicy(policy);
     m_errorBanner->setVisible(!m_error.isEmpty());
     m_proprietorBox->setVisible(m_proprietorPhone);
+    if (newError) {
+        m_frame->reveal(m_errorBanner);
+    }
+    if (newProprietorBox) {
+        m_frame->reveal(m_proprietorBox);
+    }
     m_reset->setEnabled(!m_busy);
     m_student->setEnabled(!m_busy);
 }
@@ -261,6 +277,9 @@ QCoro::Task<> LoginScreen::submit() {
     m_busy = false;
     m_error = result.message;
     updateView();
+    // Back to the password, ready to be typed again.
+    m_password->setFocus(Qt::OtherFocusReason);
+    m_password->lineEdit()->selectAll();
 }
 
 QCoro::Task<> LoginScreen::showForgotPassword() {
@@ -274,6 +293,9 @@ QCoro::Task<> LoginScreen::resetProprietorPassword() {
     QPointer<LoginScreen> self(this);
     const QDateTime started = m_clock->now();
     const bool recent = m_lastReset && m_lastReset->msecsTo(started) < kRecentResetMs;
+    // Disabling the focused button would pass the focus on, and the page would scroll to wherever it went.
+    const bool hadFocus = m_reset->hasFocus();
+    clearFocusWithin(this);
     m_busy = true;
     m_error.clear();
     updateView();
@@ -290,13 +312,17 @@ QCoro::Task<> LoginScreen::resetProprietorPassword() {
     m_busy = false;
     if (result.isSuccess()) {
         m_lastReset = m_clock->now();
-        updateView();
-        showResetSnackBar(recent);
-        co_return;
+    } else {
+        const QString message = result.error().message();
+        m_error = message.isEmpty() ? kUnreachableText : message;
     }
-    const QString message = result.error().message();
-    m_error = message.isEmpty() ? kUnreachableText : message;
     updateView();
+    if (hadFocus && m_reset->isVisible()) {
+        m_reset->setFocus(Qt::OtherFocusReason);
+    }
+    if (result.isSuccess()) {
+        showResetSnackBar(recent);
+    }
 }
 
 void LoginScreen::showResetSnackBar(bool recent) {

@@ -47,15 +47,44 @@ QString logoutDialogText(int pendingCount) {
            u"in with an internet connection."_s;
 }
 
+QString studentLogoutDialogText(int pendingCount) {
+    if (pendingCount <= 0) {
+        return u"You will need your admission number and date of birth to sign in again."_s;
+    }
+    return QString::number(pendingCount) +
+           u" answer(s) have not been sent yet. They stay on this phone and are sent when you sign in again with an "
+           u"internet connection."_s;
+}
+
+namespace {
+
+// A count still loading (or that failed) counts as nothing waiting.
+int pendingCountOf(ProviderContainer* container) {
+    const AsyncValue<int> pending = container->read(pendingCountProvider);
+    return pending.hasValue() && !pending.hasError() ? pending.value() : 0;
+}
+
+}  // namespace
+
+QCoro::Task<> confirmAndLogoutStudent(QWidget* context, ProviderContainer* container) {
+    if (!context || !container) {
+        co_return;
+    }
+    QPointer<QWidget> page(context);
+    const QString text = studentLogoutDialogText(pendingCountOf(container));
+    const bool confirmed = co_await AlertDialog::confirm(context, u"Log out?"_s, text, u"Log out"_s);
+    if (confirmed && page) {
+        container->read(studentModeProvider.controller())->set(false);
+    }
+}
+
 QCoro::Task<> confirmAndLogout(QWidget* context, ProviderContainer* container) {
     if (!context || !container) {
         co_return;
     }
     QPointer<QWidget> page(context);
     std::shared_ptr<AuthController> controller = container->read(authControllerProvider);
-    // A count still loading (or that failed) counts as nothing waiting.
-    const AsyncValue<int> pending = container->read(pendingCountProvider);
-    const int count = pending.hasValue() && !pending.hasError() ? pending.value() : 0;
+    const int count = pendingCountOf(container);
 
     const bool confirmed = co_await AlertDialog::confirm(context, u"Log out?"_s, logoutDialogText(count), u"Log out"_s);
     if (!confirmed) {

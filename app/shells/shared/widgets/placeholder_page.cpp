@@ -8,6 +8,7 @@
 #include "core/ui/button.h"
 #include "core/ui/page_scaffold.h"
 #include "core/ui/theme.h"
+#include "shells/shared/utils/logout_flow.h"
 
 namespace zorvi {
 
@@ -15,12 +16,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QCoro::Task<> logOut(std::shared_ptr<AuthController> controller) {
-    co_await controller->logout();
-}
-
 // The centred title and the optional "Log out" in body.
-void fillBody(QWidget* body, const QString& title, std::function<void()> onLogOut) {
+void fillBody(QWidget* body, const QString& title, LogOutAction onLogOut) {
     auto* label = Theme::label(title, TextStyle::TitleLarge, {}, body);
     label->setObjectName(u"placeholderTitle"_s);
     label->setAlignment(Qt::AlignCenter);
@@ -31,7 +28,8 @@ void fillBody(QWidget* body, const QString& title, std::function<void()> onLogOu
     if (onLogOut) {
         auto* button = new Button(u"logout"_s, u"Log out"_s, Button::Variant::Outlined, body);
         button->setObjectName(u"logOutButton"_s);
-        QObject::connect(button, &QPushButton::clicked, body, std::move(onLogOut));
+        QObject::connect(button, &QPushButton::clicked, body,
+                         [button, onLogOut = std::move(onLogOut)] { onLogOut(button); });
         layout->addWidget(button, 0, Qt::AlignHCenter);
     }
     layout->addStretch(1);
@@ -49,18 +47,21 @@ PageScaffold* scaffoldIn(QWidget* page, const QString& objectName, const QString
 
 }  // namespace
 
-std::function<void()> adultLogOut(ProviderContainer& container) {
-    return [&container] { logOut(container.read(authControllerProvider)); };
+LogOutAction adultLogOut(ProviderContainer& container) {
+    return [&container](QWidget* origin) { confirmAndLogout(origin, &container); };
 }
 
-void fillPlaceholderPage(QWidget* page, const QString& objectName, const QString& title,
-                         std::function<void()> onLogOut) {
+LogOutAction studentLogOut(ProviderContainer& container) {
+    return [&container](QWidget* origin) { confirmAndLogoutStudent(origin, &container); };
+}
+
+void fillPlaceholderPage(QWidget* page, const QString& objectName, const QString& title, LogOutAction onLogOut) {
     page->setObjectName(objectName);
     fillBody(page, title, std::move(onLogOut));
 }
 
-void fillWorkspacePlaceholder(QWidget* page, const QString& objectName, const QString& title,
-                              std::function<void()> onLogOut, const QList<QWidget*>& appBarActions) {
+void fillWorkspacePlaceholder(QWidget* page, const QString& objectName, const QString& title, LogOutAction onLogOut,
+                              const QList<QWidget*>& appBarActions) {
     PageScaffold* scaffold = scaffoldIn(page, objectName, title);
     for (QWidget* action : appBarActions) {
         scaffold->addActionWidget(action);

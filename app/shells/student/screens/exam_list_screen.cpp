@@ -9,8 +9,7 @@ using namespace Qt::StringLiterals;
 
 ExamListScreen::ExamListScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent) {
     // Leaving student mode is all the sign-out needs until the workspace keeps a student of its own.
-    fillPlaceholderPage(this, u"ExamListScreen"_s, u"Exams"_s,
-                        [&container] { container.read(studentModeProvider.controller())->set(false); });
+    fillPlaceholderPage(this, u"ExamListScreen"_s, u"Exams"_s, studentLogOut(container));
 }
 
 }  // namespace zorvi

@@ -3,6 +3,7 @@
 #include <QTextDocumentFragment>
 #include <QtTest>
 
+#include "core/auth/screens/auth_page_frame.h"
 #include "core/auth/screens/change_password_screen.h"
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
@@ -144,13 +145,24 @@ private Q_SLOTS:
         AuthScreenFixture f;
         f.backend.on("POST", u"/app/change-password"_s,
                      FakeReply::json(400, R"({"success":false,"message":"Current password is incorrect."})"));
-        f.storeSession(sessionOf(u"staff"_s, true));
+        f.storeSession(sessionOf(u"staff"_s, true, u"0803 555 0100"_s));
+        // The window's default size: the message is below the fold until the page scrolls to it.
+        f.window.resize(1280, 720);
         auto* screen = f.show<ChangePasswordScreen>();
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QCOMPARE(QApplication::focusWidget(), screen->currentField()->lineEdit());
         fillValid(screen);
-        QTest::mouseClick(screen->submitButton(), Qt::LeftButton);
+        screen->submitButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(screen->submitButton(), Qt::Key_Return);
         auto* error = child<Banner>(screen, u"errorBanner"_s);
         QTRY_VERIFY(error->isVisible());
         QCOMPARE(error->text(), u"Current password is incorrect."_s);
+        auto* frame = screen->findChild<AuthPageFrame*>();
+        QTRY_VERIFY(
+            frame->viewport()->rect().contains(QRect(error->mapTo(frame->viewport(), QPoint(0, 0)), error->size())));
+        QCOMPARE(QApplication::focusWidget(), screen->currentField()->lineEdit());
+        QVERIFY(!saveScreenshot(&f.window, u"change_password_error_in_view"_s).isNull());
         QVERIFY(!screen->isBusy());
         QVERIFY(screen->submitButton()->isEnabled());
         QCOMPARE(screen->currentField()->text(), u"change123"_s);

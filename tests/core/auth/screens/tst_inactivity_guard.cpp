@@ -90,6 +90,13 @@ private Q_SLOTS:
         QCOMPARE(f.guard->overlay()->geometry(), f.window.rect());
         QCOMPARE(f.message(),
                  u"For your security you will be signed out in 30 seconds because the app has been inactive."_s);
+        // The card is as tall as its text needs at the card's own width, whatever the window's.
+        auto* text = f.guard->overlay()->findChild<QLabel*>(u"inactivityMessage"_s);
+        for (const int width : {360, 700, 1280}) {
+            f.window.resize(width, 600);
+            QTRY_COMPARE(f.guard->overlay()->width(), width);
+            QTRY_VERIFY(text->height() >= text->heightForWidth(text->width()));
+        }
         f.clock->advance(29s);
         QCOMPARE(f.message(),
                  u"For your security you will be signed out in 1 second because the app has been inactive."_s);

@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "core/auth/screens/auth_page_frame.h"
 #include "core/auth/screens/login_screen.h"
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
@@ -309,6 +310,69 @@ private Q_SLOTS:
         QCOMPARE(student->text(), u"I'm a student taking an exam"_s);
         QTest::mouseClick(student, Qt::LeftButton);
         QCOMPARE(router.location(), u"/student/login"_s);
+    }
+
+    // The whole page with the keyboard only, in a window of the default size: focus starts in the phone field,
+    // Tab visits every control once, Enter presses the focused button, a failed sign-in brings the focus back to
+    // the password and its message into view.
+    void keyboardOnly() {
+        AuthScreenFixture f;
+        f.backend.on("POST", u"/app-login"_s, FakeReply::json(401, kWrongProprietorPassword));
+        f.window.resize(1280, 720);
+        auto* screen = showSettled(f);
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QCOMPARE(QApplication::focusWidget(), screen->phoneField()->lineEdit());
+        const auto press = [](int key) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key)); };
+
+        QTest::keyClicks(QApplication::focusWidget(), u"08030000004"_s);
+        press(Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), u"wrong-one"_s);
+        const QList<QWidget*> chain{child<QWidget>(screen, u"passwordVisibility"_s),
+                                    screen->signInButton(),
+                                    child<QWidget>(screen, u"forgotPasswordButton"_s),
+                                    child<QWidget>(screen, u"studentButton"_s),
+                                    screen->phoneField()->lineEdit(),
+                                    screen->passwordField()->lineEdit()};
+        for (QWidget* next : chain) {
+            press(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+
+        // "Forgot your password?" and the dialog's "Close" with Enter.
+        child<QWidget>(screen, u"forgotPasswordButton"_s)->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        QTRY_VERIFY(f.openDialog());
+        QTRY_VERIFY(f.openDialog()->isAncestorOf(QApplication::focusWidget()));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(!f.openDialog());
+
+        screen->signInButton()->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        auto* error = child<Banner>(screen, u"errorBanner"_s);
+        QTRY_VERIFY(error->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), screen->passwordField()->lineEdit());
+        QCOMPARE(screen->passwordField()->lineEdit()->selectedText(), u"wrong-one"_s);
+        auto* frame = screen->findChild<AuthPageFrame*>();
+        auto* reset = child<QWidget>(screen, u"proprietorReset"_s);
+        const auto inView = [frame](QWidget* widget) {
+            const QRect at(widget->mapTo(frame->viewport(), QPoint(0, 0)), widget->size());
+            return frame->viewport()->rect().contains(at);
+        };
+        QTRY_VERIFY(reset->isVisible());
+        QTRY_VERIFY(inView(error) && inView(reset));
+        QVERIFY(!saveScreenshot(&f.window, u"login_error_in_view"_s).isNull());
+
+        // The reset button stays where it was pressed while the message is cleared.
+        f.backend.on("POST", u"/admin/proprietor/forgot-password"_s, FakeReply::ok());
+        auto* resetButton = child<QWidget>(screen, u"resetProprietorButton"_s);
+        const QPoint before = resetButton->mapTo(&f.window, QPoint(0, 0));
+        resetButton->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(resetButton, Qt::Key_Return);
+        QTRY_VERIFY(f.snacks->isShowing());
+        QCOMPARE(QApplication::focusWidget(), resetButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(resetButton->mapTo(&f.window, QPoint(0, 0)), before);
     }
 
     void pictures() {
