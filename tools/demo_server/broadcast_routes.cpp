@@ -1,4 +1,4 @@
-// Broadcasts with attachments, and the school's document library with its downloads.
+// Broadcasts with attachments, announcements, and the school's document library with its downloads.
 
 #include <algorithm>
 
@@ -41,6 +41,47 @@ int recipientsOf(const StaffSchool& staff, const std::vector<Account>& accounts,
     return parentsWhere([](const Student&) { return true; });
 }
 
+bool isParentTarget(const std::string& target) {
+    return target.find("staff") == std::string::npos;
+}
+
+// Keeps the broadcast's files and puts it in the notification list of every account it reaches, so that a
+// parent sees it with its attachments.
+void deliverBroadcast(DemoSchool& school, int broadcastId, const std::string& target, const std::string& title,
+                      const std::string& message, const httplib::Request& req, int media) {
+    std::vector<DemoSchool::BroadcastFile>& files = school.broadcastFiles[broadcastId];
+    for (int i = 1; i <= media; ++i) {
+        const httplib::MultipartFormData& part = req.get_file_value("media" + std::to_string(i));
+        const bool image = part.content_type.rfind("image/", 0) == 0;
+        files.push_back({school.nextBroadcastFileId++, image ? "image" : "document", part.filename,
+                         part.content_type.empty() ? "application/octet-stream" : part.content_type, part.content});
+    }
+    const bool classTarget =
+        std::find(std::begin(kClassTargets), std::end(kClassTargets), target) != std::end(kClassTargets);
+    const std::string shell = isParentTarget(target) ? "parent" : "staff";
+    for (const Account& account : school.accounts) {
+        if (account.data.value("shell", "") != shell) {
+            continue;
+        }
+        if (classTarget) {
+            const Json children = account.data.value("children", Json::array());
+            if (std::none_of(children.begin(), children.end(),
+                             [&target](const Json& child) { return child.value("class_name", "") == target; })) {
+                continue;
+            }
+        }
+        deliverNotification(school, account, shell,
+                            Json{{"id", 700000 + broadcastId},
+                                 {"title", title},
+                                 {"body", message},
+                                 {"category", "broadcast"},
+                                 {"route", ""},
+                                 {"created_at", utcStamp()},
+                                 {"is_read", false},
+                                 {"payload", Json{{"broadcast_id", broadcastId}, {"media_count", media}}}});
+    }
+}
+
 void serveShelf(httplib::Server& server, DemoSchool& school, const std::string& folder, Json StaffSchool::*shelf) {
     const std::string base = "/admin/settings/documents/" + folder;
     server.Get(base, staffOnly(school, [shelf](StaffSchool& staff, Account&, auto&, httplib::Response& res) {
@@ -56,6 +97,57 @@ void serveShelf(httplib::Server& server, DemoSchool& school, const std::string& 
                        }
                    }
                    reply(res, 404, Json{{"success", false}, {"detail", "Document not found."}});
+               }));
+}
+
+// School announcements: publishing needs "announcement.create", editing "announcement.update"; a repeated
+// client_request_id publishes once.
+void registerAnnouncementRoutes(httplib::Server& server, DemoSchool& school) {
+    const std::string base = "/admin/communication/announcement";
+    server.Get(base + "/all", staffOnly(school, [](StaffSchool& staff, Account&, auto&, httplib::Response& res) {
+                   reply(res, 200, Json{{"success", true}, {"data", staff.announcements}});
+               }));
+    server.Post(base + "/create", staffOnly(school, [](StaffSchool& staff, Account& caller, const httplib::Request& req,
+                                                       httplib::Response& res) {
+                    if (!mayUse(caller, "announcement.create")) {
+                        reply(res, 403, Json{{"success", false}, {"detail", "You may not publish announcements."}});
+                        return;
+                    }
+                    const Json body = jsonBody(req);
+                    const std::string title = body.value("title", "");
+                    const std::string message = body.value("message", "");
+                    if (title.empty() || message.empty()) {
+                        reply(res, 400, Json{{"success", false}, {"message", "A title and a message are required."}});
+                        return;
+                    }
+                    const std::string requestId = body.value("client_request_id", "");
+                    if (!requestId.empty() && !staff.seenRequestIds.insert(requestId).second) {
+                        reply(res, 200, Json{{"success", true}, {"message", "Announcement already published."}});
+                        return;
+                    }
+                    const int id = staff.nextAnnouncementId++;
+                    staff.announcements.insert(
+                        staff.announcements.begin(),
+                        Json{{"id", id}, {"title", title}, {"message", message}, {"created_at", utcStamp()}});
+                    reply(res, 200, Json{{"success", true}, {"id", id}, {"message", "Announcement published."}});
+                }));
+    server.Put(base + R"(/update/(\d+))", staffOnly(school, [](StaffSchool& staff, Account& caller,
+                                                               const httplib::Request& req, httplib::Response& res) {
+                   if (!mayUse(caller, "announcement.update")) {
+                       reply(res, 403, Json{{"success", false}, {"detail", "You may not edit announcements."}});
+                       return;
+                   }
+                   const int id = toInt(req.matches[1].str());
+                   const Json body = jsonBody(req);
+                   for (Json& announcement : staff.announcements) {
+                       if (announcement["id"] == id) {
+                           announcement["title"] = body.value("title", announcement["title"].get<std::string>());
+                           announcement["message"] = body.value("message", announcement["message"].get<std::string>());
+                           reply(res, 200, Json{{"success", true}, {"message", "Announcement updated."}});
+                           return;
+                       }
+                   }
+                   reply(res, 404, Json{{"success", false}, {"detail", "Announcement not found."}});
                }));
 }
 
@@ -86,14 +178,17 @@ void registerBroadcastRoutes(httplib::Server& server, DemoSchool& school) {
                 ++media;
             }
             const int recipients = recipientsOf(staff, school.accounts, target);
+            const int broadcastId = staff.nextBroadcastId++;
+            deliverBroadcast(school, broadcastId, target, field("title"), field("message"), req, media);
             reply(res, 200,
                   Json{{"success", true},
-                       {"broadcast_id", staff.nextBroadcastId++},
+                       {"broadcast_id", broadcastId},
                        {"recipients", recipients},
                        {"sent", recipients},
                        {"media_count", media},
                        {"message", "Broadcast sent to " + std::to_string(recipients) + " recipients."}});
         }));
+    registerAnnouncementRoutes(server, school);
     serveShelf(server, school, "parent-students", &StaffSchool::publicDocuments);
     serveShelf(server, school, "staff", &StaffSchool::staffDocuments);
 }

@@ -31,6 +31,16 @@ struct DemoSchool {
     std::string sessionsFile;
     // In-app notifications by (user id, shell), seeded on first use; read state kept while the server runs.
     std::map<std::pair<int, std::string>, Json> notifications;
+    // A file of a broadcast sent while the server runs.
+    struct BroadcastFile {
+        int id = 0;
+        std::string mediaType;  // "image" or "document"
+        std::string fileName;
+        std::string contentType;
+        std::string bytes;
+    };
+    std::map<int, std::vector<BroadcastFile>> broadcastFiles;  // by broadcast id
+    int nextBroadcastFileId = 20001;
 
     Account* accountByPhone(const std::string& phone);
     Account* accountById(int userId);
@@ -56,6 +66,8 @@ Json jsonBody(const httplib::Request& req);
 void registerSchoolRoutes(httplib::Server& server, DemoSchool& school);
 void registerAuthRoutes(httplib::Server& server, DemoSchool& school);
 void registerNotificationRoutes(httplib::Server& server, DemoSchool& school);
+// Adds a notification at the top of the account's list in the shell; the caller holds the mutex.
+void deliverNotification(DemoSchool& school, const Account& account, const std::string& shell, Json notification);
 void registerStaffRoutes(httplib::Server& server, DemoSchool& school);
 
 }  // namespace zorvi::demo

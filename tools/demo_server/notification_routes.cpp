@@ -160,7 +160,26 @@ int queryInt(const httplib::Request& req, const char* name, int fallback) {
     return req.has_param(name) ? toInt(req.get_param_value(name), fallback) : fallback;
 }
 
+// A broadcast's files: the seeded one's, or those uploaded while the server runs.
+std::vector<DemoSchool::BroadcastFile> filesOf(const DemoSchool& school, int broadcastId) {
+    std::vector<DemoSchool::BroadcastFile> files;
+    if (broadcastId == kSportsBroadcast) {
+        for (const Media& m : sportsMedia()) {
+            files.push_back({m.id, m.mediaType, m.fileName, m.mediaType == "image" ? "image/png" : "application/pdf",
+                             mediaBytes(m)});
+        }
+    } else if (const auto it = school.broadcastFiles.find(broadcastId); it != school.broadcastFiles.end()) {
+        files = it->second;
+    }
+    return files;
+}
+
 }  // namespace
+
+void deliverNotification(DemoSchool& school, const Account& account, const std::string& shell, Json notification) {
+    Json& list = listOf(school, account, shell);
+    list.insert(list.begin(), std::move(notification));
+}
 
 void registerNotificationRoutes(httplib::Server& server, DemoSchool& school) {
     server.Get("/admin/push/notifications", [&school](const httplib::Request& req, httplib::Response& res) {
@@ -253,13 +272,9 @@ void registerNotificationRoutes(httplib::Server& server, DemoSchool& school) {
             return;
         }
         Json data = Json::array();
-        if (toInt(req.matches[1].str()) == kSportsBroadcast) {
-            for (const Media& m : sportsMedia()) {
-                data.push_back(Json{{"id", m.id},
-                                    {"media_type", m.mediaType},
-                                    {"file_name", m.fileName},
-                                    {"size_bytes", mediaBytes(m).size()}});
-            }
+        for (const DemoSchool::BroadcastFile& f : filesOf(school, toInt(req.matches[1].str()))) {
+            data.push_back(Json{
+                {"id", f.id}, {"media_type", f.mediaType}, {"file_name", f.fileName}, {"size_bytes", f.bytes.size()}});
         }
         reply(res, 200, Json{{"success", true}, {"data", data}});
     });
@@ -271,9 +286,13 @@ void registerNotificationRoutes(httplib::Server& server, DemoSchool& school) {
             return;
         }
         const int id = toInt(req.matches[1].str());
-        for (const Media& m : sportsMedia()) {
-            if (m.id == id) {
-                res.set_content(mediaBytes(m), m.mediaType == "image" ? "image/png" : "application/pdf");
+        std::vector<DemoSchool::BroadcastFile> all = filesOf(school, kSportsBroadcast);
+        for (const auto& [broadcastId, files] : school.broadcastFiles) {
+            all.insert(all.end(), files.begin(), files.end());
+        }
+        for (const DemoSchool::BroadcastFile& f : all) {
+            if (f.id == id) {
+                res.set_content(f.bytes, f.contentType);
                 return;
             }
         }

@@ -1,5 +1,7 @@
 #include "staff_school.h"
 
+#include <tuple>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -118,6 +120,14 @@ void seed(StaffSchool& staff) {
                                          Json{{"name", "Uniform guide.pdf"}, {"folder", "parent-students"}}});
     staff.staffDocuments = Json::array({Json{{"name", "Staff handbook.pdf"}, {"folder", "staff"}},
                                         Json{{"name", "Lesson plan template.pdf"}, {"folder", "staff"}}});
+
+    for (const auto& [title, message, createdAt] :
+         {std::tuple{"Mid-term break", "School closes on Thursday for the mid-term break.", "2026-03-04T09:00:00Z"},
+          std::tuple{"Inter-house sports", "Our inter-house sports hold on Saturday from 8 am.",
+                     "2026-02-20T08:00:00Z"}}) {
+        staff.announcements.push_back(Json{
+            {"id", staff.nextAnnouncementId++}, {"title", title}, {"message", message}, {"created_at", createdAt}});
+    }
 
     // Codes for everyone but SS1 and one Primary 5 student; two deliveries failed.
     for (const Student& s : staff.students) {

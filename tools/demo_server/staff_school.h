@@ -35,6 +35,7 @@ struct StaffSchool {
     Json communications = Json::array();  // with "student_id"
     Json publicDocuments = Json::array();
     Json staffDocuments = Json::array();
+    Json announcements = Json::array();     // newest first
     std::map<int, Json> qrCodes;            // by student id
     Json failedDeliveries = Json::array();  // with "resolved"
     std::set<std::string> seenRequestIds;   // client_request_id of notes already applied
@@ -44,6 +45,7 @@ struct StaffSchool {
     int nextQrId = 1;
     int nextFailureId = 1;
     int nextBroadcastId = 1;
+    int nextAnnouncementId = 1;
 };
 
 StaffSchool& staffSchool();
