@@ -6,6 +6,7 @@
 
 #include "core/providers/provider_container.h"
 #include "shells/staff/data/library_document.h"
+#include "shells/staff/screens/staff_destinations.h"
 
 class QStackedWidget;
 class QVBoxLayout;
@@ -18,7 +19,7 @@ class PullRefreshError;
 
 // The school's two document shelves, "School documents" (parents and students) and "Staff only", each a
 // section of rows; a row downloads its document and opens it in the computer's own application.
-class DocumentsScreen : public QWidget {
+class DocumentsScreen : public QWidget, public StaffRefreshable {
     Q_OBJECT
 public:
     enum class State { Loading, Failed, Empty, Listed };
@@ -33,7 +34,7 @@ public:
     EmptyState* emptyState() const { return m_empty; }
 
     // Reads both shelves again; completes once the new list has loaded.
-    QCoro::Task<> refresh();
+    QCoro::Task<> refresh() override;
     // Downloads and opens the document (staff documents through the staff shelf).
     QCoro::Task<> open(LibraryDocument document);
 

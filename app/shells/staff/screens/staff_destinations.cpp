@@ -2,6 +2,10 @@
 
 #include "core/ui/empty_state.h"
 #include "shells/staff/data/staff_gates.h"
+#include "shells/staff/screens/announcements_screen.h"
+#include "shells/staff/screens/broadcast/broadcast_screen.h"
+#include "shells/staff/screens/communication_screen.h"
+#include "shells/staff/screens/documents_screen.h"
 #include "shells/staff/screens/staff_home_screen.h"
 
 namespace zorvi {
@@ -33,6 +37,12 @@ QWidget* standIn(ProviderContainer&, const StaffDestination& destination, const 
     return body;
 }
 
+// A destination whose screen needs nothing but the container.
+template <class Screen>
+QWidget* screen(ProviderContainer& container, const StaffDestination&, const SelectDestination&) {
+    return new Screen(container);
+}
+
 QWidget* home(ProviderContainer& container, const StaffDestination&, const SelectDestination& select) {
     return new StaffHomeScreen(container, select);
 }
@@ -57,13 +67,13 @@ const QList<Row>& rows() {
         {"home",                       "Home",              "dashboard",       always,                                     home},
         {"attendance",                 "Attendance",        "checklist",       teaching,                                   standIn},
         {"results",                    "Results",           "star",            teaching,                                   standIn},
-        {"communication",              "Communication",     "forum",           teaching,                                   standIn},
+        {"communication",              "Communication",     "forum",           teaching,                                   screen<CommunicationScreen>},
         {"lesson_plans",               "Lesson Plans",      "menu_book",       teaching,                                   standIn},
-        {"documents",                  "Documents",         "folder",          always,                                     standIn},
+        {"documents",                  "Documents",         "folder",          always,                                     screen<DocumentsScreen>},
         {"appraisal",                  "Appraisal",         "assignment_ind",  always,                                     standIn},
         {"inventory",                  "Inventory",         "inventory_2",     when(canViewInventoryProvider),             standIn},
-        {"broadcast",                  "Broadcast",         "campaign",        when(canSendBroadcastProvider),             standIn},
-        {"announcements",              "Announcements",     "announcement",    when(canManageAnnouncementsProvider),       standIn},
+        {"broadcast",                  "Broadcast",         "campaign",        when(canSendBroadcastProvider),             screen<BroadcastScreen>},
+        {"announcements",              "Announcements",     "announcement",    when(canManageAnnouncementsProvider),       screen<AnnouncementsScreen>},
         {"motivational",               "Motivational",      "format_quote",    when(canManageMotivationalProvider),        standIn},
         {"accounts",                   "Accounts",          "account_balance", when(canViewAccountsProvider),              standIn},
         {"fees",                       "Fees",              "payments",        when(canViewFeesProvider),                  standIn},
