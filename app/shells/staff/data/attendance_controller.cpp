@@ -121,7 +121,10 @@ QCoro::Task<> AttendanceController::loadClass(QString className, QString date) {
     m_locked.clear();
     publish(state().copyWith(AttendancePhase::Loading, std::nullopt, QList<AttendanceEntry>()));
 
-    ApiResult<QList<ClassStudent>> roster = co_await guarded(m_c.staff->listClassStudents(className));
+    // Calls are built apart from their co_await: GCC 12 destroys some temporaries there twice (the braced
+    // filter below did, freeing the date's text under the provider's key).
+    QCoro::Task<ApiResult<QList<ClassStudent>>> rosterCall = guarded(m_c.staff->listClassStudents(className));
+    ApiResult<QList<ClassStudent>> roster = co_await rosterCall;
     if (stale()) {
         co_return;
     }
@@ -129,7 +132,11 @@ QCoro::Task<> AttendanceController::loadClass(QString className, QString date) {
         publish(state().copyWith(AttendancePhase::Failed, std::nullopt, std::nullopt, error->message()));
         co_return;
     }
-    ApiResult<QList<AttendanceRecord>> records = co_await guarded(m_c.staff->listAttendance(className, {.date = date}));
+    AttendanceFilter filter;
+    filter.date = date;
+    QCoro::Task<ApiResult<QList<AttendanceRecord>>> recordsCall =
+        guarded(m_c.staff->listAttendance(className, std::move(filter)));
+    ApiResult<QList<AttendanceRecord>> records = co_await recordsCall;
     if (stale()) {
         co_return;
     }
@@ -242,7 +249,8 @@ QCoro::Task<std::optional<QString>> AttendanceController::saveNow(std::optional<
 
     std::optional<QString> failure;
     try {
-        co_await enqueueBatch(std::move(records));
+        QCoro::Task<> storing = enqueueBatch(std::move(records));
+        co_await storing;
     } catch (const std::exception& e) {
         // Nothing was stored: the marks stay open to be saved again.
         failure = QString::fromUtf8(e.what());
@@ -268,8 +276,9 @@ QCoro::Task<> AttendanceController::enqueueBatch(Json records) {
                  {"class_name", m_className->toStdString()},
                  {"date", m_date->toStdString()},
                  {"records", std::move(records)}};
-    co_await m_c.outbox->enqueue(key, QString(kEndpoint), true, key, std::move(payload), QString(kShellScope),
-                                 m_c.outboxOwner);
+    auto storing = m_c.outbox->enqueue(key, QString(kEndpoint), true, key, std::move(payload), QString(kShellScope),
+                                       m_c.outboxOwner);
+    co_await storing;
 }
 
 std::shared_ptr<AttendanceController> makeAttendanceController(Ref& ref, AttendanceKey key) {

@@ -250,8 +250,9 @@ QCoro::Task<> AttendanceManualCheckoutScreen::submit() {
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
     m_submitting = true;
     updateButtons();
-    const ApiResult<Json> result =
-        co_await repository->manualCheckout(m_student->id, staffId, checkOutTime(), m_notify->isChecked());
+    QCoro::Task<ApiResult<Json>> sending =
+        repository->manualCheckout(m_student->id, staffId, checkOutTime(), m_notify->isChecked());
+    const ApiResult<Json> result = co_await sending;
     if (!self) {
         co_return;
     }
@@ -275,14 +276,16 @@ QCoro::Task<> AttendanceManualCheckoutScreen::submit() {
 
 QCoro::Task<> AttendanceManualCheckoutScreen::pickTime() {
     QPointer<AttendanceManualCheckoutScreen> self(this);
-    const std::optional<QTime> picked = co_await TimePickerDialog::pick(this, m_shownTime, u"Check-out time"_s);
+    auto picking = TimePickerDialog::pick(this, m_shownTime, u"Check-out time"_s);
+    const std::optional<QTime> picked = co_await picking;
     if (self && picked) {
         chooseTime(*picked);
     }
 }
 
 QCoro::Task<> AttendanceManualCheckoutScreen::refresh() {
-    co_await reloadStaffReference(m_container, m_className);
+    auto reloading = reloadStaffReference(m_container, m_className);
+    co_await reloading;
 }
 
 void AttendanceManualCheckoutScreen::placeColumns() {

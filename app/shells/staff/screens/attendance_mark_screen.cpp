@@ -224,8 +224,8 @@ void AttendanceMarkScreen::replaceRoster() {
 QCoro::Task<> AttendanceMarkScreen::pickDate() {
     QPointer<AttendanceMarkScreen> self(this);
     const QDate today = now().date();
-    const std::optional<QDate> picked =
-        co_await DatePickerDialog::pick(this, today, QDate(today.year() - 1, 1, 1), today);
+    auto picking = DatePickerDialog::pick(this, today, QDate(today.year() - 1, 1, 1), today);
+    const std::optional<QDate> picked = co_await picking;
     if (self && picked) {
         chooseDate(*picked);
     }
@@ -233,7 +233,8 @@ QCoro::Task<> AttendanceMarkScreen::pickDate() {
 
 QCoro::Task<> AttendanceMarkScreen::pickTime() {
     QPointer<AttendanceMarkScreen> self(this);
-    const std::optional<QTime> picked = co_await TimePickerDialog::pick(this, m_shownTime, u"Arrival time"_s);
+    auto picking = TimePickerDialog::pick(this, m_shownTime, u"Arrival time"_s);
+    const std::optional<QTime> picked = co_await picking;
     if (self && picked) {
         chooseTime(*picked);
     }

@@ -226,7 +226,8 @@ QCoro::Task<> AttendanceRecordsFrame::refreshList() {
         co_return;
     }
     try {
-        co_await m_container.readFuture(attendanceRecordsProvider(*m_key));
+        auto loading = m_container.readFuture(attendanceRecordsProvider(*m_key));
+        co_await loading;
     } catch (const std::exception&) {
         // the list shows the failure
     }
@@ -234,7 +235,8 @@ QCoro::Task<> AttendanceRecordsFrame::refreshList() {
 
 QCoro::Task<> AttendanceRecordsFrame::reloadClasses() {
     invalidatePickableClasses(m_container);
-    co_await reloadStaffReference(m_container);
+    auto reloading = reloadStaffReference(m_container);
+    co_await reloading;
 }
 
 }  // namespace zorvi

@@ -199,8 +199,8 @@ QCoro::Task<> AttendanceRecordsScreen::exportCsv() {
     const std::shared_ptr<Clock> clock = m_container.read(clockProvider);
     setExporting(true);
 
-    ApiResult<QByteArray> reply =
-        co_await api->sendGetBinary(attendanceExportPath(termSession->term, termSession->session, className));
+    auto downloading = api->sendGetBinary(attendanceExportPath(termSession->term, termSession->session, className));
+    ApiResult<QByteArray> reply = co_await downloading;
     if (!self) {
         co_return;
     }
@@ -217,7 +217,8 @@ QCoro::Task<> AttendanceRecordsScreen::exportCsv() {
     }
     const QString path = QDir(*folder).filePath(
         attendanceExportFileName(clock->now(), termSession->term, termSession->session, className));
-    const std::optional<QString> failure = co_await writeFileInBackground(path, std::move(reply).data());
+    auto writing = writeFileInBackground(path, std::move(reply).data());
+    const std::optional<QString> failure = co_await writing;
     if (!self) {
         co_return;
     }

@@ -80,7 +80,7 @@ AttendanceStudentRow::AttendanceStudentRow(const ClassStudent& student, QWidget*
     }
 }
 
-void AttendanceStudentRow::show(const AttendanceEntry* entry, bool locked, bool selected) {
+void AttendanceStudentRow::showEntry(const AttendanceEntry* entry, bool locked, bool selected) {
     m_status = entry ? entry->status : QString();
     for (qsizetype i = 0; i < m_segments.size(); ++i) {
         m_segments[i]->setChecked(m_status == kStatuses[size_t(i)]);
@@ -288,7 +288,7 @@ void AttendanceRosterView::rebuildRows() {
 void AttendanceRosterView::updateRows() {
     const std::shared_ptr<AttendanceController> c = controller();
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
-        it.value()->show(m_state.entryFor(it.key()), c->isLocked(it.key()), m_selected.contains(it.key()));
+        it.value()->showEntry(m_state.entryFor(it.key()), c->isLocked(it.key()), m_selected.contains(it.key()));
     }
     updateSelection();
 }
@@ -353,7 +353,8 @@ void AttendanceRosterView::markRestPresent() {
 QCoro::Task<> AttendanceRosterView::save() {
     QPointer<AttendanceRosterView> self(this);
     const std::shared_ptr<AttendanceController> c = controller();
-    const std::optional<QString> failure = co_await c->saveNow(m_arrivalTime);
+    QCoro::Task<std::optional<QString>> saving = c->saveNow(m_arrivalTime);
+    const std::optional<QString> failure = co_await saving;
     if (!self || !failure) {
         co_return;
     }

@@ -104,7 +104,7 @@ class AttendanceStudentRow : public QWidget {
 public:
     explicit AttendanceStudentRow(const ClassStudent& student, QWidget* parent = nullptr);
 
-    void show(const AttendanceEntry* entry, bool locked, bool selected);
+    void showEntry(const AttendanceEntry* entry, bool locked, bool selected);
     void setShortLabels(bool shortLabels);
     void setLineBelow(bool line);
 

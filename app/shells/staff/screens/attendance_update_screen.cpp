@@ -204,8 +204,9 @@ QCoro::Task<> AttendanceUpdateScreen::saveRecord(qint64 recordId) {
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
     m_savingId = recordId;
     updateSaving();
-    const ApiResult<std::monostate> result = co_await repository->updateAttendance(
+    QCoro::Task<ApiResult<std::monostate>> sending = repository->updateAttendance(
         recordId, editor->statusToSend(), editor->checkInToSend(), editor->checkOutToSend());
+    const ApiResult<std::monostate> result = co_await sending;
     if (!self) {
         co_return;
     }

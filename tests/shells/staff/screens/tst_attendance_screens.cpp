@@ -358,10 +358,11 @@ private Q_SLOTS:
         QVERIFY(bayo->saveButton()->isEnabled());
 
         // Nothing changed still asks; a refusal shows the server's words.
-        s.rig.backend.on("PUT", u"/attendance/update/*"_s, FakeReply::json(R"({"success":false})"));
+        s.rig.backend.on("PUT", u"/attendance/update/*"_s,
+                         FakeReply::json(R"({"success":false,"message":"The term is closed."})"));
         QTest::mouseClick(bayo->header(), Qt::LeftButton);
         QTest::mouseClick(bayo->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(s.snacks->currentText(), u"Could not update attendance."_s);
+        QTRY_COMPARE(s.snacks->currentText(), u"The term is closed."_s);
         QCOMPARE(s.rig.backend.requests("PUT", u"/attendance/update/32"_s).first().body, QByteArray("{}"));
     }
 
