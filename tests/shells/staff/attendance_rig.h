@@ -106,7 +106,8 @@ struct AttendanceRig {
     MarkServer marks;
     std::weak_ptr<ApiClient> client;
 
-    explicit AttendanceRig(qint64 staffId = 12, QStringList permissions = {}, bool fullAccess = false,
+    // A staffId of none is a session without a staff record.
+    explicit AttendanceRig(std::optional<qint64> staffId = 12, QStringList permissions = {}, bool fullAccess = false,
                            std::vector<Override> extra = {}) {
         if (!backend.start()) {
             qFatal("the fake backend did not start");
@@ -127,7 +128,7 @@ struct AttendanceRig {
         container = std::make_unique<ProviderContainer>(std::move(overrides));
         setTestSession(*container, makeSession(u"staff"_qs, std::move(permissions), fullAccess, staffId));
         QCoro::waitFor(container->readFuture(authSessionProvider));
-        container->read(outboxOwnerProvider.controller())->set(u"user:"_qs + QString::number(staffId));
+        container->read(outboxOwnerProvider.controller())->set(u"user:"_qs + QString::number(staffId.value_or(0)));
         container->read(currentShellScopeProvider.controller())->set(u"staff"_qs);
         backend.on("POST", u"/attendance/mark"_qs, marks.handler());
     }

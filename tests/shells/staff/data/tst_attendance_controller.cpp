@@ -269,7 +269,7 @@ private Q_SLOTS:
 
     // Nothing to save, an empty roster or no staff id: nothing queued (the id is sent as it is, 0 included).
     void saveWithNothingToSaveQueuesNothing() {
-        AttendanceRig rig(0);
+        AttendanceRig rig(std::nullopt);
         rig.serveRoster(Json::array());
         rig.serveRecords(Json::array());
         Watched w(rig);

@@ -74,7 +74,7 @@ struct Screen {
     SyncBadge* badge = nullptr;
     AttendanceScreen* page = nullptr;
 
-    explicit Screen(QStringList permissions = {}, qint64 staffId = 12, QSize size = {1100, 760})
+    explicit Screen(QStringList permissions = {}, std::optional<qint64> staffId = 12, QSize size = {1100, 760})
         : rig(staffId, std::move(permissions)) {
         applyThemeOnce();
         rig.serveClasses(Json::array({"JSS 1A", "JSS 2B"}));
@@ -215,7 +215,7 @@ private Q_SLOTS:
     }
 
     void markTabWithoutStaffRecord() {
-        Screen s({}, 0);
+        Screen s({}, std::nullopt);
         auto* mark = qobject_cast<AttendanceMarkScreen*>(s.page->page());
         QTRY_VERIFY(mark->showsNoStaffRecord());
     }
@@ -395,7 +395,9 @@ private Q_SLOTS:
         pick(checkout->studentPicker(), u"Bayo Ade"_s);
         QVERIFY(checkout->checkOutButton()->isEnabled());
         if (!notify) {
-            QTest::mouseClick(checkout->notifySwitch(), Qt::LeftButton);
+            QTest::mouseClick(checkout->notifySwitch(), Qt::LeftButton, {},
+                              QPoint(10, checkout->notifySwitch()->height() / 2));
+            QVERIFY(!checkout->notifySwitch()->isChecked());
         }
         saveScreenshot(&s.window, u"attendance_checkout"_s);
         s.rig.clock->setNow(QDateTime(QDate(2025, 3, 4), QTime(13, 2, 9)));
