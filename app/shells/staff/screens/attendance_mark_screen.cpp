@@ -248,10 +248,11 @@ void AttendanceMarkScreen::placeFields() {
     for (int c = 0; c < 4; ++c) {
         m_fields->setColumnStretch(c, 0);
     }
+    // Top-aligned: the time field's helper line makes its row taller than the other fields.
     if (m_oneRow) {
-        m_fields->addWidget(m_classSlot, 0, 0);
-        m_fields->addWidget(m_dateField, 0, 1);
-        m_fields->addWidget(m_timeField, 0, 2);
+        m_fields->addWidget(m_classSlot, 0, 0, Qt::AlignTop);
+        m_fields->addWidget(m_dateField, 0, 1, Qt::AlignTop);
+        m_fields->addWidget(m_timeField, 0, 2, Qt::AlignTop);
         m_fields->addWidget(m_currentTime, 0, 3, Qt::AlignTop);
         m_fields->setColumnStretch(0, 3);
         m_fields->setColumnStretch(1, 2);

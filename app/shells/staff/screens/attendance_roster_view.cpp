@@ -56,7 +56,7 @@ AttendanceStudentRow::AttendanceStudentRow(const ClassStudent& student, QWidget*
         texts->addWidget(
             Theme::label(*student.admissionNumber, TextStyle::BodySmall, Theme::colors().onSurfaceVariant));
     }
-    m_note = Theme::label(QString(kLockedNote), TextStyle::BodySmall, Theme::colors().onSurfaceVariant);
+    m_note = Theme::label(kLockedNote.toString(), TextStyle::BodySmall, Theme::colors().onSurfaceVariant);
     QFont italic = m_note->font();
     italic.setItalic(true);
     m_note->setFont(italic);

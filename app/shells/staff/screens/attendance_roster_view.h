@@ -114,7 +114,7 @@ public:
     QString currentStatus() const { return m_status; }
     bool showsLockedNote() const;
 
-    static constexpr QLatin1StringView kLockedNote{"Already marked · change it in the Update tab"};
+    static constexpr QStringView kLockedNote{u"Already marked · change it in the Update tab"};
 
 Q_SIGNALS:
     void selectionToggled();
