@@ -89,6 +89,36 @@ void registerAttendanceRoutes(httplib::Server& server, DemoSchool& school) {
                    reply(res, 200, Json{{"success", true}, {"records", records}});
                }));
 
+    // The records of the term and session (and class) as CSV.
+    server.Get(
+        "/attendance/export.csv",
+        staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+            const auto text = [](const Json& value) {
+                std::string cell = value.is_string() ? value.get<std::string>() : value.is_null() ? "" : value.dump();
+                if (cell.find_first_of(",\"\n") == std::string::npos) {
+                    return cell;
+                }
+                std::string quoted = "\"";
+                for (const char c : cell) {
+                    quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+                }
+                return quoted + "\"";
+            };
+            std::string csv = "student_name,class_name,attendance_date,status,check_in_time,check_out_time\n";
+            for (const Json& row : staff.attendance) {
+                const auto wanted = [&](const char* param, const char* key) {
+                    return req.get_param_value(param).empty() || row.value(key, Json()) == req.get_param_value(param);
+                };
+                if (wanted("class_name", "class_name") && wanted("term", "term") && wanted("session", "session")) {
+                    csv += text(row.value("student_name", Json())) + "," + text(row.value("class_name", Json())) + "," +
+                           text(row.value("attendance_date", Json())) + "," + text(row.value("status", Json())) + "," +
+                           text(row.value("check_in_time", Json())) + "," + text(row.value("check_out_time", Json())) +
+                           "\n";
+                }
+            }
+            res.set_content(csv, "text/csv");
+        }));
+
     // The outbox's batch of one class and date: later marks of a student replace earlier ones.
     server.Post("/attendance/mark",
                 staffOnly(school, [](StaffSchool& staff, Account& caller, const httplib::Request& req, auto& res) {

@@ -91,6 +91,15 @@ const QSet<QString>& runnableExtensions() {
 
 }  // namespace
 
+QString replaceReservedFileNameCharacters(QString text) {
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control || QStringView(u"\\:*?\"<>|").contains(c)) {
+            c = u'_';
+        }
+    }
+    return text;
+}
+
 QString safeFileName(const QString& name) {
     QString cleaned;
     cleaned.reserve(name.size());

@@ -17,6 +17,11 @@ QString safeFileName(const QString& name);
 // letters, digits, ".", "_" and "-" replaced by "_".
 QString attachmentFileName(qint64 id, const QString& name);
 
+// A server text kept as it is inside a file name, except the characters no Windows file name may hold:
+// "\\", ":", "*", "?", '"', "<", ">", "|" and control characters become "_" ("/" is left to the caller's
+// own rule).
+QString replaceReservedFileNameCharacters(QString text);
+
 // Whether the system would run a file of this name rather than show it (programs, installers, scripts,
 // shortcuts). Such files are saved but never opened. Judged on the last extension, ignoring case and the
 // trailing dots and spaces that Windows drops from names.

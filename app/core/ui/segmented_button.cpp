@@ -46,6 +46,12 @@ public:
         update();
     }
     bool isBusy() const { return m_busy; }
+    void setIconName(QString name) {
+        m_icon = std::move(name);
+        updateGeometry();
+        update();
+    }
+    QString iconName() const { return m_icon; }
 
     QSize sizeHint() const override {
         const int w = QFontMetrics(Theme::labelLarge()).horizontalAdvance(m_label) + 24 +
@@ -216,6 +222,16 @@ void SegmentedButton::setSegmentBusy(int index, bool busy) {
 bool SegmentedButton::isSegmentBusy(int index) const {
     QWidget* s = m_segments.value(index);
     return s && asSegment(s)->isBusy();
+}
+
+void SegmentedButton::setSegmentIcon(int index, const QString& iconName) {
+    if (QWidget* s = m_segments.value(index))
+        asSegment(s)->setIconName(iconName);
+}
+
+QString SegmentedButton::segmentIcon(int index) const {
+    QWidget* s = m_segments.value(index);
+    return s ? asSegment(s)->iconName() : QString();
 }
 
 void SegmentedButton::setSegmentEnabled(int index, bool enabled) {

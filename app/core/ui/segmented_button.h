@@ -20,6 +20,9 @@ public:
     void setCurrentIndex(int index);
     int currentIndex() const { return m_current; }
 
+    // The icon before a segment's label; empty for none.
+    void setSegmentIcon(int index, const QString& iconName);
+    QString segmentIcon(int index) const;
     void setSegmentBusy(int index, bool busy);
     bool isSegmentBusy(int index) const;
     void setSegmentEnabled(int index, bool enabled);

@@ -1,0 +1,441 @@
+// The attendance page driven as a person would against the fake backend and the real outbox: marking a
+// register (offline, pending, delivered), the records list and its export, a correction and a manual
+// check-out, with pictures of each tab.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QListView>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "core/sync/widgets/sync_badge.h"
+#include "core/ui/button.h"
+#include "core/ui/drop_down.h"
+#include "core/ui/segmented_button.h"
+#include "core/ui/snack_bar_host.h"
+#include "core/ui/text_field.h"
+#include "core/ui/theme.h"
+#include "shells/staff/screens/attendance_manual_checkout_screen.h"
+#include "shells/staff/screens/attendance_mark_screen.h"
+#include "shells/staff/screens/attendance_records_screen.h"
+#include "shells/staff/screens/attendance_roster_view.h"
+#include "shells/staff/screens/attendance_screen.h"
+#include "shells/staff/screens/attendance_update_screen.h"
+#include "shells/staff/widgets/pull_refresh_error.h"
+#include "tests/shells/staff/attendance_rig.h"
+#include "tests/support/screenshots.h"
+
+using namespace Qt::StringLiterals;
+using namespace zorvi;
+using namespace zorvi::test;
+
+namespace {
+
+void applyThemeOnce() {
+    static bool done = false;
+    if (!done) {
+        Theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+        done = true;
+    }
+}
+
+// Picks an item of a drop-down as a person does (the combo box reports it activated).
+void pick(DropDown* dropDown, const QString& text) {
+    QComboBox* combo = dropDown->comboBox();
+    const int index = combo->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    combo->setCurrentIndex(index);
+    Q_EMIT combo->activated(index);
+}
+
+QString queryItem(const QByteArray& rawQuery, const QString& key) {
+    return QUrlQuery(QString::fromUtf8(QByteArray(rawQuery).replace('+', ' '))).queryItemValue(key, QUrl::FullyDecoded);
+}
+
+Json jss1a() {
+    return Json::array({rosterStudent(5, "Ada Obi", "ZA/001"), rosterStudent(9, "Bayo Ade", "ZA/002"),
+                        rosterStudent(14, "Chi Eze", "ZA/003"), rosterStudent(21, "Dayo Musa")});
+}
+
+Json someRecords() {
+    return Json::array({storedRecord(31, 5, "Ada Obi", "2025-03-03", "Present", "07:50:00", "14:05:00"),
+                        storedRecord(32, 9, "Bayo Ade", "2025-03-03", "late", "08:25:00"),
+                        storedRecord(33, 14, "Chi Eze", "2025-03-03", "ABSENT"),
+                        storedRecord(34, 21, "Dayo Musa", "2025-03-03", "Excused")});
+}
+
+// A window with a snack-bar host and the sync badge over the attendance page, on the rig's world.
+struct Screen {
+    AttendanceRig rig;
+    QWidget window;
+    SnackBarHost* snacks = nullptr;
+    SyncBadge* badge = nullptr;
+    AttendanceScreen* page = nullptr;
+
+    explicit Screen(QStringList permissions = {}, std::optional<qint64> staffId = 12, QSize size = {1100, 760})
+        : rig(staffId, std::move(permissions)) {
+        applyThemeOnce();
+        rig.serveClasses(Json::array({"JSS 1A", "JSS 2B"}));
+        rig.serveRoster(jss1a());
+        rig.backend.on("GET", u"/results/admin/settings/all"_s,
+                       FakeReply::json(R"({"success":true,"settings":{"current_session":"2024/2025",)"
+                                       R"("current_term":"First Term"}})"));
+        rig.backend.on("GET", u"/attendance/my-classes"_s,
+                       FakeReply::json(R"({"status":"success","class_teachers":[{"class_name":"JSS 1A","staff_id":12},)"
+                                       R"({"class_name":"JSS 2B","staff_id":12}]})"));
+        window.resize(size);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        badge = new SyncBadge(*rig.container);
+        layout->addWidget(badge, 0, Qt::AlignRight);
+        page = new AttendanceScreen(*rig.container);
+        layout->addWidget(page, 1);
+        snacks = SnackBarHost::install(&window, *rig.clock);
+        window.show();
+    }
+    ~Screen() {
+        delete page;
+        delete badge;
+    }
+
+    template <typename T>
+    T* tab(AttendanceScreen::Tab which) {
+        page->setTab(which);
+        return qobject_cast<T*>(page->page());
+    }
+};
+
+}  // namespace
+
+class TstAttendanceScreens : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void tabsReplaceTheirPages() {
+        Screen s;
+        QCOMPARE(s.page->tabBar()->count(), 4);
+        QCOMPARE(s.page->tabBar()->label(3), u"Checkout"_s);
+        QVERIFY(qobject_cast<AttendanceMarkScreen*>(s.page->page()));
+        QCOMPARE(s.page->tabBar()->segmentIcon(0), u"checklist"_s);
+        QPointer<QWidget> mark = s.page->page();
+        s.page->tabBar()->setCurrentIndex(1);
+        QVERIFY(qobject_cast<AttendanceRecordsScreen*>(s.page->page()));
+        QTRY_VERIFY(!mark);
+        s.window.resize(400, 700);
+        QTRY_COMPARE(s.page->tabBar()->segmentIcon(0), QString());
+    }
+
+    // Offline: the teacher marks and saves; the batch waits in the outbox (the badge shows it) and the
+    // students lock; once the server is back it is delivered once and the badge goes.
+    void markOfflineThenDelivered() {
+        Screen s;
+        s.rig.serveRecords(Json::array({storedRecord(40, 21, "Dayo Musa", "2025-03-04", "Present", "07:40:00")}));
+        s.rig.marks.setDown(true);
+        auto* mark = qobject_cast<AttendanceMarkScreen*>(s.page->page());
+        QTRY_VERIFY(mark->classPicker()->isVisible());
+        QCOMPARE(mark->dateField()->text(), u"2025-03-04"_s);
+        QCOMPARE(mark->timeField()->text(),
+                 QLocale(QLocale::English, QLocale::UnitedStates).toString(QTime(8, 10), QLocale::ShortFormat));
+        pick(mark->classPicker(), u"JSS 1A"_s);
+        AttendanceRosterView* roster = mark->rosterView();
+        QVERIFY(roster);
+        QTRY_VERIFY(roster->row(5));
+        QCOMPARE(roster->summaryText(), u"1/4"_s);
+        QVERIFY(roster->row(21)->showsLockedNote());
+
+        QTest::mouseClick(roster->row(5)->statusSegment(u"Present"_s), Qt::LeftButton);
+        QTest::mouseClick(roster->row(9)->statusSegment(u"Late"_s), Qt::LeftButton);
+        QCOMPARE(roster->row(9)->currentStatus(), u"Late"_s);
+        QCOMPARE(roster->summaryText(), u"3/4"_s);
+
+        // Select all, then Absent: the locked student is left as he was and reported.
+        QVERIFY(!roster->statusButton(u"Absent"_s)->isVisible());
+        QTest::mouseClick(roster->selectAllBox(), Qt::LeftButton, {}, QPoint(10, roster->selectAllBox()->height() / 2));
+        QCOMPARE(roster->selectAllBox()->checkState(), Qt::Checked);
+        QCOMPARE(roster->selectAllBox()->text(), u"4 selected"_s);
+        QTest::mouseClick(roster->row(14), Qt::LeftButton);
+        QCOMPARE(roster->selectAllBox()->checkState(), Qt::PartiallyChecked);
+        QTest::mouseClick(roster->statusButton(u"Absent"_s), Qt::LeftButton);
+        QCOMPARE(s.snacks->currentText(),
+                 u"1 student(s) already marked and left unchanged. Use the Update tab to change a record."_s);
+        QCOMPARE(roster->selectAllBox()->text(), u"Select students to mark"_s);
+        QCOMPARE(roster->row(5)->currentStatus(), u"Absent"_s);
+        QCOMPARE(roster->row(14)->currentStatus(), QString());
+        QTest::mouseClick(roster->restPresentButton(), Qt::LeftButton);
+        QCOMPARE(roster->row(14)->currentStatus(), u"Present"_s);
+        saveScreenshot(&s.window, u"attendance_mark"_s);
+
+        QTest::mouseClick(roster->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(roster->row(5)->showsLockedNote());
+        QVERIFY(!roster->row(5)->statusSegment(u"Late"_s)->isEnabled());
+        QTRY_VERIFY(s.rig.marks.attemptCount() >= 1);
+        QTRY_COMPARE(s.badge->pendingCount(), 1);
+        QVERIFY(s.badge->isVisible());
+        saveScreenshot(&s.window, u"attendance_mark_pending"_s);
+
+        s.rig.marks.setDown(false);
+        s.rig.container->read(syncEngineProvider)->requestFlush();
+        QTRY_COMPARE(s.rig.marks.appliedCount(), 1);
+        QTRY_COMPARE(s.badge->pendingCount(), 0);
+        const Json records = s.rig.marks.lastApplied()["records"];
+        QCOMPARE(QString::fromStdString(records.dump()),
+                 uR"([{"student_id":5,"status":"Absent","check_in_time":null},)"
+                 uR"({"student_id":9,"status":"Absent","check_in_time":null},)"
+                 uR"({"student_id":14,"status":"Present","check_in_time":"08:10:30"}])"_s);
+    }
+
+    void arrivalTimeRules() {
+        Screen s;
+        auto* mark = qobject_cast<AttendanceMarkScreen*>(s.page->page());
+        s.rig.clock->setNow(QDateTime(QDate(2025, 3, 4), QTime(15, 0, 20)));
+        // Later than now on today's date is refused; the present minute is accepted.
+        QVERIFY(!mark->chooseTime(QTime(15, 1)));
+        QCOMPARE(s.snacks->currentText(), u"Arrival time cannot be later than now."_s);
+        QVERIFY(!mark->hasCustomTime());
+        QVERIFY(mark->chooseTime(QTime(15, 0)));
+        QCOMPARE(mark->arrivalTime(), std::optional<QString>(u"15:00:00"_s));
+        QVERIFY(mark->currentTimeButton()->isVisible());
+
+        // 16:00 on yesterday's date, then back to today before 16:00: reset to now.
+        mark->chooseDate(QDate(2025, 3, 3));
+        QVERIFY(mark->chooseTime(QTime(16, 0)));
+        mark->chooseDate(QDate(2025, 3, 4));
+        QVERIFY(!mark->hasCustomTime());
+        QCOMPARE(mark->shownTime(), QTime(15, 0));
+        QVERIFY(!mark->arrivalTime());
+        QVERIFY(!mark->currentTimeButton()->isVisible());
+
+        // The same after 16:00 keeps it.
+        mark->chooseDate(QDate(2025, 3, 3));
+        QVERIFY(mark->chooseTime(QTime(16, 0)));
+        s.rig.clock->setNow(QDateTime(QDate(2025, 3, 4), QTime(16, 30)));
+        mark->chooseDate(QDate(2025, 3, 4));
+        QCOMPARE(mark->arrivalTime(), std::optional<QString>(u"16:00:00"_s));
+    }
+
+    void markTabWithoutStaffRecord() {
+        Screen s({}, std::nullopt);
+        auto* mark = qobject_cast<AttendanceMarkScreen*>(s.page->page());
+        QTRY_VERIFY(mark->showsNoStaffRecord());
+    }
+
+    void rosterFailureRetries() {
+        Screen s;
+        s.rig.backend.on("GET", u"/attendance/all"_s, FakeReply::json(500, R"({"message":"Records offline."})"));
+        auto* mark = qobject_cast<AttendanceMarkScreen*>(s.page->page());
+        QTRY_VERIFY(mark->classPicker()->isVisible());
+        pick(mark->classPicker(), u"JSS 1A"_s);
+        QTRY_VERIFY(mark->rosterView()->errorPane()->isVisible());
+        QVERIFY(!mark->rosterView()->errorPane()->title().isEmpty());
+        s.rig.serveRecords(Json::array());
+        mark->rosterView()->errorPane()->refresh();
+        QTRY_VERIFY(mark->rosterView()->row(5) && mark->rosterView()->row(5)->isVisible());
+    }
+
+    // A teacher sees the records of the first of her classes; the export is saved under the documents folder
+    // and opened.
+    void recordsListAndExport() {
+        Screen s({u"school.settings"_s});
+        s.rig.serveRecords(someRecords());
+        s.rig.backend.on("GET", u"/attendance/export.csv"_s,
+                         FakeReply::bytes("student,status\nAda Obi,Present\n", "text/csv"));
+        auto* records = s.tab<AttendanceRecordsScreen>(AttendanceScreen::Tab::Records);
+        QTRY_COMPARE(records->model()->rowCount(), 4);
+        QCOMPARE(records->classFilter()->items().first(), u"All classes"_s);
+        QCOMPARE(records->classFilter()->currentText(), u"All classes"_s);
+        QCOMPARE(AttendanceRecordListModel::detailLine(records->model()->records().first()),
+                 u"JSS 1A · 2025-03-03 · in 07:50:00 · out 14:05:00"_s);
+        QCOMPARE(AttendanceRecordDelegate::statusColor(u"ABSENT"_s), Theme::colors().error);
+        QCOMPARE(AttendanceRecordDelegate::statusColor(u"late"_s), Theme::colors().warning);
+        QCOMPARE(AttendanceRecordDelegate::statusColor(u"Excused"_s), Theme::colors().onSurfaceVariant);
+        QVERIFY(records->exportRow()->isVisible());
+        const QImage picture = saveScreenshot(&s.window, u"attendance_records"_s);
+        QVERIFY(showsColor(picture, &s.window, records->listView(), Theme::colors().success));
+
+        pick(records->classFilter(), u"JSS 1A"_s);
+        QTRY_VERIFY(!s.rig.backend.requests("GET", u"/attendance/all"_s).isEmpty() &&
+                    s.rig.backend.requests("GET", u"/attendance/all"_s).last().rawQuery.contains("class_name"));
+        s.rig.clock->setNow(QDateTime(QDate(2025, 3, 2), QTime(14, 30, 5)));
+        QTest::mouseClick(records->exportButton(), Qt::LeftButton);
+        QVERIFY(records->isExporting());
+        QVERIFY(!records->exportButton()->isEnabled());
+        QTRY_VERIFY(!records->isExporting());
+        const RecordedRequest sent = s.rig.backend.requests("GET", u"/attendance/export.csv"_s).first();
+        QCOMPARE(sent.rawQuery, QByteArray("term=First+Term&session=2024%2F2025&class_name=JSS+1A"));
+        const QString file =
+            QDir(s.rig.folders->documentsFolder())
+                .filePath(u"attendance_exports/20250302143005-attendance_First_Term_2024-2025_JSS_1A.csv"_s);
+        QCOMPARE(s.rig.opener->opened, QStringList{file});
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("student,status\nAda Obi,Present\n"));
+
+        // Not opened: where it was saved; refused: the server's words.
+        s.rig.opener->result = false;
+        QTest::mouseClick(records->exportButton(), Qt::LeftButton);
+        QTRY_VERIFY(s.snacks->currentText().startsWith(u"Saved to "_s));
+        s.rig.backend.on("GET", u"/attendance/export.csv"_s, FakeReply::json(403, R"({"message":"Not allowed."})"));
+        QTest::mouseClick(records->exportButton(), Qt::LeftButton);
+        QTRY_COMPARE(s.snacks->currentText(), u"Not allowed."_s);
+        QVERIFY(s.snacks->isErrorShown());
+    }
+
+    void recordsPageStates_data() {
+        QTest::addColumn<QStringList>("permissions");
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QByteArray>("myClasses");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no session") << QStringList()
+                                    << QByteArray(R"({"success":true,"settings":{"current_term":"First Term"}})")
+                                    << QByteArray()
+                                    << u"The current session has not been set. Contact the school office."_s;
+        QTest::newRow("no classes") << QStringList()
+                                    << QByteArray(R"({"success":true,"settings":{"current_session":"2024/2025"}})")
+                                    << QByteArray(R"({"status":"success","class_teachers":[]})")
+                                    << u"You have not been assigned to any class. Contact the school office."_s;
+        QTest::newRow("settings fail") << QStringList() << QByteArray(R"({"success":false,"message":"Settings down."})")
+                                       << QByteArray() << u"Settings down."_s;
+    }
+    void recordsPageStates() {
+        QFETCH(QStringList, permissions);
+        QFETCH(QByteArray, settings);
+        QFETCH(QByteArray, myClasses);
+        QFETCH(QString, shown);
+        Screen s(permissions);
+        s.rig.backend.on("GET", u"/results/admin/settings/all"_s, FakeReply::json(settings));
+        if (!myClasses.isEmpty()) {
+            s.rig.backend.on("GET", u"/attendance/my-classes"_s, FakeReply::json(myClasses));
+        }
+        s.rig.container->invalidate(currentTermSessionProvider);
+        auto* records = s.tab<AttendanceRecordsScreen>(AttendanceScreen::Tab::Update);
+        QVERIFY(!records);
+        auto* update = qobject_cast<AttendanceUpdateScreen*>(s.page->page());
+        QTRY_VERIFY(update->pageError());
+        QTRY_COMPARE(update->pageError()->title(), shown);
+    }
+
+    // A teacher restricted to her classes sees the first one; nothing to export without the right; an empty
+    // list says so.
+    void teacherSeesHerFirstClass() {
+        Screen s;
+        s.rig.serveRecords(Json::array());
+        auto* records = s.tab<AttendanceRecordsScreen>(AttendanceScreen::Tab::Records);
+        QTRY_VERIFY(records->showsEmptyList());
+        QCOMPARE(records->classFilter()->items(), (QStringList{u"JSS 1A"_s, u"JSS 2B"_s}));
+        QCOMPARE(records->classFilter()->currentText(), u"JSS 1A"_s);
+        QVERIFY(!records->exportRow()->isVisible());
+        QCOMPARE(queryItem(s.rig.backend.requests("GET", u"/attendance/all"_s).last().rawQuery, u"class_name"_s),
+                 u"JSS 1A"_s);
+    }
+
+    // One correction: only what changed is sent; every Save is disabled while it runs; both lists reload.
+    void correctionSendsWhatChanged() {
+        Screen s;
+        s.rig.serveRecords(someRecords());
+        FakeReply held = FakeReply::json(R"({"status":"success"})");
+        held.held = true;
+        s.rig.backend.on("PUT", u"/attendance/update/*"_s, held);
+        auto* update = s.tab<AttendanceUpdateScreen>(AttendanceScreen::Tab::Update);
+        QTRY_COMPARE(update->editors().size(), 4);
+        AttendanceRecordEditor* ada = update->editor(31);
+        AttendanceRecordEditor* bayo = update->editor(32);
+        QCOMPARE(bayo->statusPicker()->currentText(), QString());  // "late" is no exact choice
+        QTest::mouseClick(ada->header(), Qt::LeftButton);
+        QVERIFY(ada->isExpanded());
+        ada->checkOutField()->setText(u" 15:30:00 "_s);
+        saveScreenshot(&s.window, u"attendance_update"_s);
+        const int listsBefore = int(s.rig.backend.requests("GET", u"/attendance/all"_s).size());
+        QTest::mouseClick(ada->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(s.rig.backend.heldCount(), 1);
+        QVERIFY(ada->saveButton()->isBusy());
+        QVERIFY(!bayo->saveButton()->isEnabled() && !bayo->saveButton()->isBusy());
+        s.rig.backend.releaseHeld();
+        QTRY_COMPARE(s.snacks->currentText(), u"Attendance updated."_s);
+        const RecordedRequest put = s.rig.backend.requests("PUT", u"/attendance/update/31"_s).first();
+        QCOMPARE(put.body, QByteArray(R"({"check_out_time":"15:30:00"})"));
+        QTRY_VERIFY(int(s.rig.backend.requests("GET", u"/attendance/all"_s).size()) > listsBefore);
+        QVERIFY(bayo->saveButton()->isEnabled());
+
+        // Nothing changed still asks; a refusal shows the server's words.
+        s.rig.backend.on("PUT", u"/attendance/update/*"_s,
+                         FakeReply::json(R"({"success":false,"message":"The term is closed."})"));
+        QTest::mouseClick(bayo->header(), Qt::LeftButton);
+        QTest::mouseClick(bayo->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(s.snacks->currentText(), u"The term is closed."_s);
+        QCOMPARE(s.rig.backend.requests("PUT", u"/attendance/update/32"_s).first().body, QByteArray("{}"));
+    }
+
+    void manualCheckout_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("notify");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("note") << QByteArray(R"({"success":true,"notification_note":"2 parents notified"})") << true
+                              << u"Checked out. 2 parents notified"_s << true;
+        QTest::newRow("no note, switch off")
+            << QByteArray(R"({"success":true,"notification_note":null})") << false << u"Student checked out."_s << true;
+        QTest::newRow("status alone is refused")
+            << QByteArray(R"({"status":"success"})") << true << u"Check-out failed."_s << false;
+        QTest::newRow("refused with words") << QByteArray(R"({"success":false,"error":"Not checked in today."})")
+                                            << true << u"Not checked in today."_s << false;
+    }
+    void manualCheckout() {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, notify);
+        QFETCH(QString, message);
+        QFETCH(bool, cleared);
+        Screen s;
+        s.rig.backend.on("POST", u"/attendance/manual-checkout"_s, FakeReply::json(reply));
+        auto* checkout = s.tab<AttendanceManualCheckoutScreen>(AttendanceScreen::Tab::Checkout);
+        QVERIFY(!checkout->checkOutButton()->isEnabled());
+        QTRY_VERIFY(checkout->classPicker()->isVisible());
+        pick(checkout->classPicker(), u"JSS 1A"_s);
+        QTRY_VERIFY(checkout->studentPicker()->isVisible());
+        pick(checkout->studentPicker(), u"Bayo Ade"_s);
+        QVERIFY(checkout->checkOutButton()->isEnabled());
+        if (!notify) {
+            QTest::mouseClick(checkout->notifySwitch(), Qt::LeftButton, {},
+                              QPoint(10, checkout->notifySwitch()->height() / 2));
+            QVERIFY(!checkout->notifySwitch()->isChecked());
+        }
+        saveScreenshot(&s.window, u"attendance_checkout"_s);
+        s.rig.clock->setNow(QDateTime(QDate(2025, 3, 4), QTime(13, 2, 9)));
+        QTest::mouseClick(checkout->checkOutButton(), Qt::LeftButton);
+        QTRY_COMPARE(s.snacks->currentText(), message);
+        const RecordedRequest sent = s.rig.backend.requests("POST", u"/attendance/manual-checkout"_s).first();
+        QCOMPARE(sent.body,
+                 QByteArray(R"({"student_id":9,"user_id":12,"check_out_time":"13:02:09","send_notification":)") +
+                     (notify ? "true}" : "false}"));
+        QCOMPARE(checkout->selectedStudent().has_value(), !cleared);
+        QCOMPARE(checkout->selectedClass(), std::optional<QString>(u"JSS 1A"_s));
+    }
+
+    // A future time is refused before anything is sent; a picked time goes as HH:MM:00 and is dropped when
+    // another student is chosen; without a staff record nothing is sent.
+    void checkoutTimeRules() {
+        Screen s;
+        s.rig.backend.on("POST", u"/attendance/manual-checkout"_s, FakeReply::json(R"({"success":true})"));
+        auto* checkout = s.tab<AttendanceManualCheckoutScreen>(AttendanceScreen::Tab::Checkout);
+        QTRY_VERIFY(checkout->classPicker()->isVisible());
+        pick(checkout->classPicker(), u"JSS 1A"_s);
+        QTRY_VERIFY(checkout->studentPicker()->isVisible());
+        pick(checkout->studentPicker(), u"Ada Obi"_s);
+        QVERIFY(!checkout->chooseTime(QTime(8, 11)));
+        QCOMPARE(s.snacks->currentText(), u"Check-out time cannot be later than now."_s);
+        QVERIFY(checkout->chooseTime(QTime(7, 30)));
+        QCOMPARE(checkout->checkOutTime(), u"07:30:00"_s);
+        pick(checkout->studentPicker(), u"Chi Eze"_s);
+        QVERIFY(!checkout->hasCustomTime());
+        QCOMPARE(checkout->checkOutTime(), u"08:10:30"_s);
+        QCOMPARE(s.rig.backend.requests("POST", u"/attendance/manual-checkout"_s).size(), 0);
+
+        setTestSession(*s.rig.container, makeSession(u"staff"_s, {}, false, std::nullopt));
+        QTest::mouseClick(checkout->checkOutButton(), Qt::LeftButton);
+        QTRY_COMPARE(s.snacks->currentText(), u"Your session has no staff record. Contact admin."_s);
+        QCOMPARE(s.rig.backend.requests("POST", u"/attendance/manual-checkout"_s).size(), 0);
+    }
+};
+
+QTEST_MAIN(TstAttendanceScreens)
+#include "tst_attendance_screens.moc"
