@@ -3,6 +3,7 @@
 #include "core/ui/empty_state.h"
 #include "shells/staff/data/staff_gates.h"
 #include "shells/staff/screens/announcements_screen.h"
+#include "shells/staff/screens/attendance_screen.h"
 #include "shells/staff/screens/broadcast/broadcast_screen.h"
 #include "shells/staff/screens/communication_screen.h"
 #include "shells/staff/screens/documents_screen.h"
@@ -65,7 +66,7 @@ const QList<Row>& rows() {
     static const QList<Row> table = {
         // id                          label                icon               shown when                                  screen
         {"home",                       "Home",              "dashboard",       always,                                     home},
-        {"attendance",                 "Attendance",        "checklist",       teaching,                                   standIn},
+        {"attendance",                 "Attendance",        "checklist",       teaching,                                   screen<AttendanceScreen>},
         {"results",                    "Results",           "star",            teaching,                                   standIn},
         {"communication",              "Communication",     "forum",           teaching,                                   screen<CommunicationScreen>},
         {"lesson_plans",               "Lesson Plans",      "menu_book",       teaching,                                   standIn},
