@@ -145,6 +145,14 @@ struct Fixture {
         app->show();
     }
     QString location() { return app->router().location(); }
+    // Types the phone and password on the sign-in page and presses "Sign in".
+    void signIn(const QString& phone, const QString& password) {
+        auto* login = qobject_cast<LoginScreen*>(app->routerView()->currentPage());
+        QVERIFY(login);
+        typeInto(login->phoneField(), phone);
+        typeInto(login->passwordField(), password);
+        QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+    }
     std::optional<qint64> selectedChild() { return container->read(selectedChildIdProvider); }
     std::optional<QString> scope() { return container->read(currentShellScopeProvider); }
     QString owner() { return container->read(outboxOwnerProvider); }
@@ -425,11 +433,7 @@ private Q_SLOTS:
         f.backend.on("POST", u"/app-login"_s, FakeReply::json(signedInAs(shell, false)));
         f.start();
         QTRY_COMPARE(f.location(), u"/login"_s);
-        auto* login = qobject_cast<LoginScreen*>(f.app->routerView()->currentPage());
-        QVERIFY(login);
-        typeInto(login->phoneField(), u"08031234567"_s);
-        typeInto(login->passwordField(), u"secret1"_s);
-        QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+        f.signIn(u"08031234567"_s, u"secret1"_s);
         QTRY_COMPARE(f.location(), home);
         QCOMPARE(f.app->routerView()->currentPage()->objectName(), page);
         QCOMPARE(f.scope(), shell);
@@ -443,10 +447,7 @@ private Q_SLOTS:
                      FakeReply::json(400, R"({"success":false,"message":"Current password is incorrect."})"));
         f.start();
         QTRY_COMPARE(f.location(), u"/login"_s);
-        auto* login = qobject_cast<LoginScreen*>(f.app->routerView()->currentPage());
-        typeInto(login->phoneField(), u"08031234567"_s);
-        typeInto(login->passwordField(), u"change1"_s);
-        QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+        f.signIn(u"08031234567"_s, u"change1"_s);
         QTRY_COMPARE(f.location(), u"/change-password"_s);
 
         // Elsewhere is out of reach while the change is owed.
@@ -560,10 +561,7 @@ private Q_SLOTS:
         f.backend.on("GET", u"/admin/push/notifications/21/report"_s, FakeReply::bytes("%PDF", "application/pdf"));
         f.start();
         QTRY_COMPARE(f.location(), u"/login"_s);
-        auto* login = qobject_cast<LoginScreen*>(f.app->routerView()->currentPage());
-        typeInto(login->phoneField(), u"08031234567"_s);
-        typeInto(login->passwordField(), u"secret1"_s);
-        QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+        f.signIn(u"08031234567"_s, u"secret1"_s);
         QTRY_COMPARE(f.location(), u"/"_s + shell + u"/home"_s);
 
         auto* bell = f.app->routerView()->currentPage()->findChild<NotificationBell*>();
@@ -618,10 +616,7 @@ private Q_SLOTS:
                          Json{{"success", true}, {"data", Json::array({notification})}}.dump())));
         f.start();
         QTRY_COMPARE(f.location(), u"/login"_s);
-        auto* login = qobject_cast<LoginScreen*>(f.app->routerView()->currentPage());
-        typeInto(login->phoneField(), u"08030000002"_s);
-        typeInto(login->passwordField(), u"teacher123"_s);
-        QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+        f.signIn(u"08030000002"_s, u"teacher123"_s);
         QTRY_COMPARE(f.location(), u"/staff/home"_s);
 
         auto* shell = qobject_cast<StaffShellScaffold*>(f.app->routerView()->currentPage());
