@@ -35,9 +35,9 @@ NetworkImageCache::NetworkImageCache(QUrl apiBase, QObject* parent)
 }
 
 NetworkImageCache::~NetworkImageCache() {
-    for (QNetworkReply* reply : std::as_const(m_loading)) {
-        reply->disconnect(this);
-        reply->abort();
+    for (const Pending& pending : std::as_const(m_loading)) {
+        pending.reply->disconnect(this);
+        pending.reply->abort();
     }
 }
 
@@ -53,10 +53,21 @@ bool NetworkImageCache::mayCarryToken(const QUrl& url) const {
 }
 
 void NetworkImageCache::load(const QString& url, const QString& token) {
-    if (m_images.contains(url) || m_loading.contains(url)) {
+    const QUrl address(url);
+    const bool withToken = !token.isEmpty() && mayCarryToken(address);
+    if (m_images.contains(url)) {
         return;
     }
-    const QUrl address(url);
+    if (const auto pending = m_loading.constFind(url); pending != m_loading.cend()) {
+        if (pending->withToken || !withToken) {
+            return;
+        }
+        QNetworkReply* tokenless = pending->reply;
+        m_loading.erase(pending);
+        tokenless->disconnect(this);
+        tokenless->abort();
+        tokenless->deleteLater();
+    }
     if (!address.isValid() || (address.scheme() != u"http"_s && address.scheme() != u"https"_s)) {
         // Told on the next turn, like a network failure, so callers connect first.
         QMetaObject::invokeMethod(
@@ -66,12 +77,12 @@ void NetworkImageCache::load(const QString& url, const QString& token) {
     QNetworkRequest request(address);
     request.setTransferTimeout(kTransferTimeoutMs);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    if (!token.isEmpty() && mayCarryToken(address)) {
+    if (withToken) {
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     }
     QNetworkReply* reply = m_network->get(request);
-    m_loading.insert(url, reply);
+    m_loading.insert(url, {reply, withToken});
     connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
         if (received > kMaxImageBytes || total > kMaxImageBytes) {
             reply->abort();

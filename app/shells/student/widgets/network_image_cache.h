@@ -41,19 +41,24 @@ public:
     bool mayCarryToken(const QUrl& url) const;
 
     // Starts loading unless the image is cached or already on its way; finished() tells the outcome (a null
-    // image for a failure).
+    // image for a failure). A load with a token replaces one under way without it (the image may need it).
     void load(const QString& url, const QString& token = {});
 
 Q_SIGNALS:
     void finished(const QString& url, const QImage& image);
 
 private:
+    struct Pending {
+        QNetworkReply* reply = nullptr;
+        bool withToken = false;
+    };
+
     void done(QNetworkReply* reply, const QString& url);
 
     QUrl m_base;
     QNetworkAccessManager* m_network;
     mutable QCache<QString, QImage> m_images;
-    QHash<QString, QNetworkReply*> m_loading;
+    QHash<QString, Pending> m_loading;
 };
 
 // The app's one image cache, on the API's address.

@@ -36,7 +36,9 @@ QuestionImage::QuestionImage(std::shared_ptr<NetworkImageCache> cache, QString s
     m_spinner->hide();
     if (m_cache) {
         connect(m_cache.get(), &NetworkImageCache::finished, this, [this](const QString& url, const QImage& image) {
-            if (m_status != Status::Loading || !m_url || url != *m_url) {
+            // A failed one still takes the image when a later load (the page's prefetch) brings it.
+            const bool waiting = m_status == Status::Loading || (m_status == Status::Failed && !image.isNull());
+            if (!waiting || !m_url || url != *m_url) {
                 return;
             }
             m_image = image;
