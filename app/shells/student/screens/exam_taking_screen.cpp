@@ -17,6 +17,7 @@
 #include "core/ui/banner.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/button.h"
+#include "core/ui/fit_scroll_area.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/page_scaffold.h"
@@ -572,12 +573,8 @@ void ExamTakingScreen::openNavigator() {
         });
         grid->addWidget(cell, i / 6, i % 6);
     }
-    auto* gridScroll = new QScrollArea;
-    gridScroll->setWidgetResizable(true);
-    gridScroll->setFrameShape(QFrame::NoFrame);
-    gridScroll->setWidget(gridBox);
-    gridScroll->setMinimumHeight(std::min(4, int((state.questions.size() + 5) / 6)) * 56 + 8);
-    content->addWidget(gridScroll, 1);
+    grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    content->addWidget(new FitScrollArea(gridBox), 1);
     auto* submit = new Button(u"send"_s, u"Submit exam"_s, Button::Variant::Filled);
     submit->setObjectName(u"navigatorSubmitButton"_s);
     connect(submit, &QPushButton::clicked, this, [this, sheet] {
