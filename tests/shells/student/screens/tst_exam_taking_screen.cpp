@@ -1,0 +1,451 @@
+// The exam page driven as a student would against the fake backend and the real outbox: loading, choosing
+// with the mouse and the keys, the navigator, the confirmation, submission, the result and the corrections
+// with their 10-second notice on the test clock, leaving, the time-up lock, and the image prefetch that
+// sends the token only to the API's own origin. Pictures of the main states.
+
+#include <QBuffer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "core/auth/auth_providers.h"
+#include "core/auth/router/router.h"
+#include "core/auth/router/router_view.h"
+#include "core/db/db_providers.h"
+#include "core/platform/platform_providers.h"
+#include "core/sync/sync_providers.h"
+#include "core/ui/alert_dialog.h"
+#include "core/ui/banner.h"
+#include "core/ui/bottom_sheet.h"
+#include "core/ui/button.h"
+#include "core/ui/icon_button.h"
+#include "core/ui/page_scaffold.h"
+#include "core/ui/theme.h"
+#include "shells/student/data/student_providers.h"
+#include "shells/student/screens/exam_result_page.h"
+#include "shells/student/screens/exam_taking_screen.h"
+#include "shells/student/widgets/network_image_cache.h"
+#include "shells/student/widgets/option_tile.h"
+#include "shells/student/widgets/question_html.h"
+#include "shells/student/widgets/question_image.h"
+#include "shells/student/widgets/refreshable_loading.h"
+#include "shells/student/widgets/timer_chip.h"
+#include "tests/core/sync/outbox_test_rig.h"
+#include "tests/support/memory_secure_storage.h"
+#include "tests/support/screenshots.h"
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace zorvi;
+using namespace zorvi::test;
+
+namespace {
+
+const QString kQuestions = u"/admin/cbt/attempts/12/questions"_s;
+
+QByteArray png(QColor color) {
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray questionsReply(const QString& farImage) {
+    Json q1{{"id", 101},
+            {"question_text", ("What is H<sub>2</sub>O called?<br><img src=\"/img/beaker.png\"><img src=\"" +
+                               farImage.toStdString() + "\">")},
+            {"options", {{"a", "Water"}, {"b", "x<sup>2</sup>"}, {"c", "Salt"}, {"d", "Sand"}}}};
+    Json q2{
+        {"id", 102}, {"question_text", "Pick <b>two</b>"}, {"options", {{"d", "Four"}, {"b", "Two"}, {"f", "Six"}}}};
+    Json q3{{"id", 103}, {"question_text", "Last one"}, {"options", {{"a", "Yes"}, {"b", "No"}}}};
+    return QByteArray::fromStdString(Json{{"success", true}, {"questions", {q1, q2, q3}}}.dump());
+}
+
+void applyThemeOnce() {
+    static bool done = false;
+    if (!done) {
+        Theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+        done = true;
+    }
+}
+
+// A student's world: the fake school, a second host for outside images, the real outbox, a test clock, a
+// stored token, and a router with the exam list and the exam page in a window.
+struct ExamRig {
+    FakeBackend backend;
+    FakeBackend elsewhere;
+    QTemporaryDir dir;
+    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>([folder = dir.path()] { return folder; });
+    std::shared_ptr<ApiClient> api;
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>(QDateTime(QDate(2025, 3, 4), QTime(10, 0)));
+    std::shared_ptr<MemorySecureStorage> storage = std::make_shared<MemorySecureStorage>();
+    std::unique_ptr<ProviderContainer> container;
+    std::unique_ptr<Router> router;
+    QWidget window;
+    std::weak_ptr<ApiClient> client;
+
+    ExamRig() {
+        applyThemeOnce();
+        if (!backend.start() || !elsewhere.start()) {
+            qFatal("the fake backend did not start");
+        }
+        backend.setFallback(FakeReply::ok());
+        api =
+            std::make_shared<ApiClient>(backend.baseUrl(), ApiClient::UnauthorizedHandler{}, ApiClient::TokenReader{});
+        client = api;
+        storage->setEntry(u"auth_token"_s, u"token-1"_s);
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            appDatabaseProvider.overrideWithValue(db),
+            apiClientProvider.overrideWithValue(api),
+            baseUrlProvider.overrideWithValue(backend.baseUrl()),
+            secureStorageProvider.overrideWithValue(std::shared_ptr<SecureStorage>(storage)),
+            reachabilityProvider.overrideWithValue(std::shared_ptr<Reachability>(std::make_shared<FakeReachability>())),
+            clockProvider.overrideWithValue(std::shared_ptr<Clock>(clock)),
+        });
+        container->read(outboxOwnerProvider.controller())->set(u"student:7"_s);
+        container->read(currentShellScopeProvider.controller())->set(u"student"_s);
+        backend.on("GET", kQuestions,
+                   FakeReply::json(questionsReply(elsewhere.baseUrl().toString() + u"/img/far.png"_s)));
+        // The school's images need the token.
+        backend.on("GET", u"/img/beaker.png"_s, [](const RecordedRequest& request) {
+            return request.header("authorization") == "Bearer token-1" ? FakeReply::bytes(png(Qt::cyan), "image/png")
+                                                                       : FakeReply::json(401, "{}");
+        });
+        elsewhere.on("GET", u"/img/far.png"_s, FakeReply::bytes(png(Qt::magenta), "image/png"));
+
+        router = std::make_unique<Router>(
+            QList<Route>{{u"/student/exams"_s,
+                          [](ProviderContainer&, const RouteState&) -> QWidget* { return new QLabel(u"My exams"_s); }},
+                         {u"/student/attempt"_s,
+                          [](ProviderContainer& c, const RouteState&) -> QWidget* { return new ExamTakingScreen(c); }}},
+            [](const RouteState&) { return std::optional<QString>(); }, u"/student/exams"_s);
+        rootNavigatorKey.bind(&router->navigator());
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new RouterView(*router, *container));
+        window.resize(900, 720);
+        window.show();
+    }
+
+    ~ExamRig() {
+        backend.releaseHeld();
+        rootNavigatorKey.unbind(&router->navigator());
+        for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            delete child;
+        }
+        router.reset();
+        container.reset();
+        api.reset();
+        static_cast<void>(QTest::qWaitFor([this] { return client.expired(); }, 10000));
+    }
+
+    void open(int minutes = 30) {
+        const Json reply{{"attempt_id", 12},
+                         {"exam", {{"id", 4}, {"subject", "Basic Science"}, {"duration_minutes", minutes}}}};
+        container->read(activeAttemptProvider.controller())->set(AttemptStart::fromJson(reply, clock));
+        router->push(u"/student/attempt"_s);
+    }
+
+    ExamTakingScreen* screen() const { return window.findChild<ExamTakingScreen*>(); }
+    AttemptState state() const { return container->read(attemptControllerProvider); }
+
+    template <typename T>
+    T* dialog(const QString& name) const {
+        const auto found = window.findChildren<T*>(name);
+        for (T* d : found) {
+            if (d->isVisible()) {
+                return d;
+            }
+        }
+        return nullptr;
+    }
+
+    QList<OutboxRow> rows() const { return tableRows(dir.path()); }
+};
+
+QStringList tileLetters(const ExamTakingScreen* screen) {
+    QStringList letters;
+    for (const OptionTile* tile : screen->optionTiles()) {
+        letters << tile->letter();
+    }
+    return letters;
+}
+
+void clickTile(ExamTakingScreen* screen, const QString& letter) {
+    for (OptionTile* tile : screen->optionTiles()) {
+        if (tile->letter() == letter) {
+            QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(4, 4));
+            return;
+        }
+    }
+    QFAIL(qPrintable(u"no tile "_s + letter));
+}
+
+}  // namespace
+
+class TstExamTakingScreen : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void withoutAnOpenAttempt() {
+        ExamRig rig;
+        rig.router->push(u"/student/attempt"_s);
+        ExamTakingScreen* screen = rig.screen();
+        QVERIFY(screen);
+        QCOMPARE(screen->mode(), ExamTakingScreen::Mode::NoAttempt);
+        QCOMPARE(screen->findChild<QLabel*>(u"noExamText"_s)->text(), u"No exam is open."_s);
+        QTest::mouseClick(screen->findChild<Button*>(u"backToExamsButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(rig.router->location(), u"/student/exams"_s);
+        QCOMPARE(rig.backend.requests("GET", kQuestions).size(), 0);
+    }
+
+    // The whole sitting: questions with a formula and images (the token sent only home), choices by mouse
+    // and keys, the navigator, the confirmation, the submission, the score and the corrections after the
+    // slow notice.
+    void sittingAnExam() {
+        ExamRig rig;
+        rig.backend.on("POST", u"/admin/cbt/attempts/12/submit"_s,
+                       FakeReply::json(R"({"success": true, "cbt_correct": 7, "cbt_total": 10})"));
+        FakeReply analysis = FakeReply::json(
+            R"({"success": true, "analysis": {"score": 1, "total": 3, "missed": [
+                {"question_number": 2, "question_text": "Pick <b>two</b>", "correct_option": "B",
+                 "chosen_option": null}]}})");
+        analysis.held = true;
+        rig.backend.on("GET", u"/admin/cbt/attempts/12/analysis"_s, analysis);
+        rig.open();
+        ExamTakingScreen* screen = rig.screen();
+        QTRY_COMPARE(screen->mode(), ExamTakingScreen::Mode::Taking);
+        QCOMPARE(screen->scaffold()->title(), u"Q1 of 3"_s);
+        QCOMPARE(screen->timerChip()->text(), u"30:00"_s);
+        QCOMPARE(tileLetters(screen), QStringList({u"A"_s, u"B"_s, u"C"_s, u"D"_s}));
+        QCOMPARE(screen->question()->textBlocks().size(), 1);
+        QVERIFY(screen->question()->plainText().startsWith(u"What is H₂O called?"_s));
+        QVERIFY(!screen->previousButton()->isEnabled());
+        QCOMPARE(screen->nextButton()->text(), u"Next"_s);
+
+        // Prefetched: with the token at home, without it elsewhere; the page shows them from the cache.
+        const QList<QuestionImage*> images = screen->question()->images();
+        QCOMPARE(images.size(), 2);
+        QTRY_VERIFY(images.at(0)->status() == QuestionImage::Status::Shown &&
+                    images.at(1)->status() == QuestionImage::Status::Shown);
+        QVERIFY(!rig.elsewhere.requests("GET", u"/img/far.png"_s).isEmpty());
+        for (const RecordedRequest& request : rig.elsewhere.requests()) {
+            QVERIFY(!request.hasHeader("authorization"));
+        }
+
+        clickTile(screen, u"B"_s);
+        QVERIFY(screen->optionTiles().at(1)->isSelected());
+        QCOMPARE(screen->answeredLabel()->text(), u"1 of 3 answered"_s);
+        screen->optionTiles().at(0)->setFocus();
+        QTest::keyClick(screen->optionTiles().at(0), Qt::Key_C);
+        QCOMPARE(chosenFor(rig.state().chosenByQuestionId, 101), std::optional<QString>(u"C"_s));
+        QTest::keyClick(screen->optionTiles().at(0), Qt::Key_Down);
+        QCOMPARE(chosenFor(rig.state().chosenByQuestionId, 101), std::optional<QString>(u"D"_s));
+        saveScreenshot(&rig.window, u"student_exam_question"_s);
+
+        QTest::keyClick(screen->optionTiles().at(0), Qt::Key_Right);
+        QCOMPARE(screen->scaffold()->title(), u"Q2 of 3"_s);
+        QCOMPARE(tileLetters(screen), QStringList({u"B"_s, u"D"_s}));  // F is no option letter
+        QVERIFY(screen->previousButton()->isEnabled());
+
+        screen->navigatorButton()->click();
+        auto* sheet = rig.dialog<BottomSheet>(u"questionNavigator"_s);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->findChild<QLabel*>(u"navigatorHeading"_s)->text(), u"1 of 3 answered"_s);
+        QVERIFY(sheet->findChild<QPushButton*>(u"navCell_1"_s)->property("answered").toBool());
+        saveScreenshot(&rig.window, u"student_exam_navigator"_s);
+        QTest::mouseClick(sheet->findChild<QPushButton*>(u"navCell_3"_s), Qt::LeftButton);
+        QTRY_VERIFY(!rig.dialog<BottomSheet>(u"questionNavigator"_s));
+        QCOMPARE(screen->scaffold()->title(), u"Q3 of 3"_s);
+        QCOMPARE(screen->nextButton()->text(), u"Submit"_s);
+
+        screen->nextButton()->click();
+        auto* confirm = rig.dialog<AlertDialog>(u"submitExamDialog"_s);
+        QVERIFY(confirm);
+        QCOMPARE(confirm->title(), u"Submit exam?"_s);
+        QCOMPARE(confirm->text(), u"2 question(s) are not answered and will be marked wrong. Submit anyway?"_s);
+        saveScreenshot(&rig.window, u"student_exam_confirm_submit"_s);
+        confirm->action(u"Keep working"_s)->click();
+        QTRY_VERIFY(!rig.dialog<AlertDialog>(u"submitExamDialog"_s));
+        QCOMPARE(rig.state().phase, AttemptPhase::Taking);
+
+        screen->nextButton()->click();
+        rig.dialog<AlertDialog>(u"submitExamDialog"_s)->action(u"Submit"_s)->click();
+        QTRY_COMPARE(screen->mode(), ExamTakingScreen::Mode::Submitted);
+        const Json synced =
+            Json::parse(rig.backend.requests("POST", u"/admin/cbt/attempts/12/sync"_s).first().body.toStdString());
+        QCOMPARE(synced.dump(), Json::parse(R"({"answers": [{"question_id": 101, "chosen_option": "D"}]})").dump());
+
+        ExamResultPage* result = screen->resultPage();
+        QCOMPARE(result->scoreText(), u"7 / 10"_s);
+        QCOMPARE(result->percentageText(), u"70.0%"_s);
+        QCOMPARE(result->findChild<QLabel*>(u"resultSubject"_s)->text(), u"Basic Science"_s);
+        QTRY_COMPARE(rig.backend.heldCount(), 1);
+        QVERIFY(result->findChild<QWidget*>(u"correctionsSpinner"_s));
+        rig.clock->advance(9s);
+        QVERIFY(!result->isSlow());
+        rig.clock->advance(1s);
+        QVERIFY(result->isSlow());
+        QVERIFY(result->loadCorrectionsButton());
+        saveScreenshot(&rig.window, u"student_exam_result_slow"_s);
+        result->loadCorrectionsButton()->click();
+        QVERIFY(!result->isSlow());  // the wait starts again
+        rig.clock->advance(9s);
+        QVERIFY(!result->isSlow());
+        rig.backend.releaseHeld();
+        QTRY_VERIFY(result->findChild<QLabel*>(u"correctionsHeading"_s));
+        QCOMPARE(result->findChild<QLabel*>(u"correctionsHeading"_s)->text(), u"Corrections (1 missed)"_s);
+        QVERIFY(result->findChild<QLabel*>(u"notAnsweredTag"_s));
+        QCOMPARE(result->findChild<QLabel*>(u"yourAnswer"_s)->text(), u"—"_s);
+        QCOMPARE(result->findChild<QLabel*>(u"correctAnswer"_s)->text(), u"B"_s);
+        QCOMPARE(result->percentageText(), u"33.3%"_s);  // from the analysis once it is there
+        saveScreenshot(&rig.window, u"student_exam_result"_s);
+
+        result->findChild<Button*>(u"backToExamsButton"_s)->click();
+        QTRY_COMPARE(rig.router->location(), u"/student/exams"_s);
+        QVERIFY(!rig.container->read(activeAttemptProvider).has_value());
+    }
+
+    void percentages_data() {
+        QTest::addColumn<qint64>("score");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("7 of 10") << 7ll << 10ll << u"70.0%"_s;
+        QTest::newRow("2 of 3") << 2ll << 3ll << u"66.7%"_s;
+        QTest::newRow("nothing to score") << 0ll << 0ll << u"0.0%"_s;
+    }
+    void percentages() {
+        QFETCH(qint64, score);
+        QFETCH(qint64, total);
+        QFETCH(QString, shown);
+        QCOMPARE(ExamResultPage::percentageOf(score, total, std::nullopt), shown);
+        QCOMPARE(ExamResultPage::percentageOf(0, 0, AttemptAnalysis{score, total, {}}), shown);
+    }
+
+    // Back asks in a running exam; "Stay" keeps it; "Leave" closes it, and the chosen answer stays queued.
+    void leavingAsksFirst() {
+        ExamRig rig;
+        rig.backend.on("POST", u"/admin/cbt/attempts/12/answer"_s, [](const RecordedRequest&) {
+            FakeReply cut;
+            cut.drop = FakeReply::Drop::BeforeReply;
+            return cut;
+        });
+        rig.open();
+        ExamTakingScreen* screen = rig.screen();
+        QTRY_COMPARE(screen->mode(), ExamTakingScreen::Mode::Taking);
+        clickTile(screen, u"A"_s);
+        screen->requestBack();
+        auto* leave = rig.dialog<AlertDialog>(u"leaveExamDialog"_s);
+        QVERIFY(leave);
+        QCOMPARE(leave->title(), u"Leave the exam?"_s);
+        leave->action(u"Stay"_s)->click();
+        QTRY_VERIFY(!rig.dialog<AlertDialog>(u"leaveExamDialog"_s));
+        QCOMPARE(rig.router->location(), u"/student/attempt"_s);
+        QVERIFY(screen->optionTiles().at(0)->isSelected());
+
+        Q_EMIT screen->scaffold()->backRequested();  // the app bar's back arrow
+        rig.dialog<AlertDialog>(u"leaveExamDialog"_s)->action(u"Leave"_s)->click();
+        QTRY_COMPARE(rig.router->location(), u"/student/exams"_s);
+        QVERIFY(!rig.container->read(activeAttemptProvider).has_value());
+        QTRY_COMPARE(rig.rows().size(), 1);
+        QCOMPARE(rig.rows().first().label, u"attempt:12:q:101"_s);
+    }
+
+    // The page shows a choice at once even while the database is busy with something else.
+    void choiceShowsWhileTheDatabaseIsBusy() {
+        ExamRig rig;
+        rig.open();
+        ExamTakingScreen* screen = rig.screen();
+        QTRY_COMPARE(screen->mode(), ExamTakingScreen::Mode::Taking);
+        auto gate = std::make_shared<Gate>();
+        static_cast<void>(rig.db->run<int>([gate](DbConnection&) {
+            gate->wait();
+            return 0;
+        }));
+        QTRY_VERIFY(gate->isReached());
+        clickTile(screen, u"C"_s);
+        QVERIFY(screen->optionTiles().at(2)->isSelected());
+        QCOMPARE(screen->answeredLabel()->text(), u"1 of 3 answered"_s);
+        gate->release();
+        QTRY_COMPARE(rig.rows().size(), 1);
+    }
+
+    // At time-up the options lock and the submission starts by itself; offline it offers "Retry submit",
+    // which submits without asking.
+    void timeUpLocksAndRetries() {
+        ExamRig rig;
+        FakeReply cut;
+        cut.drop = FakeReply::Drop::BeforeReply;
+        rig.backend.on("POST", u"/admin/cbt/attempts/12/sync"_s, cut);
+        rig.backend.on("POST", u"/admin/cbt/attempts/12/submit"_s, cut);
+        rig.backend.on("POST", u"/admin/cbt/attempts/12/answer"_s, cut);
+        rig.open(2);
+        ExamTakingScreen* screen = rig.screen();
+        QTRY_COMPARE(screen->mode(), ExamTakingScreen::Mode::Taking);
+        clickTile(screen, u"A"_s);
+        rig.clock->advance(1s);
+        QVERIFY(screen->timerChip()->isLow());
+        rig.clock->advance(119s);
+        QVERIFY(rig.state().isTimeUp());
+        QVERIFY(!screen->optionTiles().at(1)->isEnabled());
+        QCOMPARE(screen->banner()->text(), u"Time is up. Submitting your exam…"_s);
+        QCOMPARE(screen->banner()->foreground(), QColor(0xC6, 0x28, 0x28));
+        QVERIFY(screen->nextButton()->isBusy());
+        QTRY_COMPARE(rig.state().phase, AttemptPhase::Taking);
+        QCOMPARE(screen->banner()->text(),
+                 u"Time is up. No connection right now. Your answers are saved on this phone and will be submitted as "
+                 "soon as you are online."_s);
+        QCOMPARE(screen->nextButton()->text(), u"Retry submit"_s);
+        saveScreenshot(&rig.window, u"student_exam_time_up"_s);
+        screen->requestBack();  // in a running exam it asks
+        QVERIFY(rig.dialog<AlertDialog>(u"leaveExamDialog"_s));
+        rig.dialog<AlertDialog>(u"leaveExamDialog"_s)->action(u"Stay"_s)->click();
+        QTRY_VERIFY(!rig.dialog<AlertDialog>(u"leaveExamDialog"_s));
+
+        rig.backend.on("POST", u"/admin/cbt/attempts/12/sync"_s, FakeReply::ok());
+        rig.backend.on("POST", u"/admin/cbt/attempts/12/submit"_s,
+                       FakeReply::json(R"({"success": true, "analysis": {"score": 1, "total": 3, "missed": []}})"));
+        screen->nextButton()->click();
+        QVERIFY(!rig.dialog<AlertDialog>(u"submitExamDialog"_s));
+        QTRY_COMPARE(screen->mode(), ExamTakingScreen::Mode::Submitted);
+        QTRY_VERIFY(screen->resultPage()->findChild<QLabel*>(u"perfectScoreText"_s));
+    }
+
+    void loadingThenFailure() {
+        ExamRig rig;
+        FakeReply held = FakeReply::json(500, R"({"success": false, "message": "Attempt not found."})");
+        held.held = true;
+        rig.backend.on("GET", kQuestions, held);
+        rig.open();
+        ExamTakingScreen* screen = rig.screen();
+        QCOMPARE(screen->mode(), ExamTakingScreen::Mode::Loading);
+        QVERIFY(screen->loadingPane());
+        rig.clock->advance(10s);
+        QVERIFY(screen->loadingPane()->isSlow());
+        QCOMPARE(screen->loadingPane()->secondaryButton()->text(), u"Go back"_s);
+        QTRY_COMPARE(rig.backend.heldCount(), 1);
+        rig.backend.releaseHeld();
+        QTRY_COMPARE(screen->mode(), ExamTakingScreen::Mode::Failed);
+        QCOMPARE(screen->findChild<QLabel*>(u"failureText"_s)->text(), u"Attempt not found."_s);
+        saveScreenshot(&rig.window, u"student_exam_failed"_s);
+
+        rig.backend.on("GET", kQuestions,
+                       FakeReply::json(questionsReply(rig.elsewhere.baseUrl().toString() + u"/img/far.png"_s)));
+        screen->findChild<Button*>(u"tryAgainButton"_s)->click();
+        QTRY_COMPARE(screen->mode(), ExamTakingScreen::Mode::Taking);
+        screen->requestBack();
+        rig.dialog<AlertDialog>(u"leaveExamDialog"_s)->action(u"Stay"_s)->click();
+
+        // Failed again: back leaves at once.
+        rig.backend.on("GET", kQuestions, FakeReply::json(500, R"({"success": false, "message": "Gone."})"));
+        QCoro::waitFor(rig.container->read(attemptControllerProvider.controller())->load());
+        QTRY_COMPARE(screen->mode(), ExamTakingScreen::Mode::Failed);
+        screen->findChild<Button*>(u"goBackButton"_s)->click();
+        QTRY_COMPARE(rig.router->location(), u"/student/exams"_s);
+    }
+};
+
+QTEST_MAIN(TstExamTakingScreen)
+#include "tst_exam_taking_screen.moc"
