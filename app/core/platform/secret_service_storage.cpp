@@ -53,6 +53,7 @@ using secret_service::SecretsByItem;
 
 struct SecretServiceStorage::State {
     QString service;
+    std::chrono::milliseconds promptTimeout{};
     QString session;     // the open transfer session's object path; empty until one is opened
     QFuture<void> tail;  // finishes when the operation queued last has
 };
@@ -169,8 +170,9 @@ Q_SIGNALS:
 };
 
 // Shows the store's own prompt (to unlock, to create a keyring) when a reply asks for one, and waits for the
-// person's answer; a dismissed prompt is access denied. Returns the prompt's result.
-QCoro::Task<QDBusVariant> prompt(QString path) {
+// person's answer; a dismissed prompt is access denied. A prompt unanswered within the time limit is
+// dismissed too: a store that cannot show its prompt (no display) never answers. Returns the prompt's result.
+QCoro::Task<QDBusVariant> prompt(std::chrono::milliseconds timeout, QString path) {
     if (path == kNoPrompt) {
         co_return QDBusVariant();
     }
@@ -182,8 +184,12 @@ QCoro::Task<QDBusVariant> prompt(QString path) {
     }
     QDBusMessage show = methodCall(path, kPromptInterface, u"Prompt"_s, {QString()});
     co_await call(std::move(show));
-    co_await qCoro(waiter.get(), &PromptWaiter::done);
+    const std::optional<std::tuple<>> answered = co_await qCoro(waiter.get(), &PromptWaiter::done, timeout);
     connection.disconnect(kBusName, path, kPromptInterface, u"Completed"_s, waiter.get(), slot);
+    if (!answered) {
+        connection.asyncCall(methodCall(path, kPromptInterface, u"Dismiss"_s));
+        fail(u"access was denied (the credential store's prompt was not answered)"_s);
+    }
     if (waiter->dismissed) {
         fail(u"access was denied"_s);
     }
@@ -191,14 +197,14 @@ QCoro::Task<QDBusVariant> prompt(QString path) {
 }
 
 // Unlocks the objects (items or collections) that are locked, through the store's prompt when it asks.
-QCoro::Task<> unlock(QList<QDBusObjectPath> locked) {
+QCoro::Task<> unlock(std::chrono::milliseconds timeout, QList<QDBusObjectPath> locked) {
     if (locked.isEmpty()) {
         co_return;
     }
     QDBusMessage message = methodCall(kServicePath, kServiceInterface, u"Unlock"_s, {QVariant::fromValue(locked)});
     const QDBusMessage reply = co_await call(std::move(message));
     const QString promptPath = pathAt(reply, 1);
-    co_await prompt(promptPath);
+    co_await prompt(timeout, promptPath);
 }
 
 // The transfer session, opened once. The "plain" algorithm: the secret crosses the user's own session bus,
@@ -238,12 +244,13 @@ Attributes attributesOf(const QString& service, const QString& key) {
 }
 
 // The items stored for each key (searched all at once), the locked ones unlocked.
-QCoro::Task<QList<QList<QDBusObjectPath>>> itemsOf(QString service, QStringList keys) {
+QCoro::Task<QList<QList<QDBusObjectPath>>> itemsOf(std::shared_ptr<SecretServiceStorage::State> state,
+                                                   QStringList keys) {
     const QDBusConnection connection = bus();
     QList<QDBusPendingCall> searches;
     for (const QString& key : keys) {
         searches.append(connection.asyncCall(methodCall(kServicePath, kServiceInterface, u"SearchItems"_s,
-                                                        {QVariant::fromValue(attributesOf(service, key))})));
+                                                        {QVariant::fromValue(attributesOf(state->service, key))})));
     }
     QList<QList<QDBusObjectPath>> items;
     QList<QDBusObjectPath> locked;
@@ -255,12 +262,12 @@ QCoro::Task<QList<QList<QDBusObjectPath>>> itemsOf(QString service, QStringList 
         locked.append(lockedFound);
         items.append(found);
     }
-    co_await unlock(std::move(locked));
+    co_await unlock(state->promptTimeout, std::move(locked));
     co_return items;
 }
 
 QCoro::Task<QHash<QString, QString>> readNow(std::shared_ptr<SecretServiceStorage::State> state, QStringList keys) {
-    const QList<QList<QDBusObjectPath>> items = co_await itemsOf(state->service, keys);
+    const QList<QList<QDBusObjectPath>> items = co_await itemsOf(state, keys);
     QList<QDBusObjectPath> all;
     for (const QList<QDBusObjectPath>& forKey : items) {
         all.append(forKey);
@@ -287,7 +294,7 @@ QCoro::Task<QHash<QString, QString>> readNow(std::shared_ptr<SecretServiceStorag
 }
 
 // The default collection, unlocked; created (through the store's prompt) when the store has none yet.
-QCoro::Task<QDBusObjectPath> defaultCollection() {
+QCoro::Task<QDBusObjectPath> defaultCollection(std::chrono::milliseconds timeout) {
     QDBusMessage readAlias = methodCall(kServicePath, kServiceInterface, u"ReadAlias"_s, {u"default"_s});
     const QDBusMessage alias = co_await call(std::move(readAlias));
     QDBusObjectPath collection = argumentAt<QDBusObjectPath>(alias, 0);
@@ -299,7 +306,7 @@ QCoro::Task<QDBusObjectPath> defaultCollection() {
         collection = argumentAt<QDBusObjectPath>(created, 0);
         const QString promptPath = pathAt(created, 1);
         if (promptPath != kNoPrompt) {
-            const QDBusVariant result = co_await prompt(promptPath);
+            const QDBusVariant result = co_await prompt(timeout, promptPath);
             collection = qdbus_cast<QDBusObjectPath>(result.variant());
         }
         if (collection.path().isEmpty() || collection.path() == kNoPrompt) {
@@ -307,12 +314,12 @@ QCoro::Task<QDBusObjectPath> defaultCollection() {
         }
     }
     QList<QDBusObjectPath> toUnlock{collection};
-    co_await unlock(std::move(toUnlock));
+    co_await unlock(timeout, std::move(toUnlock));
     co_return collection;
 }
 
 QCoro::Task<> writeNow(std::shared_ptr<SecretServiceStorage::State> state, QString key, QString value) {
-    const QDBusObjectPath collection = co_await defaultCollection();
+    const QDBusObjectPath collection = co_await defaultCollection(state->promptTimeout);
     Attributes attributes = attributesOf(state->service, key);
     attributes.insert(u"type"_s, u"plaintext"_s);
     attributes.insert(u"xdg:schema"_s, kSchema);
@@ -327,17 +334,17 @@ QCoro::Task<> writeNow(std::shared_ptr<SecretServiceStorage::State> state, QStri
                               {properties, QVariant::fromValue(secret), true});
         });
     const QString promptPath = pathAt(reply, 1);
-    co_await prompt(promptPath);
+    co_await prompt(state->promptTimeout, promptPath);
 }
 
 QCoro::Task<> removeNow(std::shared_ptr<SecretServiceStorage::State> state, QString key) {
     QStringList keys{key};
-    const QList<QList<QDBusObjectPath>> items = co_await itemsOf(state->service, std::move(keys));
+    const QList<QList<QDBusObjectPath>> items = co_await itemsOf(state, std::move(keys));
     for (const QDBusObjectPath& item : items.first()) {
         QDBusMessage remove = methodCall(item.path(), kItemInterface, u"Delete"_s);
         const QDBusMessage reply = co_await call(std::move(remove));
         const QString promptPath = pathAt(reply, 0);
-        co_await prompt(promptPath);
+        co_await prompt(state->promptTimeout, promptPath);
     }
 }
 
@@ -374,9 +381,10 @@ QCoro::Task<Result> inTurn(std::shared_ptr<SecretServiceStorage::State> state, O
 
 }  // namespace
 
-SecretServiceStorage::SecretServiceStorage(QString service)
+SecretServiceStorage::SecretServiceStorage(QString service, std::chrono::milliseconds promptTimeout)
     : m_service(std::move(service)), m_state(std::make_shared<State>()) {
     m_state->service = m_service;
+    m_state->promptTimeout = promptTimeout;
 }
 
 QString SecretServiceStorage::defaultService() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <memory>
 
 #include "core/platform/secure_storage.h"
@@ -15,8 +16,10 @@ namespace zorvi {
 // "type" "plaintext"), so those stored by earlier versions of the program are found again.
 class SecretServiceStorage : public SecureStorage {
 public:
-    // Entries are kept under `service`; by default the organisation and application names.
-    explicit SecretServiceStorage(QString service = defaultService());
+    // Entries are kept under `service`; by default the organisation and application names. A prompt of the
+    // store's (to unlock a keyring) left unanswered for `promptTimeout` counts as access denied.
+    explicit SecretServiceStorage(QString service = defaultService(),
+                                  std::chrono::milliseconds promptTimeout = std::chrono::minutes(2));
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<QHash<QString, QString>> readMany(QStringList keys) override;
