@@ -11,9 +11,9 @@
 #include "core/platform/clock.h"
 #include "core/platform/database_location.h"
 #include "core/platform/folders.h"
-#include "core/platform/keychain_secure_storage.h"
 #include "core/platform/network_reachability.h"
 #include "core/platform/reachability.h"
+#include "core/platform/secret_service_storage.h"
 #include "core/platform/secure_storage.h"
 #include "core/platform/system_clock.h"
 #include "core/providers/provider_container.h"
@@ -21,7 +21,7 @@
 namespace zorvi {
 
 inline const auto secureStorageProvider = Provider<std::shared_ptr<SecureStorage>>(
-    [](Ref&) -> std::shared_ptr<SecureStorage> { return std::make_shared<KeychainSecureStorage>(); });
+    [](Ref&) -> std::shared_ptr<SecureStorage> { return std::make_shared<SecretServiceStorage>(); });
 
 inline const auto reachabilityProvider = Provider<std::shared_ptr<Reachability>>(
     [](Ref&) -> std::shared_ptr<Reachability> { return std::make_shared<NetworkReachability>(); });

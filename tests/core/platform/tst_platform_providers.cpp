@@ -15,7 +15,7 @@ private Q_SLOTS:
 
     void defaultsAreTheRealServicesAndStayTheSame() {
         zorvi::ProviderContainer container;
-        QVERIFY(std::dynamic_pointer_cast<zorvi::KeychainSecureStorage>(container.read(zorvi::secureStorageProvider)));
+        QVERIFY(std::dynamic_pointer_cast<zorvi::SecretServiceStorage>(container.read(zorvi::secureStorageProvider)));
         QVERIFY(std::dynamic_pointer_cast<zorvi::NetworkReachability>(container.read(zorvi::reachabilityProvider)));
         QVERIFY(
             std::dynamic_pointer_cast<zorvi::AppDataDatabaseLocation>(container.read(zorvi::databaseLocationProvider)));

@@ -6,10 +6,10 @@
 #include <QtTest>
 #include <memory>
 
-#include "core/platform/keychain_secure_storage.h"
+#include "core/platform/secret_service_storage.h"
 
 using namespace Qt::StringLiterals;
-using zorvi::KeychainSecureStorage;
+using zorvi::SecretServiceStorage;
 using zorvi::SecureStorageError;
 
 namespace {
@@ -30,17 +30,17 @@ QCoro::Task<> capture(QCoro::Task<> call, std::shared_ptr<Outcome> outcome) {
     outcome->done = true;
 }
 
-QCoro::Task<> readOnly(KeychainSecureStorage* storage, QString key) {
+QCoro::Task<> readOnly(SecretServiceStorage* storage, QString key) {
     co_await storage->read(std::move(key));
 }
 
-QCoro::Task<> readMany(KeychainSecureStorage* storage, QStringList keys) {
+QCoro::Task<> readMany(SecretServiceStorage* storage, QStringList keys) {
     co_await storage->readMany(std::move(keys));
 }
 
 }  // namespace
 
-class TstKeychainWithoutSession : public QObject {
+class TstSecretServiceWithoutSession : public QObject {
     Q_OBJECT
 
     // Runs the call without waiting on it forever: a hang fails the test instead of stalling it.
@@ -60,7 +60,7 @@ private Q_SLOTS:
     }
     void everyOperationThrows() {
         QFETCH(int, operation);
-        KeychainSecureStorage storage(u"zorvi-test"_s);
+        SecretServiceStorage storage(u"zorvi-test"_s);
         std::shared_ptr<Outcome> outcome;
         switch (operation) {
             case 0:
@@ -105,9 +105,9 @@ int main(int argc, char** argv) {
     qputenv("XDG_CACHE_HOME", home + "/.cache");
     qputenv("XDG_RUNTIME_DIR", home);
     QCoreApplication app(argc, argv);
-    TstKeychainWithoutSession test;
+    TstSecretServiceWithoutSession test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_keychain_without_session.moc"
+#include "tst_secret_service_without_session.moc"
