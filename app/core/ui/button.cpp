@@ -30,6 +30,8 @@ QString variantName(Button::Variant variant) {
             return u"danger"_s;
         case Button::Variant::Success:
             return u"success"_s;
+        case Button::Variant::OutlinedDanger:
+            return u"outlinedDanger"_s;
     }
     return u"filled"_s;
 }
@@ -89,6 +91,8 @@ QColor Button::contentColor() const {
             return c.onError;
         case Variant::Success:
             return c.onSuccess;
+        case Variant::OutlinedDanger:
+            return c.error;
     }
     return c.onPrimary;
 }

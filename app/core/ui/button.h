@@ -12,12 +12,13 @@ class Button : public QPushButton {
     Q_OBJECT
 public:
     enum class Variant {
-        Filled,    // primary background: the main action
-        Tonal,     // secondary-container background
-        Outlined,  // outline, primary text
-        Text,      // text only
-        Danger,    // error background: destructive confirmations
-        Success,   // green background ("Done")
+        Filled,          // primary background: the main action
+        Tonal,           // secondary-container background
+        Outlined,        // outline, primary text
+        Text,            // text only
+        Danger,          // error background: destructive confirmations
+        Success,         // green background ("Done")
+        OutlinedDanger,  // outline and text in the error colour: a destructive action that asks first
     };
 
     explicit Button(const QString& text, Variant variant = Variant::Filled, QWidget* parent = nullptr);

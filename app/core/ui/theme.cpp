@@ -136,9 +136,12 @@ QPushButton[variant="outlined"]:focus { border: 2px solid {primary}; padding: 0 
 QPushButton[variant="text"] { background: transparent; color: {primary}; padding: 0 10px; }
 QPushButton[variant="text"]:hover { background: {primaryTint}; }
 QPushButton[variant="text"]:focus { border: 2px solid {primary}; }
+QPushButton[variant="outlinedDanger"] { background: transparent; border: 1px solid {error}; color: {error}; padding: 0 23px; }
+QPushButton[variant="outlinedDanger"]:hover { background: {errorTint}; }
+QPushButton[variant="outlinedDanger"]:focus { border: 2px solid {error}; padding: 0 22px; }
 QPushButton[variant]:disabled { background: {disabledContainer}; color: {disabledContent}; border: 2px solid transparent; }
-QPushButton[variant="text"]:disabled, QPushButton[variant="outlined"]:disabled { background: transparent; }
-QPushButton[variant="outlined"]:disabled { border: 1px solid {disabledContainer}; padding: 0 23px; }
+QPushButton[variant="text"]:disabled, QPushButton[variant="outlined"]:disabled, QPushButton[variant="outlinedDanger"]:disabled { background: transparent; }
+QPushButton[variant="outlined"]:disabled, QPushButton[variant="outlinedDanger"]:disabled { border: 1px solid {disabledContainer}; padding: 0 23px; }
 
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDateEdit, QTimeEdit {
     border: 1px solid {outline}; border-radius: 4px; padding: 6px 10px; background: {surfaceContainerLowest};
@@ -276,6 +279,7 @@ QString Theme::styleSheet() {
         {u"primaryHover"_s, blend(c.primary, c.onPrimary, 0.08)},
         {u"primaryPressed"_s, blend(c.primary, c.onPrimary, 0.12)},
         {u"primaryTint"_s, withAlpha(c.primary, 0.08)},
+        {u"errorTint"_s, withAlpha(c.error, 0.08)},
         {u"errorHover"_s, blend(c.error, c.onError, 0.08)},
         {u"tonalHover"_s, blend(c.secondaryContainer, c.onSecondaryContainer, 0.08)},
         {u"surfaceTint"_s, withAlpha(c.onSurface, 0.08)},

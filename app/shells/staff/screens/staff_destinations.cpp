@@ -7,6 +7,7 @@
 #include "shells/staff/screens/broadcast/broadcast_screen.h"
 #include "shells/staff/screens/communication_screen.h"
 #include "shells/staff/screens/documents_screen.h"
+#include "shells/staff/screens/qr/qr_management_screen.h"
 #include "shells/staff/screens/staff_home_screen.h"
 
 namespace zorvi {
@@ -85,7 +86,7 @@ const QList<Row>& rows() {
         {"school_data",                "School Data",       "people",          when(canManageSchoolDataProvider),          standIn},
         {"user_permissions",           "User Permissions",  "manage_accounts", when(canManagePermissionsProvider),         standIn},
         {"lesson_plans_bulk_download", "Bulk Download",     "archive",         when(canBulkDownloadLessonPlansProvider),   standIn},
-        {"qr_management",              "QR Management",     "qr_code",         when(canManageQrProvider),                  standIn},
+        {"qr_management",              "QR Management",     "qr_code",         when(canManageQrProvider),                  screen<QrManagementScreen>},
         {"activity_log",               "Activity Log",      "history",         when(canViewActivityLogProvider),           standIn},
     };
     // clang-format on

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QWidget>
+
+#include "core/providers/provider_container.h"
+#include "shells/staff/data/qr_records.h"
+#include "shells/staff/screens/staff_destinations.h"
+
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace zorvi {
+
+class Card;
+class EmptyState;
+class StaffButton;
+
+// The QR screen's failed-delivery queue: codes that could not reach a parent, newest first, with three
+// actions on the whole queue (retry the deliveries, generate new codes for its students, clear it).
+class QrFailedTab : public QWidget, public StaffRefreshable {
+    Q_OBJECT
+public:
+    enum class State { Loading, Failed, Shown };
+
+    explicit QrFailedTab(ProviderContainer& container, QWidget* parent = nullptr);
+
+    State state() const { return m_state; }
+    bool isBusy() const { return m_busy; }
+    EmptyState* errorView() const { return m_error; }
+    QLabel* introTitle() const { return m_introTitle; }
+    // Shown only with rows in the queue.
+    QWidget* actions() const { return m_actions; }
+    QWidget* nothingToRetry() const { return m_nothing; }
+    StaffButton* retryButton() const { return m_retry; }
+    QLabel* noParentLine() const { return m_noParent; }
+    StaffButton* generateButton() const { return m_generate; }
+    StaffButton* clearButton() const { return m_clear; }
+    QList<Card*> rowCards() const { return m_rows; }
+
+    QCoro::Task<> retryDeliveries();
+    QCoro::Task<> generateForQueue();
+    QCoro::Task<> clearQueue();
+    QCoro::Task<> refresh() override;
+
+private:
+    void show(const AsyncValue<QList<QrFailedDelivery>>& value);
+    void showQueue(const QList<QrFailedDelivery>& rows);
+    void setBusy(bool busy);
+
+    ProviderContainer& m_container;
+    State m_state = State::Loading;
+    bool m_busy = false;
+    QList<QrFailedDelivery> m_queue;
+    QStackedWidget* m_stack = nullptr;
+    EmptyState* m_error = nullptr;
+    QLabel* m_introTitle = nullptr;
+    QWidget* m_nothing = nullptr;
+    QWidget* m_actions = nullptr;
+    StaffButton* m_retry = nullptr;
+    QLabel* m_noParent = nullptr;
+    StaffButton* m_generate = nullptr;
+    StaffButton* m_clear = nullptr;
+    QVBoxLayout* m_rowsLayout = nullptr;
+    QList<Card*> m_rows;
+    Subscription m_subscription;
+};
+
+}  // namespace zorvi
