@@ -441,12 +441,16 @@ QWidget* RankingAnalysisView::subjectSection() {
         bar->setFraction(best.bestTotal / possible, accent);
         card->contentLayout()->addWidget(bar);
         auto* foot = new QHBoxLayout;
-        foot->addWidget(Theme::label(u"Score out of "_s + fixedDecimals(possible, 0), TextStyle::BodySmall,
-                                     Theme::colors().onSurfaceVariant));
-        foot->addStretch(1);
-        foot->addWidget(Theme::label(
-            u"Class avg "_s + fixedDecimals(best.average, 1) + u" · "_s + QString::number(best.scored) + u" scored"_s,
-            TextStyle::BodySmall, Theme::colors().onSurfaceVariant));
+        for (const QString& text : QStringList{u"Score out of "_s + fixedDecimals(possible, 0),
+                                               u"Class avg "_s + fixedDecimals(best.average, 1) + u" · "_s +
+                                                   QString::number(best.scored) + u" scored"_s}) {
+            QLabel* label = Theme::label(text, TextStyle::BodySmall, Theme::colors().onSurfaceVariant);
+            label->setWordWrap(false);
+            foot->addWidget(label);
+            if (foot->count() == 1) {
+                foot->addStretch(1);
+            }
+        }
         card->contentLayout()->addLayout(foot);
         flow->addWidget(card);
     }
