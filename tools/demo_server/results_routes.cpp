@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <set>
 #include <tuple>
@@ -190,7 +191,74 @@ std::vector<std::string> reportCardLines(const Json& card) {
     return lines;
 }
 
+double sheetTotal(const Json& scores) {
+    double total = 0;
+    for (const char* k : kScoreKeys) {
+        total += jsonReal(scores.value(k, Json()));
+    }
+    return total;
+}
+
+// A class's ranking across its subjects of one term and session: each student's average of subject totals,
+// highest first, equal averages sharing a rank.
+Json classPerformance(const StaffSchool& staff, ResultsBook& book, const std::string& className,
+                      const std::string& term, const std::string& session) {
+    struct Standing {
+        const Student* student;
+        int subjects = 0;
+        double total = 0;
+    };
+    std::vector<Standing> standings;
+    for (const Student& s : staff.students) {
+        if (s.className != className) {
+            continue;
+        }
+        Standing standing{&s};
+        for (const auto& [key, rows] : book.sheets) {
+            if (std::get<0>(key) == className && std::get<2>(key) == term && std::get<3>(key) == session &&
+                rows.count(s.id)) {
+                ++standing.subjects;
+                standing.total += sheetTotal(rows.at(s.id));
+            }
+        }
+        if (standing.subjects > 0) {
+            standings.push_back(standing);
+        }
+    }
+    const auto average = [](const Standing& s) { return s.total / s.subjects; };
+    std::stable_sort(standings.begin(), standings.end(),
+                     [&](const Standing& a, const Standing& b) { return average(a) > average(b); });
+    Json ranking = Json::array();
+    double sum = 0;
+    for (std::size_t i = 0; i < standings.size(); ++i) {
+        const bool tied = i > 0 && average(standings[i]) == average(standings[i - 1]);
+        const int rank = tied ? ranking.back()["rank"].get<int>() : static_cast<int>(i) + 1;
+        ranking.push_back(Json{{"rank", rank},
+                               {"student_id", standings[i].student->id},
+                               {"student_name", standings[i].student->name},
+                               {"num_subjects", standings[i].subjects},
+                               {"total_score", standings[i].total},
+                               {"average_score", std::round(average(standings[i]) * 100) / 100}});
+        sum += average(standings[i]);
+    }
+    Json data{{"ranking", ranking}};
+    if (!standings.empty()) {
+        data["class_average"] = std::round(sum / standings.size() * 100) / 100;
+        data["highest_average"] = ranking.front()["average_score"];
+        data["lowest_average"] = ranking.back()["average_score"];
+        data["highest_student"] = ranking.front()["student_name"];
+    }
+    return Json{{"success", true}, {"data", data}};
+}
+
 void registerScoreRoutes(httplib::Server& server, DemoSchool& school) {
+    server.Get(R"(/results/class/([^/]+)/performance)",
+               staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                   reply(res, 200,
+                         classPerformance(staff, resultsBook(staff), req.matches[1].str(), req.get_param_value("term"),
+                                          req.get_param_value("session")));
+               }));
+
     server.Get(R"(/results/class/([^/]+)/scores)",
                staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
                    ResultsBook& book = resultsBook(staff);
@@ -247,6 +315,7 @@ void registerScoreRoutes(httplib::Server& server, DemoSchool& school) {
                            session == req.get_param_value("session") && rows.count(s->id)) {
                            Json row{{"subject", subject}, {"term", term}, {"session", session}};
                            row.update(rows.at(s->id));
+                           row["final_score"] = sheetTotal(rows.at(s->id));
                            results.push_back(row);
                        }
                    }

@@ -100,6 +100,20 @@ QString replaceReservedFileNameCharacters(QString text) {
     return text;
 }
 
+QString exportNamePart(QString text) {
+    for (QChar& c : text) {
+        if (!isAsciiAlnum(c) && c != u'_' && c != u'-') {
+            c = u'_';
+        }
+    }
+    return text;
+}
+
+QString exportSessionPart(QString session) {
+    session.replace(u'/', u'-');
+    return replaceReservedFileNameCharacters(std::move(session));
+}
+
 QString safeFileName(const QString& name) {
     QString cleaned;
     cleaned.reserve(name.size());

@@ -22,6 +22,14 @@ QString attachmentFileName(qint64 id, const QString& name);
 // own rule).
 QString replaceReservedFileNameCharacters(QString text);
 
+// A server name as one part of an export file name: every character but ASCII letters, digits, "_" and "-"
+// becomes "_" ("JSS 1/A" -> "JSS_1_A").
+QString exportNamePart(QString text);
+
+// The academic session as it stands in every export file name: "/" becomes "-" ("2025/2026" ->
+// "2025-2026"), then replaceReservedFileNameCharacters; blanks and other letters stay.
+QString exportSessionPart(QString session);
+
 // Whether the system would run a file of this name rather than show it (programs, installers, scripts,
 // shortcuts). Such files are saved but never opened. Judged on the last extension, ignoring case and the
 // trailing dots and spaces that Windows drops from names.

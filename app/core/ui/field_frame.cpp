@@ -174,6 +174,24 @@ void FieldFrame::setPrefix(const QString& prefix) {
     refreshLabel();
 }
 
+void FieldFrame::setSuffix(const QString& suffix) {
+    if (!m_suffix) {
+        m_suffix = new QLabel(m_box);
+        m_suffix->setTextFormat(Qt::PlainText);
+        m_suffix->setFont(Theme::bodyLarge());
+        QPalette p = m_suffix->palette();
+        p.setColor(QPalette::WindowText, Theme::colors().onSurfaceVariant);
+        m_suffix->setPalette(p);
+        m_row->insertWidget(m_editor ? m_row->indexOf(m_editor) + 1 : m_trailingIndex, m_suffix);
+    }
+    m_suffix->setText(suffix);
+    m_suffix->setVisible(!suffix.isEmpty());
+}
+
+QString FieldFrame::suffix() const {
+    return m_suffix ? m_suffix->text() : QString();
+}
+
 IconButton* FieldFrame::addTrailingAction(const QString& iconName, const QString& toolTip) {
     auto* button = new IconButton(iconName, toolTip, m_box);
     // As tall as the editor, so a field with an action is as tall as one without.

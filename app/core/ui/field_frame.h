@@ -26,6 +26,9 @@ public:
     void setLeadingIcon(const QString& iconName);
     // Text shown before the editor's text ("₦ ").
     void setPrefix(const QString& prefix);
+    // Text shown right after the editor ("/ 10"); empty hides it.
+    void setSuffix(const QString& suffix);
+    QString suffix() const;
     // Adds a round icon button at the right end (eye toggle, clear, calendar); the caller connects clicked().
     IconButton* addTrailingAction(const QString& iconName, const QString& toolTip);
     // A decorative icon at the right end (a drop-down arrow).
@@ -67,6 +70,7 @@ private:
     QHBoxLayout* m_row = nullptr;
     IconLabel* m_leading = nullptr;
     QLabel* m_prefix = nullptr;
+    QLabel* m_suffix = nullptr;
     QWidget* m_editor = nullptr;
     QLabel* m_message = nullptr;
     int m_trailingIndex = 0;

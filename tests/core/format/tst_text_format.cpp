@@ -208,6 +208,26 @@ private Q_SLOTS:
         QCOMPARE(zorvi::attachmentFileName(id, name), expected);
     }
 
+    void exportNameParts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("namePart");
+        QTest::addColumn<QString>("sessionPart");
+        QTest::newRow("slash") << u"2025/2026"_s << u"2025_2026"_s << u"2025-2026"_s;
+        QTest::newRow("class") << u"JSS 1/A"_s << u"JSS_1_A"_s << u"JSS 1-A"_s;
+        QTest::newRow("apostrophe and comma") << u"X'Y, Z"_s << u"X_Y__Z"_s << u"X'Y, Z"_s;
+        QTest::newRow("reserved") << u"a\\b:c*d?e\"f<g>h|i"_s << u"a_b_c_d_e_f_g_h_i"_s << u"a_b_c_d_e_f_g_h_i"_s;
+        QTest::newRow("control") << u"20\t25\n"_s << u"20_25_"_s << u"20_25_"_s;
+        QTest::newRow("dots climb no folder") << u"../2025"_s << u"___2025"_s << u"..-2025"_s;
+        QTest::newRow("non-Latin") << u"Sé 1"_s << u"S__1"_s << u"Sé 1"_s;
+    }
+    void exportNameParts() {
+        QFETCH(QString, text);
+        QFETCH(QString, namePart);
+        QFETCH(QString, sessionPart);
+        QCOMPARE(zorvi::exportNamePart(text), namePart);
+        QCOMPARE(zorvi::exportSessionPart(text), sessionPart);
+    }
+
     void runnableFileNames_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("runnable");

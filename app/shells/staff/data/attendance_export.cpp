@@ -8,21 +8,6 @@ namespace zorvi {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString namePart(QString text) {
-    for (QChar& c : text) {
-        const bool kept =
-            (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
-        if (!kept) {
-            c = u'_';
-        }
-    }
-    return text;
-}
-
-}  // namespace
-
 QString attendanceExportPath(const QString& term, const QString& session, const std::optional<QString>& className) {
     QString path = u"/attendance/export.csv?term="_s + Endpoints::encodeQueryValue(term) + u"&session="_s +
                    Endpoints::encodeQueryValue(session);
@@ -34,12 +19,9 @@ QString attendanceExportPath(const QString& term, const QString& session, const 
 
 QString attendanceExportFileName(const QDateTime& now, const QString& term, const QString& session,
                                  const std::optional<QString>& className) {
-    QString sessionPart = session;
-    sessionPart.replace(u'/', u'-');
-    sessionPart = replaceReservedFileNameCharacters(std::move(sessionPart));
-    const QString classPart = className ? namePart(*className) : u"all_classes"_s;
-    return exportTimestamp(now) + u"-attendance_"_s + namePart(term) + u'_' + sessionPart + u'_' + classPart +
-           u".csv"_s;
+    const QString classPart = className ? exportNamePart(*className) : u"all_classes"_s;
+    return exportTimestamp(now) + u"-attendance_"_s + exportNamePart(term) + u'_' + exportSessionPart(session) + u'_' +
+           classPart + u".csv"_s;
 }
 
 }  // namespace zorvi

@@ -8,6 +8,7 @@
 #include "shells/staff/screens/communication_screen.h"
 #include "shells/staff/screens/documents_screen.h"
 #include "shells/staff/screens/qr/qr_management_screen.h"
+#include "shells/staff/screens/results/results_screen.h"
 #include "shells/staff/screens/staff_home_screen.h"
 
 namespace zorvi {
@@ -68,7 +69,7 @@ const QList<Row>& rows() {
         // id                          label                icon               shown when                                  screen
         {"home",                       "Home",              "dashboard",       always,                                     home},
         {"attendance",                 "Attendance",        "checklist",       teaching,                                   screen<AttendanceScreen>},
-        {"results",                    "Results",           "star",            teaching,                                   standIn},
+        {"results",                    "Results",           "star",            teaching,                                   screen<ResultsScreen>},
         {"communication",              "Communication",     "forum",           teaching,                                   screen<CommunicationScreen>},
         {"lesson_plans",               "Lesson Plans",      "menu_book",       teaching,                                   standIn},
         {"documents",                  "Documents",         "folder",          always,                                     screen<DocumentsScreen>},

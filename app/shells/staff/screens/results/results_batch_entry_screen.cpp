@@ -1,0 +1,482 @@
+#include "shells/staff/screens/results/results_batch_entry_screen.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "core/format/text_format.h"
+#include "core/ui/button.h"
+#include "core/ui/circular_progress.h"
+#include "core/ui/divider.h"
+#include "core/ui/drop_down.h"
+#include "core/ui/elided_label.h"
+#include "core/ui/icon_label.h"
+#include "core/ui/linear_progress.h"
+#include "core/ui/snack_bar_host.h"
+#include "core/ui/theme.h"
+#include "shells/staff/data/staff_loaders.h"
+#include "shells/staff/screens/results/score_fields.h"
+#include "shells/staff/widgets/inline_retry.h"
+#include "shells/staff/widgets/pull_refresh_error.h"
+#include "shells/staff/widgets/staff_page_padding.h"
+
+namespace zorvi {
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+AssessmentProfile profileOf(const AsyncValue<AssessmentProfile>& value) {
+    if (value.hasValue() && !value.hasError()) {
+        return value.value();
+    }
+    return defaultAssessmentProfile();
+}
+
+void showResultsMessage(const QWidget* context, const QString& text, bool error,
+                        std::optional<std::chrono::milliseconds> duration) {
+    SnackBarHost* host = SnackBarHost::of(context);
+    if (!host) {
+        return;
+    }
+    host->hideCurrent();
+    SnackBarMessage message;
+    message.text = text;
+    message.error = error;
+    if (duration) {
+        message.duration = *duration;
+    }
+    host->showMessage(message);
+}
+
+namespace {
+
+QWidget* centredSpinner() {
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    column->addStretch(1);
+    column->addWidget(new CircularProgress, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return holder;
+}
+
+}  // namespace
+
+// ---- one student -------------------------------------------------------------------------------------------
+
+StudentScoreRow::StudentScoreRow(const ClassStudent& student, const ResultRow& row, const AssessmentProfile& profile,
+                                 QWidget* parent)
+    : QWidget(parent), m_row(row), m_profile(profile) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_header = new QWidget;
+    m_header->setObjectName(u"studentRowHeader"_s);
+    m_header->setFocusPolicy(Qt::StrongFocus);
+    m_header->setCursor(Qt::PointingHandCursor);
+    m_header->installEventFilter(this);
+    m_header->setAccessibleName(student.name);
+    auto* headerRow = new QHBoxLayout(m_header);
+    headerRow->setContentsMargins(16, 10, 12, 10);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_title = new ElidedLabel(student.name);
+    Theme::setTextStyle(m_title, TextStyle::TitleSmall);
+    texts->addWidget(m_title);
+    m_subtitle = Theme::label(subtitleFor(row, profile), TextStyle::BodySmall, Theme::colors().onSurfaceVariant);
+    texts->addWidget(m_subtitle);
+    headerRow->addLayout(texts, 1);
+    m_chevron = new IconLabel(u"expand_more"_s);
+    headerRow->addWidget(m_chevron);
+    column->addWidget(m_header);
+}
+
+QString StudentScoreRow::subtitleFor(const ResultRow& row, const AssessmentProfile& profile) {
+    const double total = profile.totalOf(row);
+    QString text = u"Total: "_s + fixedDecimals(total, 1);
+    if (total > 0) {
+        text += u" · "_s + profile.gradeFor(total).letter;
+    }
+    return text;
+}
+
+QString StudentScoreRow::title() const {
+    return m_title->text();
+}
+
+QString StudentScoreRow::subtitle() const {
+    return m_subtitle->text();
+}
+
+void StudentScoreRow::setRow(const ResultRow& row) {
+    if (row == m_row) {
+        return;
+    }
+    m_row = row;
+    m_subtitle->setText(subtitleFor(row, m_profile));
+    if (m_fields) {
+        m_fields->setRow(row);
+    }
+}
+
+void StudentScoreRow::setProfile(const AssessmentProfile& profile) {
+    if (profile == m_profile) {
+        return;
+    }
+    m_profile = profile;
+    m_subtitle->setText(subtitleFor(m_row, profile));
+    if (m_fields) {
+        m_fields->setProfile(profile);
+    }
+}
+
+void StudentScoreRow::setExpanded(bool expanded) {
+    if (expanded == m_expanded) {
+        return;
+    }
+    m_expanded = expanded;
+    if (expanded && !m_fields) {
+        m_fields = new ScoreFieldsPublic(m_row, m_profile);
+        m_fields->setContentsMargins(16, 4, 16, 12);
+        connect(m_fields, &ScoreFieldsPublic::rowChanged, this, [this](const ResultRow& row) {
+            m_row = row;
+            m_subtitle->setText(subtitleFor(row, m_profile));
+            Q_EMIT rowEdited(row);
+        });
+        layout()->addWidget(m_fields);
+    }
+    if (m_fields) {
+        m_fields->setVisible(expanded);
+    }
+    m_chevron->setIconName(expanded ? u"expand_less"_s : u"expand_more"_s);
+}
+
+bool StudentScoreRow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_header) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            setExpanded(!m_expanded);
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+                setExpanded(!m_expanded);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- the sheet ---------------------------------------------------------------------------------------------
+
+ResultsBatchView::ResultsBatchView(ProviderContainer& container, ClassScoresKey key, QWidget* parent)
+    : QWidget(parent), m_container(container), m_key(std::move(key)) {
+    setObjectName(u"ResultsBatchView"_s);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget;
+    outer->addWidget(m_pages);
+    m_pages->addWidget(centredSpinner());
+    m_error = new PullRefreshError(QString(kCouldNotLoad), [this] { return controller()->load(); });
+    m_pages->addWidget(m_error);
+
+    auto* sheet = new QWidget;
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* strip = new QWidget;
+    auto* stripRow = new QHBoxLayout(strip);
+    stripRow->setContentsMargins(16, 8, 16, 8);
+    m_entered = Theme::label(QString(), TextStyle::LabelLarge, Theme::colors().onSurfaceVariant);
+    m_entered->setObjectName(u"enteredCount"_s);
+    stripRow->addWidget(m_entered, 1);
+    m_saving = new CircularProgress(18, 2);
+    m_saving->hide();
+    stripRow->addWidget(m_saving);
+    column->addWidget(strip);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* listHolder = new QWidget;
+    m_list = new QVBoxLayout(listHolder);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(0);
+    m_list->addStretch(1);
+    scroll->setWidget(listHolder);
+    column->addWidget(scroll, 1);
+
+    auto* bottom = new QWidget;
+    auto* bottomRow = new QHBoxLayout(bottom);
+    bottomRow->setContentsMargins(16, 8, 16, 12);
+    m_save = new Button(u"save"_s, u"Save batch"_s, Button::Variant::Filled);
+    m_save->setObjectName(u"saveBatchButton"_s);
+    m_save->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    bottomRow->addWidget(m_save);
+    column->addWidget(bottom);
+    m_pages->addWidget(sheet);
+
+    m_profile = profileOf(m_container.read(assessmentProfileProvider(m_key.className)));
+    m_profileWatch = m_container.listen(
+        assessmentProfileProvider(m_key.className),
+        [this](const AsyncValue<AssessmentProfile>& next) { showProfile(profileOf(next)); }, false);
+    m_state = m_container.listen(
+        resultsControllerProvider(m_key), [this](const ResultsState& next) { showState(next); }, true);
+}
+
+std::shared_ptr<ResultsController> ResultsBatchView::controller() const {
+    return m_container.read(resultsControllerProvider(m_key).controller());
+}
+
+bool ResultsBatchView::showsSpinner() const {
+    return m_pages->currentIndex() == 0;
+}
+
+QString ResultsBatchView::enteredText() const {
+    return m_entered->text();
+}
+
+void ResultsBatchView::showProfile(const AssessmentProfile& profile) {
+    if (profile == m_profile) {
+        return;
+    }
+    m_profile = profile;
+    for (StudentScoreRow* row : std::as_const(m_rows)) {
+        row->setProfile(profile);
+    }
+}
+
+void ResultsBatchView::showState(const ResultsState& state) {
+    switch (state.phase) {
+        case ResultsPhase::idle:
+        case ResultsPhase::loading:
+            m_pages->setCurrentIndex(0);
+            return;
+        case ResultsPhase::failed:
+            m_error->setMessage(state.failureMessage.value_or(QString(kCouldNotLoad)));
+            m_pages->setCurrentIndex(1);
+            return;
+        case ResultsPhase::ready:
+        case ResultsPhase::saving:
+            break;
+    }
+    QList<qint64> ids;
+    for (const ClassStudent& student : state.roster) {
+        ids.append(student.id);
+    }
+    if (ids != m_rosterIds) {
+        rebuildRows(state);
+    } else {
+        for (const ResultRow& row : state.rows) {
+            if (StudentScoreRow* shown = m_rows.value(row.studentId)) {
+                shown->setRow(row);
+            }
+        }
+    }
+    m_entered->setText(QString::number(state.enteredCount()) + u'/' + QString::number(state.roster.size()) +
+                       u" entered"_s);
+    const bool saving = state.phase == ResultsPhase::saving;
+    m_saving->setVisible(saving);
+    m_save->setEnabled(!saving);
+    m_pages->setCurrentIndex(2);
+}
+
+void ResultsBatchView::rebuildRows(const ResultsState& state) {
+    m_rows.clear();
+    while (m_list->count() > 1) {
+        QLayoutItem* item = m_list->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+    m_rosterIds.clear();
+    int at = 0;
+    for (const ClassStudent& student : state.roster) {
+        m_rosterIds.append(student.id);
+        const ResultRow* row = state.rowFor(student.id);
+        if (!row) {
+            continue;  // a student without a row shows nothing
+        }
+        if (at > 0) {
+            m_list->insertWidget(at++, new Divider);
+        }
+        auto* shown = new StudentScoreRow(student, *row, m_profile);
+        const qint64 id = student.id;
+        connect(shown, &StudentScoreRow::rowEdited, this, [this, id](const ResultRow& edited) {
+            controller()->updateScore(id, {edited.ca1, edited.ca2, edited.ca3, edited.project, edited.assignment,
+                                           edited.attendanceScore, edited.exam});
+        });
+        m_rows.insert(id, shown);
+        m_list->insertWidget(at++, shown);
+    }
+}
+
+QCoro::Task<> ResultsBatchView::save() {
+    QPointer<ResultsBatchView> self(this);
+    const std::shared_ptr<ResultsController> running = controller();
+    auto saving = running->saveNow();
+    const ResultsSaveReport report = co_await saving;
+    if (!self) {
+        co_return;
+    }
+    const bool failed =
+        report.status == ResultsSaveStatus::rejected || report.status == ResultsSaveStatus::nothingToSave;
+    showResultsMessage(this, report.message, failed, failed ? 8000ms : 3000ms);
+}
+
+// ---- the pane ----------------------------------------------------------------------------------------------
+
+ResultsBatchEntryScreen::ResultsBatchEntryScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container) {
+    setObjectName(u"ResultsBatchEntryScreen"_s);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget;
+    outer->addWidget(m_pages);
+    m_pages->addWidget(centredSpinner());
+    m_termError = new PullRefreshError(QString(), [this] { return reloadStaffReference(m_container); });
+    m_pages->addWidget(m_termError);
+
+    auto* form = new QWidget;
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* pickers = new QHBoxLayout;
+    pickers->setContentsMargins(16, 8, 16, 8);
+    pickers->setSpacing(12);
+
+    m_classSlot = new QStackedWidget;
+    m_classSlot->addWidget(new LinearProgress);
+    m_classRetry = new InlineRetry(QString());
+    connect(m_classRetry, &InlineRetry::retryRequested, this, [this] { m_container.invalidate(staffClassesProvider); });
+    m_classSlot->addWidget(m_classRetry);
+    m_classPicker = new DropDown(u"Class"_s);
+    m_classPicker->setObjectName(u"classPicker"_s);
+    connect(m_classPicker, &DropDown::activated, this, [this](int, const QString& text) { chooseClass(text); });
+    m_classSlot->addWidget(m_classPicker);
+    m_classSlot->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    pickers->addWidget(m_classSlot, 1);
+
+    m_subjectSlot = new QStackedWidget;
+    m_subjectSlot->addWidget(new LinearProgress);
+    m_subjectRetry = new InlineRetry(QString());
+    connect(m_subjectRetry, &InlineRetry::retryRequested, this,
+            [this] { m_container.invalidate(staffSubjectsProvider); });
+    m_subjectSlot->addWidget(m_subjectRetry);
+    m_subjectPicker = new DropDown(u"Subject"_s);
+    m_subjectPicker->setObjectName(u"subjectPicker"_s);
+    connect(m_subjectPicker, &DropDown::activated, this, [this](int, const QString& text) { chooseSubject(text); });
+    m_subjectSlot->addWidget(m_subjectPicker);
+    m_subjectSlot->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    pickers->addWidget(m_subjectSlot, 1);
+    column->addLayout(pickers);
+
+    m_body = new QStackedWidget;
+    auto* hint = Theme::label(
+        u"Select a class and subject to begin.\n\nThe current session must be set before scores can be entered."_s,
+        TextStyle::BodyMedium, Theme::colors().onSurfaceVariant);
+    hint->setObjectName(u"batchHint"_s);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    m_hint = hint;
+    m_body->addWidget(m_hint);
+    column->addWidget(m_body, 1);
+    m_pages->addWidget(form);
+
+    m_classesWatch = m_container.listen(
+        staffClassesProvider, [this](const AsyncValue<QStringList>& next) { showClasses(next); }, true);
+    m_subjectsWatch = m_container.listen(
+        mySubjectsProvider, [this](const AsyncValue<QList<Subject>>& next) { showSubjects(next); }, true);
+    m_termWatch = m_container.listen(
+        currentTermSessionProvider, [this](const AsyncValue<TermSession>& next) { showTermSession(next); }, true);
+}
+
+bool ResultsBatchEntryScreen::showsHint() const {
+    return m_body->currentWidget() == m_hint;
+}
+
+void ResultsBatchEntryScreen::showTermSession(const AsyncValue<TermSession>& value) {
+    if (value.hasValue() && !value.hasError()) {
+        m_termSession = value.value();
+        m_pages->setCurrentIndex(2);
+    } else if (value.hasError()) {
+        m_termSession.reset();
+        m_termError->setMessage(value.error());
+        m_pages->setCurrentIndex(1);
+    } else {
+        m_termSession.reset();
+        m_pages->setCurrentIndex(0);
+    }
+    updateBody();
+}
+
+void ResultsBatchEntryScreen::showClasses(const AsyncValue<QStringList>& classes) {
+    if (classes.hasValue() && !classes.hasError()) {
+        m_classPicker->setItems(classes.value());
+        if (m_className) {
+            m_classPicker->setCurrentText(*m_className);
+        }
+        m_classSlot->setCurrentWidget(m_classPicker);
+    } else if (classes.hasError()) {
+        m_classRetry->setMessage(classes.error());
+        m_classSlot->setCurrentWidget(m_classRetry);
+    } else {
+        m_classSlot->setCurrentIndex(0);
+    }
+}
+
+void ResultsBatchEntryScreen::showSubjects(const AsyncValue<QList<Subject>>& subjects) {
+    if (subjects.hasValue() && !subjects.hasError()) {
+        QStringList names;
+        for (const Subject& subject : subjects.value()) {
+            names.append(subject.subjectName);
+        }
+        m_subjectPicker->setItems(names);
+        if (m_subject) {
+            m_subjectPicker->setCurrentText(*m_subject);
+        }
+        m_subjectSlot->setCurrentWidget(m_subjectPicker);
+    } else if (subjects.hasError()) {
+        m_subjectRetry->setMessage(subjects.error());
+        m_subjectSlot->setCurrentWidget(m_subjectRetry);
+    } else {
+        m_subjectSlot->setCurrentIndex(0);
+    }
+}
+
+void ResultsBatchEntryScreen::chooseClass(const QString& className) {
+    m_className = className;
+    m_classPicker->setCurrentText(className);
+    updateBody();
+}
+
+void ResultsBatchEntryScreen::chooseSubject(const QString& subject) {
+    m_subject = subject;
+    m_subjectPicker->setCurrentText(subject);
+    updateBody();
+}
+
+void ResultsBatchEntryScreen::updateBody() {
+    std::optional<ClassScoresKey> key;
+    if (m_className && m_subject && m_termSession && !m_termSession->session.isEmpty()) {
+        key = ClassScoresKey{*m_className, m_termSession->session, *m_subject, m_termSession->term};
+    }
+    if (m_view && (!key || m_view->key() != *key)) {
+        // Removing the sheet releases its controller, which queues edits whose autosave is still due.
+        m_body->removeWidget(m_view);
+        m_view->deleteLater();
+        m_view = nullptr;
+    }
+    if (key && !m_view) {
+        m_view = new ResultsBatchView(m_container, *key);
+        m_body->addWidget(m_view);
+    }
+    m_body->setCurrentWidget(m_view ? static_cast<QWidget*>(m_view) : m_hint);
+}
+
+}  // namespace zorvi
