@@ -404,8 +404,7 @@ private Q_SLOTS:
         QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
         QCOMPARE(screen->actionError(),
                  u"Total marks must be between 1 and 1000.\n"
-                 "Enabled component maximums add up to 100, but total marks is 0.\n"
-                 "Grading bands do not reach 0; the highest band ends at 100.0."_s.section(u'\n', 0, 1));
+                 "Enabled component maximums add up to 100, but total marks is 0."_s);
         QVERIFY(rig.field<Banner>(u"actionError"_s)->isVisible());
         QVERIFY(rig.backend().requests("POST", profilePath(u"default"_s)).isEmpty());
         saveScreenshot(&rig.f.window, u"assessment_profile_errors"_s);
