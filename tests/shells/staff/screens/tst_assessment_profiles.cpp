@@ -287,9 +287,10 @@ private Q_SLOTS:
 
     void sectionsDocumentIsReadAndRewritten() {
         const AssessmentSections fallback = AssessmentSections::fromData(nullptr);
+        const Json notAnObject = Json::array();
         QCOMPARE(fallback.list(), (QList<AssessmentSection>{{u"default"_s, u"All Classes"_s, {}}}));
         QCOMPARE(fallback.defaultKey(), u"default"_s);
-        QCOMPARE(AssessmentSections::fromData(new Json(Json::array())).list().size(), 1);
+        QCOMPARE(AssessmentSections::fromData(&notAnObject).list().size(), 1);
 
         const AssessmentSections doc(Json::parse(
             R"({"default":"ghost","sections":{"junior":{"classes":["JS1",2]},"odd":"text","senior":{"label":"Senior","extra":1}}})"));
@@ -470,7 +471,8 @@ private Q_SLOTS:
         Rig rig;
         Router& router = rig.f.bindRouter(u"/staff/home"_s);
         AssessmentProfileScreen* screen = rig.open();
-        router.pushPage(new QWidget);  // the page stands on a route page
+        QWidget pushed;
+        router.pushPage(&pushed);  // the page stands on a route page
         if (edited) {
             rig.type(rig.field(u"totalMarks"_s), u"90"_s);
         }
@@ -649,7 +651,8 @@ private Q_SLOTS:
         QVERIFY(entry->profilesEntry()->isVisible());
         Q_EMIT entry->profilesEntry()->clicked();
         QCOMPARE(router.entries().size(), 2);
-        QVERIFY(qobject_cast<AssessmentProfileScreen*>(router.entries().constLast().page.data()));
+        std::unique_ptr<QWidget> page(router.entries().constLast().page.data());
+        QVERIFY(qobject_cast<AssessmentProfileScreen*>(page.get()));
         router.pop();
     }
 };
