@@ -65,10 +65,6 @@ Json primaryProfile() {
     return profile;
 }
 
-std::string sectionOf(const std::string& className) {
-    return className.rfind("Primary", 0) == 0 ? "primary" : "default";
-}
-
 Json scoresFor(int studentId, std::size_t subject, const std::string& term) {
     // Stable, varied marks: every student and subject differs, the second term a little higher.
     const int seed = studentId * 7 + static_cast<int>(subject) * 13 + (term == "Second Term" ? 3 : 0);
@@ -145,6 +141,18 @@ ResultsBook& resultsBook(const StaffSchool& staff) {
     }();
     return book;
 }
+
+}  // namespace
+
+Json& sectionProfile(StaffSchool& staff, const std::string& section) {
+    Json& profile = resultsBook(staff).profiles[section];
+    if (!profile.is_object()) {
+        profile = defaultProfile();
+    }
+    return profile;
+}
+
+namespace {
 
 Json* draftById(ResultsBook& book, int id) {
     for (Json& d : book.drafts) {
@@ -324,12 +332,11 @@ void registerScoreRoutes(httplib::Server& server, DemoSchool& school) {
 
     server.Get(R"(/results/admin/profile/by-class/([^/]+))",
                staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
-                   ResultsBook& book = resultsBook(staff);
-                   const std::string section = sectionOf(req.matches[1].str());
+                   const std::string section = assessmentSectionOf(req.matches[1].str());
                    reply(res, 200,
                          Json{{"success", true},
                               {"section", section},
-                              {"profile", book.profiles[section]},
+                              {"profile", sectionProfile(staff, section)},
                               {"frozen_version", nullptr}});
                }));
 }

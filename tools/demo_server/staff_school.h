@@ -90,6 +90,10 @@ std::string naira(double amount);
 void registerBroadcastRoutes(httplib::Server& server, DemoSchool& school);
 void registerQrRoutes(httplib::Server& server, DemoSchool& school);
 void registerResultsRoutes(httplib::Server& server, DemoSchool& school);
+void registerAssessmentRoutes(httplib::Server& server, DemoSchool& school);
+// The section a class falls in (assessment_routes.cpp) and that section's profile (results_routes.cpp).
+std::string assessmentSectionOf(const std::string& className);
+Json& sectionProfile(StaffSchool& staff, const std::string& section);
 void registerTeachingRoutes(httplib::Server& server, DemoSchool& school);
 void registerFinanceRoutes(httplib::Server& server, DemoSchool& school);
 void registerAdminRoutes(httplib::Server& server, DemoSchool& school);

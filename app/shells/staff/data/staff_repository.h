@@ -14,7 +14,9 @@
 #include "shells/staff/data/account_records.h"
 #include "shells/staff/data/activity_log.h"
 #include "shells/staff/data/appraisal_records.h"
+#include "shells/staff/data/assessment_freeze.h"
 #include "shells/staff/data/assessment_profile.h"
+#include "shells/staff/data/assessment_sections.h"
 #include "shells/staff/data/attendance_record.h"
 #include "shells/staff/data/broadcast_records.h"
 #include "shells/staff/data/bulk_download_models.h"
@@ -191,6 +193,20 @@ public:
     QCoro::Task<ApiResult<SignatureStatus>> principalSignatureExists(QString signatureKey) const;
     QCoro::Task<ApiResult<Json>> uploadTeacherSignature(QString signatureKey, LocalFile file) const;
     QCoro::Task<ApiResult<Json>> uploadPrincipalSignature(QString signatureKey, LocalFile file) const;
+
+    // Assessment sections, section profiles and term freezes (staff_repository_assessment.cpp). Each is accepted
+    // only when the reply's "success" is true; a refusal names the reply's "message", else the fallback.
+
+    QCoro::Task<ApiResult<AssessmentSections>> loadAssessmentSections() const;
+    // Replaces the whole document.
+    QCoro::Task<ApiResult<std::monostate>> saveAssessmentSections(Json document) const;
+    // A profile that cannot be read is refused with the reason.
+    QCoro::Task<ApiResult<AssessmentProfile>> loadSectionProfile(QString sectionKey) const;
+    QCoro::Task<ApiResult<std::monostate>> saveSectionProfile(QString sectionKey, Json profile) const;
+    QCoro::Task<ApiResult<QList<AssessmentFreeze>>> listAssessmentFreezes() const;
+    QCoro::Task<ApiResult<std::monostate>> freezeAssessmentTerm(QString section, QString term, QString session) const;
+    QCoro::Task<ApiResult<std::monostate>> removeAssessmentFreeze(QString section, QString term,
+                                                                  QString session) const;
 
     // Computer-based exams (staff_repository_exams.cpp).
 

@@ -1,0 +1,879 @@
+#include "shells/staff/screens/assessment/assessment_profile_screen.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/auth/router/router.h"
+#include "core/ui/alert_dialog.h"
+#include "core/ui/banner.h"
+#include "core/ui/button.h"
+#include "core/ui/card.h"
+#include "core/ui/chip.h"
+#include "core/ui/circular_progress.h"
+#include "core/ui/collapsible_card.h"
+#include "core/ui/drop_down.h"
+#include "core/ui/elided_label.h"
+#include "core/ui/icon_button.h"
+#include "core/ui/icon_label.h"
+#include "core/ui/page_scaffold.h"
+#include "core/ui/snack_bar_host.h"
+#include "core/ui/text_area.h"
+#include "core/ui/text_field.h"
+#include "core/ui/theme.h"
+#include "shells/shared/utils/document_opener.h"
+#include "shells/staff/data/staff_providers.h"
+#include "shells/staff/data/staff_repository.h"
+#include "shells/staff/widgets/row_flow_layout.h"
+
+namespace zorvi {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QColor kOrange(0xE6, 0x51, 0x00);
+
+QWidget* centred(QWidget* child) {
+    auto* holder = new QWidget;
+    auto* layout = new QVBoxLayout(holder);
+    layout->addStretch(1);
+    layout->addWidget(child, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return holder;
+}
+
+QLabel* helpText(const QString& text) {
+    auto* label = Theme::label(text, TextStyle::BodySmall, Theme::colors().onSurfaceVariant);
+    label->setWordWrap(true);
+    return label;
+}
+
+QString quoted(const QString& text) {
+    return u"\""_s + text + u"\""_s;
+}
+
+}  // namespace
+
+AssessmentProfileScreen::AssessmentProfileScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container) {
+    setObjectName(u"AssessmentProfileScreen"_s);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new PageScaffold(u"Assessment Profiles"_s, this);
+    outer->addWidget(m_scaffold);
+    m_scaffold->setBackButtonVisible(true);
+    connect(m_scaffold, &PageScaffold::backRequested, this, [this] { leave(); });
+    m_scaffold->setRefreshAction([this] { return refresh(); }, u"Refresh"_s);
+    for (const QKeySequence& key : {QKeySequence(QKeySequence::Back), QKeySequence(Qt::Key_Back)}) {
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, [this] { leave(); });
+    }
+
+    auto* body = new QWidget;
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+    m_stack = new QStackedWidget;
+    bodyLayout->addWidget(m_stack, 1);
+    m_stack->addWidget(centred(new CircularProgress));
+    m_stack->addWidget(buildErrorPane());
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(u"assessmentScroll"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_content = new QWidget;
+    auto* cards = new QVBoxLayout(m_content);
+    cards->setContentsMargins(16, 16, 16, 16);
+    cards->setSpacing(12);
+
+    m_sectionsCard = new CollapsibleCard(u"account_tree"_s, u"Sections"_s);
+    m_sectionsCard->setObjectName(u"sectionsCard"_s);
+    auto* sectionsBody = new QWidget;
+    auto* sectionsLayout = new QVBoxLayout(sectionsBody);
+    sectionsLayout->setContentsMargins(0, 0, 0, 0);
+    sectionsLayout->addWidget(helpText(
+        u"Each class belongs to exactly one section. A class that is not listed here falls back to the default "
+        "section. Leave every class unmapped to use one profile school-wide."_s));
+    auto* rows = new QWidget;
+    m_sectionRows = new QVBoxLayout(rows);
+    m_sectionRows->setContentsMargins(0, 0, 0, 0);
+    sectionsLayout->addWidget(rows);
+    auto* add = new Button(u"add"_s, u"Add section"_s, Button::Variant::Outlined);
+    add->setObjectName(u"addSectionButton"_s);
+    connect(add, &QPushButton::clicked, this, [this] { addSection(); });
+    sectionsLayout->addWidget(add, 0, Qt::AlignLeft);
+    m_sectionsCard->setBody(sectionsBody);
+    m_sectionsCard->setExpanded(true);
+    cards->addWidget(m_sectionsCard);
+
+    m_profileCard = new CollapsibleCard(u"schema"_s, u"Profile"_s);
+    m_profileCard->setObjectName(u"profileCard"_s);
+    auto* profileBody = new QWidget;
+    auto* profileLayout = new QVBoxLayout(profileBody);
+    profileLayout->setContentsMargins(0, 0, 0, 0);
+    m_noSections = Theme::label(u"Add a section above first."_s, TextStyle::BodyMedium);
+    profileLayout->addWidget(m_noSections);
+    m_pickerArea = new QWidget;
+    auto* pickerLayout = new QVBoxLayout(m_pickerArea);
+    pickerLayout->setContentsMargins(0, 0, 0, 0);
+    m_picker = new DropDown(u"Section"_s);
+    m_picker->setObjectName(u"sectionPicker"_s);
+    connect(m_picker, &DropDown::activated, this, [this](int index, const QString&) {
+        const QList<AssessmentSection> listed = m_sections.list();
+        if (index >= 0 && index < listed.size()) {
+            pickSection(listed[index].key);
+        }
+    });
+    pickerLayout->addWidget(m_picker);
+    m_profileStack = new QStackedWidget;
+    m_profileStack->addWidget(centred(new CircularProgress));
+    m_profileErrorText = Theme::label({}, TextStyle::BodyMedium, Theme::colors().error);
+    m_profileErrorText->setObjectName(u"profileError"_s);
+    m_profileErrorText->setWordWrap(true);
+    m_profileStack->addWidget(m_profileErrorText);
+    m_editor = new QWidget;
+    m_editor->setObjectName(u"profileEditor"_s);
+    m_editorLayout = new QVBoxLayout(m_editor);
+    m_editorLayout->setContentsMargins(0, 8, 0, 0);
+    m_profileStack->addWidget(m_editor);
+    pickerLayout->addWidget(m_profileStack);
+    profileLayout->addWidget(m_pickerArea);
+    m_profileCard->setBody(profileBody);
+    m_profileCard->setExpanded(true);
+    cards->addWidget(m_profileCard);
+
+    m_freezesCard = new CollapsibleCard(u"lock"_s, u"Frozen terms"_s);
+    m_freezesCard->setObjectName(u"freezesCard"_s);
+    auto* freezesBody = new QWidget;
+    auto* freezesLayout = new QVBoxLayout(freezesBody);
+    freezesLayout->setContentsMargins(0, 0, 0, 0);
+    freezesLayout->addWidget(helpText(
+        u"Terms are never frozen automatically. A freeze locks a (section, term, session) to the profile version "
+        "in force at freeze time and blocks further result edits for that term. Later profile edits apply from the "
+        "next term; reprints of an approved card from a frozen term still match the original."_s));
+    auto* freezeActions = new QHBoxLayout;
+    m_freezeButton = new Button(u"lock"_s, u"Freeze current term"_s, Button::Variant::Tonal);
+    m_freezeButton->setObjectName(u"freezeButton"_s);
+    connect(m_freezeButton, &QPushButton::clicked, this, [this] { freezeCurrentTerm(); });
+    freezeActions->addWidget(m_freezeButton, 1);
+    m_freezesRefresh = new Button(u"refresh"_s, {}, Button::Variant::Outlined);
+    m_freezesRefresh->setObjectName(u"freezesRefresh"_s);
+    m_freezesRefresh->setToolTip(u"Refresh"_s);
+    connect(m_freezesRefresh, &QPushButton::clicked, this, [this] { loadFreezes(); });
+    freezeActions->addWidget(m_freezesRefresh);
+    freezesLayout->addLayout(freezeActions);
+    auto* freezeRows = new QWidget;
+    m_freezeRows = new QVBoxLayout(freezeRows);
+    m_freezeRows->setContentsMargins(0, 0, 0, 0);
+    freezesLayout->addWidget(freezeRows);
+    freezesLayout->addWidget(
+        helpText(u"Tip: freeze a term only when results and report cards are final, for example "
+                 "after all cards are approved and printed."_s));
+    m_freezesCard->setBody(freezesBody);
+    cards->addWidget(m_freezesCard);
+    cards->addStretch(1);
+    scroll->setWidget(m_content);
+    m_stack->addWidget(scroll);
+
+    m_actionBar = buildActionBar();
+    bodyLayout->addWidget(m_actionBar);
+    m_scaffold->setBody(body);
+
+    // The current term is read, not awaited, when freezing and previewing: start loading it now.
+    m_container.read(currentTermSessionProvider);
+    updatePage();
+    QTimer::singleShot(0, this, [this] {
+        loadSections();
+        loadFreezes();
+    });
+}
+
+AssessmentProfileScreen::~AssessmentProfileScreen() = default;
+
+QWidget* AssessmentProfileScreen::buildErrorPane() {
+    auto* pane = new QWidget;
+    auto* layout = new QVBoxLayout(pane);
+    layout->addStretch(1);
+    layout->addWidget(new IconLabel(u"error_outline"_s, Theme::colors().error, 48), 0, Qt::AlignHCenter);
+    m_sectionsErrorText = Theme::label({}, TextStyle::BodyLarge);
+    m_sectionsErrorText->setObjectName(u"sectionsError"_s);
+    m_sectionsErrorText->setWordWrap(true);
+    m_sectionsErrorText->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_sectionsErrorText);
+    auto* retry = new Button(u"refresh"_s, u"Retry"_s, Button::Variant::Filled);
+    retry->setObjectName(u"retryButton"_s);
+    connect(retry, &QPushButton::clicked, this, [this] { loadSections(); });
+    layout->addWidget(retry, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return pane;
+}
+
+QWidget* AssessmentProfileScreen::buildActionBar() {
+    auto* bar = new QFrame;
+    bar->setObjectName(u"actionBar"_s);
+    bar->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(bar);
+    layout->setContentsMargins(16, 8, 16, 12);
+    m_actionErrorBox = new QScrollArea;
+    m_actionErrorBox->setWidgetResizable(true);
+    m_actionErrorBox->setFrameShape(QFrame::NoFrame);
+    m_actionErrorBox->setMaximumHeight(110);
+    m_actionErrorBanner = new Banner(Banner::Kind::Error, {});
+    m_actionErrorBanner->setObjectName(u"actionError"_s);
+    m_actionErrorBox->setWidget(m_actionErrorBanner);
+    layout->addWidget(m_actionErrorBox);
+    m_unsaved = Theme::label(u"Unsaved changes"_s, TextStyle::LabelMedium, kOrange);
+    m_unsaved->setObjectName(u"unsavedLabel"_s);
+    QFont bold = m_unsaved->font();
+    bold.setBold(true);
+    m_unsaved->setFont(bold);
+    layout->addWidget(m_unsaved);
+    auto* buttons = new QHBoxLayout;
+    m_previewButton = new Button(u"picture_as_pdf"_s, u"Preview"_s, Button::Variant::Outlined);
+    m_previewButton->setObjectName(u"previewButton"_s);
+    connect(m_previewButton, &QPushButton::clicked, this, [this] { preview(); });
+    m_saveButton = new Button(u"save"_s, u"Save profile"_s, Button::Variant::Filled);
+    m_saveButton->setObjectName(u"saveButton"_s);
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { saveProfile(); });
+    for (Button* button : {m_previewButton, m_saveButton}) {
+        button->setMinimumWidth(0);
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        buttons->addWidget(button, 1);
+    }
+    layout->addLayout(buttons);
+    return bar;
+}
+
+// --- state ---
+
+QString AssessmentProfileScreen::payloadText() const {
+    return QString::fromStdString(m_draft.payload().dump());
+}
+
+bool AssessmentProfileScreen::isDirty() const {
+    return m_loaded && !m_profileLoading && payloadText() != m_snapshot;
+}
+
+std::optional<TermSession> AssessmentProfileScreen::currentTermSession() const {
+    const AsyncValue<TermSession> value = m_container.read(currentTermSessionProvider);
+    if (value.hasError()) {
+        return std::nullopt;
+    }
+    return value.valueOrPrevious();
+}
+
+void AssessmentProfileScreen::message(const QString& text, bool error) {
+    SnackBarHost* snacks = SnackBarHost::of(this);
+    if (!snacks) {
+        return;
+    }
+    snacks->hideCurrent();
+    error ? snacks->showError(text) : snacks->showMessage(text);
+}
+
+QCoro::Task<bool> AssessmentProfileScreen::confirm(QString confirmLabel, QString content, QString title,
+                                                   bool destructive) {
+    return AlertDialog::confirm(this, std::move(title), std::move(content), std::move(confirmLabel), destructive);
+}
+
+QCoro::Task<bool> AssessmentProfileScreen::okToDiscard() {
+    if (!isDirty()) {
+        co_return true;
+    }
+    co_return co_await confirm(u"Discard"_s, u"You have edits to this profile that have not been saved."_s,
+                               u"Discard unsaved changes?"_s, true);
+}
+
+QCoro::Task<> AssessmentProfileScreen::leave() {
+    QPointer<AssessmentProfileScreen> self(this);
+    const bool ok = co_await okToDiscard();
+    if (!self || !ok) {
+        co_return;
+    }
+    Navigator* navigator = rootNavigatorKey.currentNavigator();
+    if (navigator && navigator->router()->canPop()) {
+        navigator->router()->pop();
+    }
+}
+
+QCoro::Task<> AssessmentProfileScreen::refresh() {
+    QPointer<AssessmentProfileScreen> self(this);
+    const bool ok = co_await okToDiscard();
+    if (!self || !ok) {
+        co_return;
+    }
+    m_loaded.reset();
+    QCoro::Task<> sections = loadSections();
+    QCoro::Task<> freezes = loadFreezes();
+    co_await sections;
+    co_await freezes;
+}
+
+// --- sections ---
+
+QCoro::Task<> AssessmentProfileScreen::loadSections() {
+    QPointer<AssessmentProfileScreen> self(this);
+    m_sectionsLoading = true;
+    m_sectionsError.reset();
+    updatePage();
+    const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
+    const ApiResult<AssessmentSections> result = co_await repository->loadAssessmentSections();
+    if (!self) {
+        co_return;
+    }
+    m_sectionsLoading = false;
+    if (const ApiError* error = result.errorIf()) {
+        m_sectionsError = error->message();
+        updatePage();
+        co_return;
+    }
+    m_sections = result.data();
+    m_sectionsLoaded = true;
+    const QList<AssessmentSection> listed = m_sections.list();
+    if (!listed.isEmpty()) {
+        if (!m_selected) {
+            m_selected = m_sections.defaultKey().value_or(listed.first().key);
+        }
+        m_profileCard->setExpanded(true);
+    }
+    updatePage();
+    if (m_selected && !isDirty()) {
+        co_await loadProfile(*m_selected);
+    }
+}
+
+QCoro::Task<> AssessmentProfileScreen::saveSections(Json document) {
+    QPointer<AssessmentProfileScreen> self(this);
+    const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
+    const ApiResult<std::monostate> result = co_await repository->saveAssessmentSections(std::move(document));
+    if (!self) {
+        co_return;
+    }
+    if (const ApiError* error = result.errorIf()) {
+        message(error->message(), true);
+        co_return;
+    }
+    message(u"Sections saved."_s);
+    co_await loadSections();
+}
+
+QCoro::Task<> AssessmentProfileScreen::addSection() {
+    QPointer<AssessmentProfileScreen> self(this);
+    auto* dialog = new AlertDialog(this, u"Add section"_s);
+    dialog->setObjectName(u"addSectionDialog"_s);
+    auto* key = new TextField(u"Key (letters, digits, dashes)"_s, u"e.g. primary"_s);
+    key->setObjectName(u"sectionKeyField"_s);
+    auto* label = new TextField(u"Label"_s, u"e.g. Primary"_s);
+    label->setObjectName(u"sectionLabelField"_s);
+    auto* classes = new TextArea(u"Classes (one per line, optional)"_s, 1, 3);
+    classes->setObjectName(u"sectionClassesField"_s);
+    classes->setHint(u"Primary 1\nPrimary 2\nPrimary 3"_s);
+    for (QWidget* field : {static_cast<QWidget*>(key), static_cast<QWidget*>(label), static_cast<QWidget*>(classes)}) {
+        dialog->contentLayout()->addWidget(field);
+    }
+    dialog->addAction(u"Cancel"_s, QDialog::Rejected);
+    dialog->addAction(u"Add"_s, QDialog::Accepted, Button::Variant::Filled);
+    // The fields go with the dialog; read them as it closes.
+    QString keyText;
+    QString labelText;
+    QStringList classList;
+    connect(dialog, &QDialog::finished, dialog, [&, key, label, classes](int) {
+        keyText = key->text().trimmed();
+        labelText = label->text().trimmed();
+        classList = AssessmentSections::parseClasses(classes->text());
+    });
+    const int answer = co_await showModal(dialog);
+    if (!self || answer != QDialog::Accepted) {
+        co_return;
+    }
+    if (const std::optional<QString> problem = m_sections.addProblem(keyText)) {
+        message(*problem, true);
+        co_return;
+    }
+    co_await saveSections(m_sections.withAdded(keyText, labelText, classList));
+}
+
+QCoro::Task<> AssessmentProfileScreen::editSection(AssessmentSection section, bool isDefault) {
+    QPointer<AssessmentProfileScreen> self(this);
+    auto* dialog = new AlertDialog(this, u"Edit section "_s + quoted(section.key));
+    dialog->setObjectName(u"editSectionDialog"_s);
+    auto* label = new TextField(u"Label"_s);
+    label->setObjectName(u"sectionLabelField"_s);
+    label->setText(section.label);
+    auto* classes = new TextArea(u"Classes (one per line)"_s, 1, 4);
+    classes->setObjectName(u"sectionClassesField"_s);
+    classes->setText(section.classes.join(u'\n'));
+    auto* makeDefault = new QCheckBox(u"Default section"_s);
+    makeDefault->setObjectName(u"defaultSwitch"_s);
+    makeDefault->setChecked(isDefault);
+    dialog->contentLayout()->addWidget(label);
+    dialog->contentLayout()->addWidget(classes);
+    dialog->contentLayout()->addWidget(makeDefault);
+    dialog->contentLayout()->addWidget(helpText(u"Classes that are not listed anywhere fall back here."_s));
+    dialog->addAction(u"Cancel"_s, QDialog::Rejected);
+    dialog->addAction(u"Save"_s, QDialog::Accepted, Button::Variant::Filled);
+    QString labelText;
+    QStringList classList;
+    bool defaultOn = isDefault;
+    connect(dialog, &QDialog::finished, dialog, [&, label, classes, makeDefault](int) {
+        labelText = label->text().trimmed();
+        classList = AssessmentSections::parseClasses(classes->text());
+        defaultOn = makeDefault->isChecked();
+    });
+    const int answer = co_await showModal(dialog);
+    if (!self || answer != QDialog::Accepted) {
+        co_return;
+    }
+    co_await saveSections(m_sections.withEdited(section.key, labelText, classList, defaultOn));
+}
+
+QCoro::Task<> AssessmentProfileScreen::deleteSection(QString key, QString label) {
+    QPointer<AssessmentProfileScreen> self(this);
+    if (m_sections.list().size() < 2) {
+        message(u"At least one section must remain."_s, true);
+        co_return;
+    }
+    const bool yes = co_await confirm(
+        u"Delete"_s,
+        u"Every class mapped to this section will fall back to the default section on the next report card."_s,
+        u"Delete section "_s + quoted(label) + u'?', true);
+    if (!self || !yes) {
+        co_return;
+    }
+    co_await saveSections(m_sections.withDeleted(key));
+}
+
+// --- profile ---
+
+QCoro::Task<> AssessmentProfileScreen::pickSection(QString key) {
+    QPointer<AssessmentProfileScreen> self(this);
+    if (m_selected && *m_selected == key) {
+        co_return;
+    }
+    const bool ok = co_await okToDiscard();
+    if (!self) {
+        co_return;
+    }
+    if (!ok) {
+        updateProfileCard();
+        co_return;
+    }
+    m_selected = key;
+    m_actionError.clear();
+    m_editorNotice.clear();
+    co_await loadProfile(key);
+}
+
+QCoro::Task<> AssessmentProfileScreen::loadProfile(QString key) {
+    QPointer<AssessmentProfileScreen> self(this);
+    m_profileLoading = true;
+    m_profileError.reset();
+    m_actionError.clear();
+    m_editorNotice.clear();
+    updatePage();
+    const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
+    const ApiResult<AssessmentProfile> result = co_await repository->loadSectionProfile(key);
+    if (!self) {
+        co_return;
+    }
+    m_profileLoading = false;
+    if (const ApiError* error = result.errorIf()) {
+        m_profileError = error->message();
+    } else if (!m_selected || *m_selected != key) {
+        // Another section was picked meanwhile: its own load fills the editor.
+        co_return;
+    } else {
+        m_loaded = result.data();
+        m_draft = AssessmentDraft::fromProfile(*m_loaded);
+        m_bandIds.clear();
+        m_groupIds.clear();
+        for (qsizetype i = 0; i < m_draft.bands.size(); ++i) {
+            m_bandIds.append(m_nextRowId++);
+        }
+        for (qsizetype i = 0; i < m_draft.skillGroups.size(); ++i) {
+            m_groupIds.append(m_nextRowId++);
+        }
+        m_snapshot = payloadText();
+        buildEditor();
+    }
+    updatePage();
+}
+
+QCoro::Task<> AssessmentProfileScreen::saveProfile() {
+    QPointer<AssessmentProfileScreen> self(this);
+    if (!m_selected) {
+        co_return;
+    }
+    if (const QStringList problems = m_draft.validate(); !problems.isEmpty()) {
+        m_actionError = problems.join(u'\n');
+        updateActionBar();
+        co_return;
+    }
+    const QString key = *m_selected;
+    m_saving = true;
+    m_actionError.clear();
+    m_editorNotice.clear();
+    updatePage();
+    const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
+    const ApiResult<std::monostate> result = co_await repository->saveSectionProfile(key, m_draft.payload());
+    if (!self) {
+        co_return;
+    }
+    m_saving = false;
+    if (const ApiError* error = result.errorIf()) {
+        m_actionError = error->message();
+        updatePage();
+        co_return;
+    }
+    co_await loadProfile(key);
+    if (!self) {
+        co_return;
+    }
+    m_editorNotice = u"Profile saved."_s;
+    updatePage();
+}
+
+// --- freezes and preview ---
+
+QCoro::Task<> AssessmentProfileScreen::loadFreezes() {
+    QPointer<AssessmentProfileScreen> self(this);
+    m_freezesLoading = true;
+    updateFreezesCard();
+    const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
+    const ApiResult<QList<AssessmentFreeze>> result = co_await repository->listAssessmentFreezes();
+    if (!self) {
+        co_return;
+    }
+    m_freezesLoading = false;
+    if (const ApiError* error = result.errorIf()) {
+        message(error->message(), true);
+    } else {
+        m_freezes = result.data();
+    }
+    updateFreezesCard();
+}
+
+QCoro::Task<> AssessmentProfileScreen::freezeCurrentTerm() {
+    QPointer<AssessmentProfileScreen> self(this);
+    if (!m_selected) {
+        co_return;
+    }
+    const QString section = *m_selected;
+    const std::optional<TermSession> current = currentTermSession();
+    if (!current || current->session.isEmpty()) {
+        message(u"The current term and session are not set in School Settings."_s, true);
+        co_return;
+    }
+    const bool yes = co_await confirm(
+        u"Freeze"_s,
+        u"Once frozen, this term locks to the profile version currently in force for section %1. Later profile "
+        "edits apply from the next term. You can remove the freeze from the list below if this was a mistake."_s.arg(
+            quoted(section)),
+        u"Freeze %1 %2?"_s.arg(current->term, current->session));
+    if (!self || !yes) {
+        co_return;
+    }
+    const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
+    const ApiResult<std::monostate> result =
+        co_await repository->freezeAssessmentTerm(section, current->term, current->session);
+    if (!self) {
+        co_return;
+    }
+    if (const ApiError* error = result.errorIf()) {
+        message(error->message(), true);
+        co_return;
+    }
+    message(u"Term frozen."_s);
+    co_await loadFreezes();
+}
+
+QCoro::Task<> AssessmentProfileScreen::removeFreeze(AssessmentFreeze freeze) {
+    QPointer<AssessmentProfileScreen> self(this);
+    if (freeze.section.isEmpty() || freeze.term.isEmpty() || freeze.session.isEmpty()) {
+        co_return;
+    }
+    const bool yes = co_await confirm(
+        u"Remove"_s,
+        u"Future edits to section %1 will apply immediately to %2 %3 again. Reprints of cards already approved in "
+        "this term will still use the profile snapshot recorded at freeze time."_s.arg(quoted(freeze.section),
+                                                                                       freeze.term, freeze.session),
+        u"Remove this freeze?"_s, true);
+    if (!self || !yes) {
+        co_return;
+    }
+    const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
+    const ApiResult<std::monostate> result =
+        co_await repository->removeAssessmentFreeze(freeze.section, freeze.term, freeze.session);
+    if (!self) {
+        co_return;
+    }
+    if (const ApiError* error = result.errorIf()) {
+        message(error->message(), true);
+        co_return;
+    }
+    message(u"Freeze removed."_s);
+    co_await loadFreezes();
+}
+
+QCoro::Task<> AssessmentProfileScreen::preview() {
+    QPointer<AssessmentProfileScreen> self(this);
+    if (!m_selected) {
+        co_return;
+    }
+    if (const QStringList problems = m_draft.validate(); !problems.isEmpty()) {
+        m_actionError = problems.join(u'\n');
+        updateActionBar();
+        co_return;
+    }
+    const QString section = *m_selected;
+    const std::optional<TermSession> current = currentTermSession();
+    auto* dialog = new AlertDialog(this, u"Preview report card"_s);
+    dialog->setObjectName(u"previewDialog"_s);
+    dialog->contentLayout()->addWidget(
+        helpText(u"Uses the CURRENT editor state (not yet saved). Pick a student that "
+                 "has results for the term and session you enter."_s));
+    auto* studentField = new TextField(u"Sample student ID"_s);
+    studentField->setObjectName(u"sampleStudentField"_s);
+    studentField->setAllowedCharacters(QRegularExpression(u"[0-9]"_s));
+    studentField->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
+    auto* termField = new TextField(u"Term"_s);
+    termField->setObjectName(u"previewTermField"_s);
+    termField->setText(current ? current->term : u"First Term"_s);
+    auto* sessionField = new TextField(u"Session"_s);
+    sessionField->setObjectName(u"previewSessionField"_s);
+    sessionField->setText(current ? current->session : QString());
+    for (TextField* field : {studentField, termField, sessionField}) {
+        dialog->contentLayout()->addWidget(field);
+    }
+    dialog->addAction(u"Cancel"_s, QDialog::Rejected);
+    dialog->addAction(u"Preview"_s, QDialog::Accepted, Button::Variant::Filled);
+    QString idText;
+    QString term;
+    QString session;
+    connect(dialog, &QDialog::finished, dialog, [&, studentField, termField, sessionField](int) {
+        idText = studentField->text().trimmed();
+        term = termField->text().trimmed();
+        session = sessionField->text().trimmed();
+    });
+    const int answer = co_await showModal(dialog);
+    if (!self || answer != QDialog::Accepted) {
+        co_return;
+    }
+    bool isNumber = false;
+    const qint64 studentId = idText.toLongLong(&isNumber);
+    if (!isNumber || term.isEmpty() || session.isEmpty()) {
+        message(u"Fill in a student id, term and session."_s, true);
+        co_return;
+    }
+    m_previewing = true;
+    m_actionError.clear();
+    updateActionBar();
+    const auto component = [](const QString& text) {
+        return QString::fromLatin1(QUrl::toPercentEncoding(text, " ")).replace(u' ', u'+');
+    };
+    const QString path =
+        u"/results/admin/assessment/preview-report-card?section_key=%1&sample_student_id=%2&term=%3"
+        "&session=%4"_s.arg(component(section), QString::number(studentId), component(term), component(session));
+    const std::optional<QByteArray> bytes = co_await postJsonForPdf(this, &m_container, m_draft.payload(), path);
+    if (!self) {
+        co_return;
+    }
+    m_previewing = false;
+    updateActionBar();
+    if (!bytes || bytes->isEmpty()) {
+        message(u"Could not generate the preview."_s, true);
+        co_return;
+    }
+    co_await openBytes(this, &m_container, *bytes,
+                       u"profile_preview_%1_%2.pdf"_s.arg(section, QString::number(studentId)));
+}
+
+// --- page frame ---
+
+void AssessmentProfileScreen::updatePage() {
+    if (m_sectionsLoading) {
+        m_stack->setCurrentIndex(0);
+    } else if (m_sectionsError) {
+        m_sectionsErrorText->setText(*m_sectionsError);
+        m_stack->setCurrentIndex(1);
+    } else {
+        m_stack->setCurrentIndex(2);
+    }
+    updateSectionsCard();
+    updateProfileCard();
+    updateFreezesCard();
+    updateActionBar();
+    Q_EMIT changed();
+}
+
+void AssessmentProfileScreen::updateActionBar() {
+    const bool shown = !m_sectionsLoading && !m_sectionsError && m_sectionsLoaded && !m_sections.list().isEmpty() &&
+                       m_loaded && !m_profileLoading && !m_profileError;
+    m_actionBar->setVisible(shown);
+    m_actionErrorBanner->setText(m_actionError);
+    m_actionErrorBox->setVisible(!m_actionError.isEmpty());
+    m_unsaved->setVisible(isDirty());
+    m_previewButton->setText(m_previewing ? u"Preparing…"_s : u"Preview"_s);
+    m_previewButton->setBusy(m_previewing);
+    m_previewButton->setEnabled(!m_previewing);
+    m_saveButton->setText(m_saving ? u"Saving…"_s : u"Save profile"_s);
+    m_saveButton->setBusy(m_saving);
+    m_saveButton->setEnabled(!m_saving);
+    if (m_noticeBanner) {
+        m_noticeBanner->setText(m_editorNotice);
+        m_noticeBanner->setVisible(!m_editorNotice.isEmpty());
+    }
+    Q_EMIT changed();
+}
+
+void AssessmentProfileScreen::updateSectionsCard() {
+    const QList<AssessmentSection> listed = m_sections.list();
+    const QString defaultKey = m_sections.defaultKey().value_or(QString());
+    m_sectionsCard->setSubtitle(
+        listed.isEmpty()
+            ? u"No sections defined."_s
+            : u"%1 section(s); default: %2"_s.arg(listed.size()).arg(quoted(m_sections.labelFor(defaultKey))));
+    while (QLayoutItem* item = m_sectionRows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (listed.isEmpty()) {
+        m_sectionRows->addWidget(Theme::label(u"No sections defined yet."_s, TextStyle::BodyMedium));
+        return;
+    }
+    for (const AssessmentSection& section : listed) {
+        const bool isDefault = section.key == defaultKey;
+        auto* row = new Card(Card::Style::Outlined);
+        row->setObjectName(u"sectionRow:"_s + section.key);
+        auto* top = new QHBoxLayout;
+        auto* names = new QVBoxLayout;
+        auto* title = new ElidedLabel(section.label, 2);
+        QFont bold = Theme::font(TextStyle::TitleSmall);
+        bold.setBold(true);
+        title->setFont(bold);
+        names->addWidget(title);
+        auto* keyLine = new QHBoxLayout;
+        auto* key = Theme::label(section.key, TextStyle::BodySmall, Theme::colors().onSurfaceVariant);
+        QFont mono = key->font();
+        mono.setFamilies({u"monospace"_s});
+        mono.setStyleHint(QFont::Monospace);
+        key->setFont(mono);
+        keyLine->addWidget(key);
+        if (isDefault) {
+            auto* badge = new Chip(u"Default"_s, Chip::Kind::Assist);
+            badge->setObjectName(u"defaultBadge"_s);
+            badge->setFocusPolicy(Qt::NoFocus);
+            keyLine->addWidget(badge);
+        }
+        keyLine->addStretch(1);
+        names->addLayout(keyLine);
+        top->addLayout(names, 1);
+        auto* edit = new IconButton(u"edit"_s, u"Edit section"_s);
+        edit->setObjectName(u"editSection"_s);
+        connect(edit, &QToolButton::clicked, this, [this, section, isDefault] { editSection(section, isDefault); });
+        top->addWidget(edit);
+        if (listed.size() > 1) {
+            auto* remove = new IconButton(u"delete"_s, u"Delete section"_s);
+            remove->setObjectName(u"deleteSection"_s);
+            remove->setIconColor(Theme::colors().error);
+            connect(remove, &QToolButton::clicked, this,
+                    [this, key = section.key, label = section.label] { deleteSection(key, label); });
+            top->addWidget(remove);
+        }
+        row->contentLayout()->addLayout(top);
+        if (section.classes.isEmpty()) {
+            row->contentLayout()->addWidget(
+                helpText(u"No classes. A student in an unlisted class falls back to the default section."_s));
+        } else {
+            auto* chips = new QWidget;
+            auto* flow = new RowFlowLayout(
+                [](int width, int count) { return itemsPerRow(width, 96, 6, std::max(count, 1)); }, 6, 6, chips);
+            for (const QString& name : section.classes) {
+                auto* chip = new Chip(name, Chip::Kind::Assist);
+                chip->setFocusPolicy(Qt::NoFocus);
+                flow->addWidget(chip);
+            }
+            row->contentLayout()->addWidget(chips);
+        }
+        m_sectionRows->addWidget(row);
+    }
+}
+
+void AssessmentProfileScreen::updateProfileCard() {
+    const QList<AssessmentSection> listed = m_sections.list();
+    m_profileCard->setSubtitle(listed.isEmpty()
+                                   ? u"No sections to edit yet."_s
+                                   : u"Section: "_s + quoted(m_sections.labelFor(m_selected.value_or(QString()))));
+    m_noSections->setVisible(listed.isEmpty());
+    m_pickerArea->setVisible(!listed.isEmpty());
+    QStringList labels;
+    int current = listed.isEmpty() ? -1 : 0;
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        labels.append(listed[i].label);
+        if (m_selected && listed[i].key == *m_selected) {
+            current = int(i);
+        }
+    }
+    if (m_picker->items() != labels) {
+        m_picker->setItems(labels);
+    }
+    m_picker->setCurrentIndex(current);
+    m_picker->setEnabled(!m_profileLoading && !m_saving);
+    if (m_profileLoading) {
+        m_profileStack->setCurrentIndex(0);
+    } else if (m_profileError) {
+        m_profileErrorText->setText(*m_profileError);
+        m_profileStack->setCurrentIndex(1);
+    } else {
+        m_profileStack->setCurrentIndex(2);
+    }
+    m_profileStack->setVisible(m_profileLoading || m_profileError || m_loaded);
+}
+
+void AssessmentProfileScreen::updateFreezesCard() {
+    m_freezesCard->setSubtitle(m_freezes.isEmpty() ? u"No term is frozen yet."_s
+                                                   : u"%1 frozen scope(s)"_s.arg(m_freezes.size()));
+    m_freezeButton->setEnabled(m_selected.has_value());
+    m_freezesRefresh->setBusy(m_freezesLoading);
+    m_freezesRefresh->setEnabled(!m_freezesLoading);
+    while (QLayoutItem* item = m_freezeRows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (m_freezes.isEmpty()) {
+        m_freezeRows->addWidget(Theme::label(u"No freezes recorded."_s, TextStyle::BodyMedium));
+        return;
+    }
+    for (const AssessmentFreeze& freeze : m_freezes) {
+        auto* row = new Card(Card::Style::Outlined);
+        row->setObjectName(u"freezeRow"_s);
+        auto* line = new QHBoxLayout;
+        line->addWidget(new IconLabel(u"lock"_s, Theme::colors().primary, 24));
+        auto* texts = new QVBoxLayout;
+        auto* title = new ElidedLabel(freeze.title(), 2);
+        title->setObjectName(u"freezeTitle"_s);
+        auto* detail = new ElidedLabel(freeze.detail(), 2);
+        detail->setObjectName(u"freezeDetail"_s);
+        texts->addWidget(title);
+        texts->addWidget(detail);
+        line->addLayout(texts, 1);
+        auto* remove = new IconButton(u"lock_open"_s, u"Remove freeze"_s);
+        remove->setObjectName(u"removeFreeze"_s);
+        remove->setIconColor(Theme::colors().error);
+        connect(remove, &QToolButton::clicked, this, [this, freeze] { removeFreeze(freeze); });
+        line->addWidget(remove);
+        row->contentLayout()->addLayout(line);
+        m_freezeRows->addWidget(row);
+    }
+}
+
+}  // namespace zorvi
