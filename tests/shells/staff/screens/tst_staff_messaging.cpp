@@ -706,8 +706,11 @@ private Q_SLOTS:
         QCOMPARE(staff.size(), 1);
         QCOMPARE(pub[0].header("authorization"), "Bearer " + kToken.toUtf8());
         QCOMPARE(staff[0].header("authorization"), "Bearer " + kToken.toUtf8());
-        QVERIFY(rig.opener->opened[0].endsWith(u"documents_public/Fees 2026.pdf"_s));
-        QVERIFY(rig.opener->opened[1].endsWith(u"documents_staff/Rota.pdf"_s));
+        // The two downloads run at once, so either may be opened first.
+        QStringList opened = rig.opener->opened;
+        opened.sort();
+        QVERIFY2(opened[0].endsWith(u"documents_public/Fees 2026.pdf"_s), qPrintable(opened.join(u", "_s)));
+        QVERIFY2(opened[1].endsWith(u"documents_staff/Rota.pdf"_s), qPrintable(opened.join(u", "_s)));
     }
 };
 
