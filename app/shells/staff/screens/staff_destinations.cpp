@@ -7,6 +7,7 @@
 #include "shells/staff/screens/broadcast/broadcast_screen.h"
 #include "shells/staff/screens/communication_screen.h"
 #include "shells/staff/screens/documents_screen.h"
+#include "shells/staff/screens/report_card/report_card_home_screen.h"
 #include "shells/staff/screens/staff_home_screen.h"
 
 namespace zorvi {
@@ -78,7 +79,7 @@ const QList<Row>& rows() {
         {"motivational",               "Motivational",      "format_quote",    when(canManageMotivationalProvider),        standIn},
         {"accounts",                   "Accounts",          "account_balance", when(canViewAccountsProvider),              standIn},
         {"fees",                       "Fees",              "payments",        when(canViewFeesProvider),                  standIn},
-        {"report_card",                "Report Card",       "description",     teachingAnd(canSubmitReportCardProvider),   standIn},
+        {"report_card",                "Report Card",       "description",     teachingAnd(canSubmitReportCardProvider),   screen<ReportCardHomeScreen>},
         {"exams",                      "Exams",             "edit_note",       teachingAnd(canManageExamsProvider),        standIn},
         {"school_settings",            "School Settings",   "settings",        when(canManageSchoolSettingsTabProvider),   standIn},
         {"academic_settings",          "Academic Settings", "school",          when(canManageAcademicSettingsTabProvider), standIn},
