@@ -252,6 +252,7 @@ void registerStaffRoutes(httplib::Server& server, DemoSchool& school) {
     registerBroadcastRoutes(server, school);
     registerQrRoutes(server, school);
     registerResultsRoutes(server, school);
+    registerReportCardContextRoutes(server, school);
     registerTeachingRoutes(server, school);
     registerFinanceRoutes(server, school);
     registerAdminRoutes(server, school);

@@ -90,6 +90,7 @@ std::string naira(double amount);
 void registerBroadcastRoutes(httplib::Server& server, DemoSchool& school);
 void registerQrRoutes(httplib::Server& server, DemoSchool& school);
 void registerResultsRoutes(httplib::Server& server, DemoSchool& school);
+void registerReportCardContextRoutes(httplib::Server& server, DemoSchool& school);
 void registerTeachingRoutes(httplib::Server& server, DemoSchool& school);
 void registerFinanceRoutes(httplib::Server& server, DemoSchool& school);
 void registerAdminRoutes(httplib::Server& server, DemoSchool& school);
