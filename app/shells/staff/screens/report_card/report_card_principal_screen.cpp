@@ -337,6 +337,13 @@ void ReportCardPrincipalScreen::showPending() {
     } else {
         m_listState->setCurrentIndex(0);
     }
+    // The list area is as tall as the state it shows, not as its tallest state.
+    for (int i = 0; i < m_listState->count(); ++i) {
+        QWidget* state = m_listState->widget(i);
+        state->setSizePolicy(QSizePolicy::Preferred,
+                             i == m_listState->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
+    m_listState->adjustSize();
     updateEnabled();
 }
 
