@@ -44,6 +44,7 @@
 #include "shells/staff/screens/report_card/report_card_teacher_screen.h"
 #include "shells/staff/screens/staff_home_screen.h"
 #include "shells/staff/screens/staff_shell_scaffold.h"
+#include "shells/staff/widgets/staff_button.h"
 #include "shells/student/data/current_student_id_provider.h"
 #include "tests/core/db/db_test_util.h"
 #include "tests/support/fake_backend.h"
