@@ -18,6 +18,8 @@
 #include "core/ui/tab_view.h"
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
+#include "shells/staff/data/staff_loaders.h"
+#include "shells/staff/data/staff_providers.h"
 #include "shells/staff/screens/report_card/report_card_home_screen.h"
 #include "shells/staff/screens/report_card/report_card_pieces.h"
 #include "shells/staff/screens/report_card/report_card_principal_screen.h"
@@ -109,9 +111,27 @@ struct Rig {
                                      R"("average_score":71.5}})"));
         setTestSession(*f.container, std::move(session));
         QCoro::waitFor(f.container->readFuture(authSessionProvider));
+        // The class profiles wait for the term; loading it first keeps them to one request each.
+        settle(currentTermSessionProvider);
         f.window.resize(760, 1000);
     }
-    ~Rig() { hold.open(); }
+    ~Rig() {
+        // Requests still waiting for a connection when the client goes would never complete.
+        settle(assessmentProfileProvider(u"JS1"_s));
+        settle(classRosterProvider(u"JS1"_s));
+        hold.open();
+    }
+
+    template <typename P>
+    void settle(const P& provider) {
+        if (!f.container->exists(provider)) {
+            return;
+        }
+        try {
+            QCoro::waitFor(f.container->readFuture(provider));
+        } catch (const std::exception&) {
+        }
+    }
 
     template <typename Screen>
     Screen* show() {
