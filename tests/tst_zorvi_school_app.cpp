@@ -30,16 +30,21 @@
 #include "core/ui/alert_dialog.h"
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
+#include "core/ui/drop_down.h"
 #include "core/ui/modal_overlay.h"
 #include "core/ui/page_scaffold.h"
 #include "core/ui/snack_bar_host.h"
+#include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
 #include "session_effect.h"
 #include "shells/parent/data/parent_nav_request.h"
 #include "shells/parent/data/selected_child_id_provider.h"
 #include "shells/shared/utils/logout_flow.h"
+#include "shells/staff/screens/report_card/report_card_home_screen.h"
+#include "shells/staff/screens/report_card/report_card_teacher_screen.h"
 #include "shells/staff/screens/staff_home_screen.h"
 #include "shells/staff/screens/staff_shell_scaffold.h"
+#include "shells/staff/widgets/staff_button.h"
 #include "shells/student/data/current_student_id_provider.h"
 #include "tests/core/db/db_test_util.h"
 #include "tests/support/fake_backend.h"
@@ -640,6 +645,55 @@ private Q_SLOTS:
         QTRY_COMPARE(shell->currentId(), u"attendance"_s);
         QCOMPARE(shell->scaffold()->title(), u"Attendance"_s);
         QTRY_VERIFY(!f.container->read(staffNavRequestProvider));
+    }
+
+    void aTeacherSubmitsAReportCardFromTheWorkspace() {
+        Fixture f;
+        const Json signedIn = {{"success", true},
+                               {"token", tokenForUser(2).toStdString()},
+                               {"shell", "staff"},
+                               {"user_id", 2},
+                               {"display_name", "Musa Bello"},
+                               {"accessible_shells", {"staff"}},
+                               {"permissions", {"report_card.stage1", "result.edit"}},
+                               {"must_change_password", false}};
+        f.backend.on("POST", u"/app-login"_s, FakeReply::json(QByteArray::fromStdString(signedIn.dump())));
+        f.backend.on("GET", u"/results/admin/settings/all"_s,
+                     FakeReply::json(R"({"success":true,"settings":{"current_term":"First Term",
+                                         "current_session":"2025/2026"}})"));
+        f.backend.on("GET", u"/attendance/classes"_s, FakeReply::json(R"({"success":true,"classes":["JS1"]})"));
+        f.backend.on("GET", u"/attendance/students"_s,
+                     FakeReply::json(R"({"success":true,"students":[{"id":57,"name":"Kemi Bello"}]})"));
+        f.backend.on("GET", u"/results/student/57"_s, FakeReply::json(R"({"success":true,"results":[]})"));
+        f.backend.on("GET", u"/results/report-card/context/57"_s,
+                     FakeReply::json(R"({"success":true,"data":{"number_in_class":30,"times_present":17,
+                                         "times_school_opened":19}})"));
+        f.backend.on("POST", u"/results/report-card/submit"_s, FakeReply::json(R"({"success":true})"));
+        f.start();
+        QTRY_COMPARE(f.location(), u"/login"_s);
+        f.signIn(u"08030000002"_s, u"teacher123"_s);
+        QTRY_COMPARE(f.location(), u"/staff/home"_s);
+        auto* shell = qobject_cast<StaffShellScaffold*>(f.app->routerView()->currentPage());
+        QVERIFY(shell);
+        shell->select(u"report_card"_s);
+        auto* home = qobject_cast<ReportCardHomeScreen*>(shell->body());
+        QVERIFY(home);
+        QCOMPARE(shell->scaffold()->title(), u"Report Card"_s);
+        ReportCardTeacherScreen* form = home->teacherTab();
+        QTRY_COMPARE(form->page(), ReportCardTeacherScreen::Page::Form);
+        form->chooseClass(u"JS1"_s);
+        QTRY_COMPARE(form->studentPicker()->items(), QStringList{u"Kemi Bello"_s});
+        form->chooseStudent(57);
+        QTest::mouseClick(form->loadButton(), Qt::LeftButton);
+        QTRY_VERIFY(form->isLoaded());
+        form->commentField()->setText(u"A careful worker."_s);
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.backend.requests("POST", u"/results/report-card/submit"_s).size(), 1);
+        const Json body =
+            Json::parse(f.backend.requests("POST", u"/results/report-card/submit"_s)[0].body.toStdString());
+        QCOMPARE(body["teacher_id"], "2");
+        QCOMPARE(body["teacher_name"], "Musa Bello");
+        QTRY_VERIFY(!form->isLoaded());
     }
 
     void minimisingTheWindowHidesTheApplication() {

@@ -253,6 +253,7 @@ void registerStaffRoutes(httplib::Server& server, DemoSchool& school) {
     registerQrRoutes(server, school);
     registerResultsRoutes(server, school);
     registerAssessmentRoutes(server, school);
+    registerReportCardContextRoutes(server, school);
     registerTeachingRoutes(server, school);
     registerFinanceRoutes(server, school);
     registerAdminRoutes(server, school);

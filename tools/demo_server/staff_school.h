@@ -94,6 +94,7 @@ void registerAssessmentRoutes(httplib::Server& server, DemoSchool& school);
 // The section a class falls in (assessment_routes.cpp) and that section's profile (results_routes.cpp).
 std::string assessmentSectionOf(const std::string& className);
 Json& sectionProfile(StaffSchool& staff, const std::string& section);
+void registerReportCardContextRoutes(httplib::Server& server, DemoSchool& school);
 void registerTeachingRoutes(httplib::Server& server, DemoSchool& school);
 void registerFinanceRoutes(httplib::Server& server, DemoSchool& school);
 void registerAdminRoutes(httplib::Server& server, DemoSchool& school);

@@ -203,6 +203,31 @@ QString naira(double amount, int decimals) {
     return u"₦"_s + groupedDecimals(amount, decimals);
 }
 
+QString fileSizeLabel(qint64 bytes) {
+    constexpr qint64 kKilo = 1024;
+    constexpr qint64 kMega = 1024 * 1024;
+    if (bytes >= kMega) {
+        return fixedDecimals(static_cast<double>(bytes) / kMega, 1) + u" MB"_s;
+    }
+    if (bytes < kKilo) {
+        return QString::number(bytes) + u" B"_s;
+    }
+    return QString::number(std::llround(static_cast<double>(bytes) / kKilo)) + u" KB"_s;
+}
+
+std::optional<QByteArray> decodeBase64Strict(const QString& text) {
+    if (text.isEmpty() || text.size() % 4 != 0) {
+        return std::nullopt;
+    }
+    // Qt's own check refuses characters outside the alphabet and misplaced padding; the length is ours.
+    const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+        text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty()) {
+        return std::nullopt;
+    }
+    return decoded.decoded;
+}
+
 QString exportTimestamp(const QDateTime& time) {
     if (!time.isValid()) {
         return {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <nlohmann/json.hpp>
@@ -25,6 +26,14 @@ QString groupedDecimals(double value, int places);
 // Money in naira: "₦" and groupedDecimals, the minus sign after the naira sign:
 // 1234.5 -> "₦1,234.50", -50 -> "₦-50.00", naira(999.5, 0) -> "₦1,000".
 QString naira(double amount, int decimals = 2);
+
+// A file size: "1023 B" below 1024 bytes, whole kilobytes (halves away from zero) and " KB" below
+// 1,048,576 bytes, else megabytes with one decimal and " MB" ("1.0 MB").
+QString fileSizeLabel(qint64 bytes);
+
+// Standard Base64 (RFC 4648: the standard alphabet, padded to a multiple of four, nothing else in it) decoded;
+// none for text that breaks those rules and for the empty text.
+std::optional<QByteArray> decodeBase64Strict(const QString& text);
 
 // The local time as 14 digits, year to second (yyyyMMddHHmmss), as export file names begin.
 QString exportTimestamp(const QDateTime& time);

@@ -23,15 +23,7 @@ std::optional<qint64> optionalCount(const Json& json, std::string_view key) {
 }  // namespace
 
 QString PickedBroadcastFile::sizeLabel() const {
-    constexpr qint64 kKilo = 1024;
-    constexpr qint64 kMega = 1024 * 1024;
-    if (size >= kMega) {
-        return fixedDecimals(static_cast<double>(size) / kMega, 1) + u" MB"_s;
-    }
-    if (size < kKilo) {
-        return QString::number(size) + u" B"_s;
-    }
-    return QString::number(std::llround(static_cast<double>(size) / kKilo)) + u" KB"_s;
+    return fileSizeLabel(size);
 }
 
 BroadcastResult BroadcastResult::fromJson(const Json& json) {

@@ -114,4 +114,8 @@ ReportCardApprovalResult ReportCardApprovalResult::fromJson(const Json& json) {
                                     optionalFieldText(json, "file_name"), optionalFieldText(json, "file_data")};
 }
 
+QString PickedSignatureFile::sizeLabel() const {
+    return fileSizeLabel(size);
+}
+
 }  // namespace zorvi

@@ -106,4 +106,15 @@ struct ReportCardApprovalResult {
     bool operator==(const ReportCardApprovalResult&) const = default;
 };
 
+// A signature image picked in the file dialog and not uploaded yet.
+struct PickedSignatureFile {
+    QString path;
+    QString name;  // the upload's file name
+    qint64 size = 0;
+
+    // "1023 B", "1 KB" (whole kilobytes, halves up), "1.0 MB" (one decimal) from 1,048,576 bytes on.
+    QString sizeLabel() const;
+    bool operator==(const PickedSignatureFile&) const = default;
+};
+
 }  // namespace zorvi

@@ -9,6 +9,7 @@
 #include "shells/staff/screens/communication_screen.h"
 #include "shells/staff/screens/documents_screen.h"
 #include "shells/staff/screens/qr/qr_management_screen.h"
+#include "shells/staff/screens/report_card/report_card_home_screen.h"
 #include "shells/staff/screens/results/results_screen.h"
 #include "shells/staff/screens/staff_home_screen.h"
 
@@ -81,7 +82,7 @@ const QList<Row>& rows() {
         {"motivational",               "Motivational",      "format_quote",    when(canManageMotivationalProvider),        standIn},
         {"accounts",                   "Accounts",          "account_balance", when(canViewAccountsProvider),              standIn},
         {"fees",                       "Fees",              "payments",        when(canViewFeesProvider),                  standIn},
-        {"report_card",                "Report Card",       "description",     teachingAnd(canSubmitReportCardProvider),   standIn},
+        {"report_card",                "Report Card",       "description",     teachingAnd(canSubmitReportCardProvider),   screen<ReportCardHomeScreen>},
         {"exams",                      "Exams",             "edit_note",       teachingAnd(canManageExamsProvider),        standIn},
         {"school_settings",            "School Settings",   "settings",        when(canManageSchoolSettingsTabProvider),   standIn},
         {"academic_settings",          "Academic Settings", "school",          when(canManageAcademicSettingsTabProvider), screen<AcademicSettingsEntry>},
