@@ -1,5 +1,6 @@
 #include "zorvi_school_app.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QVBoxLayout>
 
@@ -13,6 +14,7 @@
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_providers.h"
 #include "core/ui/first_frame.h"
+#include "core/ui/focus_order.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/theme.h"
 #include "session_effect.h"
@@ -107,6 +109,15 @@ bool ZorviSchoolApp::eventFilter(QObject* watched, QEvent* event) {
         m_lifecycle->setWindowMinimized(m_watchedWindow->isMinimized());
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool ZorviSchoolApp::focusNextPrevChild(bool next) {
+    QWidget* target = visualFocusTarget(this, QApplication::focusWidget(), next);
+    if (!target) {
+        return QWidget::focusNextPrevChild(next);
+    }
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 }  // namespace zorvi

@@ -30,6 +30,7 @@
 #include "core/ui/alert_dialog.h"
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
+#include "core/ui/card.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/modal_overlay.h"
 #include "core/ui/page_scaffold.h"
@@ -694,6 +695,39 @@ private Q_SLOTS:
         QCOMPARE(body["teacher_id"], "2");
         QCOMPARE(body["teacher_name"], "Musa Bello");
         QTRY_VERIFY(!form->isLoaded());
+    }
+
+    // A keyboard user: a destination opens with the focus on its page, not on the app bar's menu button;
+    // Tab goes on into the page, Shift+Tab back to the app bar.
+    void aKeyboardUserOpensADestination() {
+        Fixture f;
+        f.backend.on("POST", u"/app-login"_s, FakeReply::json(signedInAs(u"staff"_s, false)));
+        f.start();
+        f.app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.app.get()));
+        QTRY_COMPARE(f.location(), u"/login"_s);
+        f.signIn(u"08030000002"_s, u"teacher123"_s);
+        QTRY_COMPARE(f.location(), u"/staff/home"_s);
+        auto* shell = qobject_cast<StaffShellScaffold*>(f.app->routerView()->currentPage());
+        QVERIFY(shell);
+        QTRY_COMPARE(QApplication::focusWidget(), shell->body());
+
+        Card* action = nullptr;
+        for (int i = 0; i < 20 && !action; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(shell->body()->isAncestorOf(QApplication::focusWidget()));
+            action = qobject_cast<Card*>(QApplication::focusWidget());
+        }
+        QVERIFY(action);
+        QTest::keyClick(action, Qt::Key_Return);
+        QTRY_VERIFY(shell->currentId() != u"home"_s);
+        QTRY_COMPARE(QApplication::focusWidget(), shell->body());
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QWidget* bar = QApplication::focusWidget();
+        QVERIFY(bar && shell->isAncestorOf(bar) && !shell->body()->isAncestorOf(bar));
+        QTest::keyClick(bar, Qt::Key_Tab);
+        QVERIFY(shell->body()->isAncestorOf(QApplication::focusWidget()));
     }
 
     void minimisingTheWindowHidesTheApplication() {

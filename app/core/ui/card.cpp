@@ -54,7 +54,7 @@ void Card::setCornerRadius(int radius) {
 
 void Card::setClickable(bool clickable) {
     m_clickable = clickable;
-    setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
+    setFocusPolicy(clickable ? Qt::TabFocus : Qt::NoFocus);
     setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setAttribute(Qt::WA_Hover, clickable);
 }

@@ -22,7 +22,7 @@ Chip::Chip(const QString& label, Kind kind, QWidget* parent) : QAbstractButton(p
     setText(label);
     setCheckable(kind != Kind::Assist);
     setFont(Theme::labelLarge());
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

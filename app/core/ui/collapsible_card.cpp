@@ -23,7 +23,7 @@ class CardHeader : public QWidget {
 public:
     explicit CardHeader(std::function<void()> onActivate, QWidget* parent)
         : QWidget(parent), m_onActivate(std::move(onActivate)) {
-        setFocusPolicy(Qt::StrongFocus);
+        setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
     }

@@ -127,7 +127,7 @@ void ListTile::setDense(bool dense) {
 
 void ListTile::setClickable(bool clickable) {
     m_clickable = clickable;
-    setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
+    setFocusPolicy(clickable ? Qt::TabFocus : Qt::NoFocus);
     setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 

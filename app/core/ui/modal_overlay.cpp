@@ -8,6 +8,7 @@
 #include <coroutine>
 #include <memory>
 
+#include "core/ui/focus_order.h"
 #include "core/ui/theme.h"
 
 namespace zorvi {
@@ -41,10 +42,6 @@ protected:
         p.fillPath(path, background);
     }
 };
-
-bool isFocusable(const QWidget* w) {
-    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy();
-}
 
 }  // namespace
 
@@ -101,9 +98,7 @@ void ModalOverlay::open() {
         QWidget* firstInput = nullptr;
         QWidget* defaultButton = nullptr;
         QWidget* firstButton = nullptr;
-        for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-            if (!isAncestorOf(w) || !isFocusable(w))
-                continue;
+        for (QWidget* w : visualFocusChain(this)) {
             if (auto* push = qobject_cast<QPushButton*>(w)) {
                 if (push->isDefault() && !defaultButton)
                     defaultButton = w;
@@ -211,23 +206,10 @@ bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool ModalOverlay::focusNextPrevChild(bool next) {
-    QList<QWidget*> chain;
-    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-        if (isAncestorOf(w) && isFocusable(w))
-            chain.append(w);
+    // Tab stays inside the dialog.
+    if (QWidget* target = visualFocusTarget(this, QApplication::focusWidget(), next)) {
+        target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     }
-    if (chain.isEmpty())
-        return true;
-    QWidget* current = QApplication::focusWidget();
-    qsizetype index = chain.indexOf(current);
-    // A focused child of a compound control (a calendar's view) counts as that control.
-    for (qsizetype i = 0; index < 0 && i < chain.size(); ++i) {
-        if (current && chain[i]->isAncestorOf(current))
-            index = i;
-    }
-    const qsizetype n = chain.size();
-    const qsizetype target = index < 0 ? (next ? 0 : n - 1) : ((index + (next ? 1 : -1)) % n + n) % n;
-    chain[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

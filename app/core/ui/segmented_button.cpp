@@ -22,7 +22,7 @@ class Segment : public QWidget {
 public:
     Segment(QString label, QString iconName, QWidget* parent)
         : QWidget(parent), m_label(std::move(label)), m_icon(std::move(iconName)) {
-        setFocusPolicy(Qt::StrongFocus);
+        setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
         setMinimumHeight(40);

@@ -1,10 +1,12 @@
 #include "core/ui/theme.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyleFactory>
 
 #include "core/ui/text_label.h"
@@ -14,6 +16,20 @@ using namespace Qt::StringLiterals;
 namespace zorvi {
 
 namespace {
+
+// Buttons are reached with Tab and pressed with the mouse without taking the focus: a click leaves the focus
+// where it was (a field being typed in keeps it) and leaves no focus ring behind.
+class KitStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void polish(QWidget* widget) override {
+        QProxyStyle::polish(widget);
+        if (qobject_cast<QAbstractButton*>(widget) && widget->focusPolicy() == Qt::StrongFocus) {
+            widget->setFocusPolicy(Qt::TabFocus);
+        }
+    }
+    using QProxyStyle::polish;
+};
 
 const QString kRoboto = u"Roboto"_s;
 const auto kRobotoDirs = {
@@ -190,7 +206,7 @@ QListView, QListWidget { outline: none; }
 void Theme::apply(QApplication& app) {
     loadRoboto();
     if (QStyle* fusion = QStyleFactory::create(u"Fusion"_s))
-        QApplication::setStyle(fusion);
+        QApplication::setStyle(new KitStyle(fusion));
     QApplication::setPalette(makePalette(colors()));
     QApplication::setFont(font(TextStyle::BodyMedium));
     app.setStyleSheet(styleSheet());

@@ -33,6 +33,7 @@
 #include "core/ui/elided_label.h"
 #include "core/ui/empty_state.h"
 #include "core/ui/error_pane.h"
+#include "core/ui/focus_order.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/icons.h"
@@ -463,6 +464,61 @@ private Q_SLOTS:
         QCOMPARE(tileClicks.size(), 1);
         tile.setSubtitle(QString());
         QCOMPARE(tile.subtitle(), QString());
+    }
+
+    // Tab walks what is seen, whatever order the widgets were made in: rows top to bottom, left to right,
+    // one panel before the panel beside it. A control hidden or disabled while focused hands on to the next.
+    void focusOrderFollowsTheLayout() {
+        QWidget root;
+        auto* column = new QVBoxLayout(&root);
+        auto* top = new QHBoxLayout;
+        auto* panels = new QHBoxLayout;
+        column->addLayout(top);
+        column->addLayout(panels);
+        auto* left = new QWidget;
+        auto* right = new QWidget;
+        auto* leftColumn = new QVBoxLayout(left);
+        auto* rightColumn = new QVBoxLayout(right);
+        panels->addWidget(left);
+        panels->addWidget(right);
+        // Made in the reverse of the order they are seen in.
+        auto* r2 = new QLineEdit;
+        auto* r1 = new QLineEdit;
+        auto* l2 = new QLineEdit;
+        auto* l1 = new QLineEdit;
+        auto* b = new Button(u"B"_s);
+        auto* a = new Button(u"A"_s);
+        auto* label = new QLabel(u"not a stop"_s);
+        auto* hidden = new QLineEdit;
+        top->addWidget(a);
+        top->addWidget(label);
+        top->addWidget(b);
+        leftColumn->addWidget(l1);
+        leftColumn->addWidget(l2);
+        leftColumn->addWidget(hidden);
+        rightColumn->addWidget(r1);
+        rightColumn->addWidget(r2);
+        hidden->hide();
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+
+        QCOMPARE(visualFocusChain(&root), (QList<QWidget*>{a, b, l1, l2, r1, r2}));
+        QCOMPARE(visualFocusTarget(&root, l2, true), r1);
+        QCOMPARE(visualFocusTarget(&root, r1, false), l2);
+        QCOMPARE(visualFocusTarget(&root, r2, true), a);  // wraps around
+        QCOMPARE(visualFocusTarget(&root, a, false), r2);
+        QCOMPARE(visualFocusTarget(&root, nullptr, true), a);
+        QCOMPARE(visualFocusTarget(&root, nullptr, false), r2);
+
+        l2->setEnabled(false);
+        QCOMPARE(visualFocusTarget(&root, l2, true), r1);
+        l2->setEnabled(true);
+        left->hide();  // the panel holding the focus is being replaced
+        QCOMPARE(visualFocusTarget(&root, l1, true), r1);
+        QCOMPARE(visualFocusTarget(&root, l1, false), b);
+        right->hide();
+        b->setEnabled(false);
+        QCOMPARE(visualFocusTarget(&root, a, true), nullptr);
     }
 
     // ---- text entry ----

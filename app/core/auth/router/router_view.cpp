@@ -1,5 +1,6 @@
 #include "router_view.h"
 
+#include <QApplication>
 #include <QStackedLayout>
 
 #include "core/auth/router/router.h"
@@ -59,6 +60,13 @@ void RouterView::sync() {
     m_pages = kept;
     if (top) {
         m_stack->setCurrentWidget(top);
+        // The focus goes back where it was on a page shown again, else onto the new page itself, rather than
+        // to whatever comes next in the window. A dialog keeps it.
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || (isAncestorOf(focus) && !top->isAncestorOf(focus))) {
+            QWidget* remembered = top->focusWidget();
+            (remembered && remembered != top ? remembered : top)->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 

@@ -100,6 +100,10 @@ void StaffShellScaffold::showBody(const QString& id) {
     QWidget* body = buildStaffDestination(m_container, id, [this](const QString& next) { select(next); });
     m_body = body;
     m_bodyLayout->addWidget(body);
+    // A new destination starts with the focus on its page (no control ringed), so that Tab goes to its first
+    // control and the page's own shortcuts (F5) work at once.
+    body->show();
+    body->setFocus(Qt::OtherFocusReason);
     if (auto* refreshable = dynamic_cast<StaffRefreshable*>(body)) {
         QPointer<QWidget> target(body);
         m_scaffold->setRefreshAction(

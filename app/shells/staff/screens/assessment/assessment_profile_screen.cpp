@@ -31,7 +31,7 @@
 #include "shells/shared/utils/document_opener.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/data/staff_repository.h"
-#include "shells/staff/widgets/row_flow_layout.h"
+#include "shells/staff/widgets/wrap_layout.h"
 
 namespace zorvi {
 
@@ -795,8 +795,7 @@ void AssessmentProfileScreen::updateSectionsCard() {
                 helpText(u"No classes. A student in an unlisted class falls back to the default section."_s));
         } else {
             auto* chips = new QWidget;
-            auto* flow = new RowFlowLayout(
-                [](int width, int count) { return itemsPerRow(width, 96, 6, std::max(count, 1)); }, 6, 6, chips);
+            auto* flow = new WrapLayout(6, chips);
             for (const QString& name : section.classes) {
                 auto* chip = new Chip(name, Chip::Kind::Assist);
                 chip->setFocusPolicy(Qt::NoFocus);

@@ -27,6 +27,7 @@
 #include "shells/staff/widgets/staff_button.h"
 #include "shells/staff/widgets/staff_page_padding.h"
 #include "shells/staff/widgets/wide_columns.h"
+#include "shells/staff/widgets/wrap_layout.h"
 
 namespace zorvi {
 

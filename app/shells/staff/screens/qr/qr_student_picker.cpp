@@ -2,8 +2,8 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <algorithm>
 #include <QStackedWidget>
+#include <algorithm>
 
 #include "core/ui/circular_progress.h"
 #include "core/ui/drop_down.h"
@@ -26,8 +26,23 @@ QWidget* spinner() {
     return box;
 }
 
+// As tall as the page it shows: the student slot's "Pick a class first" page, with its helper line, is taller
+// than the picker that replaces it, which must not stretch to that height.
+class PageSizedStack : public QStackedWidget {
+public:
+    explicit PageSizedStack(QWidget* parent) : QStackedWidget(parent) {
+        connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
+    }
+    QSize sizeHint() const override {
+        return currentWidget() ? currentWidget()->sizeHint() : QStackedWidget::sizeHint();
+    }
+    QSize minimumSizeHint() const override {
+        return currentWidget() ? currentWidget()->minimumSizeHint() : QStackedWidget::minimumSizeHint();
+    }
+};
+
 QStackedWidget* slot(QWidget* owner) {
-    auto* stack = new QStackedWidget(owner);
+    auto* stack = new PageSizedStack(owner);
     stack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     return stack;
 }

@@ -61,6 +61,8 @@ QString wholeOrDash(double value) {
 
 StatTile::StatTile(const QString& label, const QString& value, QWidget* parent) : QFrame(parent) {
     setObjectName(u"statTile"_s);
+    // As tall as its two lines: the table below takes the rest of the page.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setStyleSheet(u"#statTile { border: 1px solid %1; border-radius: 12px; background: %2; }"_s.arg(
         Theme::colors().outlineVariant.name(), Theme::colors().surface.name()));
     auto* column = new QVBoxLayout(this);

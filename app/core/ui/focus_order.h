@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+
+class QWidget;
+
+namespace zorvi {
+
+// Tab order that follows what the user sees rather than the order widgets were made in: screens build
+// parts lazily (pickers once their list loads, rows once opened) and Qt appends each to the end of the
+// window's focus chain, so Tab would otherwise wander between the page and the app bar. Siblings are
+// taken row by row (top to bottom, then left to right) and each one's own widgets before the next sibling,
+// so side-by-side panels are walked one panel at a time.
+
+// True for a widget that Tab may land on now.
+bool takesTabFocus(const QWidget* widget);
+
+// Every widget under root that Tab may land on, in visual order.
+QList<QWidget*> visualFocusChain(const QWidget* root);
+
+// The widget Tab (next) or Shift+Tab moves to from `from` within root, wrapping at the ends; `from` may be
+// a widget that no longer takes focus (just hidden or disabled) — the move is then from where it sits.
+// Null when root holds nothing focusable.
+QWidget* visualFocusTarget(const QWidget* root, const QWidget* from, bool next);
+
+}  // namespace zorvi
