@@ -97,5 +97,6 @@ Json& sectionProfile(StaffSchool& staff, const std::string& section);
 void registerTeachingRoutes(httplib::Server& server, DemoSchool& school);
 void registerFinanceRoutes(httplib::Server& server, DemoSchool& school);
 void registerAdminRoutes(httplib::Server& server, DemoSchool& school);
+void registerAcademicRoutes(httplib::Server& server, DemoSchool& school);
 
 }  // namespace zorvi::demo
