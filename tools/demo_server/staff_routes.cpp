@@ -257,6 +257,7 @@ void registerStaffRoutes(httplib::Server& server, DemoSchool& school) {
     registerTeachingRoutes(server, school);
     registerFinanceRoutes(server, school);
     registerAdminRoutes(server, school);
+    registerAcademicRoutes(server, school);
 }
 
 }  // namespace zorvi::demo

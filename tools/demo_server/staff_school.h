@@ -98,5 +98,6 @@ void registerReportCardContextRoutes(httplib::Server& server, DemoSchool& school
 void registerTeachingRoutes(httplib::Server& server, DemoSchool& school);
 void registerFinanceRoutes(httplib::Server& server, DemoSchool& school);
 void registerAdminRoutes(httplib::Server& server, DemoSchool& school);
+void registerAcademicRoutes(httplib::Server& server, DemoSchool& school);
 
 }  // namespace zorvi::demo

@@ -2,8 +2,8 @@
 
 #include "core/ui/empty_state.h"
 #include "shells/staff/data/staff_gates.h"
+#include "shells/staff/screens/academic/academic_settings_screen.h"
 #include "shells/staff/screens/announcements_screen.h"
-#include "shells/staff/screens/assessment/academic_settings_entry.h"
 #include "shells/staff/screens/attendance_screen.h"
 #include "shells/staff/screens/broadcast/broadcast_screen.h"
 #include "shells/staff/screens/communication_screen.h"
@@ -85,7 +85,7 @@ const QList<Row>& rows() {
         {"report_card",                "Report Card",       "description",     teachingAnd(canSubmitReportCardProvider),   screen<ReportCardHomeScreen>},
         {"exams",                      "Exams",             "edit_note",       teachingAnd(canManageExamsProvider),        standIn},
         {"school_settings",            "School Settings",   "settings",        when(canManageSchoolSettingsTabProvider),   standIn},
-        {"academic_settings",          "Academic Settings", "school",          when(canManageAcademicSettingsTabProvider), screen<AcademicSettingsEntry>},
+        {"academic_settings",          "Academic Settings", "school",          when(canManageAcademicSettingsTabProvider), screen<AcademicSettingsScreen>},
         {"school_data",                "School Data",       "people",          when(canManageSchoolDataProvider),          standIn},
         {"user_permissions",           "User Permissions",  "manage_accounts", when(canManagePermissionsProvider),         standIn},
         {"lesson_plans_bulk_download", "Bulk Download",     "archive",         when(canBulkDownloadLessonPlansProvider),   standIn},

@@ -21,7 +21,7 @@
 #include "shells/staff/data/assessment_draft.h"
 #include "shells/staff/data/assessment_sections.h"
 #include "shells/staff/data/staff_providers.h"
-#include "shells/staff/screens/assessment/academic_settings_entry.h"
+#include "shells/staff/screens/academic/academic_settings_screen.h"
 #include "shells/staff/screens/assessment/assessment_profile_screen.h"
 #include "shells/staff/screens/assessment/draft_text_cell.h"
 #include "tests/core/auth/screens/auth_screen_fixture.h"
@@ -647,9 +647,9 @@ private Q_SLOTS:
     void academicSettingsOpensTheProfiles() {
         Rig rig;
         Router& router = rig.f.bindRouter(u"/staff/home"_s);
-        auto* entry = rig.f.show<AcademicSettingsEntry>();
+        auto* entry = rig.f.show<AcademicSettingsScreen>();
         QVERIFY(entry->profilesEntry()->isVisible());
-        Q_EMIT entry->profilesEntry()->clicked();
+        QTest::mouseClick(entry->profilesEntry(), Qt::LeftButton);
         QCOMPARE(router.entries().size(), 2);
         std::unique_ptr<QWidget> page(router.entries().constLast().page.data());
         QVERIFY(qobject_cast<AssessmentProfileScreen*>(page.get()));
