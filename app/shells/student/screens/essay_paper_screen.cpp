@@ -205,6 +205,7 @@ QWidget* EssayPaperScreen::buildPages(const EssayPaper& paper) {
         label->setObjectName(u"pageNumber"_s);
         QLabel* hint =
             Theme::label(u"Pinch to zoom · Tap to enlarge"_s, TextStyle::LabelSmall, QColor(0x9E, 0x9E, 0x9E));
+        hint->setWordWrap(false);
         hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row->addWidget(label);
         row->addStretch(1);
@@ -217,6 +218,7 @@ QWidget* EssayPaperScreen::buildPages(const EssayPaper& paper) {
         auto* card = new Card(Card::Style::Outlined);
         card->setObjectName(u"pageCard"_s);
         card->setPadding(0);
+        card->setBackground(QColor(0xF1, 0xF3, 0xF4));  // a white page stands out from its card
         card->setFixedHeight(kPageHeight);
         auto* image = new RetryableNetworkImage(cache, url, m_token, false, {1.0, 4.0, 40});
         image->setCornerRadius(12);
