@@ -838,6 +838,7 @@ private Q_SLOTS:
         rig.clock->advance(10s);
         QVERIFY(loading->isSlow());
         QCOMPARE(loading->secondaryButton()->text(), u"Go back"_s);
+        QTRY_COMPARE(rig.backend.heldCount(), 1);
         rig.backend.releaseHeld();
         QTRY_COMPARE(screen->pageLabels(), QStringList{u"Page 1 of 1"_s});
     }
