@@ -47,6 +47,9 @@
 #include "shells/staff/screens/staff_shell_scaffold.h"
 #include "shells/staff/widgets/staff_button.h"
 #include "shells/student/data/current_student_id_provider.h"
+#include "shells/student/screens/exam_list_screen.h"
+#include "shells/student/screens/student_login_screen.h"
+#include "shells/student/widgets/start_tile.h"
 #include "tests/core/db/db_test_util.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/fake_platform.h"
@@ -316,6 +319,36 @@ private Q_SLOTS:
         QCOMPARE(*test::await(outbox->pendingCount(u"student"_s, u"student:44"_s)).value, 1);
     }
 
+    // From the sign-in page to the student sign-in, in with admission number and date of birth, to the exams
+    // of the class.
+    void aStudentSignsInAndSeesTheExams() {
+        Fixture f;
+        f.backend.on("POST", u"/admin/cbt/student/login"_s,
+                     FakeReply::json(R"({"success": true, "student": {"id": 14, "name": "Zainab Bello",
+                                         "class_name": "JS1", "admission_number": "ZA/2024/14"}})"));
+        f.backend.on("GET", u"/admin/cbt/student/exams"_s,
+                     FakeReply::json(R"({"success": true, "data": [{"id": 4, "subject": "Mathematics",
+                                         "term": "Second Term", "session": "2025/2026", "cbt_question_count": 5}]})"));
+        f.start();
+        QTRY_COMPARE(f.location(), u"/login"_s);
+        QTest::mouseClick(f.app->routerView()->currentPage()->findChild<QPushButton*>(u"studentButton"_s),
+                          Qt::LeftButton);
+        QTRY_COMPARE(f.location(), u"/student/login"_s);
+        auto* login = qobject_cast<StudentLoginScreen*>(f.app->routerView()->currentPage());
+        QVERIFY(login);
+        typeInto(login->admissionField(), u"ZA/2024/14"_s);
+        login->dateOfBirthField()->setText(u"2013-05-14"_s);
+        QTest::mouseClick(login->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.location(), u"/student/exams"_s);
+        auto* exams = qobject_cast<ExamListScreen*>(f.app->routerView()->currentPage());
+        QVERIFY(exams);
+        QTRY_VERIFY(exams->tile(4));
+        QCOMPARE(exams->tile(4)->title(), u"Mathematics"_s);
+        QTRY_COMPARE(f.owner(), u"student:14"_s);
+        const QList<test::RecordedRequest> sent = f.backend.requests("GET", u"/admin/cbt/student/exams"_s);
+        QCOMPARE(sent.first().rawQuery, QByteArray("student_id=14"));
+    }
+
     // Every stand-in's "Log out" asks first; "Cancel" keeps the session, "Log out" ends it.
     void logOutAsksFirst_data() {
         QTest::addColumn<QString>("shell");
@@ -346,7 +379,7 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(f.location(), home);
         const auto logOut = [&f] {
-            auto* button = f.app->routerView()->currentPage()->findChild<QPushButton*>(u"logOutButton"_s);
+            auto* button = f.app->routerView()->currentPage()->findChild<QAbstractButton*>(u"logOutButton"_s);
             QVERIFY(button);
             QTest::mouseClick(button, Qt::LeftButton);
         };

@@ -69,5 +69,8 @@ void registerNotificationRoutes(httplib::Server& server, DemoSchool& school);
 // Adds a notification at the top of the account's list in the shell; the caller holds the mutex.
 void deliverNotification(DemoSchool& school, const Account& account, const std::string& shell, Json notification);
 void registerStaffRoutes(httplib::Server& server, DemoSchool& school);
+// Before the staff routes: its attempt paths share their prefix with the staff side's.
+void registerStudentRoutes(httplib::Server& server, DemoSchool& school);
+std::string studentSignInHint();
 
 }  // namespace zorvi::demo

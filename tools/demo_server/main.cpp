@@ -54,6 +54,7 @@ int main(int argc, char* argv[]) {
     registerSchoolRoutes(server, school);
     registerAuthRoutes(server, school);
     registerNotificationRoutes(server, school);
+    registerStudentRoutes(server, school);
     registerStaffRoutes(server, school);
 
     if (!server.bind_to_port("127.0.0.1", port)) {
@@ -70,7 +71,7 @@ int main(int argc, char* argv[]) {
                     a.data.value("display_name", "").c_str(), a.data.value("role", "").c_str(),
                     mustChange ? " - must change this password at the first sign-in" : "");
     }
-    std::printf("\n");
+    std::printf("%s\n\n", studentSignInHint().c_str());
     std::fflush(stdout);
     if (!server.listen_after_bind()) {
         std::fprintf(stderr, "The demo backend stopped listening on 127.0.0.1:%d\n", port);

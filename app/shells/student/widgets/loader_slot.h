@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QVBoxLayout;
+
+namespace zorvi {
+
+class Clock;
+class RefreshableLoading;
+class RefreshableMessage;
+
+// Where a student screen shows what its loader gives: one pane at a time (a spinner, the loading pane, the
+// failure pane, the empty pane, or the screen's content). Showing the kind already shown updates it in place,
+// so a reload keeps the content or failure on screen and only marks the pane's button busy.
+class LoaderSlot : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { None, Spinner, Loading, Failure, Empty, Content };
+
+    struct Panes {
+        std::function<void()> reload;  // runs the loader again
+        QString emptyIcon;
+        QString emptyMessage;
+        // An outlined button under the loading and failure panes ("Go back"); none without both.
+        QString secondaryLabel;
+        std::function<void()> secondary;
+    };
+
+    LoaderSlot(Clock& clock, Panes panes, QWidget* parent = nullptr);
+
+    Kind kind() const { return m_kind; }
+    void showSpinner();
+    void showLoading();
+    void showFailure(const QString& message, bool busy);
+    void showEmpty(bool busy);
+    // Takes the content (the previous content is deleted).
+    void showContent(QWidget* content);
+
+    RefreshableLoading* loadingPane() const;
+    RefreshableMessage* messagePane() const;
+    QWidget* content() const { return m_kind == Kind::Content ? m_pane.data() : nullptr; }
+
+private:
+    void setPane(Kind kind, QWidget* pane);
+
+    Clock& m_clock;
+    Panes m_panes;
+    QVBoxLayout* m_layout = nullptr;
+    QPointer<QWidget> m_pane;
+    Kind m_kind = Kind::None;
+};
+
+}  // namespace zorvi

@@ -1,0 +1,558 @@
+// The student workspace: sign-in with admission number and date of birth, the exams of the class, timed
+// attempts with their answers, submission and corrections, essay papers and practice. Attempts are kept in
+// the data folder, so an exam survives a restart of the demo.
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+#include "demo_png.h"
+#include "staff_school.h"
+
+namespace zorvi::demo {
+
+namespace {
+
+// Attempt ids of this book; the staff side's own attempts are numbered far below.
+constexpr int kFirstAttemptId = 5001;
+const char* const kAttemptPath = R"(/admin/cbt/attempts/(5\d{3}))";
+
+Json question(int id, const char* text, Json options, const char* correct) {
+    return Json{{"id", id}, {"question_text", text}, {"options", std::move(options)}, {"correct_option", correct}};
+}
+
+struct StudentBook {
+    std::map<int, std::string> birthDates;  // by student id
+    Json exams = Json::array();             // with "status", "questions" and "pages"
+    Json standalone = Json::array();        // practice sets with "questions"
+    Json attempts = Json::object();         // by attempt id (text)
+    Json requestIds = Json::object();       // client_request_id -> attempt id
+    int nextAttemptId = kFirstAttemptId;
+    std::string file;
+
+    StudentBook() {
+        birthDates = {{14, "2013-05-14"}, {31, "2013-09-02"}, {32, "2012-11-23"}, {33, "2013-02-07"},
+                      {34, "2013-07-30"}, {12, "2012-03-19"}, {15, "2015-08-11"}};
+        exams.push_back(Json{
+            {"id", 901},
+            {"subject", "Mathematics"},
+            {"class_name", "JS1"},
+            {"term", "Second Term"},
+            {"session", "2025/2026"},
+            {"duration_minutes", 20},
+            {"status", "published"},
+            {"essay_visible", true},
+            {"pages", {"/admin/cbt/exams/901/essay/pages/1.png", "/admin/cbt/exams/901/essay/pages/2.png"}},
+            {"questions",
+             {question(
+                  1, "Simplify 3x<sup>2</sup> + 2x<sup>2</sup>.",
+                  {{"a", "5x<sup>2</sup>"}, {"b", "6x<sup>4</sup>"}, {"c", "5x<sup>4</sup>"}, {"d", "x<sup>2</sup>"}},
+                  "A"),
+              question(2, "What is the area of the triangle below?<br><img src=\"triangle.png\">",
+                       {{"a", "12 cm<sup>2</sup>"},
+                        {"b", "24 cm<sup>2</sup>"},
+                        {"c", "10 cm<sup>2</sup>"},
+                        {"d", "48 cm<sup>2</sup>"}},
+                       "A"),
+              question(3, "Water is written H<sub>2</sub>O. How many atoms are in one molecule of water?",
+                       {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}, "C"),
+              question(4, "Which of these numbers is prime?", {{"a", "9"}, {"b", "15"}, {"c", "17"}, {"d", "21"}}, "C"),
+              question(5, "Solve for x: 2x + 3 = 11.", {{"a", "x = 3"}, {"b", "x = 4"}, {"c", "x = 7"}, {"d", "x = 8"}},
+                       "B")}}});
+        exams.push_back(Json{{"id", 902},
+                             {"subject", "English Language"},
+                             {"class_name", "JS1"},
+                             {"term", "Second Term"},
+                             {"session", "2025/2026"},
+                             {"duration_minutes", 30},
+                             {"status", "published"},
+                             {"essay_visible", false},
+                             {"pages", Json::array()},
+                             {"questions", Json::array()}});
+        exams.push_back(
+            Json{{"id", 903},
+                 {"subject", "Basic Science"},
+                 {"class_name", "JS1"},
+                 {"term", "First Term"},
+                 {"session", "2025/2026"},
+                 {"duration_minutes", 15},
+                 {"status", "closed"},
+                 {"essay_visible", false},
+                 {"pages", Json::array()},
+                 {"questions",
+                  {question(11, "Which gas do plants take in for photosynthesis?",
+                            {{"a", "Oxygen"}, {"b", "Carbon dioxide"}, {"c", "Nitrogen"}}, "B"),
+                   question(12, "The chemical symbol of iron is …", {{"a", "Ir"}, {"b", "In"}, {"c", "Fe"}, {"d", "I"}},
+                            "C"),
+                   question(13, "Water boils at 100 &deg;C at sea level.", {{"a", "True"}, {"b", "False"}}, "A")}}});
+        standalone.push_back(Json{{"subject", "Computer Studies"},
+                                  {"class_name", "JS1"},
+                                  {"duration_minutes", 10},
+                                  {"questions",
+                                   {question(21, "Which of these is an input device?",
+                                             {{"a", "Monitor"}, {"b", "Keyboard"}, {"c", "Printer"}}, "B"),
+                                    question(22, "1 byte is … bits.", {{"a", "4"}, {"b", "8"}, {"c", "16"}}, "B")}}});
+    }
+
+    Json* exam(int id) {
+        for (Json& e : exams) {
+            if (e["id"] == id) {
+                return &e;
+            }
+        }
+        return nullptr;
+    }
+
+    Json* set(const std::string& subject, const std::string& className) {
+        for (Json& s : standalone) {
+            if (s["subject"] == subject && s["class_name"] == className) {
+                return &s;
+            }
+        }
+        return nullptr;
+    }
+
+    Json* attempt(int id) {
+        const auto found = attempts.find(std::to_string(id));
+        return found == attempts.end() ? nullptr : &*found;
+    }
+
+    // The questions an attempt is sitting.
+    const Json& questionsOf(const Json& a) {
+        static const Json kNone = Json::array();
+        if (a["exam_id"].is_number()) {
+            const Json* e = exam(a["exam_id"].get<int>());
+            return e ? (*e)["questions"] : kNone;
+        }
+        const Json* s = set(a.value("subject", ""), a.value("class_name", ""));
+        return s ? (*s)["questions"] : kNone;
+    }
+
+    void load() {
+        std::ifstream in(file);
+        const Json saved = Json::parse(in, nullptr, false);
+        if (saved.is_object() && saved.value("attempts", Json()).is_object()) {
+            attempts = saved["attempts"];
+            requestIds = saved.value("request_ids", Json::object());
+            nextAttemptId = std::max(kFirstAttemptId, saved.value("next_attempt_id", kFirstAttemptId));
+        }
+    }
+
+    void save() const {
+        if (file.empty()) {
+            return;
+        }
+        // Written aside and renamed, so a stop in the middle leaves the earlier file whole.
+        const std::string partial = file + ".part";
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
+        {
+            std::ofstream out(partial, std::ios::trunc);
+            out << Json{{"attempts", attempts}, {"request_ids", requestIds}, {"next_attempt_id", nextAttemptId}}.dump()
+                << '\n';
+            if (!out) {
+                return;
+            }
+        }
+        std::filesystem::rename(partial, file, error);
+    }
+};
+
+StudentBook& book() {
+    static StudentBook b;
+    return b;
+}
+
+// Without surrounding blanks, in capitals.
+std::string upper(std::string text) {
+    const auto begin = text.find_first_not_of(" \t\r\n");
+    text = begin == std::string::npos ? "" : text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+void fail(httplib::Response& res, int status, const std::string& message) {
+    reply(res, status, Json{{"success", false}, {"message", message}});
+}
+
+Json examSummary(const Json& e) {
+    const bool hasEssay = !e["pages"].empty();
+    return Json{{"id", e["id"]},
+                {"subject", e["subject"]},
+                {"class_name", e["class_name"]},
+                {"term", e["term"]},
+                {"session", e["session"]},
+                {"duration_minutes", e["duration_minutes"]},
+                {"cbt_question_count", e["questions"].size()},
+                {"essay_visible", hasEssay && e["essay_visible"].get<bool>()}};
+}
+
+Json analysisOf(StudentBook& b, const Json& a) {
+    Json missed = Json::array();
+    Json skipped = Json::array();
+    int score = 0;
+    int number = 0;
+    for (const Json& q : b.questionsOf(a)) {
+        ++number;
+        const std::string id = std::to_string(q["id"].get<int>());
+        const Json chosen = a["answers"].contains(id) ? a["answers"][id] : Json(nullptr);
+        if (chosen == q["correct_option"]) {
+            ++score;
+            continue;
+        }
+        Json row{{"question_number", number},
+                 {"question_text", q["question_text"]},
+                 {"correct_option", q["correct_option"]},
+                 {"chosen_option", chosen}};
+        missed.push_back(row);
+        if (chosen.is_null()) {
+            skipped.push_back(row);
+        }
+    }
+    return Json{{"attempt_id", a["id"]}, {"score", score}, {"total", number}, {"missed", missed}, {"skipped", skipped}};
+}
+
+// The attempt of the path, not yet submitted; otherwise replies and gives nothing.
+Json* openAttempt(StudentBook& b, const httplib::Request& req, httplib::Response& res) {
+    Json* a = b.attempt(toInt(req.matches[1].str()));
+    if (!a) {
+        fail(res, 404, "Attempt not found.");
+        return nullptr;
+    }
+    if (a->value("submitted", false)) {
+        fail(res, 409, "This attempt has already been submitted.");
+        return nullptr;
+    }
+    return a;
+}
+
+bool recordAnswer(Json& a, const Json& answer) {
+    const int questionId = jsonInt(answer.value("question_id", Json()), 0);
+    const std::string letter = upper(answer.value("chosen_option", ""));
+    if (questionId == 0 || letter.size() != 1) {
+        return false;
+    }
+    a["answers"][std::to_string(questionId)] = letter;
+    return true;
+}
+
+std::string trianglePng() {
+    Canvas c(360, 220);
+    c.line(60, 180, 300, 180, 40, 3);
+    c.line(60, 180, 140, 40, 40, 3);
+    c.line(140, 40, 300, 180, 40, 3);
+    c.line(140, 40, 140, 180, 120, 1);
+    c.fill(140, 168, 12, 12, 160);
+    c.text(150, 192, "6 CM", 2, 20);
+    c.text(96, 100, "4 CM", 2, 20);
+    return c.png();
+}
+
+std::string essayPagePng(int page) {
+    Canvas c(620, 877);
+    c.text(40, 40, "ZORVI ACADEMY", 3, 30);
+    c.text(40, 80, "MATHEMATICS - ESSAY PAPER", 2, 30);
+    c.text(430, 80, "PAGE " + std::to_string(page) + " OF 2", 2, 90);
+    c.line(40, 110, 580, 110, 60, 2);
+    const std::vector<std::string> lines =
+        page == 1 ? std::vector<std::string>{"ANSWER ALL THE QUESTIONS.",       "",
+                                             "1. SOLVE FOR X: 5X - 7 = 18.",    "",
+                                             "2. A RECTANGLE IS 8 CM LONG AND", "   5 CM WIDE. FIND ITS AREA",
+                                             "   AND ITS PERIMETER.",           "",
+                                             "3. SIMPLIFY: (3/4) + (5/8)."}
+                  : std::vector<std::string>{"4. THE ANGLES OF A TRIANGLE ARE",
+                                             "   X, 2X AND 3X. FIND X.",
+                                             "",
+                                             "5. WRITE 0.375 AS A FRACTION",
+                                             "   IN ITS LOWEST TERMS.",
+                                             "",
+                                             "6. EXPAND: (X + 2)(X + 3).",
+                                             "",
+                                             "END OF PAPER."};
+    int y = 140;
+    for (const std::string& line : lines) {
+        c.text(40, y, line, 2, 20);
+        y += 30;
+    }
+    for (int row = y + 30; row < 840; row += 34) {
+        c.line(40, row, 580, row, 200, 1);
+    }
+    return c.png();
+}
+
+}  // namespace
+
+void registerStudentRoutes(httplib::Server& server, DemoSchool& school) {
+    if (!school.sessionsFile.empty()) {
+        book().file = std::filesystem::path(school.sessionsFile).parent_path().string() + "/student_attempts.json";
+        book().load();
+    }
+
+    server.Post("/admin/cbt/student/login", [&school](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(school.mutex);
+        const Json body = jsonBody(req);
+        const std::string number = upper(body.value("admission_number", ""));
+        const std::string born = upper(body.value("date_of_birth", ""));
+        for (const Student& s : staffSchool().students) {
+            const auto date = book().birthDates.find(s.id);
+            if (upper(s.admissionNumber) == number && date != book().birthDates.end() && date->second == born) {
+                reply(res, 200, Json{{"success", true}, {"student", studentJson(s)}});
+                return;
+            }
+        }
+        fail(res, 401, "The admission number or date of birth is not correct.");
+    });
+
+    server.Get("/admin/cbt/student/exams", [&school](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(school.mutex);
+        const Student* s = findStudent(staffSchool(), toInt(req.get_param_value("student_id"), -1));
+        if (!s) {
+            fail(res, 404, "Student not found.");
+            return;
+        }
+        Json data = Json::array();
+        for (const Json& e : book().exams) {
+            if (e["class_name"] == s->className && e["status"] == "published") {
+                data.push_back(examSummary(e));
+            }
+        }
+        reply(res, 200, Json{{"success", true}, {"data", data}});
+    });
+
+    server.Get("/admin/cbt/student/practice-options", [&school](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(school.mutex);
+        const Student* s = findStudent(staffSchool(), toInt(req.get_param_value("student_id"), -1));
+        if (!s) {
+            fail(res, 404, "Student not found.");
+            return;
+        }
+        Json fromExams = Json::array();
+        for (const Json& e : book().exams) {
+            if (e["class_name"] == s->className && e["status"] == "closed" && !e["questions"].empty()) {
+                fromExams.push_back(Json{{"exam_id", e["id"]},
+                                         {"subject", e["subject"]},
+                                         {"class_name", e["class_name"]},
+                                         {"term", e["term"]},
+                                         {"session", e["session"]},
+                                         {"duration_minutes", e["duration_minutes"]},
+                                         {"question_count", e["questions"].size()}});
+            }
+        }
+        Json sets = Json::array();
+        for (const Json& set : book().standalone) {
+            if (set["class_name"] == s->className) {
+                sets.push_back(Json{{"subject", set["subject"]},
+                                    {"class_name", set["class_name"]},
+                                    {"duration_minutes", set["duration_minutes"]},
+                                    {"question_count", set["questions"].size()}});
+            }
+        }
+        reply(res, 200,
+              Json{{"success", true},
+                   {"class_name", s->className},
+                   {"exam_practice", fromExams},
+                   {"standalone_practice", sets}});
+    });
+
+    server.Post("/admin/cbt/attempts/start", [&school](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(school.mutex);
+        StudentBook& b = book();
+        const Json body = jsonBody(req);
+        const Student* s = findStudent(staffSchool(), jsonInt(body.value("student_id", Json()), -1));
+        if (!s) {
+            fail(res, 404, "Student not found.");
+            return;
+        }
+        const std::string mode = body.value("mode", "exam");
+        const std::string requestId = body.value("client_request_id", "");
+        const auto started = [&b, &res](Json& a, bool resumed, bool duplicate) {
+            const Json* e = a["exam_id"].is_number() ? b.exam(a["exam_id"].get<int>()) : nullptr;
+            reply(res, 200,
+                  Json{{"success", true},
+                       {"attempt_id", a["id"]},
+                       {"exam",
+                        {{"id", a["exam_id"]},
+                         {"subject", a["subject"]},
+                         {"class_name", a["class_name"]},
+                         {"duration_minutes", e ? (*e)["duration_minutes"] : a["duration_minutes"]}}},
+                       {"started_at", a["started_at"]},
+                       {"server_now", localStamp()},
+                       {"resumed", resumed},
+                       {"duplicate", duplicate}});
+        };
+        // The same request again (a retry, or the list coming back to the exam) gets the same attempt.
+        if (!requestId.empty() && b.requestIds.contains(requestId)) {
+            if (Json* a = b.attempt(b.requestIds[requestId].get<int>()); a && !a->value("submitted", false)) {
+                started(*a, true, true);
+                return;
+            }
+        }
+        Json a{{"student_id", s->id}, {"mode", mode}, {"answers", Json::object()}, {"submitted", false}};
+        if (body.contains("exam_id")) {
+            const Json* e = b.exam(jsonInt(body["exam_id"], -1));
+            const std::string wanted = mode == "practice" ? "closed" : "published";
+            if (!e || (*e)["class_name"] != s->className || (*e)["status"] != wanted) {
+                fail(res, 404, mode == "practice" ? "This exam is not open for practice." : "This exam is not open.");
+                return;
+            }
+            if ((*e)["questions"].empty()) {
+                fail(res, 409, "This exam has no questions yet.");
+                return;
+            }
+            if (mode == "exam") {
+                for (auto& [key, other] : b.attempts.items()) {
+                    if (other["student_id"] == s->id && other["exam_id"] == (*e)["id"] && other["mode"] == "exam") {
+                        if (other.value("submitted", false)) {
+                            fail(res, 409, "You have already submitted this exam.");
+                            return;
+                        }
+                        if (!requestId.empty()) {
+                            b.requestIds[requestId] = other["id"];
+                            b.save();
+                        }
+                        started(other, true, false);
+                        return;
+                    }
+                }
+            }
+            a["exam_id"] = (*e)["id"];
+            a["subject"] = (*e)["subject"];
+            a["class_name"] = (*e)["class_name"];
+            a["duration_minutes"] = (*e)["duration_minutes"];
+        } else {
+            const Json* set = b.set(body.value("subject", ""), body.value("class_name", ""));
+            if (!set || (*set)["class_name"] != s->className) {
+                fail(res, 404, "No practice set for this subject and class.");
+                return;
+            }
+            a["exam_id"] = nullptr;
+            a["subject"] = (*set)["subject"];
+            a["class_name"] = (*set)["class_name"];
+            a["duration_minutes"] = (*set)["duration_minutes"];
+        }
+        a["id"] = b.nextAttemptId++;
+        a["started_at"] = localStamp();
+        const std::string key = std::to_string(a["id"].get<int>());
+        b.attempts[key] = a;
+        if (!requestId.empty()) {
+            b.requestIds[requestId] = a["id"];
+        }
+        b.save();
+        started(b.attempts[key], false, false);
+    });
+
+    server.Get(std::string(kAttemptPath) + "/questions", [&school](const httplib::Request& req,
+                                                                   httplib::Response& res) {
+        std::lock_guard lock(school.mutex);
+        StudentBook& b = book();
+        Json* a = openAttempt(b, req, res);
+        if (!a) {
+            return;
+        }
+        Json questions = Json::array();
+        int number = 0;
+        for (const Json& q : b.questionsOf(*a)) {
+            const std::string id = std::to_string(q["id"].get<int>());
+            questions.push_back(Json{{"id", q["id"]},
+                                     {"question_number", ++number},
+                                     {"question_text", q["question_text"]},
+                                     {"options", q["options"]},
+                                     {"chosen_option", (*a)["answers"].contains(id) ? (*a)["answers"][id] : Json()}});
+        }
+        reply(res, 200, Json{{"success", true}, {"questions", questions}});
+    });
+
+    server.Post(std::string(kAttemptPath) + "/answer", [&school](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(school.mutex);
+        Json* a = openAttempt(book(), req, res);
+        if (!a) {
+            return;
+        }
+        if (!recordAnswer(*a, jsonBody(req))) {
+            fail(res, 400, "Choose one option letter for a question.");
+            return;
+        }
+        book().save();
+        reply(res, 200, Json{{"success", true}});
+    });
+
+    server.Post(std::string(kAttemptPath) + "/sync", [&school](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(school.mutex);
+        Json* a = openAttempt(book(), req, res);
+        if (!a) {
+            return;
+        }
+        const Json body = jsonBody(req);
+        for (const Json& answer : body.value("answers", Json::array())) {
+            if (answer.is_object()) {
+                recordAnswer(*a, answer);
+            }
+        }
+        book().save();
+        reply(res, 200, Json{{"success", true}, {"saved", (*a)["answers"].size()}});
+    });
+
+    server.Post(std::string(kAttemptPath) + "/submit", [&school](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(school.mutex);
+        StudentBook& b = book();
+        Json* a = b.attempt(toInt(req.matches[1].str()));
+        if (!a) {
+            fail(res, 404, "Attempt not found.");
+            return;
+        }
+        const bool already = a->value("submitted", false);
+        const Json analysis = analysisOf(b, *a);
+        if (!already) {
+            (*a)["submitted"] = true;
+            (*a)["submitted_at"] = localStamp();
+            b.save();
+        }
+        reply(res, 200,
+              Json{{"success", true},
+                   {"cbt_correct", analysis["score"]},
+                   {"cbt_total", analysis["total"]},
+                   {"already_submitted", already},
+                   {"analysis", analysis}});
+    });
+
+    server.Get(std::string(kAttemptPath) + "/analysis", [&school](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(school.mutex);
+        StudentBook& b = book();
+        Json* a = b.attempt(toInt(req.matches[1].str()));
+        if (!a || !a->value("submitted", false)) {
+            fail(res, 404, "No analysis for this attempt yet.");
+            return;
+        }
+        reply(res, 200, Json{{"success", true}, {"analysis", analysisOf(b, *a)}});
+    });
+
+    server.Get(R"(/admin/cbt/exams/(9\d\d)/essay/view)",
+               [&school](const httplib::Request& req, httplib::Response& res) {
+                   std::lock_guard lock(school.mutex);
+                   const Json* e = book().exam(toInt(req.matches[1].str()));
+                   if (!e || (*e)["pages"].empty() || !(*e)["essay_visible"].get<bool>()) {
+                       fail(res, 404, "No essay paper for this exam.");
+                       return;
+                   }
+                   reply(res, 200,
+                         Json{{"success", true},
+                              {"data",
+                               {{"page_urls", (*e)["pages"]},
+                                {"original_filename", "mathematics_essay.pdf"},
+                                {"pdf_path", "/uploads/essay/901.pdf"}}}});
+               });
+
+    server.Get(R"(/admin/cbt/exams/901/essay/pages/([12])\.png)",
+               [](const httplib::Request& req, httplib::Response& res) {
+                   res.set_content(essayPagePng(toInt(req.matches[1].str())), "image/png");
+               });
+    server.Get("/admin/cbt/exams/901/images/triangle.png",
+               [](const httplib::Request&, httplib::Response& res) { res.set_content(trianglePng(), "image/png"); });
+}
+
+std::string studentSignInHint() {
+    return "  Student sign-in: admission number ZA/2024/14, date of birth 2013-05-14 (Zainab Bello, JS1)";
+}
+
+}  // namespace zorvi::demo
