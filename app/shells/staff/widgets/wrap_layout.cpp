@@ -1,5 +1,6 @@
 #include "shells/staff/widgets/wrap_layout.h"
 
+#include <QWidget>
 #include <algorithm>
 
 namespace zorvi {
