@@ -8,6 +8,7 @@
 #include "core/ui/circular_progress.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/icons.h"
+#include "core/ui/nearby_focus.h"
 #include "core/ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -149,6 +150,13 @@ void Button::changeEvent(QEvent* event) {
         refreshIcon();
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         refreshLabel();
+}
+
+bool Button::focusNextPrevChild(bool next) {
+    // Qt asks a focused button for its successor as it is disabled (busy): keep the focus near it.
+    if (!isEnabled())
+        return moveFocusNearby(this);
+    return QPushButton::focusNextPrevChild(next);
 }
 
 void Button::setText(const QString& text) {

@@ -686,6 +686,54 @@ private Q_SLOTS:
         QCOMPARE(clicked.size(), 3);
     }
 
+    // A focused button that disables itself hands the focus to the nearest control that can take it.
+    void disabledButtonKeepsFocusNearby_data() {
+        QTest::addColumn<QString>("group");  // buttons beside "busy"; "-" disabled, "~" hidden
+        QTest::addColumn<bool>("pageTakesFocus");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("next in its group") << u"a,busy,b"_s << true << u"b"_s;
+        QTest::newRow("wraps inside its group") << u"a,busy"_s << true << u"a"_s;
+        QTest::newRow("skips disabled and hidden") << u"-a,busy,~b,c"_s << false << u"c"_s;
+        QTest::newRow("the page once its group has none") << u"busy,-b"_s << true << u"page"_s;
+        QTest::newRow("the window's next when nothing is near") << u"busy"_s << false << u"menu"_s;
+    }
+    void disabledButtonKeepsFocusNearby() {
+        QFETCH(QString, group);
+        QFETCH(bool, pageTakesFocus);
+        Window w;
+        auto* menu = new Button(u"Menu"_s);
+        menu->setObjectName(u"menu"_s);
+        w.widget.layout()->addWidget(menu);
+        auto* page = new QWidget;
+        page->setObjectName(u"page"_s);
+        page->setFocusPolicy(pageTakesFocus ? Qt::StrongFocus : Qt::NoFocus);
+        auto* pageLayout = new QVBoxLayout(page);
+        auto* buttons = new QWidget;
+        auto* row = new QHBoxLayout(buttons);
+        Button* busy = nullptr;
+        for (QString name : group.split(u',')) {
+            const bool disabled = name.startsWith(u'-');
+            const bool hidden = name.startsWith(u'~');
+            name.remove(u'-').remove(u'~');
+            auto* button = new Button(name);
+            button->setObjectName(name);
+            row->addWidget(button);
+            button->setEnabled(!disabled);
+            button->setVisible(!hidden);
+            if (name == u"busy") {
+                busy = button;
+            }
+        }
+        pageLayout->addWidget(buttons);
+        w.widget.layout()->addWidget(page);
+        QVERIFY(w.ready());
+        busy->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), busy);
+        busy->setEnabled(false);
+        QVERIFY(QApplication::focusWidget());
+        QTEST(QApplication::focusWidget()->objectName(), "focused");
+    }
+
     void textAreaCapsLength() {
         TextArea area(u"Teacher's comment"_s, 4, 8);
         area.setMaxLength(10);

@@ -66,18 +66,6 @@ int pendingCountOf(ProviderContainer* container) {
 
 }  // namespace
 
-QCoro::Task<> confirmAndLogoutStudent(QWidget* context, ProviderContainer* container) {
-    if (!context || !container) {
-        co_return;
-    }
-    QPointer<QWidget> page(context);
-    const QString text = studentLogoutDialogText(pendingCountOf(container));
-    const bool confirmed = co_await AlertDialog::confirm(context, u"Log out?"_s, text, u"Log out"_s);
-    if (confirmed && page) {
-        container->read(studentModeProvider.controller())->set(false);
-    }
-}
-
 QCoro::Task<> confirmAndLogout(QWidget* context, ProviderContainer* container) {
     if (!context || !container) {
         co_return;

@@ -21,7 +21,4 @@ QCoro::Task<> confirmAndLogout(QWidget* context, ProviderContainer* container);
 // The text of the student's log-out question for the number of answers still waiting to be sent.
 QString studentLogoutDialogText(int pendingCount);
 
-// The student's confirmed sign-out: asks "Log out?" and, only on "Log out", leaves student mode.
-QCoro::Task<> confirmAndLogoutStudent(QWidget* context, ProviderContainer* container);
-
 }  // namespace zorvi

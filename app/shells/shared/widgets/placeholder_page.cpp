@@ -51,10 +51,6 @@ LogOutAction adultLogOut(ProviderContainer& container) {
     return [&container](QWidget* origin) { confirmAndLogout(origin, &container); };
 }
 
-LogOutAction studentLogOut(ProviderContainer& container) {
-    return [&container](QWidget* origin) { confirmAndLogoutStudent(origin, &container); };
-}
-
 void fillPlaceholderPage(QWidget* page, const QString& objectName, const QString& title, LogOutAction onLogOut) {
     page->setObjectName(objectName);
     fillBody(page, title, std::move(onLogOut));

@@ -28,7 +28,5 @@ void fillPushedPlaceholder(QWidget* page, const QString& objectName, const QStri
 
 // The adult sign-out, after the "Log out?" question, for a placeholder's "Log out".
 LogOutAction adultLogOut(ProviderContainer& container);
-// The student's sign-out (leaving student mode), after the student's "Log out?" question.
-LogOutAction studentLogOut(ProviderContainer& container);
 
 }  // namespace zorvi

@@ -5,8 +5,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -20,6 +18,7 @@
 #include "shells/staff/data/announcement_repository.h"
 #include "shells/staff/data/staff_gates.h"
 #include "shells/staff/widgets/inline_retry.h"
+#include "shells/staff/widgets/permission_gate.h"
 #include "shells/staff/widgets/staff_button.h"
 #include "shells/staff/widgets/staff_page_padding.h"
 
@@ -49,16 +48,8 @@ QString pickerLine(const StaffAnnouncement& announcement) {
 AnnouncementsScreen::AnnouncementsScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
     setObjectName(u"AnnouncementsScreen"_s);
-    m_stack = new QStackedWidget(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_stack);
-
-    m_denied = Theme::label(u"Only administrators can publish or edit announcements."_s, TextStyle::BodyMedium,
-                            Theme::colors().onSurfaceVariant);
-    m_denied->setAlignment(Qt::AlignCenter);
-    m_denied->setWordWrap(true);
-    m_stack->addWidget(m_denied);
 
     auto* form = new QWidget;
     auto* column = new QVBoxLayout(form);
@@ -114,12 +105,8 @@ AnnouncementsScreen::AnnouncementsScreen(ProviderContainer& container, QWidget* 
         u"Announcements appear on every parent and staff home screen. Publishing needs a network connection."_s));
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(form);
-    m_stack->addWidget(scroll);
+    m_gate = new PermissionGate(u"Only administrators can publish or edit announcements."_s, form);
+    layout->addWidget(m_gate);
 
     m_gateSubscription = container.listen(
         canManageAnnouncementsProvider, [this](const bool& allowed) { showGate(allowed); }, true);
@@ -127,8 +114,12 @@ AnnouncementsScreen::AnnouncementsScreen(ProviderContainer& container, QWidget* 
     updateEnabled();
 }
 
+QLabel* AnnouncementsScreen::deniedText() const {
+    return m_gate->deniedText();
+}
+
 void AnnouncementsScreen::showGate(bool allowed) {
-    m_stack->setCurrentIndex(allowed ? 1 : 0);
+    m_gate->setAllowed(allowed);
     if (!allowed) {
         m_listSubscription = {};
         return;

@@ -10,7 +10,6 @@
 #include "shells/staff/data/staff_announcement.h"
 
 class QLabel;
-class QStackedWidget;
 
 namespace zorvi {
 
@@ -18,6 +17,7 @@ class DropDown;
 class InlineRetry;
 class LinearProgress;
 class SegmentedButton;
+class PermissionGate;
 class StaffButton;
 class TextArea;
 class TextField;
@@ -45,7 +45,7 @@ public:
     TextField* titleField() const { return m_title; }
     TextArea* messageField() const { return m_message; }
     StaffButton* submitButton() const { return m_submit; }
-    QLabel* deniedText() const { return m_denied; }
+    QLabel* deniedText() const;
 
     // The main button's action.
     QCoro::Task<> submit();
@@ -64,8 +64,7 @@ private:
     bool m_submitting = false;
     QList<StaffAnnouncement> m_listed;
 
-    QStackedWidget* m_stack = nullptr;
-    QLabel* m_denied = nullptr;
+    PermissionGate* m_gate = nullptr;
     SegmentedButton* m_modeSwitch = nullptr;
     QWidget* m_pickerBox = nullptr;
     LinearProgress* m_pickerLoading = nullptr;

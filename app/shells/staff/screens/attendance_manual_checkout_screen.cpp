@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "core/auth/auth_providers.h"
@@ -15,13 +14,12 @@
 #include "core/platform/platform_providers.h"
 #include "core/ui/button.h"
 #include "core/ui/drop_down.h"
-#include "core/ui/linear_progress.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
 #include "core/ui/time_picker_dialog.h"
 #include "shells/staff/data/staff_providers.h"
-#include "shells/staff/widgets/inline_retry.h"
+#include "shells/staff/widgets/picker_slot.h"
 #include "shells/staff/widgets/staff_page_padding.h"
 
 namespace zorvi {
@@ -58,36 +56,24 @@ AttendanceManualCheckoutScreen::AttendanceManualCheckoutScreen(ProviderContainer
     auto* pickers = new QVBoxLayout(m_pickers);
     pickers->setContentsMargins(0, 0, 0, 0);
     pickers->setSpacing(12);
-    m_classSlot = new QStackedWidget;
-    m_classSlot->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
-    m_classSlot->addWidget(new LinearProgress);
-    m_classRetry = new InlineRetry(QString());
-    connect(m_classRetry, &InlineRetry::retryRequested, this, [this] { m_container.invalidate(staffClassesProvider); });
-    m_classSlot->addWidget(m_classRetry);
-    m_classPicker = new DropDown(u"Class"_s);
-    m_classPicker->setObjectName(u"classPicker"_s);
-    connect(m_classPicker, &DropDown::activated, this, [this](int, const QString& text) { chooseClass(text); });
-    m_classSlot->addWidget(m_classPicker);
+    m_classSlot = new PickerSlot(u"Class"_s);
+    m_classSlot->dropDown()->setObjectName(u"classPicker"_s);
+    connect(m_classSlot, &PickerSlot::picked, this, &AttendanceManualCheckoutScreen::chooseClass);
+    connect(m_classSlot, &PickerSlot::retryRequested, this, [this] { m_container.invalidate(staffClassesProvider); });
     pickers->addWidget(m_classSlot);
 
-    m_studentSlot = new QStackedWidget;
-    m_studentSlot->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
-    m_studentSlot->addWidget(new LinearProgress);
-    m_studentRetry = new InlineRetry(QString());
-    connect(m_studentRetry, &InlineRetry::retryRequested, this, [this] {
+    m_studentSlot = new PickerSlot(u"Student"_s);
+    m_studentSlot->dropDown()->setObjectName(u"studentPicker"_s);
+    connect(m_studentSlot, &PickerSlot::retryRequested, this, [this] {
         if (m_className) {
             m_container.invalidate(classRosterProvider(*m_className));
         }
     });
-    m_studentSlot->addWidget(m_studentRetry);
-    m_studentPicker = new DropDown(u"Student"_s);
-    m_studentPicker->setObjectName(u"studentPicker"_s);
-    connect(m_studentPicker, &DropDown::activated, this, [this](int index, const QString&) {
+    connect(m_studentSlot->dropDown(), &DropDown::activated, this, [this](int index, const QString&) {
         if (index >= 0 && index < m_roster.size()) {
             chooseStudent(m_roster[index]);
         }
     });
-    m_studentSlot->addWidget(m_studentPicker);
     m_studentSlot->hide();
     pickers->addWidget(m_studentSlot);
     pickers->addStretch(1);
@@ -129,7 +115,16 @@ AttendanceManualCheckoutScreen::AttendanceManualCheckoutScreen(ProviderContainer
     auto* f5 = new QShortcut(QKeySequence::Refresh, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, [this] { refresh(); });
     m_classes = m_container.listen(
-        staffClassesProvider, [this](const AsyncValue<QStringList>& next) { showClasses(next); }, true);
+        staffClassesProvider, [this](const AsyncValue<QStringList>& next) { m_classSlot->showList(next, m_className); },
+        true);
+}
+
+DropDown* AttendanceManualCheckoutScreen::classPicker() const {
+    return m_classSlot->dropDown();
+}
+
+DropDown* AttendanceManualCheckoutScreen::studentPicker() const {
+    return m_studentSlot->dropDown();
 }
 
 QWidget* AttendanceManualCheckoutScreen::studentSlot() const {
@@ -144,21 +139,6 @@ QString AttendanceManualCheckoutScreen::checkOutTime() const {
     return m_customTime ? m_shownTime.toString(u"HH:mm"_s) + u":00"_s : now().time().toString(u"HH:mm:ss"_s);
 }
 
-void AttendanceManualCheckoutScreen::showClasses(const AsyncValue<QStringList>& classes) {
-    if (classes.hasValue()) {
-        m_classPicker->setItems(classes.value());
-        if (m_className) {
-            m_classPicker->setCurrentText(*m_className);
-        }
-        m_classSlot->setCurrentWidget(m_classPicker);
-    } else if (classes.hasError()) {
-        m_classRetry->setMessage(classes.error());
-        m_classSlot->setCurrentWidget(m_classRetry);
-    } else {
-        m_classSlot->setCurrentIndex(0);
-    }
-}
-
 void AttendanceManualCheckoutScreen::showRoster(const AsyncValue<QList<ClassStudent>>& roster) {
     if (roster.hasValue()) {
         m_roster = roster.value();
@@ -166,26 +146,25 @@ void AttendanceManualCheckoutScreen::showRoster(const AsyncValue<QList<ClassStud
         for (const ClassStudent& student : std::as_const(m_roster)) {
             names.append(student.name);
         }
-        m_studentPicker->setItems(names);
+        // Chosen by position: two students may share a name.
+        m_studentSlot->showItems(names, std::nullopt);
         if (m_student) {
             const auto at = std::find(m_roster.cbegin(), m_roster.cend(), *m_student);
-            m_studentPicker->setCurrentIndex(at == m_roster.cend() ? -1 : int(at - m_roster.cbegin()));
+            m_studentSlot->dropDown()->setCurrentIndex(at == m_roster.cend() ? -1 : int(at - m_roster.cbegin()));
         }
-        m_studentSlot->setCurrentWidget(m_studentPicker);
     } else if (roster.hasError()) {
-        m_studentRetry->setMessage(roster.error());
-        m_studentSlot->setCurrentWidget(m_studentRetry);
+        m_studentSlot->showError(roster.error());
     } else {
-        m_studentSlot->setCurrentIndex(0);
+        m_studentSlot->showLoading();
     }
 }
 
 void AttendanceManualCheckoutScreen::chooseClass(const QString& className) {
     m_className = className;
-    m_classPicker->setCurrentText(className);
+    m_classSlot->dropDown()->setCurrentText(className);
     m_student.reset();
     m_roster.clear();
-    m_studentPicker->setItems({});
+    m_studentSlot->dropDown()->setItems({});
     m_studentSlot->show();
     m_rosterSub = m_container.listen(classRosterProvider(className),
                                      [this](const AsyncValue<QList<ClassStudent>>& next) { showRoster(next); });
@@ -268,7 +247,7 @@ QCoro::Task<> AttendanceManualCheckoutScreen::submit() {
             showMessage(u"Student checked out."_s, false);
         }
         m_student.reset();
-        m_studentPicker->setCurrentIndex(-1);
+        m_studentSlot->dropDown()->setCurrentIndex(-1);
         resetTime();
     }
     updateButtons();

@@ -9,13 +9,12 @@
 
 class QCheckBox;
 class QGridLayout;
-class QStackedWidget;
 
 namespace zorvi {
 
 class Button;
 class DropDown;
-class InlineRetry;
+class PickerSlot;
 class TextField;
 
 // The Checkout tab: records by hand when one student left school (now, or a picked time no later than now)
@@ -43,8 +42,8 @@ public:
     bool isSubmitting() const { return m_submitting; }
     QTime shownTime() const { return m_shownTime; }
 
-    DropDown* classPicker() const { return m_classPicker; }
-    DropDown* studentPicker() const { return m_studentPicker; }
+    DropDown* classPicker() const;
+    DropDown* studentPicker() const;
     QWidget* studentSlot() const;
     TextField* timeField() const { return m_timeField; }
     Button* currentTimeButton() const { return m_currentTime; }
@@ -55,7 +54,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void showClasses(const AsyncValue<QStringList>& classes);
     void showRoster(const AsyncValue<QList<ClassStudent>>& roster);
     void showTime();
     void updateButtons();
@@ -77,12 +75,8 @@ private:
     QGridLayout* m_grid = nullptr;
     QWidget* m_pickers = nullptr;
     QWidget* m_options = nullptr;
-    QStackedWidget* m_classSlot = nullptr;
-    DropDown* m_classPicker = nullptr;
-    InlineRetry* m_classRetry = nullptr;
-    QStackedWidget* m_studentSlot = nullptr;
-    DropDown* m_studentPicker = nullptr;
-    InlineRetry* m_studentRetry = nullptr;
+    PickerSlot* m_classSlot = nullptr;
+    PickerSlot* m_studentSlot = nullptr;
     TextField* m_timeField = nullptr;
     Button* m_currentTime = nullptr;
     QCheckBox* m_notify = nullptr;

@@ -13,14 +13,13 @@
 #include "core/ui/date_picker_dialog.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/icon_label.h"
-#include "core/ui/linear_progress.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
 #include "core/ui/time_picker_dialog.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/screens/attendance_roster_view.h"
-#include "shells/staff/widgets/inline_retry.h"
+#include "shells/staff/widgets/picker_slot.h"
 #include "shells/staff/widgets/staff_page_padding.h"
 
 namespace zorvi {
@@ -56,16 +55,10 @@ AttendanceMarkScreen::AttendanceMarkScreen(ProviderContainer& container, QWidget
     column->setContentsMargins(staffPagePadding());
     column->setSpacing(12);
 
-    m_classSlot = new QStackedWidget;
-    m_classSlot->addWidget(new LinearProgress);
-    m_classRetry = new InlineRetry(QString());
-    connect(m_classRetry, &InlineRetry::retryRequested, this, [this] { m_container.invalidate(staffClassesProvider); });
-    m_classSlot->addWidget(m_classRetry);
-    m_classPicker = new DropDown(u"Class"_s);
-    m_classPicker->setObjectName(u"classPicker"_s);
-    connect(m_classPicker, &DropDown::activated, this, [this](int, const QString& text) { chooseClass(text); });
-    m_classSlot->addWidget(m_classPicker);
-    m_classSlot->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    m_classSlot = new PickerSlot(u"Class"_s);
+    m_classSlot->dropDown()->setObjectName(u"classPicker"_s);
+    connect(m_classSlot, &PickerSlot::picked, this, &AttendanceMarkScreen::chooseClass);
+    connect(m_classSlot, &PickerSlot::retryRequested, this, [this] { m_container.invalidate(staffClassesProvider); });
 
     m_dateField = new TextField(u"Date"_s);
     m_dateField->setObjectName(u"dateField"_s);
@@ -110,7 +103,8 @@ AttendanceMarkScreen::AttendanceMarkScreen(ProviderContainer& container, QWidget
     showTime();
     placeFields();
     m_classes = m_container.listen(
-        staffClassesProvider, [this](const AsyncValue<QStringList>& next) { showClasses(next); }, true);
+        staffClassesProvider, [this](const AsyncValue<QStringList>& next) { m_classSlot->showList(next, m_className); },
+        true);
     m_session = m_container.listen(
         authSessionProvider, [this](const AsyncValue<AuthSession>& next) { showSession(next); }, true);
 }
@@ -136,19 +130,8 @@ void AttendanceMarkScreen::showSession(const AsyncValue<AuthSession>& session) {
     m_pages->setCurrentIndex(noStaff ? 1 : 0);
 }
 
-void AttendanceMarkScreen::showClasses(const AsyncValue<QStringList>& classes) {
-    if (classes.hasValue()) {
-        m_classPicker->setItems(classes.value());
-        if (m_className) {
-            m_classPicker->setCurrentText(*m_className);
-        }
-        m_classSlot->setCurrentWidget(m_classPicker);
-    } else if (classes.hasError()) {
-        m_classRetry->setMessage(classes.error());
-        m_classSlot->setCurrentWidget(m_classRetry);
-    } else {
-        m_classSlot->setCurrentIndex(0);
-    }
+DropDown* AttendanceMarkScreen::classPicker() const {
+    return m_classSlot->dropDown();
 }
 
 void AttendanceMarkScreen::chooseClass(const QString& className) {
@@ -156,7 +139,7 @@ void AttendanceMarkScreen::chooseClass(const QString& className) {
         return;
     }
     m_className = className;
-    m_classPicker->setCurrentText(className);
+    m_classSlot->dropDown()->setCurrentText(className);
     replaceRoster();
 }
 

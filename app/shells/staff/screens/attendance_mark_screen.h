@@ -16,7 +16,7 @@ namespace zorvi {
 class AttendanceRosterView;
 class Button;
 class DropDown;
-class InlineRetry;
+class PickerSlot;
 class TextField;
 
 // The marking tab: a class, a date (1 January of last year to today) and an arrival time over the roster
@@ -43,7 +43,7 @@ public:
     bool chooseTime(const QTime& time);
     void useCurrentTime();
 
-    DropDown* classPicker() const { return m_classPicker; }
+    DropDown* classPicker() const;
     TextField* dateField() const { return m_dateField; }
     TextField* timeField() const { return m_timeField; }
     Button* currentTimeButton() const { return m_currentTime; }
@@ -57,7 +57,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void showClasses(const AsyncValue<QStringList>& classes);
     void showSession(const AsyncValue<AuthSession>& session);
     void showTime();
     void placeFields();
@@ -75,9 +74,7 @@ private:
 
     QStackedWidget* m_pages = nullptr;
     QGridLayout* m_fields = nullptr;
-    QStackedWidget* m_classSlot = nullptr;
-    DropDown* m_classPicker = nullptr;
-    InlineRetry* m_classRetry = nullptr;
+    PickerSlot* m_classSlot = nullptr;
     TextField* m_dateField = nullptr;
     TextField* m_timeField = nullptr;
     Button* m_currentTime = nullptr;

@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QWidget>
+#include "shells/staff/widgets/segmented_pages.h"
 
 namespace zorvi {
 
 class ProviderContainer;
-class SegmentedButton;
 
 // The staff workspace's attendance page: a full-width segmented bar "Mark", "Records", "Update", "Checkout"
 // over the chosen tab's page. Only that page exists: switching tabs discards the previous one with all its
 // state (unsaved marks, chosen class, date and time).
-class AttendanceScreen : public QWidget {
+class AttendanceScreen : public SegmentedPages {
     Q_OBJECT
 public:
     enum class Tab { Mark, Records, Update, Checkout };
@@ -18,22 +17,7 @@ public:
     explicit AttendanceScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
     void setTab(Tab tab);
-    Tab tab() const { return m_tab; }
-    SegmentedButton* tabBar() const { return m_tabs; }
-    QWidget* page() const { return m_page; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void showTab(Tab tab);
-    void updateTabIcons();
-
-    ProviderContainer& m_container;
-    SegmentedButton* m_tabs = nullptr;
-    QWidget* m_page = nullptr;
-    Tab m_tab = Tab::Mark;
-    bool m_icons = false;
+    Tab tab() const { return Tab(currentIndex()); }
 };
 
 }  // namespace zorvi

@@ -1,5 +1,6 @@
 #include "shells/staff/screens/staff_shell_scaffold.h"
 
+#include <QFocusEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -87,6 +88,13 @@ void StaffShellScaffold::update() {
     m_drawer->setSelectedId(m_selectedId);
     if (current.id != m_currentId || !m_body) {
         showBody(current.id);
+    }
+}
+
+void StaffShellScaffold::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (m_body) {
+        m_body->setFocus(event->reason());
     }
 }
 

@@ -37,6 +37,10 @@ public:
     QWidget* body() const { return m_body; }
     IconButton* logOutButton() const { return m_logOut; }
 
+protected:
+    // The shell itself stands for its page: the router focuses a page it shows, and here that is the body.
+    void focusInEvent(QFocusEvent* event) override;
+
 private:
     void update();
     void showBody(const QString& id);

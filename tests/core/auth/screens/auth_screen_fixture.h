@@ -26,16 +26,9 @@
 #include "tests/support/memory_secure_storage.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/test_clock.h"
+#include "tests/support/widget_helpers.h"
 
 namespace zorvi::test {
-
-inline void applyThemeOnce() {
-    static bool done = false;
-    if (!done) {
-        Theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-        done = true;
-    }
-}
 
 template <typename T>
 T* child(QWidget* page, const QString& name) {

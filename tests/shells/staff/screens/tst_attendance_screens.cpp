@@ -3,11 +3,9 @@
 // check-out, with pictures of each tab.
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QListView>
 #include <QUrlQuery>
-#include <QVBoxLayout>
 #include <QtTest>
 
 #include "core/sync/widgets/sync_badge.h"
@@ -24,7 +22,7 @@
 #include "shells/staff/screens/attendance_screen.h"
 #include "shells/staff/screens/attendance_update_screen.h"
 #include "shells/staff/widgets/pull_refresh_error.h"
-#include "tests/shells/staff/attendance_rig.h"
+#include "tests/shells/staff/rig_window.h"
 #include "tests/support/screenshots.h"
 
 using namespace Qt::StringLiterals;
@@ -32,23 +30,6 @@ using namespace zorvi;
 using namespace zorvi::test;
 
 namespace {
-
-void applyThemeOnce() {
-    static bool done = false;
-    if (!done) {
-        Theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-        done = true;
-    }
-}
-
-// Picks an item of a drop-down as a person does (the combo box reports it activated).
-void pick(DropDown* dropDown, const QString& text) {
-    QComboBox* combo = dropDown->comboBox();
-    const int index = combo->findText(text);
-    QVERIFY2(index >= 0, qPrintable(text));
-    combo->setCurrentIndex(index);
-    Q_EMIT combo->activated(index);
-}
 
 QString queryItem(const QByteArray& rawQuery, const QString& key) {
     return QUrlQuery(QString::fromUtf8(QByteArray(rawQuery).replace('+', ' '))).queryItemValue(key, QUrl::FullyDecoded);
@@ -66,18 +47,10 @@ Json someRecords() {
                         storedRecord(34, 21, "Dayo Musa", "2025-03-03", "Excused")});
 }
 
-// A window with a snack-bar host and the sync badge over the attendance page, on the rig's world.
-struct Screen {
-    AttendanceRig rig;
-    QWidget window;
-    SnackBarHost* snacks = nullptr;
-    SyncBadge* badge = nullptr;
-    AttendanceScreen* page = nullptr;
-
+// The attendance page on the rig's world.
+struct Screen : RigWindow<AttendanceScreen> {
     explicit Screen(QStringList permissions = {}, std::optional<qint64> staffId = 12, QSize size = {1100, 760})
-        : rig(staffId, std::move(permissions)) {
-        applyThemeOnce();
-        rig.serveClasses(Json::array({"JSS 1A", "JSS 2B"}));
+        : RigWindow(staffId, std::move(permissions)) {
         rig.serveRoster(jss1a());
         rig.backend.on("GET", u"/results/admin/settings/all"_s,
                        FakeReply::json(R"({"success":true,"settings":{"current_session":"2024/2025",)"
@@ -85,25 +58,7 @@ struct Screen {
         rig.backend.on("GET", u"/attendance/my-classes"_s,
                        FakeReply::json(R"({"status":"success","class_teachers":[{"class_name":"JSS 1A","staff_id":12},)"
                                        R"({"class_name":"JSS 2B","staff_id":12}]})"));
-        window.resize(size);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        badge = new SyncBadge(*rig.container);
-        layout->addWidget(badge, 0, Qt::AlignRight);
-        page = new AttendanceScreen(*rig.container);
-        layout->addWidget(page, 1);
-        snacks = SnackBarHost::install(&window, *rig.clock);
-        window.show();
-    }
-    ~Screen() {
-        delete page;
-        delete badge;
-    }
-
-    template <typename T>
-    T* tab(AttendanceScreen::Tab which) {
-        page->setTab(which);
-        return qobject_cast<T*>(page->page());
+        open(size);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QtTest>
 
 #include "core/auth/token_store.h"
@@ -131,18 +132,11 @@ struct Rig {
     }
 };
 
-void choose(DropDown* dropDown, const QString& text) {
-    const int index = int(dropDown->items().indexOf(text));
-    QVERIFY2(index >= 0, qPrintable(text));
-    dropDown->setCurrentIndex(index);
-    Q_EMIT dropDown->activated(index, text);
-}
-
-void pick(QrStudentPicker* picker, const QString& className, const QString& entry) {
+void pickStudent(QrStudentPicker* picker, const QString& className, const QString& entry) {
     QTRY_VERIFY(picker->classPicker()->isVisible());
-    choose(picker->classPicker(), className);
+    pick(picker->classPicker(), className);
     QTRY_VERIFY(picker->studentPicker()->isVisible() && !picker->studentPicker()->items().isEmpty());
-    choose(picker->studentPicker(), entry);
+    pick(picker->studentPicker(), entry);
 }
 
 QStringList rowNames(const QList<Card*>& cards) {
@@ -423,18 +417,18 @@ private Q_SLOTS:
         QCOMPARE(rig.count("POST", kGenerate), 0);
 
         QVERIFY(!tab->addButton()->isEnabled());
-        pick(tab->picker(), u"JS1"_s, u"Tobi Ade (ID: 42)"_s);
+        pickStudent(tab->picker(), u"JS1"_s, u"Tobi Ade (ID: 42)"_s);
         QVERIFY(tab->addButton()->isEnabled());
         tab->addButton()->click();
         QVERIFY(!tab->pickerError()->isVisible());
         QVERIFY(!tab->addButton()->isEnabled());
         QCOMPARE(tab->selectedLine()->text(), u"1 student selected"_s);
-        choose(tab->picker()->studentPicker(), u"Ngozi, Jr (ID: 43)"_s);
+        pick(tab->picker()->studentPicker(), u"Ngozi, Jr (ID: 43)"_s);
         tab->addButton()->click();
         // The same student again, after going to another class and back.
-        choose(tab->picker()->classPicker(), u"JS2"_s);
+        pick(tab->picker()->classPicker(), u"JS2"_s);
         QVERIFY(!tab->picker()->pickedStudent());
-        pick(tab->picker(), u"JS1"_s, u"Tobi Ade (ID: 42)"_s);
+        pickStudent(tab->picker(), u"JS1"_s, u"Tobi Ade (ID: 42)"_s);
         tab->addButton()->click();
         QCOMPARE(tab->pickerError()->text(), u"That student is already in the list."_s);
         QVERIFY(tab->pickerError()->isVisible());
@@ -523,9 +517,9 @@ private Q_SLOTS:
         rig.backend().on("POST", kGenerate, held);
         auto* tab = rig.showTab<QrGenerateTab>(QrManagementTab::generate);
         tab->specificOption()->click();
-        pick(tab->picker(), u"JS1"_s, u"Tobi Ade (ID: 42)"_s);
+        pickStudent(tab->picker(), u"JS1"_s, u"Tobi Ade (ID: 42)"_s);
         tab->addButton()->click();
-        choose(tab->picker()->studentPicker(), u"Kemi Bello (ID: 41)"_s);
+        pick(tab->picker()->studentPicker(), u"Kemi Bello (ID: 41)"_s);
         tab->generateButton()->click();
         QTRY_COMPARE(rig.backend().heldCount(), 1);
         QVERIFY(tab->isBusy() && tab->generateButton()->isBusy());
@@ -674,6 +668,53 @@ private Q_SLOTS:
         }
     }
 
+    // A pressed action disables its buttons while it runs; the keyboard focus stays in the tab instead of
+    // jumping to the window's first control (the drawer's menu button).
+    void busyActionKeepsFocusInTheTab_data() {
+        QTest::addColumn<bool>("dashboard");
+        QTest::addColumn<bool>("generate");
+        QTest::newRow("dashboard retry") << true << false;
+        QTest::newRow("dashboard generate") << true << true;
+        QTest::newRow("queue retry") << false << false;
+        QTest::newRow("queue generate") << false << true;
+    }
+    void busyActionKeepsFocusInTheTab() {
+        QFETCH(bool, dashboard);
+        QFETCH(bool, generate);
+        Rig rig;
+        FakeReply reply = FakeReply::json(R"({"success":true,"generated":1,"sent":1,"failed":0})");
+        reply.held = true;
+        rig.backend().on("POST", generate ? kGenerate : kRetry, reply);
+        auto* menu = new QToolButton;
+        menu->setObjectName(u"menu"_s);
+        menu->setFocusPolicy(Qt::StrongFocus);
+        rig.f.window.layout()->addWidget(menu);
+        QWidget* tab = nullptr;
+        StaffButton* button = nullptr;
+        if (dashboard) {
+            auto* shown = rig.showTab<QrDashboardTab>(QrManagementTab::dashboard);
+            QTRY_COMPARE(shown->state(), QrDashboardTab::State::Shown);
+            tab = shown;
+            button = generate ? shown->generateButton() : shown->retryButton();
+        } else {
+            auto* shown = rig.showTab<QrFailedTab>(QrManagementTab::failed);
+            QTRY_COMPARE(shown->state(), QrFailedTab::State::Shown);
+            tab = shown;
+            button = generate ? shown->generateButton() : shown->retryButton();
+        }
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Return);
+        QTRY_COMPARE(rig.backend().heldCount(), 1);
+        QVERIFY(!button->isEnabled());
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY2(focused && tab->isAncestorOf(focused), focused ? qPrintable(focused->objectName()) : "nothing");
+        rig.backend().releaseHeld();
+        QTRY_VERIFY(button->isEnabled());
+        QVERIFY(tab->isAncestorOf(QApplication::focusWidget()));
+    }
+
     void queueWithoutParentsStillSendsTheRetry() {
         Rig rig;
         rig.backend().on("GET", kFailed, FakeReply::json(R"({"success":true,"data":[
@@ -717,7 +758,7 @@ private Q_SLOTS:
         QCOMPARE(tab->area(), QrStudentStatusTab::Area::Intro);
         QVERIFY(!tab->checkButton()->isEnabled());
         QVERIFY(!tab->picker()->studentPicker()->isVisible());
-        pick(tab->picker(), u"JS1"_s, u"Tobi Ade (ID: 42)"_s);
+        pickStudent(tab->picker(), u"JS1"_s, u"Tobi Ade (ID: 42)"_s);
         tab->checkButton()->click();
         QTRY_COMPARE(tab->area(), QrStudentStatusTab::Area::Shown);
         QCOMPARE(tab->statusCard()->findChild<QLabel*>(u"studentName"_s)->text(), u"Tobi Ade"_s);
@@ -740,7 +781,7 @@ private Q_SLOTS:
         QCOMPARE(tab->area(), QrStudentStatusTab::Area::Shown);
         QCOMPARE(rig.backend().requests("GET", kStatus).size(), 1);
         // Another student hides the record until "Check status".
-        choose(tab->picker()->studentPicker(), u"Kemi Bello (ID: 41)"_s);
+        pick(tab->picker()->studentPicker(), u"Kemi Bello (ID: 41)"_s);
         QCOMPARE(tab->area(), QrStudentStatusTab::Area::Intro);
         QVERIFY(!tab->shownStudent());
     }
@@ -759,7 +800,7 @@ private Q_SLOTS:
         Rig rig;
         rig.backend().on("GET", kStatus, reply);
         auto* tab = rig.showTab<QrStudentStatusTab>(QrManagementTab::studentStatus);
-        pick(tab->picker(), u"JS1"_s, u"Tobi Ade (ID: 42)"_s);
+        pickStudent(tab->picker(), u"JS1"_s, u"Tobi Ade (ID: 42)"_s);
         tab->checkButton()->click();
         QTRY_COMPARE(tab->area(), QrStudentStatusTab::Area::Failed);
         QTEST(tab->errorText()->text(), "message");
@@ -925,7 +966,7 @@ private Q_SLOTS:
 private:
     static QrStudentStatusTab* showStudent(Rig& rig) {
         auto* tab = rig.showTab<QrStudentStatusTab>(QrManagementTab::studentStatus);
-        pick(tab->picker(), u"JS1"_s, u"Tobi Ade (ID: 42)"_s);
+        pickStudent(tab->picker(), u"JS1"_s, u"Tobi Ade (ID: 42)"_s);
         tab->checkButton()->click();
         if (!QTest::qWaitFor([tab] { return tab->area() == QrStudentStatusTab::Area::Shown; }, 5000)) {
             qWarning("the status did not load");

@@ -3,11 +3,9 @@
 // scores and report, the class table, the class analysis and the ranking export, with pictures of each pane
 // for a class of 40.
 
-#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QTableView>
-#include <QVBoxLayout>
 #include <QtTest>
 
 #include "core/sync/widgets/sync_badge.h"
@@ -26,7 +24,8 @@
 #include "shells/staff/screens/results/results_screen.h"
 #include "shells/staff/screens/results/results_single_entry_screen.h"
 #include "shells/staff/screens/results/score_fields.h"
-#include "tests/shells/staff/attendance_rig.h"
+#include "shells/staff/widgets/picker_slot.h"
+#include "tests/shells/staff/rig_window.h"
 #include "tests/support/screenshots.h"
 
 using namespace Qt::StringLiterals;
@@ -34,22 +33,6 @@ using namespace zorvi;
 using namespace zorvi::test;
 
 namespace {
-
-void applyThemeOnce() {
-    static bool done = false;
-    if (!done) {
-        Theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-        done = true;
-    }
-}
-
-void pick(DropDown* dropDown, const QString& text) {
-    QComboBox* combo = dropDown->comboBox();
-    const int index = combo->findText(text);
-    QVERIFY2(index >= 0, qPrintable(text));
-    combo->setCurrentIndex(index);
-    Q_EMIT combo->activated(index);
-}
 
 const char* const kNames[] = {"Ada",    "Bayo",   "Chi",   "Dayo",   "Efe",   "Funmi",  "Gbenga", "Halima",
                               "Ifeoma", "Jide",   "Kemi",  "Lanre",  "Musa",  "Ngozi",  "Ola",    "Peju",
@@ -102,18 +85,11 @@ Json performanceReply() {
     return Json{{"success", true}, {"data", {{"ranking", ranking}, {"class_average", 50.75}}}};
 }
 
-struct Screen {
-    AttendanceRig rig;
-    QWidget window;
-    SnackBarHost* snacks = nullptr;
-    SyncBadge* badge = nullptr;
-    ResultsScreen* page = nullptr;
-
+// The results page on the rig's world, for a class of 40.
+struct Screen : RigWindow<ResultsScreen> {
     explicit Screen(QStringList permissions = {u"result.edit"_s}, QString session = u"2025/2026"_s,
                     QSize size = {1180, 820})
-        : rig(12, std::move(permissions)) {
-        applyThemeOnce();
-        rig.serveClasses(Json::array({"JSS 1A", "JSS 2B"}));
+        : RigWindow(12, std::move(permissions)) {
         rig.serveRoster(classOf40());
         rig.backend.on("GET", u"/results/admin/settings/all"_s,
                        FakeReply::json(QByteArray::fromStdString(Json{
@@ -134,25 +110,7 @@ struct Screen {
         rig.backend.on("POST", u"/results/batch"_s, FakeReply::ok());
         rig.backend.on("GET", u"/results/class/JSS%201A/performance"_s,
                        FakeReply::json(QByteArray::fromStdString(performanceReply().dump())));
-        window.resize(size);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        badge = new SyncBadge(*rig.container);
-        layout->addWidget(badge, 0, Qt::AlignRight);
-        page = new ResultsScreen(*rig.container);
-        layout->addWidget(page, 1);
-        snacks = SnackBarHost::install(&window, *rig.clock);
-        window.show();
-    }
-    ~Screen() {
-        delete page;
-        delete badge;
-    }
-
-    template <typename T>
-    T* pane(ResultsScreen::Tab which) {
-        page->setTab(which);
-        return qobject_cast<T*>(page->pane());
+        open(size);
     }
 };
 
@@ -263,7 +221,7 @@ private Q_SLOTS:
             cut.drop = FakeReply::Drop::BeforeReply;
             return cut;
         });
-        auto* batch = qobject_cast<ResultsBatchEntryScreen*>(s.page->pane());
+        auto* batch = qobject_cast<ResultsBatchEntryScreen*>(s.page->page());
         QVERIFY(batch);
         QTRY_VERIFY(batch->classPicker()->isVisible());
         QVERIFY(batch->showsHint());
@@ -309,7 +267,7 @@ private Q_SLOTS:
 
     void nothingToSaveAndSessionRules() {
         Screen s({u"result.edit"_s}, QString());
-        auto* batch = qobject_cast<ResultsBatchEntryScreen*>(s.page->pane());
+        auto* batch = qobject_cast<ResultsBatchEntryScreen*>(s.page->page());
         QTRY_VERIFY(batch->subjectPicker()->isVisible());
         pick(batch->classPicker(), u"JSS 1A"_s);
         pick(batch->subjectPicker(), u"English"_s);
@@ -318,7 +276,7 @@ private Q_SLOTS:
         QVERIFY(!batch->batchView());
 
         Screen t;
-        batch = qobject_cast<ResultsBatchEntryScreen*>(t.page->pane());
+        batch = qobject_cast<ResultsBatchEntryScreen*>(t.page->page());
         QTRY_VERIFY(batch->subjectPicker()->isVisible());
         pick(batch->classPicker(), u"JSS 1A"_s);
         pick(batch->subjectPicker(), u"English"_s);
@@ -331,7 +289,7 @@ private Q_SLOTS:
     // Switching subject with an autosave due queues the old subject's batch at once.
     void leavingQueuesEdits() {
         Screen s;
-        auto* batch = qobject_cast<ResultsBatchEntryScreen*>(s.page->pane());
+        auto* batch = qobject_cast<ResultsBatchEntryScreen*>(s.page->page());
         QTRY_VERIFY(batch->subjectPicker()->isVisible());
         pick(batch->classPicker(), u"JSS 1A"_s);
         pick(batch->subjectPicker(), u"English"_s);
@@ -347,7 +305,7 @@ private Q_SLOTS:
 
     void singleStudent() {
         Screen s;
-        auto* single = s.pane<ResultsSingleEntryScreen>(ResultsScreen::Tab::single);
+        auto* single = s.tab<ResultsSingleEntryScreen>(ResultsScreen::Tab::single);
         QVERIFY(single);
         QTRY_VERIFY(single->classSlot()->dropDown()->isVisible());
         QVERIFY(!single->sessionBanner()->isVisible());
@@ -382,7 +340,7 @@ private Q_SLOTS:
                                          R"("ca3":6,"project":8,"assignment":9,"attendance_score":10,"exam":34,)"
                                          R"("final_score":82.5}]})"));
         s.rig.clock->setNow(QDateTime(QDate(2026, 3, 2), QTime(14, 3, 9)));
-        auto* single = s.pane<ResultsSingleEntryScreen>(ResultsScreen::Tab::single);
+        auto* single = s.tab<ResultsSingleEntryScreen>(ResultsScreen::Tab::single);
         QTRY_VERIFY(single->classSlot()->dropDown()->isVisible());
         pick(single->classSlot()->dropDown(), u"JSS 1A"_s);
         QTRY_VERIFY(single->studentSlot()->dropDown()->items().size() == 40);
@@ -412,7 +370,7 @@ private Q_SLOTS:
 
     void classTable() {
         Screen s;
-        auto* view = s.pane<ResultsClassViewScreen>(ResultsScreen::Tab::classView);
+        auto* view = s.tab<ResultsClassViewScreen>(ResultsScreen::Tab::classView);
         QVERIFY(view);
         QTRY_VERIFY(view->classSlot()->dropDown()->isVisible());
         QCOMPARE(view->termLine(), u"First Term · 2025/2026"_s);
@@ -467,7 +425,7 @@ private Q_SLOTS:
     void analysisAndRankingExport() {
         Screen s({u"result.edit"_s, u"school.settings"_s});
         s.rig.clock->setNow(QDateTime(QDate(2026, 3, 2), QTime(14, 3, 9)));
-        auto* view = s.pane<ResultsClassViewScreen>(ResultsScreen::Tab::classView);
+        auto* view = s.tab<ResultsClassViewScreen>(ResultsScreen::Tab::classView);
         QTRY_VERIFY(view->classSlot()->dropDown()->isVisible());
         QVERIFY(view->rankingTile()->isVisible());
         QVERIFY(!view->exportButton()->isEnabled());

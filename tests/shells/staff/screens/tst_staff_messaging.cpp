@@ -140,13 +140,6 @@ struct Rig {
     }
 };
 
-void choose(DropDown* dropDown, const QString& text) {
-    const int index = int(dropDown->items().indexOf(text));
-    QVERIFY2(index >= 0, qPrintable(text));
-    dropDown->setCurrentIndex(index);
-    Q_EMIT dropDown->activated(index, text);
-}
-
 void scriptRoster(FakeBackend& backend) {
     backend.on("GET", u"/attendance/classes"_s, FakeReply::json(R"({"success":true,"classes":["JS1","JS2"]})"));
     backend.on(
@@ -157,9 +150,9 @@ void scriptRoster(FakeBackend& backend) {
 // Picks the class and the student in a view's pickers once their lists have loaded.
 void pickStudent(CommunicationPickers* pickers, const QString& student) {
     QTRY_VERIFY(pickers->classPicker()->isVisible());
-    choose(pickers->classPicker(), u"JS1"_s);
+    pick(pickers->classPicker(), u"JS1"_s);
     QTRY_VERIFY(pickers->studentPicker()->isVisible() && !pickers->studentPicker()->items().isEmpty());
-    choose(pickers->studentPicker(), student);
+    pick(pickers->studentPicker(), student);
 }
 
 QStringList rowTitles(const QList<ListTile*>& rows) {
@@ -342,7 +335,7 @@ private Q_SLOTS:
 
         screen->titleField()->setText(u" Open day "_s);
         screen->messageField()->setText(u"Parents are welcome."_s);
-        choose(screen->targetPicker(), u"JS2"_s);
+        pick(screen->targetPicker(), u"JS2"_s);
         QVERIFY(screen->classBanner()->isVisible());
         QCOMPARE(screen->classBanner()->text(), u"Sending broadcast to parents of JS2 students"_s);
         saveScreenshot(&rig.f.window, u"broadcast_compose"_s);
@@ -407,7 +400,7 @@ private Q_SLOTS:
         QFile::remove(gone);
         screen->titleField()->setText(title);
         screen->messageField()->setText(message);
-        choose(screen->targetPicker(), target);
+        pick(screen->targetPicker(), target);
         screen->departmentField()->setText(u"  "_s);
         QCoro::waitFor(screen->send());
         QVERIFY(screen->errorBanner()->isVisible());
@@ -599,7 +592,7 @@ private Q_SLOTS:
         QCOMPARE(screen->submitButton()->text(), u"Save changes"_s);
         QTRY_VERIFY(screen->picker()->isVisible());
         QCOMPARE(screen->picker()->items(), (QStringList{u"Sports day"_s, u"(untitled)"_s}));
-        choose(screen->picker(), u"Sports day"_s);
+        pick(screen->picker(), u"Sports day"_s);
         QCOMPARE(screen->titleField()->text(), u"Sports day"_s);
         QCOMPARE(screen->messageField()->text(), u"Friday"_s);
         screen->messageField()->setText(u"Friday at 9"_s);

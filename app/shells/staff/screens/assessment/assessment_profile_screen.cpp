@@ -285,6 +285,20 @@ QCoro::Task<bool> AssessmentProfileScreen::confirm(QString confirmLabel, QString
     return AlertDialog::confirm(this, std::move(title), std::move(content), std::move(confirmLabel), destructive);
 }
 
+QCoro::Task<bool> AssessmentProfileScreen::sendChange(QCoro::Task<ApiResult<std::monostate>> request, QString done) {
+    QPointer<AssessmentProfileScreen> self(this);
+    const ApiResult<std::monostate> result = co_await request;
+    if (!self) {
+        co_return false;
+    }
+    if (const ApiError* error = result.errorIf()) {
+        message(error->message(), true);
+        co_return false;
+    }
+    message(done);
+    co_return true;
+}
+
 QCoro::Task<bool> AssessmentProfileScreen::okToDiscard() {
     if (!isDirty()) {
         co_return true;
@@ -354,16 +368,12 @@ QCoro::Task<> AssessmentProfileScreen::loadSections() {
 QCoro::Task<> AssessmentProfileScreen::saveSections(Json document) {
     QPointer<AssessmentProfileScreen> self(this);
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    const ApiResult<std::monostate> result = co_await repository->saveAssessmentSections(std::move(document));
-    if (!self) {
-        co_return;
+    QCoro::Task<bool> saving =
+        sendChange(repository->saveAssessmentSections(std::move(document)), u"Sections saved."_s);
+    const bool saved = co_await saving;
+    if (self && saved) {
+        co_await loadSections();
     }
-    if (const ApiError* error = result.errorIf()) {
-        message(error->message(), true);
-        co_return;
-    }
-    message(u"Sections saved."_s);
-    co_await loadSections();
 }
 
 QCoro::Task<> AssessmentProfileScreen::addSection() {
@@ -583,17 +593,12 @@ QCoro::Task<> AssessmentProfileScreen::freezeCurrentTerm() {
         co_return;
     }
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    const ApiResult<std::monostate> result =
-        co_await repository->freezeAssessmentTerm(section, current->term, current->session);
-    if (!self) {
-        co_return;
+    QCoro::Task<bool> freezing =
+        sendChange(repository->freezeAssessmentTerm(section, current->term, current->session), u"Term frozen."_s);
+    const bool frozen = co_await freezing;
+    if (self && frozen) {
+        co_await loadFreezes();
     }
-    if (const ApiError* error = result.errorIf()) {
-        message(error->message(), true);
-        co_return;
-    }
-    message(u"Term frozen."_s);
-    co_await loadFreezes();
 }
 
 QCoro::Task<> AssessmentProfileScreen::removeFreeze(AssessmentFreeze freeze) {
@@ -611,17 +616,12 @@ QCoro::Task<> AssessmentProfileScreen::removeFreeze(AssessmentFreeze freeze) {
         co_return;
     }
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    const ApiResult<std::monostate> result =
-        co_await repository->removeAssessmentFreeze(freeze.section, freeze.term, freeze.session);
-    if (!self) {
-        co_return;
+    QCoro::Task<bool> removing = sendChange(
+        repository->removeAssessmentFreeze(freeze.section, freeze.term, freeze.session), u"Freeze removed."_s);
+    const bool removed = co_await removing;
+    if (self && removed) {
+        co_await loadFreezes();
     }
-    if (const ApiError* error = result.errorIf()) {
-        message(error->message(), true);
-        co_return;
-    }
-    message(u"Freeze removed."_s);
-    co_await loadFreezes();
 }
 
 QCoro::Task<> AssessmentProfileScreen::preview() {

@@ -6,7 +6,9 @@
 #include <QPointer>
 #include <QWidget>
 #include <optional>
+#include <variant>
 
+#include "core/api/api_result.h"
 #include "core/providers/provider_container.h"
 #include "shells/staff/data/assessment_draft.h"
 #include "shells/staff/data/assessment_freeze.h"
@@ -88,6 +90,9 @@ private:
     QCoro::Task<> loadProfile(QString key);
     QCoro::Task<> saveSections(Json document);
     QCoro::Task<bool> confirm(QString confirmLabel, QString content, QString title, bool destructive = false);
+    // Waits for a change and tells how it ended (the server's error, else `done`): true once it succeeded
+    // with the page still shown, so that the caller reloads what it changed.
+    QCoro::Task<bool> sendChange(QCoro::Task<ApiResult<std::monostate>> request, QString done);
     void message(const QString& text, bool error = false);
     QString payloadText() const;
     std::optional<TermSession> currentTermSession() const;

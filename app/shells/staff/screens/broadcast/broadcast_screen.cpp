@@ -3,8 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "core/desktop/desktop_providers.h"
@@ -22,6 +20,7 @@
 #include "shells/staff/data/broadcast_target.h"
 #include "shells/staff/data/staff_gates.h"
 #include "shells/staff/data/staff_providers.h"
+#include "shells/staff/widgets/permission_gate.h"
 #include "shells/staff/widgets/staff_button.h"
 #include "shells/staff/widgets/staff_page_padding.h"
 
@@ -55,16 +54,8 @@ QWidget* resultRow(const QString& label, qint64 value) {
 BroadcastScreen::BroadcastScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
     setObjectName(u"BroadcastScreen"_s);
-    m_stack = new QStackedWidget(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_stack);
-
-    m_denied = Theme::label(u"Broadcast is not available for this account."_s, TextStyle::BodyMedium,
-                            Theme::colors().onSurfaceVariant);
-    m_denied->setAlignment(Qt::AlignCenter);
-    m_denied->setWordWrap(true);
-    m_stack->addWidget(m_denied);
 
     auto* form = new QWidget;
     auto* column = new QVBoxLayout(form);
@@ -123,18 +114,18 @@ BroadcastScreen::BroadcastScreen(ProviderContainer& container, QWidget* parent)
     column->addWidget(note);
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(form);
-    m_stack->addWidget(scroll);
+    m_gate = new PermissionGate(u"Broadcast is not available for this account."_s, form);
+    layout->addWidget(m_gate);
 
     m_gateSubscription = container.listen(
-        canSendBroadcastProvider, [this](const bool& allowed) { m_stack->setCurrentIndex(allowed ? 1 : 0); }, true);
-    m_stack->setCurrentIndex(container.read(canSendBroadcastProvider) ? 1 : 0);
+        canSendBroadcastProvider, [this](const bool& allowed) { m_gate->setAllowed(allowed); }, true);
+    m_gate->setAllowed(container.read(canSendBroadcastProvider));
     showTarget();
     showFiles();
+}
+
+QLabel* BroadcastScreen::deniedText() const {
+    return m_gate->deniedText();
 }
 
 void BroadcastScreen::showTarget() {

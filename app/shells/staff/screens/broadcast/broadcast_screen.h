@@ -10,7 +10,6 @@
 #include "shells/staff/data/broadcast_records.h"
 
 class QLabel;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace zorvi {
@@ -19,6 +18,7 @@ class Banner;
 class Card;
 class DropDown;
 class IconButton;
+class PermissionGate;
 class StaffButton;
 class TextArea;
 class TextField;
@@ -48,7 +48,7 @@ public:
     QList<IconButton*> removeButtons() const { return m_removeButtons; }
     StaffButton* addFilesButton() const { return m_addFiles; }
     StaffButton* sendButton() const { return m_send; }
-    QLabel* deniedText() const { return m_denied; }
+    QLabel* deniedText() const;
 
     // The "Add files" and "Send broadcast" actions.
     QCoro::Task<> addFiles();
@@ -67,8 +67,7 @@ private:
     bool m_sending = false;
     std::optional<BroadcastResult> m_result;
 
-    QStackedWidget* m_stack = nullptr;
-    QLabel* m_denied = nullptr;
+    PermissionGate* m_gate = nullptr;
     Banner* m_error = nullptr;
     Card* m_resultCard = nullptr;
     TextField* m_title = nullptr;

@@ -2,7 +2,6 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -16,6 +15,7 @@
 #include "shells/staff/data/qr_summaries.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
+#include "shells/staff/screens/qr/qr_bulk_action.h"
 #include "shells/staff/screens/qr/qr_pieces.h"
 #include "shells/staff/widgets/staff_button.h"
 #include "shells/staff/widgets/staff_page_padding.h"
@@ -239,44 +239,23 @@ QCoro::Task<> QrDashboardTab::generateAll() {
     if (m_busy) {
         co_return;
     }
-    QPointer<QrDashboardTab> self(this);
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    setBusy(true);
-    QCoro::Task<ApiResult<QrGenerateResult>> generating = repository->qrGenerate();
-    const ApiResult<QrGenerateResult> result = co_await generating;
-    if (!self) {
-        co_return;
-    }
-    setBusy(false);
-    if (const ApiError* error = result.errorIf()) {
-        tellLater(this, error->message(), true);
-        co_return;
-    }
-    tellLater(this, qrGenerateSummary(result.data()));
-    m_container.invalidate(qrStatusProvider);
-    m_container.invalidate(qrFailedDeliveriesProvider);
+    QCoro::Task<> acting = runQrBulkAction<QrGenerateResult>(
+        this, &m_container, [this](bool busy) { setBusy(busy); }, repository->qrGenerate(), qrGenerateSummary);
+    co_await acting;
 }
 
 QCoro::Task<> QrDashboardTab::retryFailed() {
     if (m_busy) {
         co_return;
     }
-    QPointer<QrDashboardTab> self(this);
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    setBusy(true);
-    QCoro::Task<ApiResult<QrRetryResult>> retrying = repository->qrRetryFailed();
-    const ApiResult<QrRetryResult> result = co_await retrying;
-    if (!self) {
-        co_return;
-    }
-    setBusy(false);
-    if (const ApiError* error = result.errorIf()) {
-        tellLater(this, error->message(), true);
-        co_return;
-    }
-    tellLater(this, qrRetrySummary(result.data(), u"skipped (no parent registered for the student)."_s));
-    m_container.invalidate(qrStatusProvider);
-    m_container.invalidate(qrFailedDeliveriesProvider);
+    QCoro::Task<> acting = runQrBulkAction<QrRetryResult>(
+        this, &m_container, [this](bool busy) { setBusy(busy); }, repository->qrRetryFailed(),
+        [](const QrRetryResult& result) {
+            return qrRetrySummary(result, u"skipped (no parent registered for the student)."_s);
+        });
+    co_await acting;
 }
 
 QCoro::Task<> QrDashboardTab::refresh() {

@@ -18,6 +18,7 @@
 #include "shells/staff/data/qr_summaries.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
+#include "shells/staff/screens/qr/qr_bulk_action.h"
 #include "shells/staff/screens/qr/qr_pieces.h"
 #include "shells/staff/widgets/staff_button.h"
 #include "shells/staff/widgets/staff_page_padding.h"
@@ -214,45 +215,22 @@ QCoro::Task<> QrFailedTab::retryDeliveries() {
     if (m_busy) {
         co_return;
     }
-    QPointer<QrFailedTab> self(this);
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    setBusy(true);
-    QCoro::Task<ApiResult<QrRetryResult>> retrying = repository->qrRetryFailed();
-    const ApiResult<QrRetryResult> result = co_await retrying;
-    if (!self) {
-        co_return;
-    }
-    setBusy(false);
-    if (const ApiError* error = result.errorIf()) {
-        tellLater(this, error->message(), true);
-        co_return;
-    }
-    tellLater(this, qrRetrySummary(result.data(), u"skipped (no parent registered)."_s));
-    m_container.invalidate(qrFailedDeliveriesProvider);
-    m_container.invalidate(qrStatusProvider);
+    QCoro::Task<> acting = runQrBulkAction<QrRetryResult>(
+        this, &m_container, [this](bool busy) { setBusy(busy); }, repository->qrRetryFailed(),
+        [](const QrRetryResult& result) { return qrRetrySummary(result, u"skipped (no parent registered)."_s); });
+    co_await acting;
 }
 
 QCoro::Task<> QrFailedTab::generateForQueue() {
     if (m_busy) {
         co_return;
     }
-    QPointer<QrFailedTab> self(this);
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    setBusy(true);
-    QCoro::Task<ApiResult<QrGenerateResult>> generating =
-        repository->qrGenerate({.studentIds = distinctStudentIds(m_queue)});
-    const ApiResult<QrGenerateResult> result = co_await generating;
-    if (!self) {
-        co_return;
-    }
-    setBusy(false);
-    if (const ApiError* error = result.errorIf()) {
-        tellLater(this, error->message(), true);
-        co_return;
-    }
-    tellLater(this, qrGenerateSummary(result.data()));
-    m_container.invalidate(qrFailedDeliveriesProvider);
-    m_container.invalidate(qrStatusProvider);
+    QCoro::Task<> acting = runQrBulkAction<QrGenerateResult>(
+        this, &m_container, [this](bool busy) { setBusy(busy); },
+        repository->qrGenerate({.studentIds = distinctStudentIds(m_queue)}), qrGenerateSummary);
+    co_await acting;
 }
 
 QCoro::Task<> QrFailedTab::clearQueue() {
@@ -273,20 +251,9 @@ QCoro::Task<> QrFailedTab::clearQueue() {
         co_return;
     }
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    setBusy(true);
-    QCoro::Task<ApiResult<QrClearResult>> clearing = repository->qrClearFailed();
-    const ApiResult<QrClearResult> result = co_await clearing;
-    if (!self) {
-        co_return;
-    }
-    setBusy(false);
-    if (const ApiError* error = result.errorIf()) {
-        tellLater(this, error->message(), true);
-        co_return;
-    }
-    tellLater(this, qrClearSummary(result.data()));
-    m_container.invalidate(qrFailedDeliveriesProvider);
-    m_container.invalidate(qrStatusProvider);
+    QCoro::Task<> acting = runQrBulkAction<QrClearResult>(
+        this, &m_container, [this](bool busy) { setBusy(busy); }, repository->qrClearFailed(), qrClearSummary);
+    co_await acting;
 }
 
 QCoro::Task<> QrFailedTab::refresh() {

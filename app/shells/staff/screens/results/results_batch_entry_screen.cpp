@@ -16,12 +16,11 @@
 #include "core/ui/drop_down.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/icon_label.h"
-#include "core/ui/linear_progress.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/theme.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/screens/results/score_fields.h"
-#include "shells/staff/widgets/inline_retry.h"
+#include "shells/staff/widgets/picker_slot.h"
 #include "shells/staff/widgets/pull_refresh_error.h"
 #include "shells/staff/widgets/staff_page_padding.h"
 
@@ -35,6 +34,20 @@ AssessmentProfile profileOf(const AsyncValue<AssessmentProfile>& value) {
         return value.value();
     }
     return defaultAssessmentProfile();
+}
+
+AsyncValue<QStringList> subjectNamesOf(const AsyncValue<QList<Subject>>& subjects) {
+    if (subjects.hasError()) {
+        return AsyncValue<QStringList>::error(subjects.error());
+    }
+    if (!subjects.hasValue()) {
+        return AsyncValue<QStringList>::loading();
+    }
+    QStringList names;
+    for (const Subject& subject : subjects.value()) {
+        names.append(subject.subjectName);
+    }
+    return AsyncValue<QStringList>::data(names);
 }
 
 void showResultsMessage(const QWidget* context, const QString& text, bool error,
@@ -350,29 +363,16 @@ ResultsBatchEntryScreen::ResultsBatchEntryScreen(ProviderContainer& container, Q
     pickers->setContentsMargins(16, 8, 16, 8);
     pickers->setSpacing(12);
 
-    m_classSlot = new QStackedWidget;
-    m_classSlot->addWidget(new LinearProgress);
-    m_classRetry = new InlineRetry(QString());
-    connect(m_classRetry, &InlineRetry::retryRequested, this, [this] { m_container.invalidate(staffClassesProvider); });
-    m_classSlot->addWidget(m_classRetry);
-    m_classPicker = new DropDown(u"Class"_s);
-    m_classPicker->setObjectName(u"classPicker"_s);
-    connect(m_classPicker, &DropDown::activated, this, [this](int, const QString& text) { chooseClass(text); });
-    m_classSlot->addWidget(m_classPicker);
-    m_classSlot->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    m_classSlot = new PickerSlot(u"Class"_s);
+    m_classSlot->dropDown()->setObjectName(u"classPicker"_s);
+    connect(m_classSlot, &PickerSlot::picked, this, &ResultsBatchEntryScreen::chooseClass);
+    connect(m_classSlot, &PickerSlot::retryRequested, this, [this] { m_container.invalidate(staffClassesProvider); });
     pickers->addWidget(m_classSlot, 1);
-
-    m_subjectSlot = new QStackedWidget;
-    m_subjectSlot->addWidget(new LinearProgress);
-    m_subjectRetry = new InlineRetry(QString());
-    connect(m_subjectRetry, &InlineRetry::retryRequested, this,
+    m_subjectSlot = new PickerSlot(u"Subject"_s);
+    m_subjectSlot->dropDown()->setObjectName(u"subjectPicker"_s);
+    connect(m_subjectSlot, &PickerSlot::picked, this, &ResultsBatchEntryScreen::chooseSubject);
+    connect(m_subjectSlot, &PickerSlot::retryRequested, this,
             [this] { m_container.invalidate(staffSubjectsProvider); });
-    m_subjectSlot->addWidget(m_subjectRetry);
-    m_subjectPicker = new DropDown(u"Subject"_s);
-    m_subjectPicker->setObjectName(u"subjectPicker"_s);
-    connect(m_subjectPicker, &DropDown::activated, this, [this](int, const QString& text) { chooseSubject(text); });
-    m_subjectSlot->addWidget(m_subjectPicker);
-    m_subjectSlot->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     pickers->addWidget(m_subjectSlot, 1);
     column->addLayout(pickers);
 
@@ -389,9 +389,12 @@ ResultsBatchEntryScreen::ResultsBatchEntryScreen(ProviderContainer& container, Q
     m_pages->addWidget(form);
 
     m_classesWatch = m_container.listen(
-        staffClassesProvider, [this](const AsyncValue<QStringList>& next) { showClasses(next); }, true);
+        staffClassesProvider, [this](const AsyncValue<QStringList>& next) { m_classSlot->showList(next, m_className); },
+        true);
     m_subjectsWatch = m_container.listen(
-        mySubjectsProvider, [this](const AsyncValue<QList<Subject>>& next) { showSubjects(next); }, true);
+        mySubjectsProvider,
+        [this](const AsyncValue<QList<Subject>>& next) { m_subjectSlot->showList(subjectNamesOf(next), m_subject); },
+        true);
     m_termWatch = m_container.listen(
         currentTermSessionProvider, [this](const AsyncValue<TermSession>& next) { showTermSession(next); }, true);
 }
@@ -415,49 +418,31 @@ void ResultsBatchEntryScreen::showTermSession(const AsyncValue<TermSession>& val
     updateBody();
 }
 
-void ResultsBatchEntryScreen::showClasses(const AsyncValue<QStringList>& classes) {
-    if (classes.hasValue() && !classes.hasError()) {
-        m_classPicker->setItems(classes.value());
-        if (m_className) {
-            m_classPicker->setCurrentText(*m_className);
-        }
-        m_classSlot->setCurrentWidget(m_classPicker);
-    } else if (classes.hasError()) {
-        m_classRetry->setMessage(classes.error());
-        m_classSlot->setCurrentWidget(m_classRetry);
-    } else {
-        m_classSlot->setCurrentIndex(0);
-    }
+DropDown* ResultsBatchEntryScreen::classPicker() const {
+    return m_classSlot->dropDown();
 }
 
-void ResultsBatchEntryScreen::showSubjects(const AsyncValue<QList<Subject>>& subjects) {
-    if (subjects.hasValue() && !subjects.hasError()) {
-        QStringList names;
-        for (const Subject& subject : subjects.value()) {
-            names.append(subject.subjectName);
-        }
-        m_subjectPicker->setItems(names);
-        if (m_subject) {
-            m_subjectPicker->setCurrentText(*m_subject);
-        }
-        m_subjectSlot->setCurrentWidget(m_subjectPicker);
-    } else if (subjects.hasError()) {
-        m_subjectRetry->setMessage(subjects.error());
-        m_subjectSlot->setCurrentWidget(m_subjectRetry);
-    } else {
-        m_subjectSlot->setCurrentIndex(0);
-    }
+DropDown* ResultsBatchEntryScreen::subjectPicker() const {
+    return m_subjectSlot->dropDown();
+}
+
+InlineRetry* ResultsBatchEntryScreen::classRetry() const {
+    return m_classSlot->retry();
+}
+
+InlineRetry* ResultsBatchEntryScreen::subjectRetry() const {
+    return m_subjectSlot->retry();
 }
 
 void ResultsBatchEntryScreen::chooseClass(const QString& className) {
     m_className = className;
-    m_classPicker->setCurrentText(className);
+    m_classSlot->dropDown()->setCurrentText(className);
     updateBody();
 }
 
 void ResultsBatchEntryScreen::chooseSubject(const QString& subject) {
     m_subject = subject;
-    m_subjectPicker->setCurrentText(subject);
+    m_subjectSlot->dropDown()->setCurrentText(subject);
     updateBody();
 }
 

@@ -21,6 +21,7 @@ class DropDown;
 class ElidedLabel;
 class IconLabel;
 class InlineRetry;
+class PickerSlot;
 class PullRefreshError;
 class ScoreFieldsPublic;
 
@@ -111,18 +112,16 @@ public:
     void chooseClass(const QString& className);
     void chooseSubject(const QString& subject);
 
-    DropDown* classPicker() const { return m_classPicker; }
-    DropDown* subjectPicker() const { return m_subjectPicker; }
-    InlineRetry* classRetry() const { return m_classRetry; }
-    InlineRetry* subjectRetry() const { return m_subjectRetry; }
+    DropDown* classPicker() const;
+    DropDown* subjectPicker() const;
+    InlineRetry* classRetry() const;
+    InlineRetry* subjectRetry() const;
     // The sheet shown, if any.
     ResultsBatchView* batchView() const { return m_view; }
     bool showsHint() const;
 
 private:
     void showTermSession(const AsyncValue<TermSession>& value);
-    void showClasses(const AsyncValue<QStringList>& classes);
-    void showSubjects(const AsyncValue<QList<Subject>>& subjects);
     void updateBody();
 
     ProviderContainer& m_container;
@@ -132,12 +131,8 @@ private:
 
     QStackedWidget* m_pages = nullptr;
     PullRefreshError* m_termError = nullptr;
-    QStackedWidget* m_classSlot = nullptr;
-    DropDown* m_classPicker = nullptr;
-    InlineRetry* m_classRetry = nullptr;
-    QStackedWidget* m_subjectSlot = nullptr;
-    DropDown* m_subjectPicker = nullptr;
-    InlineRetry* m_subjectRetry = nullptr;
+    PickerSlot* m_classSlot = nullptr;
+    PickerSlot* m_subjectSlot = nullptr;
     QStackedWidget* m_body = nullptr;
     QWidget* m_hint = nullptr;
     ResultsBatchView* m_view = nullptr;
@@ -149,6 +144,9 @@ private:
 // The class's profile as the results screens use it: the loaded one, else the built-in default (no class,
 // still loading, failed).
 AssessmentProfile profileOf(const AsyncValue<AssessmentProfile>& value);
+
+// The names of the teacher's subjects, for a subject picker.
+AsyncValue<QStringList> subjectNamesOf(const AsyncValue<QList<Subject>>& subjects);
 
 // Shows a message in the window's snack bar, replacing the one on screen.
 void showResultsMessage(const QWidget* context, const QString& text, bool error,

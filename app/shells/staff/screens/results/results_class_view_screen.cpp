@@ -32,6 +32,7 @@
 #include "shells/staff/screens/results/ranking_analysis_view.h"
 #include "shells/staff/screens/results/results_batch_entry_screen.h"
 #include "shells/staff/screens/results/results_single_entry_screen.h"
+#include "shells/staff/widgets/picker_slot.h"
 #include "shells/staff/widgets/pull_refresh_error.h"
 
 namespace zorvi {
@@ -499,32 +500,11 @@ ResultsClassViewScreen::ResultsClassViewScreen(ProviderContainer& container, QWi
         },
         true);
     m_classesWatch = m_container.listen(
-        staffClassesProvider,
-        [this](const AsyncValue<QStringList>& classes) {
-            if (classes.hasValue() && !classes.hasError()) {
-                m_classSlot->showItems(classes.value(), m_className);
-            } else if (classes.hasError()) {
-                m_classSlot->showError(classes.error());
-            } else {
-                m_classSlot->showLoading();
-            }
-        },
+        staffClassesProvider, [this](const AsyncValue<QStringList>& next) { m_classSlot->showList(next, m_className); },
         true);
     m_subjectsWatch = m_container.listen(
         mySubjectsProvider,
-        [this](const AsyncValue<QList<Subject>>& subjects) {
-            if (subjects.hasValue() && !subjects.hasError()) {
-                QStringList names;
-                for (const Subject& subject : subjects.value()) {
-                    names.append(subject.subjectName);
-                }
-                m_subjectSlot->showItems(names, m_subject);
-            } else if (subjects.hasError()) {
-                m_subjectSlot->showError(subjects.error());
-            } else {
-                m_subjectSlot->showLoading();
-            }
-        },
+        [this](const AsyncValue<QList<Subject>>& next) { m_subjectSlot->showList(subjectNamesOf(next), m_subject); },
         true);
     m_termWatch = m_container.listen(
         currentTermSessionProvider, [this](const AsyncValue<TermSession>& next) { showTermSession(next); }, true);

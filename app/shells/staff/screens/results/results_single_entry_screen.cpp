@@ -19,7 +19,6 @@
 #include "core/ui/card.h"
 #include "core/ui/circular_progress.h"
 #include "core/ui/drop_down.h"
-#include "core/ui/linear_progress.h"
 #include "core/ui/theme.h"
 #include "shells/shared/utils/document_opener.h"
 #include "shells/staff/data/results_analysis.h"
@@ -27,53 +26,13 @@
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/screens/results/results_batch_entry_screen.h"
 #include "shells/staff/screens/results/score_fields.h"
-#include "shells/staff/widgets/inline_retry.h"
+#include "shells/staff/widgets/picker_slot.h"
 #include "shells/staff/widgets/pull_refresh_error.h"
 #include "shells/staff/widgets/staff_page_padding.h"
 
 namespace zorvi {
 
 using namespace Qt::StringLiterals;
-
-// ---- picker slot -------------------------------------------------------------------------------------------
-
-PickerSlot::PickerSlot(const QString& label, QWidget* parent) : QWidget(parent) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_stack = new QStackedWidget;
-    m_stack->addWidget(new LinearProgress);
-    m_retry = new InlineRetry(QString());
-    connect(m_retry, &InlineRetry::retryRequested, this, &PickerSlot::retryRequested);
-    m_stack->addWidget(m_retry);
-    m_dropDown = new DropDown(label);
-    connect(m_dropDown, &DropDown::activated, this, [this](int, const QString& text) { Q_EMIT picked(text); });
-    m_stack->addWidget(m_dropDown);
-    m_stack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
-    layout->addWidget(m_stack);
-    m_stack->setCurrentIndex(2);
-}
-
-void PickerSlot::showLoading() {
-    m_stack->setCurrentIndex(0);
-}
-
-void PickerSlot::showError(const QString& message) {
-    m_retry->setMessage(message);
-    m_stack->setCurrentIndex(1);
-}
-
-void PickerSlot::showItems(const QStringList& items, const std::optional<QString>& selected) {
-    if (m_dropDown->items() != items) {
-        m_dropDown->setItems(items);
-    }
-    m_dropDown->setCurrentText(selected.value_or(QString()));
-    m_stack->setCurrentIndex(2);
-}
-
-void PickerSlot::clear() {
-    m_dropDown->setItems({});
-    m_stack->setCurrentIndex(2);
-}
 
 // ---- the pane ----------------------------------------------------------------------------------------------
 
@@ -182,9 +141,12 @@ ResultsSingleEntryScreen::ResultsSingleEntryScreen(ProviderContainer& container,
     connect(refresh, &QShortcut::activated, this, [this] { reloadStaffReference(m_container, m_className); });
 
     m_classesWatch = m_container.listen(
-        staffClassesProvider, [this](const AsyncValue<QStringList>& next) { showClasses(next); }, true);
+        staffClassesProvider, [this](const AsyncValue<QStringList>& next) { m_classSlot->showList(next, m_className); },
+        true);
     m_subjectsWatch = m_container.listen(
-        mySubjectsProvider, [this](const AsyncValue<QList<Subject>>& next) { showSubjects(next); }, true);
+        mySubjectsProvider,
+        [this](const AsyncValue<QList<Subject>>& next) { m_subjectSlot->showList(subjectNamesOf(next), m_subject); },
+        true);
     m_phaseWatch = m_container.listen(
         resultSingleControllerProvider,
         [this](const ResultSinglePhase& phase) {
@@ -237,30 +199,6 @@ void ResultsSingleEntryScreen::showTermSession(const AsyncValue<TermSession>& va
         m_pages->setCurrentIndex(0);
     }
     updateActions();
-}
-
-void ResultsSingleEntryScreen::showClasses(const AsyncValue<QStringList>& classes) {
-    if (classes.hasValue() && !classes.hasError()) {
-        m_classSlot->showItems(classes.value(), m_className);
-    } else if (classes.hasError()) {
-        m_classSlot->showError(classes.error());
-    } else {
-        m_classSlot->showLoading();
-    }
-}
-
-void ResultsSingleEntryScreen::showSubjects(const AsyncValue<QList<Subject>>& subjects) {
-    if (subjects.hasValue() && !subjects.hasError()) {
-        QStringList names;
-        for (const Subject& subject : subjects.value()) {
-            names.append(subject.subjectName);
-        }
-        m_subjectSlot->showItems(names, m_subject);
-    } else if (subjects.hasError()) {
-        m_subjectSlot->showError(subjects.error());
-    } else {
-        m_subjectSlot->showLoading();
-    }
 }
 
 void ResultsSingleEntryScreen::showRoster(const AsyncValue<QList<ClassStudent>>& roster) {

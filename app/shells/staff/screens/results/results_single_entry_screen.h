@@ -20,33 +20,9 @@ class Button;
 class Card;
 class DropDown;
 class InlineRetry;
+class PickerSlot;
 class PullRefreshError;
 class ScoreFieldsPublic;
-
-// A picker with its three states: a thin progress bar while its list loads, a one-line error with a retry,
-// or the drop-down.
-class PickerSlot : public QWidget {
-    Q_OBJECT
-public:
-    explicit PickerSlot(const QString& label, QWidget* parent = nullptr);
-
-    void showLoading();
-    void showError(const QString& message);
-    void showItems(const QStringList& items, const std::optional<QString>& selected);
-    void clear();
-
-    DropDown* dropDown() const { return m_dropDown; }
-    InlineRetry* retry() const { return m_retry; }
-
-Q_SIGNALS:
-    void picked(const QString& text);
-    void retryRequested();
-
-private:
-    QStackedWidget* m_stack = nullptr;
-    DropDown* m_dropDown = nullptr;
-    InlineRetry* m_retry = nullptr;
-};
 
 // The "Single" pane: one student's scores in one subject for the current term and session, loaded on request,
 // edited with the score fields and saved through the outbox; and the CSV report of the student's subjects.
@@ -77,8 +53,6 @@ public:
 
 private:
     void showTermSession(const AsyncValue<TermSession>& value);
-    void showClasses(const AsyncValue<QStringList>& classes);
-    void showSubjects(const AsyncValue<QList<Subject>>& subjects);
     void showRoster(const AsyncValue<QList<ClassStudent>>& roster);
     void watchClass();
     void setRow(std::optional<ResultRow> row);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "core/api/api_result.h"
+#include "shells/staff/screens/qr/qr_pieces.h"
+
+namespace zorvi {
+
+class ProviderContainer;
+
+// Marks the QR counts and the failed-delivery queue stale: a bulk action changes both.
+void reloadQrLists(ProviderContainer& container);
+
+// One bulk action of a QR tab: `setBusy` brackets the request; then the snack bar tells the server's failure
+// or the summary of the result, and a success reloads both QR lists. Nothing more happens once the tab is gone.
+template <typename Result>
+QCoro::Task<> runQrBulkAction(QPointer<QWidget> tab, ProviderContainer* container, std::function<void(bool)> setBusy,
+                              QCoro::Task<ApiResult<Result>> request, std::function<QString(const Result&)> summary) {
+    setBusy(true);
+    const ApiResult<Result> result = co_await request;
+    if (!tab) {
+        co_return;
+    }
+    setBusy(false);
+    if (const ApiError* error = result.errorIf()) {
+        tellLater(tab, error->message(), true);
+        co_return;
+    }
+    tellLater(tab, summary(result.data()));
+    reloadQrLists(*container);
+}
+
+}  // namespace zorvi

@@ -1,0 +1,27 @@
+#include "shells/staff/widgets/permission_gate.h"
+
+#include <QLabel>
+#include <QScrollArea>
+
+#include "core/ui/theme.h"
+
+namespace zorvi {
+
+PermissionGate::PermissionGate(const QString& deniedText, QWidget* form, QWidget* parent) : QStackedWidget(parent) {
+    m_denied = Theme::label(deniedText, TextStyle::BodyMedium, Theme::colors().onSurfaceVariant);
+    m_denied->setAlignment(Qt::AlignCenter);
+    m_denied->setWordWrap(true);
+    addWidget(m_denied);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(form);
+    addWidget(scroll);
+}
+
+void PermissionGate::setAllowed(bool allowed) {
+    setCurrentIndex(allowed ? 1 : 0);
+}
+
+}  // namespace zorvi

@@ -1,0 +1,31 @@
+#pragma once
+
+// What screen tests do to the widget kit: apply the application's theme once, pick a drop-down item.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QtTest>
+
+#include "core/ui/drop_down.h"
+#include "core/ui/theme.h"
+
+namespace zorvi::test {
+
+inline void applyThemeOnce() {
+    static bool done = false;
+    if (!done) {
+        Theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+        done = true;
+    }
+}
+
+// Picks an item of a drop-down as a person does (the combo box reports it activated).
+inline void pick(DropDown* dropDown, const QString& text) {
+    QComboBox* combo = dropDown->comboBox();
+    const int index = combo->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    combo->setCurrentIndex(index);
+    Q_EMIT combo->activated(index);
+}
+
+}  // namespace zorvi::test
