@@ -57,14 +57,18 @@ void RouterView::sync() {
             gone->deleteLater();
         }
     }
+    bool fresh = true;  // a page not on the stack before: nothing of it was focused yet
+    for (const QPointer<QWidget>& page : std::as_const(m_pages)) {
+        fresh = fresh && page != top;
+    }
     m_pages = kept;
     if (top) {
         m_stack->setCurrentWidget(top);
         // The focus goes back where it was on a page shown again, else onto the new page itself, rather than
         // to whatever comes next in the window. A dialog keeps it.
         QWidget* focus = QApplication::focusWidget();
-        if (!focus || (isAncestorOf(focus) && !top->isAncestorOf(focus))) {
-            QWidget* remembered = top->focusWidget();
+        if (!focus || (isAncestorOf(focus) && (fresh || !top->isAncestorOf(focus)))) {
+            QWidget* remembered = fresh ? nullptr : top->focusWidget();
             (remembered && remembered != top ? remembered : top)->setFocus(Qt::OtherFocusReason);
         }
     }
