@@ -1,11 +1,27 @@
 #include "router_view.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStackedLayout>
 
 #include "core/auth/router/router.h"
+#include "core/ui/focus_order.h"
 
 namespace zorvi {
+
+namespace {
+
+QWidget* firstTextInput(const QWidget* page) {
+    for (QWidget* widget : visualFocusChain(page)) {
+        if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget)) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 using namespace Qt::StringLiterals;
 
@@ -64,12 +80,13 @@ void RouterView::sync() {
     m_pages = kept;
     if (top) {
         m_stack->setCurrentWidget(top);
-        // The focus goes back where it was on a page shown again, else onto the new page itself, rather than
-        // to whatever comes next in the window. A dialog keeps it.
+        // A new page puts the cursor in its first text field, or takes the focus itself; a page shown again
+        // gets it back where it was. Never whatever comes next in the window. A dialog keeps it.
         QWidget* focus = QApplication::focusWidget();
-        if (!focus || (isAncestorOf(focus) && (fresh || !top->isAncestorOf(focus)))) {
-            QWidget* remembered = fresh ? nullptr : top->focusWidget();
-            (remembered && remembered != top ? remembered : top)->setFocus(Qt::OtherFocusReason);
+        // Before the window is first shown Qt's own first focus stands.
+        if (isVisible() && (!focus || (isAncestorOf(focus) && (fresh || !top->isAncestorOf(focus))))) {
+            QWidget* target = fresh ? firstTextInput(top) : top->focusWidget();
+            (target ? target : top)->setFocus(Qt::OtherFocusReason);
         }
     }
 }

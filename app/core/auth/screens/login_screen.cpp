@@ -1,7 +1,6 @@
 #include "core/auth/screens/login_screen.h"
 
 #include <QApplication>
-#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -281,11 +280,6 @@ QCoro::Task<> LoginScreen::submit() {
     // Back to the password, ready to be typed again.
     m_password->setFocus(Qt::OtherFocusReason);
     m_password->lineEdit()->selectAll();
-}
-
-void LoginScreen::focusInEvent(QFocusEvent* event) {
-    QWidget::focusInEvent(event);
-    m_phone->setFocus(event->reason());
 }
 
 QCoro::Task<> LoginScreen::showForgotPassword() {

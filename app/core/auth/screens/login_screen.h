@@ -51,10 +51,6 @@ Q_SIGNALS:
     // The school-contact lookup of the page's start is over, whatever its outcome.
     void schoolContactChecked();
 
-protected:
-    // Arriving on the page puts the cursor in the phone number.
-    void focusInEvent(QFocusEvent* event) override;
-
 private:
     QCoro::Task<> loadSchoolContact();
     QCoro::Task<> submit();
