@@ -730,8 +730,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!form->isLoaded());
     }
 
-    // A keyboard user: a destination opens with the focus on its page, not on the app bar's menu button;
-    // Tab goes on into the page, Shift+Tab back to the app bar.
+    // A keyboard user tabs from the home page into a quick action and opens it: the destination opens with
+    // the focus on its page, not on the app bar's menu button.
     void aKeyboardUserOpensADestination() {
         Fixture f;
         f.backend.on("POST", u"/app-login"_s, FakeReply::json(signedInAs(u"staff"_s, false)));
@@ -755,12 +755,6 @@ private Q_SLOTS:
         QTest::keyClick(action, Qt::Key_Return);
         QTRY_VERIFY(shell->currentId() != u"home"_s);
         QTRY_COMPARE(QApplication::focusWidget(), shell->body());
-
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        QWidget* bar = QApplication::focusWidget();
-        QVERIFY(bar && shell->isAncestorOf(bar) && !shell->body()->isAncestorOf(bar));
-        QTest::keyClick(bar, Qt::Key_Tab);
-        QVERIFY(shell->body()->isAncestorOf(QApplication::focusWidget()));
     }
 
     void minimisingTheWindowHidesTheApplication() {

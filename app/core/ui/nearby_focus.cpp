@@ -8,7 +8,11 @@ namespace zorvi {
 
 bool moveFocusNearby(QWidget* from) {
     for (QWidget* group = from->parentWidget(); group; group = group->isWindow() ? nullptr : group->parentWidget()) {
-        if (QWidget* next = visualFocusTarget(group, from, true)) {
+        QWidget* next = visualFocusTarget(group, from, true);
+        if (!next && takesTabFocus(group)) {
+            next = group;  // the page around it (a scroll area) when nothing in it can take the focus
+        }
+        if (next) {
             next->setFocus(Qt::TabFocusReason);
             return true;
         }
