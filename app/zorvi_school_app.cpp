@@ -15,6 +15,8 @@
 #include "core/sync/sync_providers.h"
 #include "core/ui/first_frame.h"
 #include "core/ui/focus_order.h"
+#include "core/ui/modal_overlay.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/theme.h"
 #include "session_effect.h"
@@ -54,6 +56,7 @@ ZorviSchoolApp::ZorviSchoolApp(ProviderContainer& container, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_guard);
+    keepFocusInView(this);
 }
 
 ZorviSchoolApp::~ZorviSchoolApp() {
@@ -118,6 +121,14 @@ bool ZorviSchoolApp::focusNextPrevChild(bool next) {
     }
     target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+void ZorviSchoolApp::keyPressEvent(QKeyEvent* event) {
+    // Keys no widget took: with the focus on the page or its app bar, they scroll the page.
+    if (!ModalOverlay::hasOpen(window()) && scrollPageByKey(m_routerView->currentPage(), event)) {
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 }  // namespace zorvi

@@ -6,6 +6,7 @@
 #include <QStyleOptionButton>
 
 #include "core/ui/circular_progress.h"
+#include "core/ui/click_surface.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/icons.h"
 #include "core/ui/nearby_focus.h"
@@ -128,15 +129,9 @@ void Button::placeSpinner() {
 }
 
 void Button::keyPressEvent(QKeyEvent* event) {
-    // Outside a dialog Qt presses a focused push button with Space only.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat() &&
-        isEnabled()) {
-        event->accept();
-        click();
-        return;
+    if (!clickSurface::pressOnEnter(*this, event)) {
+        QPushButton::keyPressEvent(event);
     }
-    QPushButton::keyPressEvent(event);
 }
 
 void Button::resizeEvent(QResizeEvent* event) {

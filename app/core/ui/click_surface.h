@@ -2,6 +2,7 @@
 
 // Mouse and keyboard activation shared by the kit's clickable surfaces.
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -14,6 +15,19 @@ namespace zorvi::clickSurface {
 inline bool isActivationKey(const QKeyEvent* event) {
     const int key = event->key();
     return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+}
+
+// Outside a dialog Qt presses a focused push or tool button with Space only; the kit's buttons take a plain
+// Return or Enter too. True when the key pressed the button.
+inline bool pressOnEnter(QAbstractButton& button, QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || event->isAutoRepeat() ||
+        !button.isEnabled()) {
+        return false;
+    }
+    event->accept();
+    button.click();
+    return true;
 }
 
 // A left press starts a click (shown pressed); false when the event is not one.

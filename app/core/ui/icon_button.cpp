@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QStyleOptionToolButton>
 
+#include "core/ui/click_surface.h"
 #include "core/ui/count_badge.h"
 #include "core/ui/icons.h"
 #include "core/ui/theme.h"
@@ -33,6 +34,12 @@ void IconButton::setIconColor(const QColor& color) {
 void IconButton::setBadgeCount(int count) {
     m_badgeCount = std::max(0, count);
     update();
+}
+
+void IconButton::keyPressEvent(QKeyEvent* event) {
+    if (!clickSurface::pressOnEnter(*this, event)) {
+        QToolButton::keyPressEvent(event);
+    }
 }
 
 QSize IconButton::sizeHint() const {

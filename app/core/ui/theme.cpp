@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QProxyStyle>
+#include <QScrollArea>
 #include <QStyleFactory>
 
 #include "core/ui/text_label.h"
@@ -18,14 +19,21 @@ namespace zorvi {
 namespace {
 
 // Buttons are reached with Tab and pressed with the mouse without taking the focus: a click leaves the focus
-// where it was (a field being typed in keeps it) and leaves no focus ring behind.
+// where it was (a field being typed in keeps it) and leaves no focus ring behind. A scroll area is no Tab stop
+// of its own (it would take the focus and show nothing): its keys reach it from what it holds, and the root
+// view gives them to the page's scroll area when the focus rests on the page.
 class KitStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
     void polish(QWidget* widget) override {
         QProxyStyle::polish(widget);
-        if (qobject_cast<QAbstractButton*>(widget) && widget->focusPolicy() == Qt::StrongFocus) {
+        if (widget->focusPolicy() != Qt::StrongFocus) {
+            return;
+        }
+        if (qobject_cast<QAbstractButton*>(widget)) {
             widget->setFocusPolicy(Qt::TabFocus);
+        } else if (qobject_cast<QScrollArea*>(widget)) {
+            widget->setFocusPolicy(Qt::NoFocus);
         }
     }
     using QProxyStyle::polish;

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
@@ -45,6 +46,7 @@
 #include "core/ui/page_scaffold.h"
 #include "core/ui/progress_dialog.h"
 #include "core/ui/progress_indicator.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/segmented_button.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/status_pill.h"
@@ -670,20 +672,86 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), password->lineEdit());
     }
 
+    // Outside a dialog Qt presses a push or tool button with Space only; the kit's buttons take Return and Enter.
+    void enterPressesTheFocusedButton_data() {
+        QTest::addColumn<bool>("iconButton");
+        QTest::newRow("button") << false;
+        QTest::newRow("icon button") << true;
+    }
+
     void enterPressesTheFocusedButton() {
+        QFETCH(bool, iconButton);
         Window w;
-        auto* button = new Button(u"Forgot your password?"_s, Button::Variant::Text);
+        QAbstractButton* button = iconButton ? static_cast<QAbstractButton*>(new IconButton(u"logout"_s, u"Sign out"_s))
+                                             : new Button(u"Forgot your password?"_s, Button::Variant::Text);
         w.widget.layout()->addWidget(button);
         QVERIFY(w.ready());
-        QSignalSpy clicked(button, &QPushButton::clicked);
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
         button->setFocus(Qt::TabFocusReason);
         QTest::keyClick(button, Qt::Key_Return);
         QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
         QTest::keyClick(button, Qt::Key_Space);
         QCOMPARE(clicked.size(), 3);
+        QTest::keyClick(button, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(clicked.size(), 3);
         button->setEnabled(false);
         QTest::keyClick(button, Qt::Key_Return);
         QCOMPARE(clicked.size(), 3);
+    }
+
+    // A scroll area is no Tab stop of its own; what takes the focus inside it is scrolled into view, and with the
+    // focus outside any scroll area the page's keys scroll its main one.
+    void scrollAreaFollowsTheFocus() {
+        struct Page : QWidget {
+            void keyPressEvent(QKeyEvent* event) override {
+                if (!scrollPageByKey(this, event)) {
+                    QWidget::keyPressEvent(event);
+                }
+            }
+        } page;
+        page.resize(400, 300);
+        auto* column = new QVBoxLayout(&page);
+        auto* above = new Button(u"Above"_s);
+        column->addWidget(above);
+        auto* content = new QWidget;
+        auto* rows = new QVBoxLayout(content);
+        QList<QLineEdit*> fields;
+        for (int i = 0; i < 30; ++i) {
+            fields.append(new QLineEdit);
+            rows->addWidget(fields.last());
+        }
+        auto* area = new QScrollArea;
+        area->setWidgetResizable(true);
+        area->setWidget(content);
+        column->addWidget(area);
+        keepFocusInView(&page);
+        page.show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+
+        QVERIFY(!visualFocusChain(&page).contains(area));
+        QCOMPARE(visualFocusTarget(&page, above, true), fields.first());
+        QScrollBar* bar = area->verticalScrollBar();
+        const auto inView = [area](const QWidget* field) {
+            return area->viewport()->rect().contains(QRect(field->mapTo(area->viewport(), QPoint()), field->size()));
+        };
+        QVERIFY(!inView(fields.last()));
+        fields.last()->setFocus(Qt::TabFocusReason);
+        QVERIFY(inView(fields.last()));
+        QVERIFY(!inView(fields.first()));
+        fields.first()->setFocus(Qt::BacktabFocusReason);
+        QVERIFY(inView(fields.first()));
+
+        above->setFocus(Qt::TabFocusReason);
+        bar->setValue(0);
+        QTest::keyClick(above, Qt::Key_PageDown);
+        QCOMPARE(bar->value(), bar->pageStep());
+        QTest::keyClick(above, Qt::Key_End);
+        QCOMPARE(bar->value(), bar->maximum());
+        QTest::keyClick(above, Qt::Key_Home);
+        QCOMPARE(bar->value(), 0);
+        QTest::keyClick(above, Qt::Key_PageDown, Qt::AltModifier);
+        QCOMPARE(bar->value(), 0);
     }
 
     // A focused button that disables itself hands the focus to the nearest control that can take it.

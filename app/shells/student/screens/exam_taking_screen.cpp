@@ -1,8 +1,10 @@
 #include "shells/student/screens/exam_taking_screen.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
@@ -17,6 +19,7 @@
 #include "core/ui/banner.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/button.h"
+#include "core/ui/click_surface.h"
 #include "core/ui/fit_scroll_area.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/icon_label.h"
@@ -40,6 +43,19 @@ namespace {
 
 const QStringList kLetters{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s};
 const QString kExamsLocation = u"/student/exams"_s;
+
+// A question's cell in the navigator; Return and Enter press it as they do the kit's buttons.
+class NavigatorCell : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!clickSurface::pressOnEnter(*this, event)) {
+            QPushButton::keyPressEvent(event);
+        }
+    }
+};
 const QColor kGreen(0x2E, 0x7D, 0x32);
 
 ExamTakingScreen::Mode modeOf(AttemptPhase phase) {
@@ -357,6 +373,10 @@ void ExamTakingScreen::buildQuestion(const AttemptState& state) {
         m_tiles.append(tile);
     }
     column->addStretch(1);
+    // Focus inside the question being replaced would fall to the next button (a later Return would press it).
+    if (const QWidget* shown = m_scroll->widget(); shown && shown->isAncestorOf(QApplication::focusWidget())) {
+        setFocus(Qt::OtherFocusReason);
+    }
     QWidget* old = m_scroll->takeWidget();
     m_scroll->setWidget(content);
     if (old) {
@@ -556,7 +576,7 @@ void ExamTakingScreen::openNavigator() {
     for (int i = 0; i < state.questions.size(); ++i) {
         const bool answered = chosenFor(state.chosenByQuestionId, state.questions.at(i).id).has_value();
         const bool current = i == state.currentIndex;
-        auto* cell = new QPushButton(QString::number(i + 1));
+        auto* cell = new NavigatorCell(QString::number(i + 1));
         cell->setObjectName(u"navCell_"_s + QString::number(i + 1));
         cell->setFixedSize(48, 48);
         cell->setCursor(Qt::PointingHandCursor);

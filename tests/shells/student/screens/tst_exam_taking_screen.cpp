@@ -245,8 +245,11 @@ private Q_SLOTS:
         QCOMPARE(chosenFor(rig.state().chosenByQuestionId, 101), std::optional<QString>(u"D"_s));
         saveScreenshot(&rig.window, u"student_exam_question"_s);
 
-        QTest::keyClick(screen->optionTiles().at(0), Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), screen->optionTiles().at(3));
+        QTest::keyClick(screen->optionTiles().at(3), Qt::Key_Right);
         QCOMPARE(screen->scaffold()->title(), u"Q2 of 3"_s);
+        // The focus was on a choice of the replaced question: it stays on the page, not on a button Return would press.
+        QCOMPARE(QApplication::focusWidget(), screen);
         QCOMPARE(tileLetters(screen), QStringList({u"B"_s, u"D"_s}));  // F is no option letter
         QVERIFY(screen->previousButton()->isEnabled());
 
@@ -256,7 +259,7 @@ private Q_SLOTS:
         QCOMPARE(sheet->findChild<QLabel*>(u"navigatorHeading"_s)->text(), u"1 of 3 answered"_s);
         QVERIFY(sheet->findChild<QPushButton*>(u"navCell_1"_s)->property("answered").toBool());
         saveScreenshot(&rig.window, u"student_exam_navigator"_s);
-        QTest::mouseClick(sheet->findChild<QPushButton*>(u"navCell_3"_s), Qt::LeftButton);
+        QTest::keyClick(sheet->findChild<QPushButton*>(u"navCell_3"_s), Qt::Key_Return);
         QTRY_VERIFY(!rig.dialog<BottomSheet>(u"questionNavigator"_s));
         QCOMPARE(screen->scaffold()->title(), u"Q3 of 3"_s);
         QCOMPARE(screen->nextButton()->text(), u"Submit"_s);

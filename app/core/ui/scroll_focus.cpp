@@ -1,0 +1,100 @@
+#include "core/ui/scroll_focus.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace zorvi {
+
+namespace {
+
+constexpr int kRevealMargin = 16;
+
+bool isScrollKey(const QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            return (event->modifiers() & ~(Qt::KeypadModifier | Qt::ControlModifier)) == Qt::NoModifier;
+        default:
+            return false;
+    }
+}
+
+QScrollArea* mainScrollArea(const QWidget* page) {
+    QScrollArea* best = nullptr;
+    qint64 bestArea = 0;
+    for (QScrollArea* area : page->findChildren<QScrollArea*>()) {
+        if (!area->isVisible() || area->verticalScrollBar()->maximum() == 0) {
+            continue;
+        }
+        const qint64 size = qint64(area->viewport()->width()) * area->viewport()->height();
+        if (size > bestArea) {
+            best = area;
+            bestArea = size;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+void keepFocusInView(QWidget* root) {
+    QObject::connect(qApp, &QApplication::focusChanged, root, [root](QWidget*, QWidget* now) {
+        if (!now || !root->isAncestorOf(now)) {
+            return;
+        }
+        // Innermost first, so an outer area scrolls to where the inner one now shows the widget.
+        for (QWidget* w = now->parentWidget(); w && w != root; w = w->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(w);
+                area && area->widget() && area->widget()->isAncestorOf(now)) {
+                area->ensureWidgetVisible(now, kRevealMargin, kRevealMargin);
+            }
+        }
+    });
+}
+
+bool scrollPageByKey(QWidget* page, QKeyEvent* event) {
+    if (!page || !isScrollKey(event)) {
+        return false;
+    }
+    for (const QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (qobject_cast<const QAbstractScrollArea*>(w)) {
+            return false;  // the focused area had the key and left it
+        }
+    }
+    QScrollArea* area = mainScrollArea(page);
+    if (!area) {
+        return false;
+    }
+    QScrollBar* bar = area->verticalScrollBar();
+    switch (event->key()) {
+        case Qt::Key_PageUp:
+            bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+            break;
+        case Qt::Key_PageDown:
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            break;
+        case Qt::Key_Up:
+            bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            break;
+        case Qt::Key_Down:
+            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            break;
+        case Qt::Key_Home:
+            bar->triggerAction(QAbstractSlider::SliderToMinimum);
+            break;
+        case Qt::Key_End:
+            bar->triggerAction(QAbstractSlider::SliderToMaximum);
+            break;
+        default:
+            return false;
+    }
+    return true;
+}
+
+}  // namespace zorvi

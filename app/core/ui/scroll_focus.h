@@ -1,0 +1,16 @@
+#pragma once
+
+class QKeyEvent;
+class QWidget;
+
+namespace zorvi {
+
+// Keeps the focused widget in view: whenever the focus moves to a widget under root (by Tab, by the arrow keys
+// of a list of choices, or set by code), every scroll area around it scrolls just enough to show it.
+void keepFocusInView(QWidget* root);
+
+// Page Up/Down, the arrows and Home/End scroll the page's main scroll area (the largest one on screen) when the
+// focus rests outside any scroll area — on the page itself or in its app bar. True when the key was used.
+bool scrollPageByKey(QWidget* page, QKeyEvent* event);
+
+}  // namespace zorvi
