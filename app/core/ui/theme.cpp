@@ -1,6 +1,8 @@
 #include "core/ui/theme.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
@@ -8,6 +10,7 @@
 #include <QPalette>
 #include <QProxyStyle>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleFactory>
 
 #include "core/ui/text_label.h"
@@ -21,12 +24,20 @@ namespace {
 // Buttons are reached with Tab and pressed with the mouse without taking the focus: a click leaves the focus
 // where it was (a field being typed in keeps it) and leaves no focus ring behind. A scroll area is no Tab stop
 // of its own (it would take the focus and show nothing): its keys reach it from what it holds, and the root
-// view gives them to the page's scroll area when the focus rests on the page.
+// view gives them to the page's scroll area when the focus rests on the page. The wheel scrolls the page over a
+// slider, spin box or drop-down it passes; it changes a slider or spin box only once that has the focus, and
+// never a drop-down's choice.
 class KitStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
     void polish(QWidget* widget) override {
         QProxyStyle::polish(widget);
+        if (valueTakesWheel(widget)) {
+            widget->installEventFilter(this);
+            if (widget->focusPolicy() == Qt::WheelFocus) {
+                widget->setFocusPolicy(Qt::StrongFocus);
+            }
+        }
         if (widget->focusPolicy() != Qt::StrongFocus) {
             return;
         }
@@ -36,7 +47,37 @@ public:
             widget->setFocusPolicy(Qt::NoFocus);
         }
     }
+    void unpolish(QWidget* widget) override {
+        if (valueTakesWheel(widget)) {
+            widget->removeEventFilter(this);
+        }
+        QProxyStyle::unpolish(widget);
+    }
     using QProxyStyle::polish;
+    using QProxyStyle::unpolish;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ComboBox_AllowWheelScrolling) {
+            return 0;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Wheel && !static_cast<QWidget*>(watched)->hasFocus()) {
+            event->ignore();  // on to the scroll area around it
+            return true;
+        }
+        return QProxyStyle::eventFilter(watched, event);
+    }
+
+private:
+    static bool valueTakesWheel(const QWidget* widget) {
+        return (qobject_cast<const QAbstractSlider*>(widget) && !qobject_cast<const QScrollBar*>(widget)) ||
+               qobject_cast<const QAbstractSpinBox*>(widget);
+    }
 };
 
 const QString kRoboto = u"Roboto"_s;

@@ -2,6 +2,7 @@
 #include <qcorotask.h>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,12 +12,14 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QStyle>
 #include <QTabBar>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "core/ui/alert_dialog.h"
 #include "core/ui/banner.h"
@@ -521,6 +524,44 @@ private Q_SLOTS:
         right->hide();
         b->setEnabled(false);
         QCOMPARE(visualFocusTarget(&root, a, true), nullptr);
+    }
+
+    // Scrolling a form with the wheel must not change the sliders and drop-downs it passes over: they leave the
+    // wheel to the scroll area around them (the window system's events go on to the parents a widget leaves
+    // them to).
+    void wheelPassesOverValueWidgets() {
+        Window w;
+        auto* slider = new QSlider(Qt::Horizontal);
+        slider->setRange(1, 5);
+        slider->setValue(3);
+        auto* dropDown = new DropDown(u"Class"_s, {u"JS1"_s, u"JS2"_s, u"SS1"_s});
+        dropDown->setCurrentIndex(1);
+        auto* field = new QLineEdit;
+        w.widget.layout()->addWidget(field);
+        w.widget.layout()->addWidget(slider);
+        w.widget.layout()->addWidget(dropDown);
+        QVERIFY(w.ready());
+        field->setFocus();
+        // True when the widget left the wheel to its parents.
+        const auto wheel = [](QWidget* target) {
+            const QPointF at(target->width() / 2.0, target->height() / 2.0);
+            QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &event);
+            return !event.isAccepted();
+        };
+        auto* combo = dropDown->findChild<QComboBox*>();
+        QVERIFY(wheel(slider));
+        QCOMPARE(slider->value(), 3);
+        wheel(combo);
+        QCOMPARE(dropDown->currentIndex(), 1);
+
+        slider->setFocus(Qt::MouseFocusReason);
+        QVERIFY(!wheel(slider));
+        QVERIFY(slider->value() != 3);  // a slider the user took up follows the wheel
+        combo->setFocus(Qt::MouseFocusReason);
+        wheel(combo);
+        QCOMPARE(dropDown->currentIndex(), 1);
     }
 
     // ---- text entry ----
