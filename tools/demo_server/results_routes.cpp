@@ -119,7 +119,7 @@ void seed(ResultsBook& book, const StaffSchool& staff) {
                                    {"times_present", 55},
                                    {"attendance_percent", 94.8},
                                    {"skills_ratings", {{"Punctuality", 4}, {"Neatness", 5}, {"Honesty", 4}}},
-                                   {"total_skills", 3},
+                                   {"total_skills", 13},
                                    {"teacher_comment", comment},
                                    {"teacher_name", "Musa Bello"},
                                    {"teacher_id", "2"},
@@ -153,6 +153,17 @@ Json& sectionProfile(StaffSchool& staff, const std::string& section) {
 }
 
 namespace {
+
+// The sum of the ratings the teacher gave (the review shows it out of the count times the scale's maximum).
+long long ratingsTotal(const Json& ratings) {
+    long long total = 0;
+    for (const auto& [skill, rating] : ratings.items()) {
+        if (rating.is_number()) {
+            total += rating.get<long long>();
+        }
+    }
+    return total;
+}
 
 Json* draftById(ResultsBook& book, int id) {
     for (Json& d : book.drafts) {
@@ -377,7 +388,7 @@ void registerReportCardRoutes(httplib::Server& server, DemoSchool& school) {
                                       {"student_name", s->name},
                                       {"class_name", s->className},
                                       {"admission_number", s->admissionNumber},
-                                      {"total_skills", body.value("skills_ratings", Json::object()).size()},
+                                      {"total_skills", ratingsTotal(body.value("skills_ratings", Json::object()))},
                                       {"submitted_at", localDate() + "T" + localClock()},
                                       {"academic_results", results},
                                       {"average_score", body.value("student_average", 0.0)}});

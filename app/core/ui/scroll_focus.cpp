@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace zorvi {
 
@@ -41,21 +42,28 @@ QScrollArea* mainScrollArea(const QWidget* page) {
     return best;
 }
 
+// Innermost first, so an outer area scrolls to where the inner one now shows the widget.
+void reveal(QWidget* widget, const QWidget* root) {
+    for (QWidget* w = widget->parentWidget(); w && w != root; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(w);
+            area && area->widget() && area->widget()->isAncestorOf(widget)) {
+            area->ensureWidgetVisible(widget, kRevealMargin, kRevealMargin);
+        }
+    }
+}
+
 }  // namespace
 
 void keepFocusInView(QWidget* root) {
     QObject::connect(qApp, &QApplication::focusChanged, root, [root](QWidget*, QWidget* now) {
-        if (!now || !root->isAncestorOf(now)) {
-            return;
-        }
-        // Innermost first, so an outer area scrolls to where the inner one now shows the widget.
-        for (QWidget* w = now->parentWidget(); w && w != root; w = w->parentWidget()) {
-            if (auto* area = qobject_cast<QScrollArea*>(w);
-                area && area->widget() && area->widget()->isAncestorOf(now)) {
-                area->ensureWidgetVisible(now, kRevealMargin, kRevealMargin);
-            }
+        if (now && root->isAncestorOf(now)) {
+            reveal(now, root);
         }
     });
+}
+
+void scrollIntoView(QWidget* widget) {
+    QTimer::singleShot(0, widget, [widget] { reveal(widget, nullptr); });
 }
 
 bool scrollPageByKey(QWidget* page, QKeyEvent* event) {

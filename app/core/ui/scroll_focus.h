@@ -9,6 +9,10 @@ namespace zorvi {
 // of a list of choices, or set by code), every scroll area around it scrolls just enough to show it.
 void keepFocusInView(QWidget* root);
 
+// Scrolls every scroll area around widget to show it, once the layout has placed what was just shown: for an
+// outcome that appears far from the button that was pressed.
+void scrollIntoView(QWidget* widget);
+
 // Page Up/Down, the arrows and Home/End scroll the page's main scroll area (the largest one on screen) when the
 // focus rests outside any scroll area — on the page itself or in its app bar. True when the key was used.
 bool scrollPageByKey(QWidget* page, QKeyEvent* event);

@@ -13,7 +13,8 @@ TabView::TabView(QWidget* parent) : QTabWidget(parent) {
     setDocumentMode(true);
     tabBar()->setFont(Theme::titleSmall());
     tabBar()->setDrawBase(false);
-    tabBar()->setFocusPolicy(Qt::StrongFocus);
+    // Reached with Tab; a click switches tabs without leaving a focus ring on the bar.
+    tabBar()->setFocusPolicy(Qt::TabFocus);
     setIconSize(QSize(20, 20));
     setTabsFillWidth(true);
 }

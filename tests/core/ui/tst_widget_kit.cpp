@@ -793,6 +793,10 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), 0);
         QTest::keyClick(above, Qt::Key_PageDown, Qt::AltModifier);
         QCOMPARE(bar->value(), 0);
+
+        bar->setValue(bar->maximum());
+        scrollIntoView(fields.at(1));  // an outcome shown far from where the user is
+        QTRY_VERIFY(inView(fields.at(1)));
     }
 
     // A focused button that disables itself hands the focus to the nearest control that can take it.

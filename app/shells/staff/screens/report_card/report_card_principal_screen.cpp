@@ -25,6 +25,7 @@
 #include "core/ui/icon_button.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/list_tile.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
@@ -560,6 +561,7 @@ QCoro::Task<> ReportCardPrincipalScreen::approve() {
     m_container.invalidate(pendingReportCardsProvider);
     showTop();
     updateEnabled();
+    scrollIntoView(m_successBanner);  // the outcome shows at the top of the tab, far above the button
 }
 
 QCoro::Task<> ReportCardPrincipalScreen::downloadFinal() {
