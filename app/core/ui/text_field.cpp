@@ -111,8 +111,11 @@ void TextField::setMaxLength(int maxLength) {
 void TextField::installRules() {
     if (!m_edit->validator())
         m_edit->setValidator(new RuleValidator(this, m_edit));
-    // Re-apply to what is already there.
+    // Re-apply to what is already there. An empty field has nothing to clean, and leaving it alone keeps the
+    // expressions uncompiled until the first keystroke (a page's first frame then loads no regular expressions).
     const QString current = m_edit->text();
+    if (current.isEmpty())
+        return;
     if (const auto cleaned = filtered(current, QString()); cleaned && *cleaned != current)
         m_edit->setText(*cleaned);
 }
