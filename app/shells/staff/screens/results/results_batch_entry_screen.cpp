@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -13,6 +12,7 @@
 #include "core/format/text_format.h"
 #include "core/ui/button.h"
 #include "core/ui/circular_progress.h"
+#include "core/ui/click_surface.h"
 #include "core/ui/divider.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/elided_label.h"
@@ -156,18 +156,9 @@ void StudentScoreRow::setExpanded(bool expanded) {
 }
 
 bool StudentScoreRow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_header) {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            setExpanded(!m_expanded);
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
-                setExpanded(!m_expanded);
-                return true;
-            }
-        }
+    if (watched == m_header && clickSurface::togglesHeader(event)) {
+        setExpanded(!m_expanded);
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
