@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/screen_bench.h"
 #include "core/api/api_client.h"
 #include "core/auth/auth_providers.h"
 #include "core/ui/theme.h"
@@ -23,6 +24,8 @@
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
+using zorvi::bench::median;
+using zorvi::bench::settle;
 using zorvi::test::FakeBackend;
 using zorvi::test::FakeReply;
 
@@ -46,16 +49,6 @@ QByteArray recordsReply(int round) {
                            {"check_out_time", i % 2 ? Json("14:10:00") : Json(nullptr)}});
     }
     return QByteArray::fromStdString(Json{{"success", true}, {"records", records}}.dump());
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void settle(QWidget& window) {
-    QCoreApplication::processEvents();
-    static_cast<void>(window.grab());  // lays out and paints what is shown
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/screen_bench.h"
 #include "core/api/api_client.h"
 #include "core/auth/auth_providers.h"
 #include "core/db/app_database.h"
@@ -29,6 +30,8 @@
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
+using zorvi::bench::median;
+using zorvi::bench::settle;
 using zorvi::test::FakeBackend;
 using zorvi::test::FakeReply;
 
@@ -38,16 +41,6 @@ constexpr int kStudents = 60;
 constexpr int kComponents = 7;
 constexpr int kRounds = 9;
 const char* const kSlots[kComponents] = {"ca1", "ca2", "ca3", "project", "assignment", "attendance_score", "exam"};
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void settle(QWidget& window) {
-    QCoreApplication::processEvents();
-    static_cast<void>(window.grab());  // lays out and paints what is shown
-}
 
 double ms(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e6;

@@ -30,6 +30,12 @@ inline bool pressOnEnter(QAbstractButton& button, QKeyEvent* event) {
     return true;
 }
 
+// A header that opens and closes what it heads: any mouse release on it, or an activation key.
+inline bool togglesHeader(const QEvent* event) {
+    return event->type() == QEvent::MouseButtonRelease ||
+           (event->type() == QEvent::KeyPress && isActivationKey(static_cast<const QKeyEvent*>(event)));
+}
+
 // A left press starts a click (shown pressed); false when the event is not one.
 inline bool press(QWidget& widget, bool& pressed, QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -10,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/ui/button.h"
+#include "core/ui/click_surface.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_field.h"
@@ -86,18 +86,9 @@ AttendanceRecordEditor::AttendanceRecordEditor(const AttendanceRecord& record, Q
 }
 
 bool AttendanceRecordEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_header) {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            setExpanded(!m_expanded);
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-                setExpanded(!m_expanded);
-                return true;
-            }
-        }
+    if (watched == m_header && clickSurface::togglesHeader(event)) {
+        setExpanded(!m_expanded);
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "core/auth/auth_providers.h"
-#include "core/auth/router/router.h"
 #include "core/auth/token_store.h"
 #include "core/platform/platform_providers.h"
 #include "core/ui/card.h"
@@ -18,6 +17,7 @@
 #include "shells/student/widgets/loader_slot.h"
 #include "shells/student/widgets/network_image_cache.h"
 #include "shells/student/widgets/retryable_network_image.h"
+#include "shells/student/widgets/student_navigation.h"
 
 namespace zorvi {
 
@@ -148,16 +148,10 @@ QCoro::Task<> EssayPaperScreen::refreshPaper(ProviderContainer* container, qint6
 }
 
 void EssayPaperScreen::goBack() {
-    Navigator* navigator = rootNavigatorKey.currentNavigator();
-    if (navigator && navigator->router()->canPop()) {
-        navigator->router()->pop();
-    } else {
-        rootNavigatorKey.go(u"/student/exams"_s);
-    }
+    goBackOr(u"/student/exams"_s);
 }
 
 void EssayPaperScreen::showPaper(const AsyncValue<EssayPaper>& value) {
-    const bool busy = value.isLoading();
     if (value.hasValue() && !value.hasError() && !value.value().pageUrls.isEmpty()) {
         if (m_slot->kind() != LoaderSlot::Kind::Content || m_shown != value.value()) {
             m_shown = value.value();
@@ -167,13 +161,7 @@ void EssayPaperScreen::showPaper(const AsyncValue<EssayPaper>& value) {
     }
     m_shown.reset();
     m_urls.clear();
-    if (value.hasError()) {
-        m_slot->showFailure(value.error(), busy);
-    } else if (value.hasValue()) {
-        m_slot->showEmpty(busy);
-    } else {
-        m_slot->showLoading();
-    }
+    m_slot->showWithoutContent(value);
 }
 
 void EssayPaperScreen::rebuildPages() {

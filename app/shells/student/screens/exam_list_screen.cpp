@@ -5,7 +5,6 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
-#include "core/auth/router/router.h"
 #include "core/platform/platform_providers.h"
 #include "core/sync/sync_providers.h"
 #include "core/sync/widgets/sync_badge.h"
@@ -17,12 +16,11 @@
 #include "core/ui/page_scaffold.h"
 #include "core/ui/theme.h"
 #include "shells/shared/utils/logout_flow.h"
-#include "shells/student/data/friendly_error.h"
-#include "shells/student/data/start_retry.h"
 #include "shells/student/data/student_providers.h"
 #include "shells/student/widgets/loader_slot.h"
 #include "shells/student/widgets/start_error.h"
 #include "shells/student/widgets/start_tile.h"
+#include "shells/student/widgets/student_navigation.h"
 
 namespace zorvi {
 
@@ -33,12 +31,6 @@ namespace {
 const QColor kReady(0x2E, 0x7D, 0x32);
 const QColor kNotReady(0x9E, 0x9E, 0x9E);
 const QColor kHeaderBand(0xE8, 0xF5, 0xE9);
-
-void push(const QString& location) {
-    if (Navigator* navigator = rootNavigatorKey.currentNavigator()) {
-        navigator->router()->push(location);
-    }
-}
 
 }  // namespace
 
@@ -51,7 +43,7 @@ ExamListScreen::ExamListScreen(ProviderContainer& container, QWidget* parent)
     outer->addWidget(m_scaffold);
     m_practiceAction = m_scaffold->addAction(u"school"_s, u"Practice"_s);
     m_practiceAction->setObjectName(u"practiceAction"_s);
-    connect(m_practiceAction, &QToolButton::clicked, this, [] { push(u"/student/practice"_s); });
+    connect(m_practiceAction, &QToolButton::clicked, this, [] { pushPage(u"/student/practice"_s); });
     m_scaffold->addActionWidget(new SyncBadge(container));
     m_logOut = m_scaffold->addAction(u"logout"_s, u"Log out"_s);
     m_logOut->setObjectName(u"logOutButton"_s);
@@ -85,7 +77,7 @@ ExamListScreen::ExamListScreen(ProviderContainer& container, QWidget* parent)
     m_practiceButton = new Button(u"school"_s, u"Practice questions"_s, Button::Variant::Outlined);
     m_practiceButton->setObjectName(u"practiceButton"_s);
     m_practiceButton->setMinimumHeight(44);
-    connect(m_practiceButton, &QPushButton::clicked, this, [] { push(u"/student/practice"_s); });
+    connect(m_practiceButton, &QPushButton::clicked, this, [] { pushPage(u"/student/practice"_s); });
     practice->addWidget(m_practiceButton);
     column->addWidget(m_practiceBox);
 
@@ -194,7 +186,7 @@ QWidget* ExamListScreen::buildList(const QList<StudentExam>& exams) {
             auto* essay = new IconButton(u"description"_s, u"View essay paper"_s);
             essay->setObjectName(u"essayButton"_s);
             const QString location = u"/student/essay?examId="_s + QString::number(exam.id);
-            connect(essay, &QToolButton::clicked, this, [location] { push(location); });
+            connect(essay, &QToolButton::clicked, this, [location] { pushPage(location); });
             tile->addExtra(essay);
         }
         connect(tile, &StartTile::startRequested, this, [this, exam] { startExam(exam); });
@@ -241,39 +233,18 @@ QCoro::Task<> ExamListScreen::runStart(QPointer<ExamListScreen> self, StudentExa
     self->updateStarting();
 
     ProviderContainer* container = &self->m_container;
-    std::shared_ptr<StudentRepository> repository = container->read(studentRepositoryProvider);
-    std::optional<ApiResult<AttemptStart>> result;
-    QString thrown;
-    try {
-        QCoro::Task<ApiResult<AttemptStart>> guarded =
-            guardedRequest<AttemptStart>(container->read(clockProvider), [repository, requestId, examId, studentId] {
-                return repository->startAttempt(requestId, examId, studentId);
-            });
-        result = co_await guarded;
-    } catch (const std::exception& failure) {
-        thrown = friendlyError(failure);
-    }
+    QCoro::Task<StartReply> requesting = requestAttempt(container, requestId, examId, studentId);
+    StartReply reply = co_await requesting;
     if (!self) {
         co_return;
     }
     self->m_starting.reset();
     self->updateStarting();
-    const auto retry = [self, exam] {
+    finishStart(self, *container, std::move(reply), [self, exam] {
         if (self) {
             self->startExam(exam);
         }
-    };
-    if (!result) {
-        showStartError(self, thrown, retry);
-        co_return;
-    }
-    if (const ApiError* failure = result->errorIf()) {
-        showStartError(self, failure->message(), offerStartRetry(failure) ? std::function<void()>(retry) : nullptr);
-        co_return;
-    }
-    hideSnackBars(self);
-    container->read(activeAttemptProvider.controller())->set(std::move(*result).data());
-    push(u"/student/attempt"_s);
+    });
 }
 
 QCoro::Task<> ExamListScreen::confirmLogout() {

@@ -5,16 +5,14 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
-#include "core/auth/router/router.h"
 #include "core/platform/platform_providers.h"
 #include "core/ui/page_scaffold.h"
 #include "core/ui/theme.h"
-#include "shells/student/data/friendly_error.h"
-#include "shells/student/data/start_retry.h"
 #include "shells/student/data/student_providers.h"
 #include "shells/student/widgets/loader_slot.h"
 #include "shells/student/widgets/start_error.h"
 #include "shells/student/widgets/start_tile.h"
+#include "shells/student/widgets/student_navigation.h"
 
 namespace zorvi {
 
@@ -71,12 +69,7 @@ QList<StartTile*> PracticeScreen::tiles() const {
 }
 
 void PracticeScreen::goBack() {
-    Navigator* navigator = rootNavigatorKey.currentNavigator();
-    if (navigator && navigator->router()->canPop()) {
-        navigator->router()->pop();
-    } else {
-        rootNavigatorKey.go(u"/student/exams"_s);
-    }
+    goBackOr(u"/student/exams"_s);
 }
 
 void PracticeScreen::showStudent(const std::optional<Student>& student) {
@@ -113,7 +106,6 @@ QCoro::Task<> PracticeScreen::refreshOptions(ProviderContainer* container, qint6
 }
 
 void PracticeScreen::showOptions(const AsyncValue<PracticeOptions>& value) {
-    const bool busy = value.isLoading();
     if (value.hasValue() && !value.hasError() && !value.value().isEmpty()) {
         if (m_slot->kind() != LoaderSlot::Kind::Content || m_shown != value.value()) {
             m_shown = value.value();
@@ -123,13 +115,7 @@ void PracticeScreen::showOptions(const AsyncValue<PracticeOptions>& value) {
     }
     m_shown.reset();
     m_tiles.clear();
-    if (value.hasError()) {
-        m_slot->showFailure(value.error(), busy);
-    } else if (value.hasValue()) {
-        m_slot->showEmpty(busy);
-    } else {
-        m_slot->showLoading();
-    }
+    m_slot->showWithoutContent(value);
 }
 
 StartTile* PracticeScreen::addTile(qint64 key, const QString& title, const QString& subtitle, qint64 minutes) {
@@ -211,44 +197,21 @@ QCoro::Task<> PracticeScreen::runStart(QPointer<PracticeScreen> self, qint64 stu
     self->updateStarting();
 
     ProviderContainer* container = &self->m_container;
-    std::shared_ptr<StudentRepository> repository = container->read(studentRepositoryProvider);
     // A new id for every start, retries included: each practice is an attempt of its own.
     const QString requestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const StudentRepository::StartOptions options{u"practice"_s, subject, className};
-    std::optional<ApiResult<AttemptStart>> result;
-    QString thrown;
-    try {
-        QCoro::Task<ApiResult<AttemptStart>> guarded = guardedRequest<AttemptStart>(
-            container->read(clockProvider), [repository, requestId, examId, studentId, options] {
-                return repository->startAttempt(requestId, examId, studentId, options);
-            });
-        result = co_await guarded;
-    } catch (const std::exception& failure) {
-        thrown = friendlyError(failure);
-    }
+    QCoro::Task<StartReply> requesting =
+        requestAttempt(container, requestId, examId, studentId, {u"practice"_s, subject, className});
+    StartReply reply = co_await requesting;
     if (!self) {
         co_return;
     }
     self->m_starting.reset();
     self->updateStarting();
-    const auto retry = [self, studentId, examId, subject, className] {
+    finishStart(self, *container, std::move(reply), [self, studentId, examId, subject, className] {
         if (self) {
             self->start(studentId, examId, subject, className);
         }
-    };
-    if (!result) {
-        showStartError(self, thrown, retry);
-        co_return;
-    }
-    if (const ApiError* failure = result->errorIf()) {
-        showStartError(self, failure->message(), offerStartRetry(failure) ? std::function<void()>(retry) : nullptr);
-        co_return;
-    }
-    hideSnackBars(self);
-    container->read(activeAttemptProvider.controller())->set(std::move(*result).data());
-    if (Navigator* navigator = rootNavigatorKey.currentNavigator()) {
-        navigator->router()->push(u"/student/attempt"_s);
-    }
+    });
 }
 
 }  // namespace zorvi

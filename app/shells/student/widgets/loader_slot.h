@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/providers/async_value.h"
+
 class QVBoxLayout;
 
 namespace zorvi {
@@ -39,6 +41,17 @@ public:
     void showEmpty(bool busy);
     // Takes the content (the previous content is deleted).
     void showContent(QWidget* content);
+    // A loader's value that gives no content: its failure or the empty pane (busy while it reloads), or loading.
+    template <typename T>
+    void showWithoutContent(const AsyncValue<T>& value) {
+        if (value.hasError()) {
+            showFailure(value.error(), value.isLoading());
+        } else if (value.hasValue()) {
+            showEmpty(value.isLoading());
+        } else {
+            showLoading();
+        }
+    }
 
     RefreshableLoading* loadingPane() const;
     RefreshableMessage* messagePane() const;

@@ -31,6 +31,7 @@
 #include "shells/student/widgets/refreshable_loading.h"
 #include "shells/student/widgets/timer_chip.h"
 #include "tests/core/sync/outbox_test_rig.h"
+#include "tests/shells/student/screens/student_window_rig.h"
 #include "tests/support/memory_secure_storage.h"
 #include "tests/support/screenshots.h"
 
@@ -43,16 +44,6 @@ namespace {
 
 const QString kQuestions = u"/admin/cbt/attempts/12/questions"_s;
 
-QByteArray png(QColor color) {
-    QImage image(120, 80, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 QByteArray questionsReply(const QString& farImage) {
     Json q1{{"id", 101},
             {"question_text", ("What is H<sub>2</sub>O called?<br><img src=\"/img/beaker.png\"><img src=\"" +
@@ -64,49 +55,15 @@ QByteArray questionsReply(const QString& farImage) {
     return QByteArray::fromStdString(Json{{"success", true}, {"questions", {q1, q2, q3}}}.dump());
 }
 
-void applyThemeOnce() {
-    static bool done = false;
-    if (!done) {
-        Theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-        done = true;
-    }
+QByteArray png(QColor color) {
+    return zorvi::test::png(color, QSize(120, 80));
 }
 
 // A student's world: the fake school, a second host for outside images, the real outbox, a test clock, a
 // stored token, and a router with the exam list and the exam page in a window.
-struct ExamRig {
-    FakeBackend backend;
-    FakeBackend elsewhere;
-    QTemporaryDir dir;
-    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>([folder = dir.path()] { return folder; });
-    std::shared_ptr<ApiClient> api;
-    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>(QDateTime(QDate(2025, 3, 4), QTime(10, 0)));
-    std::shared_ptr<MemorySecureStorage> storage = std::make_shared<MemorySecureStorage>();
-    std::unique_ptr<ProviderContainer> container;
-    std::unique_ptr<Router> router;
-    QWidget window;
-    std::weak_ptr<ApiClient> client;
-
-    ExamRig() {
-        applyThemeOnce();
-        if (!backend.start() || !elsewhere.start()) {
-            qFatal("the fake backend did not start");
-        }
+struct ExamRig : StudentWindowRig {
+    ExamRig() : StudentWindowRig(QDateTime(QDate(2025, 3, 4), QTime(10, 0)), 7) {
         backend.setFallback(FakeReply::ok());
-        api =
-            std::make_shared<ApiClient>(backend.baseUrl(), ApiClient::UnauthorizedHandler{}, ApiClient::TokenReader{});
-        client = api;
-        storage->setEntry(u"auth_token"_s, u"token-1"_s);
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            appDatabaseProvider.overrideWithValue(db),
-            apiClientProvider.overrideWithValue(api),
-            baseUrlProvider.overrideWithValue(backend.baseUrl()),
-            secureStorageProvider.overrideWithValue(std::shared_ptr<SecureStorage>(storage)),
-            reachabilityProvider.overrideWithValue(std::shared_ptr<Reachability>(std::make_shared<FakeReachability>())),
-            clockProvider.overrideWithValue(std::shared_ptr<Clock>(clock)),
-        });
-        container->read(outboxOwnerProvider.controller())->set(u"student:7"_s);
-        container->read(currentShellScopeProvider.controller())->set(u"student"_s);
         backend.on("GET", kQuestions,
                    FakeReply::json(questionsReply(elsewhere.baseUrl().toString() + u"/img/far.png"_s)));
         // The school's images need the token.
@@ -115,31 +72,11 @@ struct ExamRig {
                                                                        : FakeReply::json(401, "{}");
         });
         elsewhere.on("GET", u"/img/far.png"_s, FakeReply::bytes(png(Qt::magenta), "image/png"));
-
-        router = std::make_unique<Router>(
-            QList<Route>{{u"/student/exams"_s,
-                          [](ProviderContainer&, const RouteState&) -> QWidget* { return new QLabel(u"My exams"_s); }},
-                         {u"/student/attempt"_s,
-                          [](ProviderContainer& c, const RouteState&) -> QWidget* { return new ExamTakingScreen(c); }}},
-            [](const RouteState&) { return std::optional<QString>(); }, u"/student/exams"_s);
-        rootNavigatorKey.bind(&router->navigator());
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new RouterView(*router, *container));
-        window.resize(900, 720);
-        window.show();
-    }
-
-    ~ExamRig() {
-        backend.releaseHeld();
-        rootNavigatorKey.unbind(&router->navigator());
-        for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            delete child;
-        }
-        router.reset();
-        container.reset();
-        api.reset();
-        static_cast<void>(QTest::qWaitFor([this] { return client.expired(); }, 10000));
+        mount({{u"/student/exams"_s,
+                [](ProviderContainer&, const RouteState&) -> QWidget* { return new QLabel(u"My exams"_s); }},
+               {u"/student/attempt"_s,
+                [](ProviderContainer& c, const RouteState&) -> QWidget* { return new ExamTakingScreen(c); }}},
+              u"/student/exams"_s, QSize(900, 720));
     }
 
     void open(int minutes = 30) {

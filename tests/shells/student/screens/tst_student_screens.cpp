@@ -39,6 +39,7 @@
 #include "shells/student/widgets/retryable_network_image.h"
 #include "shells/student/widgets/start_tile.h"
 #include "tests/core/db/db_test_util.h"
+#include "tests/shells/student/screens/student_window_rig.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/memory_secure_storage.h"
@@ -72,13 +73,7 @@ const QByteArray kStarted =
     R"({"success": true, "attempt_id": 77, "exam": {"id": 4, "subject": "Mathematics", "duration_minutes": 20}})";
 
 QByteArray png(QColor color) {
-    QImage image(120, 160, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return zorvi::test::png(color, QSize(120, 160));
 }
 
 Json bodyOf(const RecordedRequest& request) {
@@ -101,49 +96,12 @@ FakeReply heldJson(QByteArray body) {
     return reply;
 }
 
-void applyThemeOnce() {
-    static bool done = false;
-    if (!done) {
-        Theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-        done = true;
-    }
-}
-
 // A student's window: the fake school, a second host for outside images, the outbox database, a test clock,
 // a stored token, a snack-bar host, and a router with the student pages ("/student/attempt" a plain label).
-struct StudentRig {
-    FakeBackend backend;
-    FakeBackend elsewhere;
-    QTemporaryDir dir;
-    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>([folder = dir.path()] { return folder; });
-    std::shared_ptr<ApiClient> api;
-    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>(QDateTime(QDate(2026, 3, 4), QTime(10, 0)));
-    std::shared_ptr<MemorySecureStorage> storage = std::make_shared<MemorySecureStorage>();
-    std::unique_ptr<ProviderContainer> container;
-    std::unique_ptr<Router> router;
-    QWidget window;
+struct StudentRig : StudentWindowRig {
     SnackBarHost* snacks = nullptr;
-    std::weak_ptr<ApiClient> client;
 
-    explicit StudentRig(bool signedIn = true) {
-        applyThemeOnce();
-        if (!backend.start() || !elsewhere.start()) {
-            qFatal("the fake backend did not start");
-        }
-        api =
-            std::make_shared<ApiClient>(backend.baseUrl(), ApiClient::UnauthorizedHandler{}, ApiClient::TokenReader{});
-        client = api;
-        storage->setEntry(u"auth_token"_s, u"token-1"_s);
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            appDatabaseProvider.overrideWithValue(db),
-            apiClientProvider.overrideWithValue(api),
-            baseUrlProvider.overrideWithValue(backend.baseUrl()),
-            secureStorageProvider.overrideWithValue(std::shared_ptr<SecureStorage>(storage)),
-            reachabilityProvider.overrideWithValue(std::shared_ptr<Reachability>(std::make_shared<FakeReachability>())),
-            clockProvider.overrideWithValue(std::shared_ptr<Clock>(clock)),
-        });
-        container->read(outboxOwnerProvider.controller())->set(u"student:14"_s);
-        container->read(currentShellScopeProvider.controller())->set(u"student"_s);
+    explicit StudentRig(bool signedIn = true) : StudentWindowRig(QDateTime(QDate(2026, 3, 4), QTime(10, 0)), 14) {
         if (signedIn) {
             signInStudent(*container, kStudent);
         }
@@ -159,43 +117,20 @@ struct StudentRig {
                 return label;
             };
         };
-        router = std::make_unique<Router>(
-            QList<Route>{
-                {u"/login"_s, stub(u"adultLogin"_s)},
-                {u"/student/login"_s,
-                 [](ProviderContainer& c, const RouteState&) -> QWidget* { return new StudentLoginScreen(c); }},
-                {u"/student/exams"_s,
-                 [](ProviderContainer& c, const RouteState&) -> QWidget* { return new ExamListScreen(c); }},
-                {u"/student/attempt"_s, stub(u"attemptPage"_s)},
-                {u"/student/practice"_s,
-                 [](ProviderContainer& c, const RouteState&) -> QWidget* { return new PracticeScreen(c); }},
-                {u"/student/essay"_s,
-                 [](ProviderContainer& c, const RouteState& state) -> QWidget* {
-                     return new EssayPaperScreen(c, state.intParameter(u"examId"_s));
-                 }}},
-            [](const RouteState&) { return std::optional<QString>(); }, start);
-        rootNavigatorKey.bind(&router->navigator());
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new RouterView(*router, *container));
-        window.resize(800, 640);
-        window.show();
+        mount({{u"/login"_s, stub(u"adultLogin"_s)},
+               {u"/student/login"_s,
+                [](ProviderContainer& c, const RouteState&) -> QWidget* { return new StudentLoginScreen(c); }},
+               {u"/student/exams"_s,
+                [](ProviderContainer& c, const RouteState&) -> QWidget* { return new ExamListScreen(c); }},
+               {u"/student/attempt"_s, stub(u"attemptPage"_s)},
+               {u"/student/practice"_s,
+                [](ProviderContainer& c, const RouteState&) -> QWidget* { return new PracticeScreen(c); }},
+               {u"/student/essay"_s,
+                [](ProviderContainer& c, const RouteState& state) -> QWidget* {
+                    return new EssayPaperScreen(c, state.intParameter(u"examId"_s));
+                }}},
+              start, QSize(800, 640));
         snacks = SnackBarHost::install(&window, *clock);
-    }
-
-    ~StudentRig() {
-        backend.releaseHeld();
-        ModalOverlay::closeAll(&window);
-        if (router) {
-            rootNavigatorKey.unbind(&router->navigator());
-        }
-        for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            delete child;
-        }
-        router.reset();
-        container.reset();
-        api.reset();
-        static_cast<void>(QTest::qWaitFor([this] { return client.expired(); }, 10000));
     }
 
     // The page shown (a page that left the router may linger hidden until deleted).

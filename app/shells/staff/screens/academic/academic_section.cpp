@@ -203,6 +203,52 @@ QCoro::Task<bool> AcademicSection::confirm(QString title, QString text, QString 
     return AlertDialog::confirm(this, std::move(title), std::move(text), std::move(confirmLabel), destructive);
 }
 
+QCoro::Task<> AcademicSection::applyChange(Change change, bool reloadAnyway) {
+    QPointer<AcademicSection> self(this);
+    const std::shared_ptr<const AcademicApi> api = m_api;
+    QCoro::Task<AcademicResult<QString>> call = change(*api);
+    const AcademicResult<QString> result = co_await call;
+    if (!self) {
+        co_return;
+    }
+    report(result.isOk() ? result.data() : shownFailureText(result.errorText()), !result.isOk());
+    if (result.isOk() || reloadAnyway) {
+        co_await load();
+    }
+}
+
+QCoro::Task<> AcademicSection::applyAssignment(Change change, std::function<void()> clearChoices, bool reloadAnyway) {
+    QPointer<AcademicSection> self(this);
+    m_assigning = true;
+    render(false);
+    const std::shared_ptr<const AcademicApi> api = m_api;
+    QCoro::Task<AcademicResult<QString>> call = change(*api);
+    const AcademicResult<QString> result = co_await call;
+    if (!self) {
+        co_return;
+    }
+    m_assigning = false;
+    if (result.isOk()) {
+        clearChoices();
+    }
+    render(false);
+    report(result.isOk() ? result.data() : shownFailureText(result.errorText()), !result.isOk());
+    if (result.isOk() || reloadAnyway) {
+        co_await load();
+    }
+}
+
+QCoro::Task<> AcademicSection::removeAfterConfirming(QString title, QString text, Change change) {
+    QPointer<AcademicSection> self(this);
+    QCoro::Task<bool> asking = confirm(std::move(title), std::move(text), u"Remove"_s, true);
+    const bool confirmed = co_await asking;
+    if (!self || !confirmed) {
+        co_return;
+    }
+    QCoro::Task<> applying = applyChange(std::move(change));
+    co_await applying;
+}
+
 Card* AcademicSection::rowCard(QWidget* badge, const QString& title, const QString& subtitle,
                                QList<QWidget*> trailing) {
     auto* card = new Card(Card::Style::Outlined);

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -85,6 +86,16 @@ protected:
     // The outcome snack bar: replaces the one shown; error style on the theme's error colour.
     void report(const QString& text, bool error);
     QCoro::Task<bool> confirm(QString title, QString text, QString confirmLabel, bool destructive);
+
+    // One write to the server, made by the section's api.
+    using Change = std::function<QCoro::Task<AcademicResult<QString>>(const AcademicApi&)>;
+    // Makes the change, tells its outcome and reloads the list when it was made (or when reloadAnyway: an
+    // earlier step already changed the server).
+    QCoro::Task<> applyChange(Change change, bool reloadAnyway = false);
+    // The same with the "Assign" button busy; clearChoices runs when the assignment was made.
+    QCoro::Task<> applyAssignment(Change change, std::function<void()> clearChoices, bool reloadAnyway = false);
+    // Asks first (a destructive "Remove"), then applies the change.
+    QCoro::Task<> removeAfterConfirming(QString title, QString text, Change change);
 
     // A list card: a leading badge, a title, a subtitle (hidden when empty) and trailing buttons.
     static Card* rowCard(QWidget* badge, const QString& title, const QString& subtitle, QList<QWidget*> trailing);

@@ -176,7 +176,6 @@ Card* ClassTeachersSection::cardFor(const Json& row) {
 }
 
 QCoro::Task<> ClassTeachersSection::assign() {
-    QPointer<ClassTeachersSection> self(this);
     if (!m_chosenTeacher) {
         report(u"Pick a teacher first."_s, true);
         co_return;
@@ -186,23 +185,11 @@ QCoro::Task<> ClassTeachersSection::assign() {
         co_return;
     }
     const QString className = unassigned.contains(m_chosenClass) ? m_chosenClass : unassigned.first();
-    m_assigning = true;
-    render(false);
-    const std::shared_ptr<const AcademicApi> api = m_api;
-    QCoro::Task<AcademicResult<QString>> call = api->assignClassTeacher(className, m_chosenTeacher->id);
-    const AcademicResult<QString> result = co_await call;
-    if (!self) {
-        co_return;
-    }
-    m_assigning = false;
-    if (result.isOk()) {
-        m_chosenTeacher.reset();
-    }
-    render(false);
-    report(result.isOk() ? result.data() : shownFailureText(result.errorText()), !result.isOk());
-    if (result.isOk()) {
-        co_await load();
-    }
+    const qint64 teacherId = m_chosenTeacher->id;
+    QCoro::Task<> assigning = applyAssignment(
+        [className, teacherId](const AcademicApi& api) { return api.assignClassTeacher(className, teacherId); },
+        [this] { m_chosenTeacher.reset(); });
+    co_await assigning;
 }
 
 QCoro::Task<> ClassTeachersSection::edit(Json row) {
@@ -251,42 +238,24 @@ QCoro::Task<> ClassTeachersSection::edit(Json row) {
         report(u"No changes."_s, false);
         co_return;
     }
-    const std::shared_ptr<const AcademicApi> api = m_api;
-    QCoro::Task<AcademicResult<QString>> call = api->updateClassTeacher(*id, newClass, newTeacher);
-    const AcademicResult<QString> result = co_await call;
-    if (!self) {
-        co_return;
-    }
-    report(result.isOk() ? result.data() : shownFailureText(result.errorText()), !result.isOk());
-    if (result.isOk()) {
-        co_await load();
-    }
+    const qint64 assignmentId = *id;
+    QCoro::Task<> updating = applyChange([assignmentId, newClass, newTeacher](const AcademicApi& api) {
+        return api.updateClassTeacher(assignmentId, newClass, newTeacher);
+    });
+    co_await updating;
 }
 
 QCoro::Task<> ClassTeachersSection::remove(Json row) {
-    QPointer<ClassTeachersSection> self(this);
     const std::optional<qint64> id = rowInt(row, "id");
     if (!id) {
         co_return;
     }
-    QCoro::Task<bool> asking = confirm(
+    const qint64 assignmentId = *id;
+    QCoro::Task<> removing = removeAfterConfirming(
         u"Remove class teacher?"_s,
         rowText(row, "full_name") + u" will no longer be the class teacher of "_s + rowText(row, "class_name") + u'.',
-        u"Remove"_s, true);
-    const bool confirmed = co_await asking;
-    if (!self || !confirmed) {
-        co_return;
-    }
-    const std::shared_ptr<const AcademicApi> api = m_api;
-    QCoro::Task<AcademicResult<QString>> call = api->removeClassTeacher(*id);
-    const AcademicResult<QString> result = co_await call;
-    if (!self) {
-        co_return;
-    }
-    report(result.isOk() ? result.data() : shownFailureText(result.errorText()), !result.isOk());
-    if (result.isOk()) {
-        co_await load();
-    }
+        [assignmentId](const AcademicApi& api) { return api.removeClassTeacher(assignmentId); });
+    co_await removing;
 }
 
 }  // namespace zorvi

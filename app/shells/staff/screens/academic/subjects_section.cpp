@@ -178,7 +178,6 @@ Card* SubjectsSection::cardFor(const Json& row) {
 }
 
 QCoro::Task<> SubjectsSection::assign() {
-    QPointer<SubjectsSection> self(this);
     const std::optional<Json> subject = subjectById(m_chosenSubject);
     if (!subject || !m_chosenTeacher) {
         report(u"Pick both a subject and a teacher."_s, true);
@@ -197,49 +196,25 @@ QCoro::Task<> SubjectsSection::assign() {
         report(teacher.name + u" already teaches "_s + subjectName + u'.', true);
         co_return;
     }
-    m_assigning = true;
-    render(false);
-    const std::shared_ptr<const AcademicApi> api = m_api;
-    QCoro::Task<AcademicResult<QString>> assigning = api->assignSubjectTeacher(*subjectId, teacher.id);
-    const AcademicResult<QString> result = co_await assigning;
-    if (!self) {
-        co_return;
-    }
-    m_assigning = false;
-    if (result.isOk()) {
-        m_chosenTeacher.reset();
-    }
-    render(false);
-    report(result.isOk() ? result.data() : shownFailureText(result.errorText()), !result.isOk());
-    if (result.isOk()) {
-        co_await load();
-    }
+    const qint64 chosenSubject = *subjectId;
+    QCoro::Task<> assigning =
+        applyAssignment([chosenSubject, teacher](
+                            const AcademicApi& api) { return api.assignSubjectTeacher(chosenSubject, teacher.id); },
+                        [this] { m_chosenTeacher.reset(); });
+    co_await assigning;
 }
 
 QCoro::Task<> SubjectsSection::remove(Json row) {
-    QPointer<SubjectsSection> self(this);
     const std::optional<qint64> subjectId = rowInt(row, "id");
     if (!subjectId) {
         co_return;
     }
-    QCoro::Task<bool> asking =
-        confirm(u"Remove teacher?"_s,
-                rowText(row, "full_name") + u" will no longer teach "_s + rowText(row, "subject_name") + u'.',
-                u"Remove"_s, true);
-    const bool confirmed = co_await asking;
-    if (!self || !confirmed) {
-        co_return;
-    }
-    const std::shared_ptr<const AcademicApi> api = m_api;
-    QCoro::Task<AcademicResult<QString>> removing = api->removeSubjectTeacher(*subjectId);
-    const AcademicResult<QString> result = co_await removing;
-    if (!self) {
-        co_return;
-    }
-    report(result.isOk() ? result.data() : shownFailureText(result.errorText()), !result.isOk());
-    if (result.isOk()) {
-        co_await load();
-    }
+    const qint64 id = *subjectId;
+    QCoro::Task<> removing = removeAfterConfirming(
+        u"Remove teacher?"_s,
+        rowText(row, "full_name") + u" will no longer teach "_s + rowText(row, "subject_name") + u'.',
+        [id](const AcademicApi& api) { return api.removeSubjectTeacher(id); });
+    co_await removing;
 }
 
 QCoro::Task<> SubjectsSection::addSubject() {

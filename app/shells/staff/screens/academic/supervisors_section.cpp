@@ -132,50 +132,28 @@ QCoro::Task<> SupervisorsSection::assign() {
         }
         removedOld = true;
     }
-    m_assigning = true;
-    render(false);
-    QCoro::Task<AcademicResult<QString>> assigning = api->assignSupervisor(teacher.id, supervisor.id);
-    const AcademicResult<QString> result = co_await assigning;
-    if (!self) {
-        co_return;
-    }
-    m_assigning = false;
-    if (result.isOk()) {
-        m_chosenTeacher.reset();
-        m_chosenSupervisor.reset();
-    }
-    render(false);
-    report(result.isOk() ? result.data() : shownFailureText(result.errorText()), !result.isOk());
-    if (result.isOk() || removedOld) {
-        co_await load();
-    }
+    QCoro::Task<> assigning = applyAssignment(
+        [teacher, supervisor](const AcademicApi& api) { return api.assignSupervisor(teacher.id, supervisor.id); },
+        [this] {
+            m_chosenTeacher.reset();
+            m_chosenSupervisor.reset();
+        },
+        removedOld);
+    co_await assigning;
 }
 
 QCoro::Task<> SupervisorsSection::remove(Json row) {
-    QPointer<SupervisorsSection> self(this);
     const std::optional<qint64> teacherId = rowInt(row, "teacher_id");
     if (!teacherId) {
         co_return;
     }
-    QCoro::Task<bool> asking =
-        confirm(u"Remove supervisor?"_s,
-                u"All supervisors assigned to "_s + rowText(row, "teacher_name") + u" will be removed (including "_s +
-                    rowText(row, "supervisor_name") + u")."_s,
-                u"Remove"_s, true);
-    const bool confirmed = co_await asking;
-    if (!self || !confirmed) {
-        co_return;
-    }
-    const std::shared_ptr<const AcademicApi> api = m_api;
-    QCoro::Task<AcademicResult<QString>> removing = api->removeSupervisor(*teacherId);
-    const AcademicResult<QString> result = co_await removing;
-    if (!self) {
-        co_return;
-    }
-    report(result.isOk() ? result.data() : shownFailureText(result.errorText()), !result.isOk());
-    if (result.isOk()) {
-        co_await load();
-    }
+    const qint64 id = *teacherId;
+    QCoro::Task<> removing =
+        removeAfterConfirming(u"Remove supervisor?"_s,
+                              u"All supervisors assigned to "_s + rowText(row, "teacher_name") +
+                                  u" will be removed (including "_s + rowText(row, "supervisor_name") + u")."_s,
+                              [id](const AcademicApi& api) { return api.removeSupervisor(id); });
+    co_await removing;
 }
 
 }  // namespace zorvi

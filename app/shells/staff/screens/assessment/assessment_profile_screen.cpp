@@ -518,14 +518,22 @@ QCoro::Task<> AssessmentProfileScreen::loadProfile(QString key) {
     updatePage();
 }
 
+bool AssessmentProfileScreen::checkDraft() {
+    const QStringList problems = m_draft.validate();
+    if (problems.isEmpty()) {
+        return true;
+    }
+    m_actionError = problems.join(u'\n');
+    updateActionBar();
+    return false;
+}
+
 QCoro::Task<> AssessmentProfileScreen::saveProfile() {
     QPointer<AssessmentProfileScreen> self(this);
     if (!m_selected) {
         co_return;
     }
-    if (const QStringList problems = m_draft.validate(); !problems.isEmpty()) {
-        m_actionError = problems.join(u'\n');
-        updateActionBar();
+    if (!checkDraft()) {
         co_return;
     }
     const QString key = *m_selected;
@@ -629,9 +637,7 @@ QCoro::Task<> AssessmentProfileScreen::preview() {
     if (!m_selected) {
         co_return;
     }
-    if (const QStringList problems = m_draft.validate(); !problems.isEmpty()) {
-        m_actionError = problems.join(u'\n');
-        updateActionBar();
+    if (!checkDraft()) {
         co_return;
     }
     const QString section = *m_selected;

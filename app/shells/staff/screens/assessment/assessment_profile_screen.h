@@ -100,6 +100,8 @@ private:
     // Page frame.
     void updatePage();
     void updateActionBar();
+    // Shows what is wrong with the draft in the action bar; true when nothing is.
+    bool checkDraft();
     void updateSectionsCard();
     void updateProfileCard();
     void updateFreezesCard();

@@ -2,12 +2,9 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "core/ui/card.h"
-#include "core/ui/circular_progress.h"
 #include "core/ui/divider.h"
 #include "core/ui/empty_state.h"
 #include "core/ui/linear_progress.h"
@@ -16,6 +13,7 @@
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/screens/qr/qr_bulk_action.h"
+#include "shells/staff/screens/qr/qr_load_pages.h"
 #include "shells/staff/screens/qr/qr_pieces.h"
 #include "shells/staff/widgets/staff_button.h"
 #include "shells/staff/widgets/staff_page_padding.h"
@@ -25,8 +23,6 @@ namespace zorvi {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-enum Page { Loading, Failed, Shown };
 
 QColor bandColor(QrCoverageBand band) {
     switch (band) {
@@ -94,21 +90,10 @@ QWidget* coverageRow(const QrClassCoverage& row) {
 QrDashboardTab::QrDashboardTab(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
     setObjectName(u"QrDashboardTab"_s);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_stack = new QStackedWidget;
-    outer->addWidget(m_stack);
-
-    auto* loading = new QWidget;
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new CircularProgress, 0, Qt::AlignCenter);
-    m_stack->addWidget(loading);
-
     m_error = new EmptyState(u"error_outline"_s, u"Could not load the QR dashboard."_s);
     m_error->setIconName(u"error_outline"_s);
     m_error->setAction(u"Retry"_s, u"refresh"_s);
     connect(m_error, &EmptyState::actionTriggered, this, [this] { m_container.invalidate(qrStatusProvider); });
-    m_stack->addWidget(m_error);
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -136,12 +121,10 @@ QrDashboardTab::QrDashboardTab(ProviderContainer& container, QWidget* parent)
     connect(m_retry, &QPushButton::clicked, this, [this] { retryFailed(); });
     column->addWidget(m_retry);
     column->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    m_stack->addWidget(scroll);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QrLoadPages(m_error, m_error, content);
+    outer->addWidget(m_pages);
 
     m_subscription = container.listen(
         qrStatusProvider, [this](const AsyncValue<QrStatusResponse>& next) { show(next); }, true);
@@ -150,18 +133,8 @@ QrDashboardTab::QrDashboardTab(ProviderContainer& container, QWidget* parent)
 void QrDashboardTab::show(const AsyncValue<QrStatusResponse>& value) {
     if (value.hasValue()) {
         showStatus(value.value());
-        m_state = State::Shown;
-        m_stack->setCurrentIndex(Shown);
-    } else if (value.hasError()) {
-        // A retry keeps the failure on screen until the new answer is in.
-        m_error->setMessage(value.error());
-        m_error->actionButton()->setEnabled(!value.isLoading());
-        m_state = State::Failed;
-        m_stack->setCurrentIndex(Failed);
-    } else {
-        m_state = State::Loading;
-        m_stack->setCurrentIndex(Loading);
     }
+    m_pages->showState(value);
 }
 
 void QrDashboardTab::showStatus(const QrStatusResponse& status) {

@@ -5,10 +5,10 @@
 
 #include "core/providers/provider_container.h"
 #include "shells/staff/data/qr_records.h"
+#include "shells/staff/screens/qr/qr_load_pages.h"
 #include "shells/staff/screens/staff_destinations.h"
 
 class QLabel;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace zorvi {
@@ -21,11 +21,11 @@ class StaffButton;
 class QrDashboardTab : public QWidget, public StaffRefreshable {
     Q_OBJECT
 public:
-    enum class State { Loading, Failed, Shown };
+    using State = QrLoadPages::State;
 
     explicit QrDashboardTab(ProviderContainer& container, QWidget* parent = nullptr);
 
-    State state() const { return m_state; }
+    State state() const { return m_pages->state(); }
     bool isBusy() const { return m_busy; }
     EmptyState* errorView() const { return m_error; }
     StaffButton* generateButton() const { return m_generate; }
@@ -47,9 +47,8 @@ private:
     void setBusy(bool busy);
 
     ProviderContainer& m_container;
-    State m_state = State::Loading;
     bool m_busy = false;
-    QStackedWidget* m_stack = nullptr;
+    QrLoadPages* m_pages = nullptr;
     EmptyState* m_error = nullptr;
     QVBoxLayout* m_tiles = nullptr;
     QWidget* m_coverage = nullptr;

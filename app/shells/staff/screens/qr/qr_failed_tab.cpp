@@ -4,13 +4,11 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/ui/alert_dialog.h"
 #include "core/ui/card.h"
-#include "core/ui/circular_progress.h"
 #include "core/ui/empty_state.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/status_pill.h"
@@ -19,6 +17,7 @@
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/screens/qr/qr_bulk_action.h"
+#include "shells/staff/screens/qr/qr_load_pages.h"
 #include "shells/staff/screens/qr/qr_pieces.h"
 #include "shells/staff/widgets/staff_button.h"
 #include "shells/staff/widgets/staff_page_padding.h"
@@ -28,8 +27,6 @@ namespace zorvi {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-enum Page { Loading, Failed, Shown };
 
 QString plural(qsizetype n, const QString& one, const QString& many) {
     return QString::number(n) + u' ' + (n == 1 ? one : many);
@@ -74,16 +71,6 @@ Card* rowCard(const QrFailedDelivery& row) {
 
 QrFailedTab::QrFailedTab(ProviderContainer& container, QWidget* parent) : QWidget(parent), m_container(container) {
     setObjectName(u"QrFailedTab"_s);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_stack = new QStackedWidget;
-    outer->addWidget(m_stack);
-
-    auto* loading = new QWidget;
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new CircularProgress, 0, Qt::AlignCenter);
-    m_stack->addWidget(loading);
-
     m_error = new EmptyState(u"error_outline"_s, u"Could not load failed deliveries."_s);
     m_error->setAction(u"Retry"_s);
     connect(m_error, &EmptyState::actionTriggered, this,
@@ -92,7 +79,6 @@ QrFailedTab::QrFailedTab(ProviderContainer& container, QWidget* parent) : QWidge
     errorScroll->setWidgetResizable(true);
     errorScroll->setFrameShape(QFrame::NoFrame);
     errorScroll->setWidget(m_error);
-    m_stack->addWidget(errorScroll);
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -153,12 +139,10 @@ QrFailedTab::QrFailedTab(ProviderContainer& container, QWidget* parent) : QWidge
     column->addWidget(rows);
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    m_stack->addWidget(scroll);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QrLoadPages(m_error, errorScroll, content);
+    outer->addWidget(m_pages);
 
     m_subscription = container.listen(
         qrFailedDeliveriesProvider, [this](const AsyncValue<QList<QrFailedDelivery>>& next) { show(next); }, true);
@@ -167,17 +151,8 @@ QrFailedTab::QrFailedTab(ProviderContainer& container, QWidget* parent) : QWidge
 void QrFailedTab::show(const AsyncValue<QList<QrFailedDelivery>>& value) {
     if (value.hasValue()) {
         showQueue(value.value());
-        m_state = State::Shown;
-        m_stack->setCurrentIndex(Shown);
-    } else if (value.hasError()) {
-        m_error->setMessage(value.error());
-        m_error->actionButton()->setEnabled(!value.isLoading());
-        m_state = State::Failed;
-        m_stack->setCurrentIndex(Failed);
-    } else {
-        m_state = State::Loading;
-        m_stack->setCurrentIndex(Loading);
     }
+    m_pages->showState(value);
 }
 
 void QrFailedTab::showQueue(const QList<QrFailedDelivery>& rows) {

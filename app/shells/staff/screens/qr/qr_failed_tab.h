@@ -6,10 +6,10 @@
 
 #include "core/providers/provider_container.h"
 #include "shells/staff/data/qr_records.h"
+#include "shells/staff/screens/qr/qr_load_pages.h"
 #include "shells/staff/screens/staff_destinations.h"
 
 class QLabel;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace zorvi {
@@ -23,11 +23,11 @@ class StaffButton;
 class QrFailedTab : public QWidget, public StaffRefreshable {
     Q_OBJECT
 public:
-    enum class State { Loading, Failed, Shown };
+    using State = QrLoadPages::State;
 
     explicit QrFailedTab(ProviderContainer& container, QWidget* parent = nullptr);
 
-    State state() const { return m_state; }
+    State state() const { return m_pages->state(); }
     bool isBusy() const { return m_busy; }
     EmptyState* errorView() const { return m_error; }
     QLabel* introTitle() const { return m_introTitle; }
@@ -51,10 +51,9 @@ private:
     void setBusy(bool busy);
 
     ProviderContainer& m_container;
-    State m_state = State::Loading;
     bool m_busy = false;
     QList<QrFailedDelivery> m_queue;
-    QStackedWidget* m_stack = nullptr;
+    QrLoadPages* m_pages = nullptr;
     EmptyState* m_error = nullptr;
     QLabel* m_introTitle = nullptr;
     QWidget* m_nothing = nullptr;

@@ -2,11 +2,13 @@
 
 // Pieces both report-card tabs show: section headings, the comment counter and the signature controls.
 
+#include <QCoroTask>
 #include <QLabel>
 #include <QString>
 #include <QWidget>
 #include <optional>
 
+#include "core/providers/provider_container.h"
 #include "shells/staff/data/report_card_records.h"
 
 class QVBoxLayout;
@@ -28,14 +30,15 @@ public:
     void setComment(const QString& comment);
 };
 
-// The signature on file, the picked image and the upload; the tab owns the state and reacts to the signals.
+// Whose signature a section keeps on file: the class teacher's or the approver's.
+enum class SignatureOwner { Teacher, Principal };
+
+// The signature on file, the picked image and its upload for the signed-in staff member; the tab reports a
+// finished upload in its own banner.
 class SignatureSection : public QWidget {
     Q_OBJECT
 public:
-    SignatureSection(QLabel* heading, QWidget* parent = nullptr);
-
-    void showState(bool onFile, const std::optional<PickedSignatureFile>& picked, bool uploading,
-                   const std::optional<QString>& error);
+    SignatureSection(ProviderContainer& container, SignatureOwner owner, QLabel* heading, QWidget* parent = nullptr);
 
     Banner* onFileNote() const { return m_onFile; }
     StaffButton* chooseButton() const { return m_choose; }
@@ -44,12 +47,22 @@ public:
     StaffButton* uploadButton() const { return m_upload; }
     QLabel* errorLabel() const { return m_error; }
 
+    QCoro::Task<> pick();
+    QCoro::Task<> upload();
+
 Q_SIGNALS:
-    void pickRequested();
-    void clearRequested();
-    void uploadRequested();
+    void uploaded();
 
 private:
+    void showState();
+
+    ProviderContainer& m_container;
+    SignatureOwner m_owner;
+    std::optional<PickedSignatureFile> m_picked;
+    bool m_uploading = false;
+    std::optional<QString> m_errorText;
+    Subscription m_onFileSub;
+
     Banner* m_onFile = nullptr;
     StaffButton* m_choose = nullptr;
     QWidget* m_pickedBox = nullptr;

@@ -14,7 +14,6 @@
 #include "core/auth/auth_providers.h"
 #include "core/desktop/desktop_providers.h"
 #include "core/format/text_format.h"
-#include "core/platform/file_dialog.h"
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
 #include "core/ui/card.h"
@@ -127,12 +126,11 @@ ReportCardPrincipalScreen::ReportCardPrincipalScreen(ProviderContainer& containe
     column->setContentsMargins(staffPagePadding());
     column->setSpacing(12);
 
-    m_signature = new SignatureSection(reportCardSectionLabel(u"Your signature"_s));
-    connect(m_signature, &SignatureSection::pickRequested, this, [this] { pickSignature(); });
-    connect(m_signature, &SignatureSection::uploadRequested, this, [this] { uploadSignature(); });
-    connect(m_signature, &SignatureSection::clearRequested, this, [this] {
-        m_picked.reset();
-        showSignature();
+    m_signature =
+        new SignatureSection(m_container, SignatureOwner::Principal, reportCardSectionLabel(u"Your signature"_s));
+    connect(m_signature, &SignatureSection::uploaded, this, [this] {
+        m_success = u"Signature uploaded."_s;
+        showTop();
     });
     column->addWidget(m_signature);
     column->addWidget(new Divider);
@@ -277,13 +275,10 @@ ReportCardPrincipalScreen::ReportCardPrincipalScreen(ProviderContainer& containe
 
     m_pendingSub = m_container.listen(
         pendingReportCardsProvider, [this](const AsyncValue<QList<PendingReportCard>>&) { showPending(); }, false);
-    m_signatureSub = m_container.listen(
-        principalSignatureProvider, [this](const AsyncValue<bool>&) { showSignature(); }, false);
     m_counter->setComment(QString());
     showPending();
     showTop();
     showReview();
-    showSignature();
 
     QTimer::singleShot(0, this, [this] {
         const AsyncValue<AuthSession> session = m_container.read(authSessionProvider);
@@ -436,12 +431,6 @@ void ReportCardPrincipalScreen::showPosition() {
     m_commentHeading->setText((position.isEmpty() ? u"Principal"_s : position) + u"'s comment (required)"_s);
 }
 
-void ReportCardPrincipalScreen::showSignature() {
-    const AsyncValue<bool> onFile = m_container.read(principalSignatureProvider);
-    m_signature->showState(onFile.hasValue() && !onFile.hasError() && onFile.value(), m_picked, m_uploading,
-                           m_signatureError);
-}
-
 void ReportCardPrincipalScreen::updateEnabled() {
     for (ListTile* tile : std::as_const(m_tiles)) {
         tile->setEnabled(!m_loadingDraft);
@@ -569,67 +558,6 @@ QCoro::Task<> ReportCardPrincipalScreen::downloadFinal() {
         return []() -> QCoro::Task<> { co_return; }();
     }
     return openBytes(this, &m_container, *m_finalPdf, m_finalName.value_or(u"report_card.pdf"_s));
-}
-
-QCoro::Task<> ReportCardPrincipalScreen::pickSignature() {
-    if (m_uploading) {
-        co_return;
-    }
-    std::shared_ptr<FileDialog> dialog = m_container.read(fileDialogProvider);
-    QPointer<ReportCardPrincipalScreen> self(this);
-    std::optional<PickedFile> picked;
-    bool failed = false;
-    try {
-        QCoro::Task<std::optional<PickedFile>> picking =
-            dialog->openFile(u"Choose signature image"_s, {u"png"_s, u"jpg"_s, u"jpeg"_s});
-        picked = co_await picking;
-    } catch (const std::exception&) {
-        failed = true;
-    }
-    if (!self) {
-        co_return;
-    }
-    if (failed) {
-        m_signatureError = u"Could not open the file picker."_s;
-    } else if (picked) {
-        m_picked = PickedSignatureFile{picked->path, picked->name, picked->size};
-        m_signatureError.reset();
-    }
-    showSignature();
-}
-
-QCoro::Task<> ReportCardPrincipalScreen::uploadSignature() {
-    if (!m_picked || m_uploading) {
-        co_return;
-    }
-    const std::optional<qint64> staffId = staffIdOf(m_container.read(authSessionProvider));
-    if (!staffId) {
-        m_signatureError = u"Your account is not linked to a staff record."_s;
-        showSignature();
-        co_return;
-    }
-    const PickedSignatureFile file = *m_picked;
-    m_uploading = true;
-    m_signatureError.reset();
-    showSignature();
-    QPointer<ReportCardPrincipalScreen> self(this);
-    std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    QCoro::Task<ApiResult<Json>> call =
-        repository->uploadPrincipalSignature(QString::number(*staffId), LocalFile{file.path, file.name});
-    const ApiResult<Json> result = co_await call;
-    if (!self) {
-        co_return;
-    }
-    m_uploading = false;
-    if (const ApiError* error = result.errorIf()) {
-        m_signatureError = error->message();
-    } else {
-        m_picked.reset();
-        m_success = u"Signature uploaded."_s;
-        m_container.invalidate(principalSignatureProvider);
-        showTop();
-    }
-    showSignature();
 }
 
 QCoro::Task<> ReportCardPrincipalScreen::refresh() {

@@ -65,8 +65,6 @@ public:
     QCoro::Task<> approve();
     void closeDraft();
     QCoro::Task<> downloadFinal();
-    QCoro::Task<> pickSignature();
-    QCoro::Task<> uploadSignature();
     QCoro::Task<> refresh() override;
 
 private:
@@ -74,15 +72,11 @@ private:
     void showTop();
     void showReview();
     void showPosition();
-    void showSignature();
     void updateEnabled();
     AssessmentProfile profileFor(const QString& className) const;
 
     ProviderContainer& m_container;
     std::optional<ReportCardDraft> m_draft;
-    std::optional<PickedSignatureFile> m_picked;
-    bool m_uploading = false;
-    std::optional<QString> m_signatureError;
     bool m_loadingDraft = false;
     bool m_approving = false;
     std::optional<QString> m_error;
@@ -119,7 +113,6 @@ private:
     class IconButton* m_back = nullptr;
 
     Subscription m_pendingSub;
-    Subscription m_signatureSub;
     Subscription m_profileSub;
 };
 

@@ -13,7 +13,6 @@
 #include "core/auth/auth_providers.h"
 #include "core/desktop/desktop_providers.h"
 #include "core/format/text_format.h"
-#include "core/platform/file_dialog.h"
 #include "core/platform/platform_providers.h"
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
@@ -257,12 +256,11 @@ ReportCardTeacherScreen::ReportCardTeacherScreen(ProviderContainer& container, Q
     });
     form->addWidget(m_comment);
 
-    m_signature = new SignatureSection(reportCardSectionLabel(u"Teacher signature"_s));
-    connect(m_signature, &SignatureSection::pickRequested, this, [this] { pickSignature(); });
-    connect(m_signature, &SignatureSection::uploadRequested, this, [this] { uploadSignature(); });
-    connect(m_signature, &SignatureSection::clearRequested, this, [this] {
-        m_picked.reset();
-        showSignature();
+    m_signature =
+        new SignatureSection(m_container, SignatureOwner::Teacher, reportCardSectionLabel(u"Teacher signature"_s));
+    connect(m_signature, &SignatureSection::uploaded, this, [this] {
+        m_info = u"Signature uploaded."_s;
+        showBanners();
     });
     form->addWidget(m_signature);
 
@@ -302,12 +300,9 @@ ReportCardTeacherScreen::ReportCardTeacherScreen(ProviderContainer& container, Q
         currentTermSessionProvider, [this](const AsyncValue<TermSession>&) { showReference(); }, false);
     m_classesSub = m_container.listen(
         myPickableClassesProvider, [this](const AsyncValue<QStringList>&) { showReference(); }, false);
-    m_signatureSub = m_container.listen(
-        teacherSignatureProvider, [this](const AsyncValue<bool>&) { showSignature(); }, false);
     showReference();
     showRoster();
     showLoaded();
-    showSignature();
 
     // After the first frame: the session's name, once, into an empty field.
     QTimer::singleShot(0, this, [this] {
@@ -631,12 +626,6 @@ void ReportCardTeacherScreen::showBanners() {
     m_download->setVisible(m_previewBytes.has_value());
 }
 
-void ReportCardTeacherScreen::showSignature() {
-    const AsyncValue<bool> onFile = m_container.read(teacherSignatureProvider);
-    m_signature->showState(onFile.hasValue() && !onFile.hasError() && onFile.value(), m_picked, m_uploading,
-                           m_signatureError);
-}
-
 void ReportCardTeacherScreen::updateEnabled() {
     const bool busy = m_loading || m_submitting || m_previewing;
     const bool writing = m_submitting || m_previewing;
@@ -826,67 +815,6 @@ QCoro::Task<> ReportCardTeacherScreen::downloadPreview() {
         return []() -> QCoro::Task<> { co_return; }();
     }
     return openBytes(this, &m_container, *m_previewBytes, *m_previewName);
-}
-
-QCoro::Task<> ReportCardTeacherScreen::pickSignature() {
-    if (m_uploading) {
-        co_return;
-    }
-    std::shared_ptr<FileDialog> dialog = m_container.read(fileDialogProvider);
-    QPointer<ReportCardTeacherScreen> self(this);
-    std::optional<PickedFile> picked;
-    bool failed = false;
-    try {
-        QCoro::Task<std::optional<PickedFile>> picking =
-            dialog->openFile(u"Choose signature image"_s, {u"png"_s, u"jpg"_s, u"jpeg"_s});
-        picked = co_await picking;
-    } catch (const std::exception&) {
-        failed = true;
-    }
-    if (!self) {
-        co_return;
-    }
-    if (failed) {
-        m_signatureError = u"Could not open the file picker."_s;
-    } else if (picked) {
-        m_picked = PickedSignatureFile{picked->path, picked->name, picked->size};
-        m_signatureError.reset();
-    }
-    showSignature();
-}
-
-QCoro::Task<> ReportCardTeacherScreen::uploadSignature() {
-    if (!m_picked || m_uploading) {
-        co_return;
-    }
-    const std::optional<qint64> staffId = staffIdOf(m_container.read(authSessionProvider));
-    if (!staffId) {
-        m_signatureError = u"Your account is not linked to a staff record."_s;
-        showSignature();
-        co_return;
-    }
-    const PickedSignatureFile file = *m_picked;
-    m_uploading = true;
-    m_signatureError.reset();
-    showSignature();
-    QPointer<ReportCardTeacherScreen> self(this);
-    std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    QCoro::Task<ApiResult<Json>> call =
-        repository->uploadTeacherSignature(QString::number(*staffId), LocalFile{file.path, file.name});
-    const ApiResult<Json> result = co_await call;
-    if (!self) {
-        co_return;
-    }
-    m_uploading = false;
-    if (const ApiError* error = result.errorIf()) {
-        m_signatureError = error->message();
-    } else {
-        m_picked.reset();
-        m_info = u"Signature uploaded."_s;
-        m_container.invalidate(teacherSignatureProvider);
-        showBanners();
-    }
-    showSignature();
 }
 
 QCoro::Task<> ReportCardTeacherScreen::refresh() {

@@ -79,8 +79,6 @@ public:
     QCoro::Task<> submit();
     QCoro::Task<> makePreview();
     QCoro::Task<> downloadPreview();
-    QCoro::Task<> pickSignature();
-    QCoro::Task<> uploadSignature();
     QCoro::Task<> refresh() override;
 
 private:
@@ -96,7 +94,6 @@ private:
     void showSkills();
     void showSkillValues();
     void showBanners();
-    void showSignature();
     void updateEnabled();
     AssessmentProfile profileFor(const std::optional<QString>& className) const;
     ReportCardSubmitInput payload() const;
@@ -114,9 +111,6 @@ private:
     qint64 m_numberInClass = 0;
     QDate m_nextTerm;
     SkillRatings m_ratings;
-    std::optional<PickedSignatureFile> m_picked;
-    bool m_uploading = false;
-    std::optional<QString> m_signatureError;
     bool m_loading = false;
     bool m_submitting = false;
     bool m_previewing = false;
@@ -173,7 +167,6 @@ private:
     Subscription m_classesSub;
     Subscription m_rosterSub;
     Subscription m_profileSub;
-    Subscription m_signatureSub;
 };
 
 }  // namespace zorvi

@@ -28,6 +28,7 @@
 #include "shells/staff/data/result_row.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
+#include "shells/staff/screens/results/term_session_pages.h"
 #include "shells/staff/widgets/row_flow_layout.h"
 
 namespace zorvi {
@@ -128,12 +129,7 @@ RankingAnalysisView::RankingAnalysisView(ProviderContainer& container, QString c
     outer->setContentsMargins(0, 0, 0, 0);
     m_pages = new QStackedWidget;
     outer->addWidget(m_pages);
-    auto* spinner = new QWidget;
-    auto* spinnerColumn = new QVBoxLayout(spinner);
-    spinnerColumn->addStretch(1);
-    spinnerColumn->addWidget(new CircularProgress, 0, Qt::AlignHCenter);
-    spinnerColumn->addStretch(1);
-    m_pages->addWidget(spinner);
+    m_pages->addWidget(centredSpinner());
     m_empty = new EmptyState(u"insights"_s, QString());
     connect(m_empty, &EmptyState::actionTriggered, this, [this] { load(); });
     m_pages->addWidget(m_empty);

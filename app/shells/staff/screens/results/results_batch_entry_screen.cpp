@@ -1,8 +1,8 @@
 #include "shells/staff/screens/results/results_batch_entry_screen.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -12,14 +12,17 @@
 #include "core/format/text_format.h"
 #include "core/ui/button.h"
 #include "core/ui/circular_progress.h"
+#include "core/ui/click_surface.h"
 #include "core/ui/divider.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/theme.h"
+#include "shells/shared/utils/document_opener.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/screens/results/score_fields.h"
+#include "shells/staff/screens/results/term_session_pages.h"
 #include "shells/staff/widgets/picker_slot.h"
 #include "shells/staff/widgets/pull_refresh_error.h"
 #include "shells/staff/widgets/staff_page_padding.h"
@@ -34,20 +37,6 @@ AssessmentProfile profileOf(const AsyncValue<AssessmentProfile>& value) {
         return value.value();
     }
     return defaultAssessmentProfile();
-}
-
-AsyncValue<QStringList> subjectNamesOf(const AsyncValue<QList<Subject>>& subjects) {
-    if (subjects.hasError()) {
-        return AsyncValue<QStringList>::error(subjects.error());
-    }
-    if (!subjects.hasValue()) {
-        return AsyncValue<QStringList>::loading();
-    }
-    QStringList names;
-    for (const Subject& subject : subjects.value()) {
-        names.append(subject.subjectName);
-    }
-    return AsyncValue<QStringList>::data(names);
 }
 
 void showResultsMessage(const QWidget* context, const QString& text, bool error,
@@ -66,18 +55,16 @@ void showResultsMessage(const QWidget* context, const QString& text, bool error,
     host->showMessage(message);
 }
 
-namespace {
-
-QWidget* centredSpinner() {
-    auto* holder = new QWidget;
-    auto* column = new QVBoxLayout(holder);
-    column->addStretch(1);
-    column->addWidget(new CircularProgress, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return holder;
+void showExportOutcome(const QWidget* context, FileOpener& opener, const std::optional<QString>& failure,
+                       const QString& path, const QString& done) {
+    if (failure) {
+        showResultsMessage(context, u"Export error: "_s + *failure, true);
+    } else if (openSavedFile(opener, path) == OpenOutcome::Opened) {
+        showResultsMessage(context, done, false);
+    } else {
+        showResultsMessage(context, u"Saved to "_s + QDir::toNativeSeparators(path), false);
+    }
 }
-
-}  // namespace
 
 // ---- one student -------------------------------------------------------------------------------------------
 
@@ -169,18 +156,9 @@ void StudentScoreRow::setExpanded(bool expanded) {
 }
 
 bool StudentScoreRow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_header) {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            setExpanded(!m_expanded);
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
-                setExpanded(!m_expanded);
-                return true;
-            }
-        }
+    if (watched == m_header && clickSurface::togglesHeader(event)) {
+        setExpanded(!m_expanded);
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -349,11 +327,8 @@ ResultsBatchEntryScreen::ResultsBatchEntryScreen(ProviderContainer& container, Q
     setObjectName(u"ResultsBatchEntryScreen"_s);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_pages = new QStackedWidget;
+    m_pages = new TermSessionPages(m_container);
     outer->addWidget(m_pages);
-    m_pages->addWidget(centredSpinner());
-    m_termError = new PullRefreshError(QString(), [this] { return reloadStaffReference(m_container); });
-    m_pages->addWidget(m_termError);
 
     auto* form = new QWidget;
     auto* column = new QVBoxLayout(form);
@@ -366,13 +341,10 @@ ResultsBatchEntryScreen::ResultsBatchEntryScreen(ProviderContainer& container, Q
     m_classSlot = new PickerSlot(u"Class"_s);
     m_classSlot->dropDown()->setObjectName(u"classPicker"_s);
     connect(m_classSlot, &PickerSlot::picked, this, &ResultsBatchEntryScreen::chooseClass);
-    connect(m_classSlot, &PickerSlot::retryRequested, this, [this] { m_container.invalidate(staffClassesProvider); });
     pickers->addWidget(m_classSlot, 1);
     m_subjectSlot = new PickerSlot(u"Subject"_s);
     m_subjectSlot->dropDown()->setObjectName(u"subjectPicker"_s);
     connect(m_subjectSlot, &PickerSlot::picked, this, &ResultsBatchEntryScreen::chooseSubject);
-    connect(m_subjectSlot, &PickerSlot::retryRequested, this,
-            [this] { m_container.invalidate(staffSubjectsProvider); });
     pickers->addWidget(m_subjectSlot, 1);
     column->addLayout(pickers);
 
@@ -386,15 +358,10 @@ ResultsBatchEntryScreen::ResultsBatchEntryScreen(ProviderContainer& container, Q
     m_hint = hint;
     m_body->addWidget(m_hint);
     column->addWidget(m_body, 1);
-    m_pages->addWidget(form);
+    m_pages->setContent(form);
 
-    m_classesWatch = m_container.listen(
-        staffClassesProvider, [this](const AsyncValue<QStringList>& next) { m_classSlot->showList(next, m_className); },
-        true);
-    m_subjectsWatch = m_container.listen(
-        mySubjectsProvider,
-        [this](const AsyncValue<QList<Subject>>& next) { m_subjectSlot->showList(subjectNamesOf(next), m_subject); },
-        true);
+    m_classesWatch = listStaffClasses(m_container, m_classSlot, m_className);
+    m_subjectsWatch = listMySubjects(m_container, m_subjectSlot, m_subject);
     m_termWatch = m_container.listen(
         currentTermSessionProvider, [this](const AsyncValue<TermSession>& next) { showTermSession(next); }, true);
 }
@@ -404,17 +371,7 @@ bool ResultsBatchEntryScreen::showsHint() const {
 }
 
 void ResultsBatchEntryScreen::showTermSession(const AsyncValue<TermSession>& value) {
-    if (value.hasValue() && !value.hasError()) {
-        m_termSession = value.value();
-        m_pages->setCurrentIndex(2);
-    } else if (value.hasError()) {
-        m_termSession.reset();
-        m_termError->setMessage(value.error());
-        m_pages->setCurrentIndex(1);
-    } else {
-        m_termSession.reset();
-        m_pages->setCurrentIndex(0);
-    }
+    m_termSession = m_pages->showTermSession(value);
     updateBody();
 }
 

@@ -19,11 +19,13 @@ class Button;
 class CircularProgress;
 class DropDown;
 class ElidedLabel;
+class FileOpener;
 class IconLabel;
 class InlineRetry;
 class PickerSlot;
 class PullRefreshError;
 class ScoreFieldsPublic;
+class TermSessionPages;
 
 // One student of the whole-class sheet: the name and "Total: <total>[ · <grade>]", opening onto the score
 // fields (made when first opened).
@@ -129,8 +131,7 @@ private:
     std::optional<QString> m_subject;
     std::optional<TermSession> m_termSession;
 
-    QStackedWidget* m_pages = nullptr;
-    PullRefreshError* m_termError = nullptr;
+    TermSessionPages* m_pages = nullptr;
     PickerSlot* m_classSlot = nullptr;
     PickerSlot* m_subjectSlot = nullptr;
     QStackedWidget* m_body = nullptr;
@@ -145,11 +146,12 @@ private:
 // still loading, failed).
 AssessmentProfile profileOf(const AsyncValue<AssessmentProfile>& value);
 
-// The names of the teacher's subjects, for a subject picker.
-AsyncValue<QStringList> subjectNamesOf(const AsyncValue<QList<Subject>>& subjects);
-
 // Shows a message in the window's snack bar, replacing the one on screen.
 void showResultsMessage(const QWidget* context, const QString& text, bool error,
                         std::optional<std::chrono::milliseconds> duration = std::nullopt);
+
+// Tells how a CSV export ended: its failure, else `done` when the saved file opened, else where it was saved.
+void showExportOutcome(const QWidget* context, FileOpener& opener, const std::optional<QString>& failure,
+                       const QString& path, const QString& done);
 
 }  // namespace zorvi

@@ -32,8 +32,8 @@
 #include "shells/staff/screens/results/ranking_analysis_view.h"
 #include "shells/staff/screens/results/results_batch_entry_screen.h"
 #include "shells/staff/screens/results/results_single_entry_screen.h"
+#include "shells/staff/screens/results/term_session_pages.h"
 #include "shells/staff/widgets/picker_slot.h"
-#include "shells/staff/widgets/pull_refresh_error.h"
 
 namespace zorvi {
 
@@ -42,15 +42,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kDash = u"–"_s;
-
-QWidget* centredSpinner() {
-    auto* holder = new QWidget;
-    auto* column = new QVBoxLayout(holder);
-    column->addStretch(1);
-    column->addWidget(new CircularProgress, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return holder;
-}
 
 QString wholeOrDash(double value) {
     return value == 0 ? kDash : fixedDecimals(value, 0);
@@ -414,11 +405,8 @@ ResultsClassViewScreen::ResultsClassViewScreen(ProviderContainer& container, QWi
     setObjectName(u"ResultsClassViewScreen"_s);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_pages = new QStackedWidget;
+    m_pages = new TermSessionPages(m_container);
     outer->addWidget(m_pages);
-    m_pages->addWidget(centredSpinner());
-    m_termError = new PullRefreshError(QString(), [this] { return reloadStaffReference(m_container); });
-    m_pages->addWidget(m_termError);
 
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
@@ -443,13 +431,10 @@ ResultsClassViewScreen::ResultsClassViewScreen(ProviderContainer& container, QWi
     m_classSlot = new PickerSlot(u"Class"_s);
     m_classSlot->setObjectName(u"classSlot"_s);
     connect(m_classSlot, &PickerSlot::picked, this, &ResultsClassViewScreen::chooseClass);
-    connect(m_classSlot, &PickerSlot::retryRequested, this, [this] { m_container.invalidate(staffClassesProvider); });
     pickers->addWidget(m_classSlot, 1);
     m_subjectSlot = new PickerSlot(u"Subject"_s);
     m_subjectSlot->setObjectName(u"subjectSlot"_s);
     connect(m_subjectSlot, &PickerSlot::picked, this, &ResultsClassViewScreen::chooseSubject);
-    connect(m_subjectSlot, &PickerSlot::retryRequested, this,
-            [this] { m_container.invalidate(staffSubjectsProvider); });
     pickers->addWidget(m_subjectSlot, 1);
     headerColumn->addLayout(pickers);
 
@@ -490,7 +475,7 @@ ResultsClassViewScreen::ResultsClassViewScreen(ProviderContainer& container, QWi
     m_empty->setObjectName(u"classViewEmpty"_s);
     m_body->addWidget(m_empty);
     column->addWidget(m_body, 1);
-    m_pages->addWidget(page);
+    m_pages->setContent(page);
 
     m_exportWatch = m_container.listen(
         canExportCsvProvider,
@@ -499,13 +484,8 @@ ResultsClassViewScreen::ResultsClassViewScreen(ProviderContainer& container, QWi
             updateHeader();
         },
         true);
-    m_classesWatch = m_container.listen(
-        staffClassesProvider, [this](const AsyncValue<QStringList>& next) { m_classSlot->showList(next, m_className); },
-        true);
-    m_subjectsWatch = m_container.listen(
-        mySubjectsProvider,
-        [this](const AsyncValue<QList<Subject>>& next) { m_subjectSlot->showList(subjectNamesOf(next), m_subject); },
-        true);
+    m_classesWatch = listStaffClasses(m_container, m_classSlot, m_className);
+    m_subjectsWatch = listMySubjects(m_container, m_subjectSlot, m_subject);
     m_termWatch = m_container.listen(
         currentTermSessionProvider, [this](const AsyncValue<TermSession>& next) { showTermSession(next); }, true);
 }
@@ -522,17 +502,7 @@ QString ResultsClassViewScreen::termLine() const {
 }
 
 void ResultsClassViewScreen::showTermSession(const AsyncValue<TermSession>& value) {
-    if (value.hasValue() && !value.hasError()) {
-        m_termSession = value.value();
-        m_pages->setCurrentIndex(2);
-    } else if (value.hasError()) {
-        m_termSession.reset();
-        static_cast<PullRefreshError*>(m_termError)->setMessage(value.error());
-        m_pages->setCurrentIndex(1);
-    } else {
-        m_termSession.reset();
-        m_pages->setCurrentIndex(0);
-    }
+    m_termSession = m_pages->showTermSession(value);
     updateHeader();
     updateBody();
 }
@@ -698,14 +668,8 @@ QCoro::Task<> ResultsClassViewScreen::exportRanking() {
     if (!self) {
         co_return;
     }
-    if (failure) {
-        showResultsMessage(this, u"Export error: "_s + *failure, true);
-    } else if (!failed) {
-        if (openSavedFile(*opener, path) == OpenOutcome::Opened) {
-            showResultsMessage(this, u"Class ranking exported."_s, false);
-        } else {
-            showResultsMessage(this, u"Saved to "_s + QDir::toNativeSeparators(path), false);
-        }
+    if (!failed) {
+        showExportOutcome(this, *opener, failure, path, u"Class ranking exported."_s);
     }
     m_exporting = false;
     updateHeader();

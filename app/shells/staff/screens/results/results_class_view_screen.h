@@ -22,6 +22,7 @@ class EmptyState;
 class PickerSlot;
 class RankingAnalysisView;
 class SegmentedButton;
+class TermSessionPages;
 
 // A bordered box with a value over its label.
 class StatTile : public QFrame {
@@ -144,8 +145,7 @@ private:
     bool m_exporting = false;
     bool m_canExport = false;
 
-    QStackedWidget* m_pages = nullptr;
-    QWidget* m_termError = nullptr;
+    TermSessionPages* m_pages = nullptr;
     QLabel* m_termLine = nullptr;
     QWidget* m_termRow = nullptr;
     PickerSlot* m_classSlot = nullptr;

@@ -17,7 +17,6 @@
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
 #include "core/ui/card.h"
-#include "core/ui/circular_progress.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/theme.h"
 #include "shells/shared/utils/document_opener.h"
@@ -26,8 +25,8 @@
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/screens/results/results_batch_entry_screen.h"
 #include "shells/staff/screens/results/score_fields.h"
+#include "shells/staff/screens/results/term_session_pages.h"
 #include "shells/staff/widgets/picker_slot.h"
-#include "shells/staff/widgets/pull_refresh_error.h"
 #include "shells/staff/widgets/staff_page_padding.h"
 
 namespace zorvi {
@@ -53,16 +52,8 @@ ResultsSingleEntryScreen::ResultsSingleEntryScreen(ProviderContainer& container,
     setObjectName(u"ResultsSingleEntryScreen"_s);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_pages = new QStackedWidget;
+    m_pages = new TermSessionPages(m_container);
     outer->addWidget(m_pages);
-    auto* spinner = new QWidget;
-    auto* spinnerColumn = new QVBoxLayout(spinner);
-    spinnerColumn->addStretch(1);
-    spinnerColumn->addWidget(new CircularProgress, 0, Qt::AlignHCenter);
-    spinnerColumn->addStretch(1);
-    m_pages->addWidget(spinner);
-    m_termError = new PullRefreshError(QString(), [this] { return reloadStaffReference(m_container); });
-    m_pages->addWidget(m_termError);
 
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -80,7 +71,6 @@ ResultsSingleEntryScreen::ResultsSingleEntryScreen(ProviderContainer& container,
     m_classSlot = new PickerSlot(u"Class"_s);
     m_classSlot->setObjectName(u"classSlot"_s);
     connect(m_classSlot, &PickerSlot::picked, this, &ResultsSingleEntryScreen::chooseClass);
-    connect(m_classSlot, &PickerSlot::retryRequested, this, [this] { m_container.invalidate(staffClassesProvider); });
     select->contentLayout()->addWidget(m_classSlot);
     m_studentSlot = new PickerSlot(u"Student"_s);
     m_studentSlot->setObjectName(u"studentSlot"_s);
@@ -98,8 +88,6 @@ ResultsSingleEntryScreen::ResultsSingleEntryScreen(ProviderContainer& container,
     m_subjectSlot = new PickerSlot(u"Subject"_s);
     m_subjectSlot->setObjectName(u"subjectSlot"_s);
     connect(m_subjectSlot, &PickerSlot::picked, this, &ResultsSingleEntryScreen::chooseSubject);
-    connect(m_subjectSlot, &PickerSlot::retryRequested, this,
-            [this] { m_container.invalidate(staffSubjectsProvider); });
     select->contentLayout()->addWidget(m_subjectSlot);
     m_load = new Button(u"download"_s, u"Load current score"_s, Button::Variant::Tonal);
     m_load->setObjectName(u"loadScoreButton"_s);
@@ -133,20 +121,15 @@ ResultsSingleEntryScreen::ResultsSingleEntryScreen(ProviderContainer& container,
     column->addWidget(exportCard);
     column->addStretch(1);
     scroll->setWidget(content);
-    m_pages->addWidget(scroll);
+    m_pages->setContent(scroll);
 
     // The desktop's pull-to-refresh.
     auto* refresh = new QShortcut(QKeySequence::Refresh, this);
     refresh->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refresh, &QShortcut::activated, this, [this] { reloadStaffReference(m_container, m_className); });
 
-    m_classesWatch = m_container.listen(
-        staffClassesProvider, [this](const AsyncValue<QStringList>& next) { m_classSlot->showList(next, m_className); },
-        true);
-    m_subjectsWatch = m_container.listen(
-        mySubjectsProvider,
-        [this](const AsyncValue<QList<Subject>>& next) { m_subjectSlot->showList(subjectNamesOf(next), m_subject); },
-        true);
+    m_classesWatch = listStaffClasses(m_container, m_classSlot, m_className);
+    m_subjectsWatch = listMySubjects(m_container, m_subjectSlot, m_subject);
     m_phaseWatch = m_container.listen(
         resultSingleControllerProvider,
         [this](const ResultSinglePhase& phase) {
@@ -188,15 +171,10 @@ QString ResultsSingleEntryScreen::entrySubtitle() const {
 }
 
 void ResultsSingleEntryScreen::showTermSession(const AsyncValue<TermSession>& value) {
-    if (value.hasValue() && !value.hasError()) {
-        m_termSession = value.value();
+    // A failed or reloading term keeps the one already shown for the fields that read it.
+    if (std::optional<TermSession> known = m_pages->showTermSession(value)) {
+        m_termSession = std::move(known);
         m_sessionBanner->setVisible(m_termSession->session.isEmpty());
-        m_pages->setCurrentIndex(2);
-    } else if (value.hasError()) {
-        m_termError->setMessage(value.error());
-        m_pages->setCurrentIndex(1);
-    } else {
-        m_pages->setCurrentIndex(0);
     }
     updateActions();
 }
@@ -421,13 +399,7 @@ QCoro::Task<> ResultsSingleEntryScreen::exportStudentReport() {
     if (!self) {
         co_return;
     }
-    if (failure) {
-        showResultsMessage(this, u"Export error: "_s + *failure, true);
-    } else if (openSavedFile(*opener, path) == OpenOutcome::Opened) {
-        showResultsMessage(this, u"Student report exported."_s, false);
-    } else {
-        showResultsMessage(this, u"Saved to "_s + QDir::toNativeSeparators(path), false);
-    }
+    showExportOutcome(this, *opener, failure, path, u"Student report exported."_s);
     finish();
 }
 

@@ -10,7 +10,6 @@
 #include "shells/staff/data/staff_providers.h"
 
 class QLabel;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace zorvi {
@@ -21,8 +20,8 @@ class Card;
 class DropDown;
 class InlineRetry;
 class PickerSlot;
-class PullRefreshError;
 class ScoreFieldsPublic;
+class TermSessionPages;
 
 // The "Single" pane: one student's scores in one subject for the current term and session, loaded on request,
 // edited with the score fields and saved through the outbox; and the CSV report of the student's subjects.
@@ -73,8 +72,7 @@ private:
     bool m_exporting = false;
     bool m_saving = false;
 
-    QStackedWidget* m_pages = nullptr;
-    PullRefreshError* m_termError = nullptr;
+    TermSessionPages* m_pages = nullptr;
     Banner* m_sessionBanner = nullptr;
     PickerSlot* m_classSlot = nullptr;
     PickerSlot* m_studentSlot = nullptr;

@@ -1,0 +1,38 @@
+#include "shells/staff/screens/qr/qr_load_pages.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/ui/button.h"
+#include "core/ui/circular_progress.h"
+#include "core/ui/empty_state.h"
+
+namespace zorvi {
+
+QrLoadPages::QrLoadPages(EmptyState* error, QWidget* errorPage, QWidget* content, QWidget* parent)
+    : QStackedWidget(parent), m_error(error) {
+    auto* loading = new QWidget;
+    auto* loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new CircularProgress, 0, Qt::AlignCenter);
+    addWidget(loading);
+    addWidget(errorPage);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    addWidget(scroll);
+}
+
+void QrLoadPages::setState(State state) {
+    m_state = state;
+    setCurrentIndex(int(state));
+}
+
+void QrLoadPages::showFailure(const QString& message, bool retrying) {
+    m_error->setMessage(message);
+    m_error->actionButton()->setEnabled(!retrying);
+    setState(State::Failed);
+}
+
+}  // namespace zorvi

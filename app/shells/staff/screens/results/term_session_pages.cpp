@@ -1,0 +1,80 @@
+#include "shells/staff/screens/results/term_session_pages.h"
+
+#include <QVBoxLayout>
+
+#include "core/ui/circular_progress.h"
+#include "shells/staff/widgets/picker_slot.h"
+#include "shells/staff/widgets/pull_refresh_error.h"
+
+namespace zorvi {
+
+namespace {
+
+// The names of the teacher's subjects, for a subject picker.
+AsyncValue<QStringList> subjectNamesOf(const AsyncValue<QList<Subject>>& subjects) {
+    if (subjects.hasError()) {
+        return AsyncValue<QStringList>::error(subjects.error());
+    }
+    if (!subjects.hasValue()) {
+        return AsyncValue<QStringList>::loading();
+    }
+    QStringList names;
+    for (const Subject& subject : subjects.value()) {
+        names.append(subject.subjectName);
+    }
+    return AsyncValue<QStringList>::data(names);
+}
+
+}  // namespace
+
+QWidget* centredSpinner() {
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    column->addStretch(1);
+    column->addWidget(new CircularProgress, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return holder;
+}
+
+TermSessionPages::TermSessionPages(ProviderContainer& container, QWidget* parent) : QStackedWidget(parent) {
+    addWidget(centredSpinner());
+    m_error = new PullRefreshError(QString(), [&container] { return reloadStaffReference(container); });
+    addWidget(m_error);
+}
+
+void TermSessionPages::setContent(QWidget* content) {
+    addWidget(content);
+}
+
+std::optional<TermSession> TermSessionPages::showTermSession(const AsyncValue<TermSession>& value) {
+    if (value.hasValue() && !value.hasError()) {
+        setCurrentIndex(2);
+        return value.value();
+    }
+    if (value.hasError()) {
+        m_error->setMessage(value.error());
+        setCurrentIndex(1);
+    } else {
+        setCurrentIndex(0);
+    }
+    return std::nullopt;
+}
+
+Subscription listStaffClasses(ProviderContainer& container, PickerSlot* slot, const std::optional<QString>& chosen) {
+    QObject::connect(slot, &PickerSlot::retryRequested, slot,
+                     [&container] { container.invalidate(staffClassesProvider); });
+    return container.listen(
+        staffClassesProvider, [slot, &chosen](const AsyncValue<QStringList>& next) { slot->showList(next, chosen); },
+        true);
+}
+
+Subscription listMySubjects(ProviderContainer& container, PickerSlot* slot, const std::optional<QString>& chosen) {
+    QObject::connect(slot, &PickerSlot::retryRequested, slot,
+                     [&container] { container.invalidate(staffSubjectsProvider); });
+    return container.listen(
+        mySubjectsProvider,
+        [slot, &chosen](const AsyncValue<QList<Subject>>& next) { slot->showList(subjectNamesOf(next), chosen); },
+        true);
+}
+
+}  // namespace zorvi
