@@ -3,8 +3,6 @@
 // A student's window for page tests: the fake school and a second host for outside images, the outbox
 // database, a test clock, a stored token, and a router whose pages the test gives when it mounts them.
 
-#include <QBuffer>
-#include <QImage>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -22,21 +20,11 @@
 #include "tests/support/fake_backend.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/memory_secure_storage.h"
+#include "tests/support/png_bytes.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/widget_helpers.h"
 
 namespace zorvi::test {
-
-// A PNG of one colour.
-inline QByteArray png(QColor color, QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 struct StudentWindowRig {
     FakeBackend backend;

@@ -2,7 +2,6 @@
 // image cache's header rule, question images with their placeholders and retry, the loading and message
 // panes on the test clock, the failure sentence and the timer chip.
 
-#include <QBuffer>
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -22,6 +21,7 @@
 #include "shells/student/widgets/refreshable_loading.h"
 #include "shells/student/widgets/refreshable_message.h"
 #include "shells/student/widgets/timer_chip.h"
+#include "tests/support/png_bytes.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/test_clock.h"
 
@@ -55,16 +55,6 @@ QString describe(const QList<markup::Piece>& pieces) {
         out << u"T["_s + runs.join(u'|') + u']';
     }
     return out.join(u' ');
-}
-
-QByteArray pngBytes(QSize size, QColor color) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 void applyThemeOnce() {
@@ -229,8 +219,8 @@ private Q_SLOTS:
         FakeBackend other;
         QVERIFY(api.start());
         QVERIFY(other.start());
-        api.on("GET", u"/img/a.png"_s, FakeReply::bytes(pngBytes({4, 4}, Qt::red), "image/png"));
-        other.on("GET", u"/img/b.png"_s, FakeReply::bytes(pngBytes({4, 4}, Qt::blue), "image/png"));
+        api.on("GET", u"/img/a.png"_s, FakeReply::bytes(test::png(Qt::red, QSize{4, 4}), "image/png"));
+        other.on("GET", u"/img/b.png"_s, FakeReply::bytes(test::png(Qt::blue, QSize{4, 4}), "image/png"));
         NetworkImageCache cache(api.baseUrl());
         QSignalSpy finished(&cache, &NetworkImageCache::finished);
         const QString home = api.baseUrl().toString() + u"/img/a.png"_s;
@@ -247,8 +237,9 @@ private Q_SLOTS:
     void imagesShowPlaceholdersAndRetry() {
         FakeBackend api;
         QVERIFY(api.start());
-        api.onSequence("GET", u"/img/a.png"_s,
-                       {FakeReply::json(404, "{}"), FakeReply::bytes(pngBytes({300, 600}, Qt::green), "image/png")});
+        api.onSequence(
+            "GET", u"/img/a.png"_s,
+            {FakeReply::json(404, "{}"), FakeReply::bytes(test::png(Qt::green, QSize{300, 600}), "image/png")});
         auto cache = std::make_shared<NetworkImageCache>(api.baseUrl());
         QWidget window;
         window.resize(400, 500);
@@ -257,7 +248,7 @@ private Q_SLOTS:
         auto* homeless = new QuestionImage(cache, u"p.png"_s, std::nullopt, 260);
         auto* broken = new QuestionImage(cache, u"data:image/png;base64,@@@"_s, std::nullopt, 260);
         auto* inlined = new QuestionImage(
-            cache, u"data:image/png;base64,"_s + QString::fromLatin1(pngBytes({10, 20}, Qt::red).toBase64()),
+            cache, u"data:image/png;base64,"_s + QString::fromLatin1(test::png(Qt::red, QSize{10, 20}).toBase64()),
             std::nullopt, 260);
         for (QWidget* w : {static_cast<QWidget*>(network), static_cast<QWidget*>(homeless),
                            static_cast<QWidget*>(broken), static_cast<QWidget*>(inlined)}) {
