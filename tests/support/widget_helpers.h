@@ -19,11 +19,12 @@ inline void applyThemeOnce() {
     }
 }
 
-// Picks an item of a drop-down as a person does (the combo box reports it activated).
+// Picks an item of a drop-down as a person does (the combo box reports it activated), once its list has it:
+// lists fill when their load replies, which may come after the page shows.
 inline void pick(DropDown* dropDown, const QString& text) {
     QComboBox* combo = dropDown->comboBox();
+    QTRY_VERIFY2(combo->findText(text) >= 0, qPrintable(text));
     const int index = combo->findText(text);
-    QVERIFY2(index >= 0, qPrintable(text));
     combo->setCurrentIndex(index);
     Q_EMIT combo->activated(index);
 }
