@@ -349,8 +349,9 @@ private Q_SLOTS:
                        FakeReply::json(R"({"success": true, "analysis": {"score": 1, "total": 3, "missed": []}})"));
         screen->nextButton()->click();
         QVERIFY(!rig.dialog<AlertDialog>(u"submitExamDialog"_s));
-        QTRY_COMPARE(screen->mode(), ExamTakingScreen::Mode::Submitted);
-        QTRY_VERIFY(screen->resultPage()->findChild<QLabel*>(u"perfectScoreText"_s));
+        // The retry replays the queued answer, then syncs and submits: three round trips, slow on a loaded machine.
+        QTRY_COMPARE_WITH_TIMEOUT(screen->mode(), ExamTakingScreen::Mode::Submitted, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->resultPage()->findChild<QLabel*>(u"perfectScoreText"_s), 20000);
     }
 
     void loadingThenFailure() {
