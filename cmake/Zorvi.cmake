@@ -39,7 +39,31 @@ function(zorvi_target_defaults target)
     target_compile_definitions(${target} PRIVATE ${ZORVI_QT_DEFINITIONS})
 endfunction()
 
-# One static library per module of app/, named after its folder (core/api -> zorvi_core_api).
+# The test builds link each module of app/, and the test support, as a shared library of its own: a test
+# program then holds only its own code, and the modules' code (with the sanitizers' check sites and their
+# relocations, most of a test program's size) is on disk and linked once per build, not once per test.
+# The optimised build keeps static modules, all inside data/app.so.
+if(ZORVI_SHARED_MODULES)
+    set(ZORVI_LIBRARY_KIND SHARED)
+    # A program relinks when its own objects change, not when a library it loads is linked again.
+    set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
+else()
+    set(ZORVI_LIBRARY_KIND STATIC)
+endif()
+
+# A library of ours: static, or shared in the test builds. A shared one is put in lib/ of the build tree,
+# defines no <target>_EXPORTS (its compile lines are those of the static build) and must link every library
+# whose symbols it uses (-z defs), as a test links only what its folder needs.
+function(zorvi_add_library name)
+    add_library(${name} ${ZORVI_LIBRARY_KIND} ${ARGN})
+    zorvi_target_defaults(${name})
+    if(ZORVI_SHARED_MODULES)
+        set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "" LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib")
+        target_link_options(${name} PRIVATE LINKER:-z,defs)
+    endif()
+endfunction()
+
+# One library per module of app/ (zorvi_add_library), named after its folder (core/api -> zorvi_core_api).
 # Sources are picked up from the folder (recursively), so adding a file needs no CMake edit. A subfolder
 # can be a module of its own (core/auth/screens, which links QtWidgets, inside core/auth, which does not):
 # it is declared before the module that holds it and its files belong to it alone.
@@ -73,8 +97,7 @@ function(zorvi_add_module dir)
     set(cpp ${sources})
     list(FILTER cpp INCLUDE REGEX "\\.cpp$")
     if(cpp)
-        add_library(${name} STATIC ${sources} ${resources})
-        zorvi_target_defaults(${name})
+        zorvi_add_library(${name} ${sources} ${resources})
         target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/app" "${PROJECT_SOURCE_DIR}")
         target_link_libraries(${name} PUBLIC ${ARG_DEPS})
         list(LENGTH cpp ncpp)
