@@ -130,6 +130,17 @@ struct Rig {
         }
         return n;
     }
+    // Requests other than the loads of the failed queue and of the statistics, read from one snapshot: a
+    // reload can reach the backend between two separate reads.
+    int otherRequests() const {
+        int n = 0;
+        for (const RecordedRequest& r : f.backend.requests()) {
+            const bool queueLoad = r.method == "GET" && r.path == kFailed;
+            const bool statisticsLoad = r.method == "GET" && r.path == kStatus && r.rawQuery.isEmpty();
+            n += !queueLoad && !statisticsLoad;
+        }
+        return n;
+    }
 };
 
 void pickStudent(QrStudentPicker* picker, const QString& className, const QString& entry) {
@@ -656,7 +667,7 @@ private Q_SLOTS:
         QCoro::waitFor(tab->generateForQueue());
         rig.backend().releaseHeld();
         QTRY_COMPARE(rig.snack(), message);
-        QCOMPARE(rig.backend().requests().size() - rig.count("GET", kFailed) - rig.statisticsLoads(), 1);
+        QCOMPARE(rig.otherRequests(), 1);
         QCOMPARE(rig.backend().requests("POST", path).first().body, body);
         if (reloads) {
             QTRY_COMPARE(rig.count("GET", kFailed), 2);
