@@ -150,6 +150,10 @@ function(zorvi_add_test name)
     zorvi_target_defaults(${name})
     target_link_libraries(${name} PRIVATE zorvi_test_support ${ARG_LIBS} Qt6::Test)
     target_precompile_headers(${name} REUSE_FROM zorvi_test_support)
+    # A test's moc output is included by the test itself, so automoc's own file is empty; compiled with the
+    # shared header it would still emit that header's inline code, ~10 s per test.
+    set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     if(ARG_COMMAND)
         add_test(NAME ${name} COMMAND ${ARG_COMMAND})
     else()

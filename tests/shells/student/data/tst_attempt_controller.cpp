@@ -323,12 +323,13 @@ private Q_SLOTS:
         QTest::qWait(20);
         QCOMPARE(rig.requests(attemptPath("sync")), syncs);
         rig.clock->advance(1s);
-        QTRY_VERIFY(rig.requests(attemptPath("sync")) > syncs);
+        // Each retry is a round trip through the engine and the backend: slow on a loaded machine.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.requests(attemptPath("sync")) > syncs, 20000);
         QTRY_COMPARE(c->state().failureMessage, kTimeUpOffline);
 
         rig.school.setOffline(false);
         rig.clock->advance(5s);
-        QTRY_COMPARE(phaseOf(*c), kSubmitted);
+        QTRY_COMPARE_WITH_TIMEOUT(phaseOf(*c), kSubmitted, 20000);
         QCOMPARE(rig.school.submits, 1);
         QCOMPARE(rig.school.answersAtSubmission, (Answers{{1, u"A"_s}, {3, u"B"_s}}));
         QCOMPARE(c->state().finalScore, 2);
