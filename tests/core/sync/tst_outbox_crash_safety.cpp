@@ -35,8 +35,9 @@ namespace {
 
 constexpr int kWrites = 400;
 constexpr int kMaxRounds = 150;
-constexpr int kMinKills = 15;  // usually twice as many or more; fewer only on a slow machine
-// Past this, rounds are no longer killed, so that a slow machine still ends well within a minute.
+constexpr int kMinKills = 15;  // usually twice as many or more within the budget
+// Once this has passed and the run has been killed often enough, rounds are no longer killed, so that a slow
+// or busy machine still ends in reasonable time.
 constexpr qint64 kKillingBudgetMs = 25'000;
 constexpr unsigned kSeed = 20261214;
 constexpr int kHelperTimeoutMs = 60'000;
@@ -136,7 +137,7 @@ private Q_SLOTS:
         elapsed.start();
         for (int round = 0; round < kMaxRounds && !finished; ++round) {
             // The last rounds are not killed, so the run ends.
-            const bool spare = round >= kMaxRounds - 2 || elapsed.hasExpired(kKillingBudgetMs);
+            const bool spare = round >= kMaxRounds - 2 || (killed >= kMinKills && elapsed.hasExpired(kKillingBudgetMs));
             std::optional<KillAt> plan;
             int planAt = 0;
             if (!spare) {
