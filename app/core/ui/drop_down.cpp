@@ -1,7 +1,11 @@
 #include "core/ui/drop_down.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QStyledItemDelegate>
+#include <algorithm>
 
 #include "core/ui/icon_label.h"
 #include "core/ui/theme.h"
@@ -10,8 +14,39 @@ using namespace Qt::StringLiterals;
 
 namespace zorvi {
 
+namespace {
+
+// The editor inside the outlined box. Its list uses a styled delegate: the menu-like one the style gives a
+// plain combo box ignores the sheet's item rules, so the row the arrow keys are on went unmarked. The list
+// opens under the whole box (the editor sits inside the box's padding, beside the arrow), at least as wide.
+class DropDownCombo : public QComboBox {
+public:
+    explicit DropDownCombo(QWidget* parent) : QComboBox(parent) { setItemDelegate(new QStyledItemDelegate(this)); }
+
+    void showPopup() override {
+        QComboBox::showPopup();
+        QWidget* popup = view()->window();
+        const QWidget* box = parentWidget();
+        if (!popup->isVisible() || !box)
+            return;
+        QRect at = popup->geometry();
+        at.setWidth(std::max(at.width(), box->width()));
+        at.moveLeft(box->mapToGlobal(QPoint(0, 0)).x());
+        if (const QScreen* screen = box->screen()) {
+            const QRect room = screen->availableGeometry();
+            if (at.right() > room.right())
+                at.moveRight(room.right());
+            if (at.left() < room.left())
+                at.moveLeft(room.left());
+        }
+        popup->setGeometry(at);
+    }
+};
+
+}  // namespace
+
 DropDown::DropDown(const QString& label, const QStringList& items, QWidget* parent) : FieldFrame(label, parent) {
-    m_combo = new QComboBox(this);
+    m_combo = new DropDownCombo(this);
     m_combo->setFont(Theme::bodyLarge());
     m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_combo->setMinimumContentsLength(6);

@@ -225,6 +225,9 @@ QComboBox QAbstractItemView {
     background: {surfaceContainer}; border: none; padding: 4px 0; outline: none;
     selection-background-color: {secondaryContainer}; selection-color: {onSecondaryContainer};
 }
+QComboBox QAbstractItemView::item { min-height: 40px; padding: 0 14px; color: {onSurface}; border: none; }
+QComboBox QAbstractItemView::item:hover { background: {surfaceTint}; }
+QComboBox QAbstractItemView::item:selected { background: {secondaryContainer}; color: {onSecondaryContainer}; }
 
 QTabBar::tab {
     background: transparent; color: {onSurfaceVariant}; padding: 10px 20px; min-height: 28px;

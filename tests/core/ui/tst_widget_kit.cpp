@@ -1,5 +1,6 @@
 #include <qcorosignal.h>
 #include <qcorotask.h>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -874,6 +875,61 @@ private Q_SLOTS:
         purpose.setCurrentIndex(2);
         QCOMPARE(changed.size(), 1);
         QCOMPARE(changed.first().at(1).toString(), u"ICT Fee"_s);
+    }
+
+    // A keyboard user sees the row Return will pick: the arrows move a marked row through the open list, Return
+    // picks it, Escape leaves the choice as it was. The list lies under the whole outlined box, not only the
+    // editor inside it.
+    void dropDownListFollowsKeys() {
+        Window w({560, 360});  // the list stays on the test's screen
+        w.widget.layout()->setContentsMargins(40, 40, 40, 40);
+        auto* classes = new DropDown(u"Class"_s, {u"JSS 1"_s, u"JSS 2"_s, u"JSS 3"_s, u"SS 1"_s});
+        classes->setCurrentIndex(0);
+        w.widget.layout()->addWidget(classes);
+        qobject_cast<QBoxLayout*>(w.widget.layout())->addStretch(1);
+        QVERIFY(w.ready());
+        classes->setFocus();
+        QComboBox* combo = classes->comboBox();
+        QAbstractItemView* list = combo->view();
+        QSignalSpy picked(classes, &DropDown::activated);
+        // Whether the row is painted in the marked colour (looked at in its padding, left of the text).
+        const auto marked = [list](int row) {
+            const QImage picture = list->viewport()->grab().toImage();
+            const QRect rect = list->visualRect(list->model()->index(row, 0));
+            const QColor seen = picture.pixelColor(rect.left() + 4, rect.center().y());
+            const QColor want = Theme::colors().secondaryContainer;
+            return std::abs(seen.red() - want.red()) <= 3 && std::abs(seen.green() - want.green()) <= 3 &&
+                   std::abs(seen.blue() - want.blue()) <= 3;
+        };
+
+        QTest::keyClick(combo, Qt::Key_Space);
+        QTRY_VERIFY(list->isVisible());
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 2);
+        QVERIFY(marked(2));
+        QVERIFY(!marked(0));
+        QVERIFY(list->visualRect(list->currentIndex()).height() >= 36);
+        const QRect popup = list->window()->geometry();
+        QCOMPARE(popup.left(), classes->mapToGlobal(QPoint(0, 0)).x());
+        QVERIFY(popup.width() >= classes->width());
+        QVERIFY(!shot(list->window(), u"drop_down_open"_s).isNull());
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(classes->currentText(), u"JSS 3"_s);
+        QCOMPARE(picked.size(), 1);
+
+        for (const auto& [key, modifiers] :
+             {std::pair{Qt::Key_F4, Qt::NoModifier}, std::pair{Qt::Key_Down, Qt::AltModifier}}) {
+            QTest::keyClick(combo, key, modifiers);
+            QTRY_VERIFY(list->isVisible());
+            QTest::keyClick(list, Qt::Key_Up);
+            QVERIFY(marked(1));
+            QTest::keyClick(list, Qt::Key_Escape);
+            QTRY_VERIFY(!list->isVisible());
+            QCOMPARE(classes->currentText(), u"JSS 3"_s);
+            QCOMPARE(picked.size(), 1);
+        }
     }
 
     // ---- snack bar ----
