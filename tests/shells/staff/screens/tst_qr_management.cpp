@@ -324,6 +324,12 @@ private Q_SLOTS:
         QCOMPARE(tab->coverageRows(), QStringList({u"JSS 1|3 / 4|75.0%"_s, u"Primary 10|0 / 0|0.0%"_s,
                                                    u"Primary 2|10 / 10|100.0%"_s, u"jss 2|399 / 1000|39.9%"_s}));
         saveScreenshot(&rig.f.window, u"qr_dashboard"_s);
+        // The note under "Failed" makes its row taller, not only its tile; the row is no taller than that.
+        auto* pending = tab->findChild<QWidget*>(u"tile:Pending"_s);
+        auto* failed = tab->findChild<QWidget*>(u"tile:Failed"_s);
+        QCOMPARE(pending->height(), failed->height());
+        QCOMPARE(failed->height(),
+                 failed->hasHeightForWidth() ? failed->heightForWidth(failed->width()) : failed->sizeHint().height());
 
         rig.backend().on("GET", kStatus, FakeReply::json(R"({"success":true,"statistics":{"failed_count":0,
                              "pending_failed_deliveries":0},"class_breakdown":[]})"));

@@ -51,6 +51,9 @@ Card* tile(const QString& label, qint64 value, const QString& note, const QColor
         second->setObjectName(u"note"_s);
         card->contentLayout()->addWidget(second);
     }
+    // Tiles of a row are as tall as the tallest one's content, their texts at the top.
+    card->contentLayout()->addStretch(1);
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     return card;
 }
 
