@@ -7,6 +7,7 @@
 #include "core/ui/count_badge.h"
 #include "core/ui/divider.h"
 #include "core/ui/list_tile.h"
+#include "core/ui/page_scroll_area.h"
 #include "core/ui/theme.h"
 
 namespace zorvi {
@@ -25,18 +26,14 @@ NavigationDrawer::NavigationDrawer(QWidget* parent) : ModalOverlay(parent) {
     m_headerSlot = new QVBoxLayout;
     m_headerSlot->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_headerSlot);
-    auto* scroll = new QScrollArea(panel());
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
     m_list = new QVBoxLayout(content);
     m_list->setContentsMargins(0, 8, 0, 8);
     m_list->setSpacing(2);
     m_list->addStretch(1);
-    scroll->setWidget(content);
+    QScrollArea* scroll = pageScrollArea(content);
+    scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     setAccessibleName(tr("Navigation menu"));
 }

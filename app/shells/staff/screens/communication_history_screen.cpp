@@ -2,13 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "core/ui/circular_progress.h"
 #include "core/ui/divider.h"
 #include "core/ui/elided_label.h"
+#include "core/ui/page_scroll_area.h"
 #include "core/ui/theme.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/screens/communication_pickers.h"
@@ -73,12 +73,7 @@ CommunicationHistoryScreen::CommunicationHistoryScreen(ProviderContainer& contai
     m_listLayout->setContentsMargins(0, 0, 0, 0);
     m_listLayout->setSpacing(0);
     m_listLayout->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(list);
-    m_stack->addWidget(scroll);
+    m_stack->addWidget(pageScrollArea(list));
     layout->addWidget(m_stack, 1);
 
     connect(m_pickers, &CommunicationPickers::studentChanged, this, [this] { followStudent(); });

@@ -2,10 +2,10 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/auth/auth_providers.h"
+#include "core/ui/page_scroll_area.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_area.h"
 #include "core/ui/theme.h"
@@ -43,14 +43,9 @@ CommunicationWriteScreen::CommunicationWriteScreen(ProviderContainer& container,
     column->addWidget(note);
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(form);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    layout->addWidget(pageScrollArea(form));
 
     connect(m_queue, &QPushButton::clicked, this, [this] { queueNote(); });
     connect(m_pickers, &CommunicationPickers::studentChanged, this, [this] { updateButton(); });

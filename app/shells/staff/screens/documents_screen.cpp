@@ -1,7 +1,6 @@
 #include "shells/staff/screens/documents_screen.h"
 
 #include <QLabel>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -9,6 +8,7 @@
 #include "core/ui/empty_state.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/list_tile.h"
+#include "core/ui/page_scroll_area.h"
 #include "core/ui/theme.h"
 #include "shells/shared/utils/document_opener.h"
 #include "shells/staff/data/staff_loaders.h"
@@ -65,12 +65,7 @@ DocumentsScreen::DocumentsScreen(ProviderContainer& container, QWidget* parent)
     m_listLayout->setContentsMargins(staffPagePadding());
     m_listLayout->setSpacing(0);
     m_listLayout->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(m_list);
-    m_stack->addWidget(scroll);
+    m_stack->addWidget(pageScrollArea(m_list));
 
     m_subscription = container.listen(
         documentLibraryProvider, [this](const AsyncValue<QList<LibraryDocument>>& next) { show(next); }, true);

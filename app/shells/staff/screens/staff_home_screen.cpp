@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/auth/auth_providers.h"
@@ -14,6 +13,7 @@
 #include "core/ui/card.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/icon_label.h"
+#include "core/ui/page_scroll_area.h"
 #include "core/ui/theme.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/widgets/staff_page_padding.h"
@@ -66,14 +66,9 @@ StaffHomeScreen::StaffHomeScreen(ProviderContainer& container, SelectDestination
     column->addWidget(m_grid);
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    layout->addWidget(pageScrollArea(content));
 
     m_sessionSubscription = container.listen(
         authSessionProvider, [this](const AsyncValue<AuthSession>&) { showGreeting(); }, true);

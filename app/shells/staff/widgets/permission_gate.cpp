@@ -1,8 +1,8 @@
 #include "shells/staff/widgets/permission_gate.h"
 
 #include <QLabel>
-#include <QScrollArea>
 
+#include "core/ui/page_scroll_area.h"
 #include "core/ui/theme.h"
 
 namespace zorvi {
@@ -12,12 +12,7 @@ PermissionGate::PermissionGate(const QString& deniedText, QWidget* form, QWidget
     m_denied->setAlignment(Qt::AlignCenter);
     m_denied->setWordWrap(true);
     addWidget(m_denied);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(form);
-    addWidget(scroll);
+    addWidget(pageScrollArea(form));
 }
 
 void PermissionGate::setAllowed(bool allowed) {

@@ -12,6 +12,7 @@
 #include "core/ui/icon_button.h"
 #include "core/ui/modal_overlay.h"
 #include "core/ui/page_scaffold.h"
+#include "core/ui/page_scroll_area.h"
 #include "core/ui/theme.h"
 #include "shells/student/data/student_providers.h"
 #include "shells/student/widgets/loader_slot.h"
@@ -173,11 +174,6 @@ void EssayPaperScreen::rebuildPages() {
 QWidget* EssayPaperScreen::buildPages(const EssayPaper& paper) {
     const QString base = m_container.read(baseUrlProvider).toString();
     std::shared_ptr<NetworkImageCache> cache = m_container.read(networkImageCacheProvider);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(u"essayPages"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 12, 16, 24);
@@ -215,7 +211,8 @@ QWidget* EssayPaperScreen::buildPages(const EssayPaper& paper) {
         column->addWidget(card);
     }
     column->addStretch(1);
-    scroll->setWidget(content);
+    QScrollArea* scroll = pageScrollArea(content);
+    scroll->setObjectName(u"essayPages"_s);
     return scroll;
 }
 

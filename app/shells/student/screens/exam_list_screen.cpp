@@ -14,6 +14,7 @@
 #include "core/ui/icon_button.h"
 #include "core/ui/linear_progress.h"
 #include "core/ui/page_scaffold.h"
+#include "core/ui/page_scroll_area.h"
 #include "core/ui/theme.h"
 #include "shells/shared/utils/logout_flow.h"
 #include "shells/student/data/student_providers.h"
@@ -161,11 +162,6 @@ void ExamListScreen::showExams(const AsyncValue<QList<StudentExam>>& value) {
 }
 
 QWidget* ExamListScreen::buildList(const QList<StudentExam>& exams) {
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(u"examList"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -194,7 +190,8 @@ QWidget* ExamListScreen::buildList(const QList<StudentExam>& exams) {
         m_tiles.insert(exam.id, tile);
     }
     column->addStretch(1);
-    scroll->setWidget(content);
+    QScrollArea* scroll = pageScrollArea(content);
+    scroll->setObjectName(u"examList"_s);
     updateStarting();
     return scroll;
 }

@@ -24,6 +24,7 @@
 #include "core/ui/icon_button.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/page_scaffold.h"
+#include "core/ui/page_scroll_area.h"
 #include "core/ui/theme.h"
 #include "shells/student/data/student_providers.h"
 #include "shells/student/screens/exam_result_page.h"
@@ -302,10 +303,7 @@ void ExamTakingScreen::buildTaking() {
     bannerLayout->addWidget(m_banner);
     column->addWidget(bannerBox);
 
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll = pageScrollArea();
     column->addWidget(m_scroll, 1);
     m_noQuestions = centredText(u"This exam has no questions."_s);
     m_noQuestions->setObjectName(u"noQuestionsText"_s);

@@ -7,6 +7,7 @@
 
 #include "core/platform/platform_providers.h"
 #include "core/ui/page_scaffold.h"
+#include "core/ui/page_scroll_area.h"
 #include "core/ui/theme.h"
 #include "shells/student/data/student_providers.h"
 #include "shells/student/widgets/loader_slot.h"
@@ -127,11 +128,6 @@ StartTile* PracticeScreen::addTile(qint64 key, const QString& title, const QStri
 }
 
 QWidget* PracticeScreen::buildOptions(const PracticeOptions& options) {
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(u"practiceList"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(12, 12, 12, 12);
@@ -170,7 +166,8 @@ QWidget* PracticeScreen::buildOptions(const PracticeOptions& options) {
     }
     column->addSpacing(24);
     column->addStretch(1);
-    scroll->setWidget(content);
+    QScrollArea* scroll = pageScrollArea(content);
+    scroll->setObjectName(u"practiceList"_s);
     updateStarting();
     return scroll;
 }

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/auth/router/router_navigator.h"
@@ -13,6 +12,7 @@
 #include "core/ui/button.h"
 #include "core/ui/date_picker_dialog.h"
 #include "core/ui/icon_label.h"
+#include "core/ui/page_scroll_area.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
 #include "shells/student/data/friendly_error.h"
@@ -38,12 +38,6 @@ StudentLoginScreen::StudentLoginScreen(ProviderContainer& container, QWidget* pa
     const ColorScheme& c = Theme::colors();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
-
     auto* content = new QWidget;
     auto* centre = new QHBoxLayout(content);
     centre->setContentsMargins(24, 24, 24, 24);
@@ -55,7 +49,7 @@ StudentLoginScreen::StudentLoginScreen(ProviderContainer& container, QWidget* pa
     centre->addStretch(1);
     centre->addWidget(column, 1000, Qt::AlignVCenter);
     centre->addStretch(1);
-    scroll->setWidget(content);
+    outer->addWidget(pageScrollArea(content));
     auto* form = new QVBoxLayout(column);
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(14);

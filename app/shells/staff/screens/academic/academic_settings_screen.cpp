@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QScopedValueRollback>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/auth/auth_providers.h"
@@ -12,6 +11,7 @@
 #include "core/ui/collapsible_card.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/list_tile.h"
+#include "core/ui/page_scroll_area.h"
 #include "core/ui/theme.h"
 #include "shells/staff/data/academic_api.h"
 #include "shells/staff/data/staff_gates.h"
@@ -41,17 +41,13 @@ AcademicSettingsScreen::AcademicSettingsScreen(ProviderContainer& container, QWi
     m_noPermission->setWordWrap(true);
     outer->addWidget(m_noPermission);
 
-    auto* scroll = m_scroll = new QScrollArea;
-    scroll->setObjectName(u"academicScroll"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_cards = new QWidget;
     auto* cards = new QVBoxLayout(m_cards);
     cards->setContentsMargins(staffPagePadding());
     cards->setSpacing(12);
-    scroll->setWidget(m_cards);
-    outer->addWidget(scroll);
+    m_scroll = pageScrollArea(m_cards);
+    m_scroll->setObjectName(u"academicScroll"_s);
+    outer->addWidget(m_scroll);
 
     addEntry(u"class_teachers"_s, canAssignClassTeachersProvider, u"groups"_s, u"Class Teachers"_s,
              u"Assign a teacher to each class"_s);

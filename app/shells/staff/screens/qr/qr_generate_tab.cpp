@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/desktop/desktop_providers.h"
@@ -18,6 +17,7 @@
 #include "core/ui/divider.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/icon_label.h"
+#include "core/ui/page_scroll_area.h"
 #include "core/ui/theme.h"
 #include "shells/staff/data/qr_summaries.h"
 #include "shells/staff/data/staff_loaders.h"
@@ -112,16 +112,11 @@ QrGenerateTab::QrGenerateTab(ProviderContainer& container, QWidget* parent) : QW
     setObjectName(u"QrGenerateTab"_s);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(staffPagePadding());
     column->setSpacing(16);
-    scroll->setWidget(content);
+    outer->addWidget(pageScrollArea(content));
 
     auto* intro = new Card(Card::Style::Filled);
     intro->contentLayout()->addWidget(Theme::label(

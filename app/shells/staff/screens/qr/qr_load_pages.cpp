@@ -1,11 +1,11 @@
 #include "shells/staff/screens/qr/qr_load_pages.h"
 
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/ui/button.h"
 #include "core/ui/circular_progress.h"
 #include "core/ui/empty_state.h"
+#include "core/ui/page_scroll_area.h"
 
 namespace zorvi {
 
@@ -16,12 +16,7 @@ QrLoadPages::QrLoadPages(EmptyState* error, QWidget* errorPage, QWidget* content
     loadingLayout->addWidget(new CircularProgress, 0, Qt::AlignCenter);
     addWidget(loading);
     addWidget(errorPage);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    addWidget(scroll);
+    addWidget(pageScrollArea(content));
 }
 
 void QrLoadPages::setState(State state) {

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -15,6 +14,7 @@
 #include "core/ui/card.h"
 #include "core/ui/circular_progress.h"
 #include "core/ui/divider.h"
+#include "core/ui/page_scroll_area.h"
 #include "core/ui/status_pill.h"
 #include "core/ui/theme.h"
 #include "shells/shared/utils/document_opener.h"
@@ -64,18 +64,13 @@ QrStudentStatusTab::QrStudentStatusTab(ProviderContainer& container, QWidget* pa
     setObjectName(u"QrStudentStatusTab"_s);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
     auto* content = new QWidget;
     m_grid = new QGridLayout(content);
     m_grid->setContentsMargins(staffPagePadding());
     m_grid->setHorizontalSpacing(16);
     m_grid->setVerticalSpacing(16);
     m_grid->setRowStretch(2, 1);
-    scroll->setWidget(content);
+    outer->addWidget(pageScrollArea(content));
 
     m_pickerCard = new Card(Card::Style::Outlined);
     m_pickerCard->setObjectName(u"pickerCard"_s);

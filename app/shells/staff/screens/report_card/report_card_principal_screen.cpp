@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -24,6 +23,7 @@
 #include "core/ui/icon_button.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/list_tile.h"
+#include "core/ui/page_scroll_area.h"
 #include "core/ui/scroll_focus.h"
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
@@ -247,12 +247,7 @@ ReportCardPrincipalScreen::ReportCardPrincipalScreen(ProviderContainer& containe
     column->addWidget(m_review);
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(body);
-    m_pages->addWidget(scroll);
+    m_pages->addWidget(pageScrollArea(body));
 
     // Who approves, when the server says the caller may not.
     auto* denied = new QWidget;

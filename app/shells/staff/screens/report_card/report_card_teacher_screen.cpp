@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTimer>
@@ -21,6 +20,7 @@
 #include "core/ui/date_picker_dialog.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/linear_progress.h"
+#include "core/ui/page_scroll_area.h"
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
@@ -288,12 +288,7 @@ ReportCardTeacherScreen::ReportCardTeacherScreen(ProviderContainer& container, Q
     column->addWidget(m_form);
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(body);
-    m_pages->addWidget(scroll);
+    m_pages->addWidget(pageScrollArea(body));
 
     m_nextTermField->setText(m_nextTerm.toString(u"yyyy-MM-dd"_s));
     m_termSub = m_container.listen(
