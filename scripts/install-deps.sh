@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    g++ cmake ninja-build ccache mold make pkg-config
+    g++ cmake ninja-build ccache mold lld make pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     qcoro-qt6-dev
     nlohmann-json3-dev

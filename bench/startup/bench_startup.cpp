@@ -3,6 +3,7 @@
 //  (b') process start -> workspace page painted (a stored session), and memory at idle: peak RSS and private
 //  memory; medians with their spread over interleaved runs after a warm-up, and ratios to the bare window.
 //   bench_startup [--runs N] [--idle MS]
+//   bench_startup --sign-in      (inside the session, with the demo backend up: stores a session and ends)
 //
 // It re-runs itself inside session.sh (private X display, D-Bus session, unlocked keyring, throw-away home),
 // starts the demo backend there, and for the stored session signs in once through the application's own
@@ -439,6 +440,8 @@ int measure(const Programs& programs, int runs, int idleMs) {
 int main(int argc, char* argv[]) {
     int runs = 15;
     int idleMs = 1000;
+    // Only signs in, against a demo backend already running in this session (scripts/startup-order.sh).
+    const bool signInOnly = argc == 2 && std::strcmp(argv[1], "--sign-in") == 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--runs") == 0) {
             runs = std::max(1, std::atoi(argv[i + 1]));
@@ -470,5 +473,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral(ZORVI_PRODUCT_NAME));
     QCoreApplication application(argc, argv);
     const Programs programs{dir + "/../zorvi_school_app", dir + "/startup_bare", dir + "/../zorvi_demo_server"};
+    if (signInOnly) {
+        return storeSession(QFileInfo(QString::fromStdString(programs.server)).absolutePath()) ? 0 : 1;
+    }
     return measure(programs, runs, idleMs);
 }
