@@ -22,7 +22,7 @@ sh "$build/bench/startup_session.sh" sh -c '
             2>"$work/$1.trace" &
         app=$!
         for _ in $(seq 600); do
-            grep -q "zorvi-trace page $2" "$work/$1.trace" && break
+            grep -qs "zorvi-trace page $2" "$work/$1.trace" && break
             sleep 0.2
         done
         sleep 1
@@ -41,7 +41,9 @@ for run in signin:LoginScreen workspace:StaffShellScaffold; do
     grep -q "zorvi-trace page ${run#*:}" "$work/${run%%:*}.trace" ||
         { echo "startup-order.sh: ${run#*:} was not painted" >&2; exit 1; }
 done
-# Each function that ran has a block of its own ("fn=") under its object ("ob="); the sign-in run's first.
-awk '/^ob=/ { inApp = ($0 ~ /\/app\.so$/) } /^fn=/ && inApp && !seen[$0]++ { print substr($0, 4) }' \
-    "$work/signin.profile" "$work/workspace.profile" >"$out"
+# Each function that ran has a block of its own ("fn=", an address where it has no name) under its object ("ob=").
+# The sign-in run's first; each run's sorted by name, so that the list changes only where the code did.
+awk '/^ob=/ { inApp = ($0 ~ /\/app\.so$/) }
+     /^fn=/ && inApp && !/^fn=0x/ && !seen[$0]++ { print (FILENAME ~ /signin/ ? 1 : 2), substr($0, 4) }' \
+    "$work/signin.profile" "$work/workspace.profile" | LC_ALL=C sort -k1,1n -k2 | cut -d" " -f2 >"$out"
 echo "$(wc -l <"$out") functions written to $out"
