@@ -50,4 +50,6 @@ std::shared_ptr<Router> makeAppRouter(Ref& ref) {
     return buildRouter(ref, appRoutes());
 }
 
+const Provider<std::shared_ptr<Router>> routerProvider(&makeAppRouter);
+
 }  // namespace zorvi

@@ -13,6 +13,6 @@ QList<Route> appRoutes();
 
 // The application's one router, for the life of the container.
 std::shared_ptr<Router> makeAppRouter(Ref& ref);
-inline const auto routerProvider = Provider<std::shared_ptr<Router>>(&makeAppRouter);
+extern const Provider<std::shared_ptr<Router>> routerProvider;
 
 }  // namespace zorvi

@@ -105,4 +105,6 @@ std::monostate makeSessionEffect(Ref& ref) {
     return {};
 }
 
+const Provider<std::monostate> sessionEffectProvider(&makeSessionEffect);
+
 }  // namespace zorvi

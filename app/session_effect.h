@@ -28,6 +28,6 @@ std::optional<SessionEffectUpdate> sessionEffectUpdate(bool studentMode, const A
 // Keeps the outbox scope, its owner and the parent's selected child in step with the session and the
 // student mode. No value of its own; created by the root view and kept for the life of the container.
 std::monostate makeSessionEffect(Ref& ref);
-inline const auto sessionEffectProvider = Provider<std::monostate>(&makeSessionEffect);
+extern const Provider<std::monostate> sessionEffectProvider;
 
 }  // namespace zorvi

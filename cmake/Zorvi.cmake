@@ -94,6 +94,17 @@ function(zorvi_add_module dir)
             endforeach()
         endif()
     endforeach()
+    # A provider defined inline in a header instantiates the container's machinery for its type in every file
+    # that includes the header; headers declare providers `extern` and a source of the module defines them.
+    set(headers ${sources})
+    list(FILTER headers INCLUDE REGEX "\\.h$")
+    foreach(header IN LISTS headers)
+        file(STRINGS "${header}" inline_providers REGEX "^inline const (auto [A-Za-z0-9_]+ *=( *[A-Za-z]*Provider.*)? *$|[A-Za-z]*Provider)")
+        if(inline_providers)
+            message(FATAL_ERROR "${header}: declare providers `extern const` in the header and define them in a "
+                                "source file of the module, not `inline` (${inline_providers})")
+        endif()
+    endforeach()
     set(cpp ${sources})
     list(FILTER cpp INCLUDE REGEX "\\.cpp$")
     if(cpp)

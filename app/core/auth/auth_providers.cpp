@@ -135,4 +135,46 @@ AppMode appModeOf(bool studentMode, const AsyncValue<AuthSession>& session) {
     return AppMode::Loading;
 }
 
+const Provider<std::shared_ptr<TokenStore>> tokenStoreProvider(&makeTokenStore);
+
+const Provider<QUrl> baseUrlProvider([](Ref&) { return defaultApiBaseUrl(); });
+
+const Provider<std::shared_ptr<ApiClient>> apiClientProvider(&makeApiClient);
+
+const Provider<std::shared_ptr<PushSignOut>> pushSignOutProvider([](Ref& ref) {
+    ref.watch(baseUrlProvider);
+    ref.watch(tokenStoreProvider);
+    return std::make_shared<PushSignOut>();
+});
+
+const FutureProvider<AuthSession> authSessionProvider(&restoreAuthSession);
+
+const StateProvider<bool> studentModeProvider(false);
+
+const StateProvider<bool> signedOutForInactivityProvider(false);
+
+const StateProvider<std::optional<QString>> signOutFailureProvider(std::nullopt);
+
+const StateProvider<bool> lastFailedLoginWasProprietorPhoneProvider(false);
+
+const Provider<AppMode> appModeProvider([](Ref& ref) {
+    return appModeOf(ref.watch(studentModeProvider), ref.watch(authSessionProvider));
+});
+
+const ProviderFamily<bool, QString> hasPermissionProvider([](Ref& ref, QString code) {
+    if (code.isEmpty()) {
+        return false;
+    }
+    const AsyncValue<AuthSession> session = ref.watch(authSessionProvider);
+    return session.hasValue() && !session.hasError() && session.value().grantsPermission(code);
+});
+
+const Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider([](Ref& ref) {
+    return std::make_shared<AuthRepository>(ref.watch(apiClientProvider), ref.watch(tokenStoreProvider));
+});
+
+const Provider<std::shared_ptr<AuthController>> authControllerProvider([](Ref& ref) {
+    return std::make_shared<AuthController>(ref.watch(authRepositoryProvider), ref);
+});
+
 }  // namespace zorvi

@@ -38,49 +38,35 @@ QCoro::Task<AuthSession> restoreSessionFromStore(std::shared_ptr<TokenStore> sto
 // the last settled value; before the first one it is Loading; a failed restore counts as signed out.
 AppMode appModeOf(bool studentMode, const AsyncValue<AuthSession>& session);
 
-inline const auto tokenStoreProvider = Provider<std::shared_ptr<TokenStore>>(&makeTokenStore);
+extern const Provider<std::shared_ptr<TokenStore>> tokenStoreProvider;
 
-inline const auto baseUrlProvider = Provider<QUrl>([](Ref&) { return defaultApiBaseUrl(); });
+extern const Provider<QUrl> baseUrlProvider;
 
 // The one HTTP client: the token is read from the store for every request; a 401 to a request that
 // carried one signs out through the controller of that moment.
-inline const auto apiClientProvider = Provider<std::shared_ptr<ApiClient>>(&makeApiClient);
+extern const Provider<std::shared_ptr<ApiClient>> apiClientProvider;
 
-inline const auto pushSignOutProvider = Provider<std::shared_ptr<PushSignOut>>([](Ref& ref) {
-    ref.watch(baseUrlProvider);
-    ref.watch(tokenStoreProvider);
-    return std::make_shared<PushSignOut>();
-});
+extern const Provider<std::shared_ptr<PushSignOut>> pushSignOutProvider;
 
-inline const auto authSessionProvider = FutureProvider<AuthSession>(&restoreAuthSession);
+extern const FutureProvider<AuthSession> authSessionProvider;
 
 // True while a student is signed in through the student sign-in.
-inline const auto studentModeProvider = StateProvider<bool>(false);
+extern const StateProvider<bool> studentModeProvider;
 // The last sign-out was caused by inactivity.
-inline const auto signedOutForInactivityProvider = StateProvider<bool>(false);
+extern const StateProvider<bool> signedOutForInactivityProvider;
 // The message of the last sign-out that could not clear the store; nothing once a sign-out starts. The root
 // view shows it, whichever path the sign-out came from.
-inline const auto signOutFailureProvider = StateProvider<std::optional<QString>>(std::nullopt);
+extern const StateProvider<std::optional<QString>> signOutFailureProvider;
 // The last failed sign-in used the proprietor's phone number.
-inline const auto lastFailedLoginWasProprietorPhoneProvider = StateProvider<bool>(false);
+extern const StateProvider<bool> lastFailedLoginWasProprietorPhoneProvider;
 
-inline const auto appModeProvider = Provider<AppMode>(
-    [](Ref& ref) { return appModeOf(ref.watch(studentModeProvider), ref.watch(authSessionProvider)); });
+extern const Provider<AppMode> appModeProvider;
 
 // Whether the session may use a feature gated by the permission code: staff and proprietor sessions only.
-inline const auto hasPermissionProvider = ProviderFamily<bool, QString>([](Ref& ref, QString code) {
-    if (code.isEmpty()) {
-        return false;
-    }
-    const AsyncValue<AuthSession> session = ref.watch(authSessionProvider);
-    return session.hasValue() && !session.hasError() && session.value().grantsPermission(code);
-});
+extern const ProviderFamily<bool, QString> hasPermissionProvider;
 
-inline const auto authRepositoryProvider = Provider<std::shared_ptr<AuthRepository>>([](Ref& ref) {
-    return std::make_shared<AuthRepository>(ref.watch(apiClientProvider), ref.watch(tokenStoreProvider));
-});
+extern const Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider;
 
-inline const auto authControllerProvider = Provider<std::shared_ptr<AuthController>>(
-    [](Ref& ref) { return std::make_shared<AuthController>(ref.watch(authRepositoryProvider), ref); });
+extern const Provider<std::shared_ptr<AuthController>> authControllerProvider;
 
 }  // namespace zorvi

@@ -11,12 +11,6 @@ namespace zorvi {
 // The local database, for the life of the container. The file is opened on the first request, in the
 // folder that databaseLocationProvider names (looked up on the database worker); disposing the provider
 // closes it, even while a repository still holds the object (its later requests then fail).
-inline const auto appDatabaseProvider = Provider<std::shared_ptr<AppDatabase>>([](Ref& ref) {
-    std::shared_ptr<DatabaseLocation> location = ref.watch(databaseLocationProvider);
-    auto database = std::make_shared<AppDatabase>(
-        [location] { return location ? location->folder().value_or(QString()) : QString(); });
-    ref.onDispose([database] { database->close(); });
-    return database;
-});
+extern const Provider<std::shared_ptr<AppDatabase>> appDatabaseProvider;
 
 }  // namespace zorvi

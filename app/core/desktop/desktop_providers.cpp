@@ -1,5 +1,10 @@
 #include "core/desktop/desktop_providers.h"
 
+#include "core/desktop/desktop_file_opener.h"
+#include "core/desktop/desktop_url_launcher.h"
+#include "core/desktop/native_file_dialog.h"
+#include "core/desktop/system_clipboard.h"
+
 #include <QGuiApplication>
 
 namespace zorvi {
@@ -12,5 +17,23 @@ std::shared_ptr<AppLifecycle> makeApplicationLifecycle() {
     }
     return lifecycle;
 }
+
+const Provider<std::shared_ptr<UrlLauncher>> urlLauncherProvider([](Ref&) -> std::shared_ptr<UrlLauncher> {
+    return std::make_shared<DesktopUrlLauncher>();
+});
+
+const Provider<std::shared_ptr<FileOpener>> fileOpenerProvider([](Ref&) -> std::shared_ptr<FileOpener> {
+    return std::make_shared<DesktopFileOpener>();
+});
+
+const Provider<std::shared_ptr<FileDialog>> fileDialogProvider([](Ref&) -> std::shared_ptr<FileDialog> {
+    return std::make_shared<NativeFileDialog>();
+});
+
+const Provider<std::shared_ptr<Clipboard>> clipboardProvider([](Ref&) -> std::shared_ptr<Clipboard> {
+    return std::make_shared<SystemClipboard>();
+});
+
+const Provider<std::shared_ptr<AppLifecycle>> appLifecycleProvider([](Ref&) { return makeApplicationLifecycle(); });
 
 }  // namespace zorvi

@@ -5,10 +5,6 @@
 
 #include <memory>
 
-#include "core/desktop/desktop_file_opener.h"
-#include "core/desktop/desktop_url_launcher.h"
-#include "core/desktop/native_file_dialog.h"
-#include "core/desktop/system_clipboard.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/platform/clipboard.h"
 #include "core/platform/file_dialog.h"
@@ -18,23 +14,18 @@
 
 namespace zorvi {
 
-inline const auto urlLauncherProvider = Provider<std::shared_ptr<UrlLauncher>>(
-    [](Ref&) -> std::shared_ptr<UrlLauncher> { return std::make_shared<DesktopUrlLauncher>(); });
+extern const Provider<std::shared_ptr<UrlLauncher>> urlLauncherProvider;
 
-inline const auto fileOpenerProvider = Provider<std::shared_ptr<FileOpener>>(
-    [](Ref&) -> std::shared_ptr<FileOpener> { return std::make_shared<DesktopFileOpener>(); });
+extern const Provider<std::shared_ptr<FileOpener>> fileOpenerProvider;
 
-inline const auto fileDialogProvider = Provider<std::shared_ptr<FileDialog>>(
-    [](Ref&) -> std::shared_ptr<FileDialog> { return std::make_shared<NativeFileDialog>(); });
+extern const Provider<std::shared_ptr<FileDialog>> fileDialogProvider;
 
-inline const auto clipboardProvider = Provider<std::shared_ptr<Clipboard>>(
-    [](Ref&) -> std::shared_ptr<Clipboard> { return std::make_shared<SystemClipboard>(); });
+extern const Provider<std::shared_ptr<Clipboard>> clipboardProvider;
 
 // Makes an AppLifecycle that follows the GUI application's state (when there is one).
 std::shared_ptr<AppLifecycle> makeApplicationLifecycle();
 
 // The application's lifecycle; the root view adds the main window's minimise/restore.
-inline const auto appLifecycleProvider =
-    Provider<std::shared_ptr<AppLifecycle>>([](Ref&) { return makeApplicationLifecycle(); });
+extern const Provider<std::shared_ptr<AppLifecycle>> appLifecycleProvider;
 
 }  // namespace zorvi

@@ -66,4 +66,10 @@ QString openLabelFor(const std::optional<QString>& category) {
     return labels.value(category.value_or(QString()).toLower(), u"Open"_s);
 }
 
+const StateProvider<std::optional<ParentNavRequest>> parentNavRequestProvider(std::nullopt);
+
+const StateProvider<std::optional<StaffNavRequest>> staffNavRequestProvider(std::nullopt);
+
+const StateProvider<std::optional<LessonPlanOpenRequest>> lessonPlanOpenRequestProvider(std::nullopt);
+
 }  // namespace zorvi

@@ -78,4 +78,14 @@ QCoro::Task<bool> markAllNotificationsRead(ProviderContainer& container) {
     return container.read(notificationActionsProvider)->markAllRead();
 }
 
+const Provider<std::shared_ptr<NotificationRepository>> notificationRepositoryProvider(&makeNotificationRepository);
+
+const FutureProvider<QList<AppNotification>> notificationsProvider(&loadNotifications, Lifetime::AutoDispose);
+
+const FutureProvider<qint64> notificationUnreadCountProvider(&loadNotificationUnreadCount);
+
+const Provider<std::shared_ptr<NotificationActions>> notificationActionsProvider([](Ref& ref) {
+    return std::make_shared<NotificationActions>(ref);
+});
+
 }  // namespace zorvi

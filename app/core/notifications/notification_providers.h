@@ -16,17 +16,15 @@ QCoro::Task<qint64> loadNotificationUnreadCount(Ref& ref);
 // Follows the shared client, so a new session's token is used.
 std::shared_ptr<NotificationRepository> makeNotificationRepository(Ref& ref);
 
-inline const auto notificationRepositoryProvider =
-    Provider<std::shared_ptr<NotificationRepository>>(&makeNotificationRepository);
+extern const Provider<std::shared_ptr<NotificationRepository>> notificationRepositoryProvider;
 
 // The latest notifications of the signed-in person; empty when signed out or when the request fails.
 // Discarded when no page watches it, so opening the list always reads afresh.
-inline const auto notificationsProvider =
-    FutureProvider<QList<AppNotification>>(&loadNotifications, Lifetime::AutoDispose);
+extern const FutureProvider<QList<AppNotification>> notificationsProvider;
 
 // The unread count; 0 when signed out or when the request fails. Kept once read, so a bell shown
 // again has its last count at once.
-inline const auto notificationUnreadCountProvider = FutureProvider<qint64>(&loadNotificationUnreadCount);
+extern const FutureProvider<qint64> notificationUnreadCountProvider;
 
 // The mark-as-read calls: whatever the outcome, the count and the list are read again afterwards.
 class NotificationActions : public std::enable_shared_from_this<NotificationActions> {
@@ -42,8 +40,7 @@ private:
     Ref m_ref;
 };
 
-inline const auto notificationActionsProvider =
-    Provider<std::shared_ptr<NotificationActions>>([](Ref& ref) { return std::make_shared<NotificationActions>(ref); });
+extern const Provider<std::shared_ptr<NotificationActions>> notificationActionsProvider;
 
 // True when the server accepted the call.
 QCoro::Task<bool> markNotificationRead(ProviderContainer& container, qint64 id);

@@ -11,28 +11,20 @@
 #include "core/platform/clock.h"
 #include "core/platform/database_location.h"
 #include "core/platform/folders.h"
-#include "core/platform/network_reachability.h"
 #include "core/platform/reachability.h"
-#include "core/platform/secret_service_storage.h"
 #include "core/platform/secure_storage.h"
-#include "core/platform/system_clock.h"
 #include "core/providers/provider_container.h"
 
 namespace zorvi {
 
-inline const auto secureStorageProvider = Provider<std::shared_ptr<SecureStorage>>(
-    [](Ref&) -> std::shared_ptr<SecureStorage> { return std::make_shared<SecretServiceStorage>(); });
+extern const Provider<std::shared_ptr<SecureStorage>> secureStorageProvider;
 
-inline const auto reachabilityProvider = Provider<std::shared_ptr<Reachability>>(
-    [](Ref&) -> std::shared_ptr<Reachability> { return std::make_shared<NetworkReachability>(); });
+extern const Provider<std::shared_ptr<Reachability>> reachabilityProvider;
 
-inline const auto databaseLocationProvider = Provider<std::shared_ptr<DatabaseLocation>>(
-    [](Ref&) -> std::shared_ptr<DatabaseLocation> { return std::make_shared<AppDataDatabaseLocation>(); });
+extern const Provider<std::shared_ptr<DatabaseLocation>> databaseLocationProvider;
 
-inline const auto foldersProvider = Provider<std::shared_ptr<Folders>>(
-    [](Ref&) -> std::shared_ptr<Folders> { return std::make_shared<StandardFolders>(); });
+extern const Provider<std::shared_ptr<Folders>> foldersProvider;
 
-inline const auto clockProvider =
-    Provider<std::shared_ptr<Clock>>([](Ref&) -> std::shared_ptr<Clock> { return std::make_shared<SystemClock>(); });
+extern const Provider<std::shared_ptr<Clock>> clockProvider;
 
 }  // namespace zorvi

@@ -2,16 +2,20 @@
 
 // Providers: typed, lazily built, cached cells of state and services, owned by one ProviderContainer.
 //
-// DECLARING (providers are global constants in headers; the object's address is its identity):
+// DECLARING (providers are global constants; the object's address is its identity). A header declares a
+// provider `extern` and one source file of its module defines it: a provider's definition instantiates the
+// container's whole machinery for its type, so an `inline` one in a header is compiled again by every file
+// that includes the header (seconds each in the sanitizer build); the build refuses `inline` providers.
 //
 //   // A service. Convention: services are Provider<std::shared_ptr<Service>>; a rebuild makes a new instance,
 //   // which counts as a change (shared_ptr compares by address), so everything that watches it is rebuilt.
-//   inline const auto apiClientProvider = Provider<std::shared_ptr<ApiClient>>([](Ref& ref) {
+//   extern const Provider<std::shared_ptr<ApiClient>> apiClientProvider;                          // header
+//   const Provider<std::shared_ptr<ApiClient>> apiClientProvider([](Ref& ref) {                   // source
 //       return std::make_shared<ApiClient>(ref.watch(baseUrlProvider));
 //   });
 //
 //   // A value that code sets (initial value or factory(Ref&) -> T).
-//   inline const auto studentModeProvider = StateProvider<bool>(false);
+//   const StateProvider<bool> studentModeProvider(false);
 //   container.read(studentModeProvider.controller())->set(true);     // or ->update([](bool v) { return !v; })
 //
 //   // Asynchronous: factory(Ref&) -> QCoro::Task<T>; readers see AsyncValue<T> (loading / data / error).
@@ -21,7 +25,7 @@
 //       auto store = ref.watch(tokenStoreProvider);           // watch before the first co_await
 //       co_return co_await store->readSession();              // a throw becomes the error state (what())
 //   }
-//   inline const auto authSessionProvider = FutureProvider<AuthSession>(&restoreSession);
+//   const FutureProvider<AuthSession> authSessionProvider(&restoreSession);
 //
 //   // Another future's value: co_await ref.watchFuture(p) (rebuilds this one when p settles differently;
 //   // p's error is rethrown as AsyncValueError with the same message).
@@ -32,7 +36,7 @@
 //       void increment() { setState(state() + 1); }
 //       void dispose() override { /* provider rebuilt or disposed: flush, stop timers */ }
 //   };
-//   inline const auto counterProvider = ControllerProvider<CounterController>(
+//   const ControllerProvider<CounterController> counterProvider(
 //       [](Ref&) { return std::make_shared<CounterController>(); }, Lifetime::AutoDispose);
 //   container.read(counterProvider);                       // the state (int)
 //   container.read(counterProvider.controller())->increment();   // the object; read it when acting, don't keep it
@@ -45,8 +49,8 @@
 //       k.term); }
 //   };
 //   QCoro::Task<ClassPerformance> loadPerformance(Ref& ref, ClassKey key);   // argument by value
-//   inline const auto classPerformanceProvider =
-//       FutureProviderFamily<ClassPerformance, ClassKey>(&loadPerformance, Lifetime::AutoDispose);
+//   const FutureProviderFamily<ClassPerformance, ClassKey> classPerformanceProvider(&loadPerformance,
+//                                                                                   Lifetime::AutoDispose);
 //   container.read(classPerformanceProvider({u"JSS 1"_s, u"2024/2025"_s, u"First Term"_s}));
 //   Also ProviderFamily<T, A>, StateProviderFamily<T, A>, ControllerProviderFamily<C, A>.
 //

@@ -85,4 +85,16 @@ std::shared_ptr<SyncEngine> makeSyncEngine(Ref& ref) {
     return engine;
 }
 
+const StateProvider<std::optional<QString>> currentShellScopeProvider(std::optional<QString>());
+
+const StateProvider<QString> outboxOwnerProvider(QString());
+
+const Provider<std::shared_ptr<OutboxRepository>> outboxRepositoryProvider(&makeOutboxRepository);
+
+const FutureProvider<int> pendingCountProvider(&countPendingOutboxRows);
+
+const FutureProvider<int> failedCountProvider(&countFailedOutboxRows);
+
+const Provider<std::shared_ptr<SyncEngine>> syncEngineProvider(&makeSyncEngine);
+
 }  // namespace zorvi

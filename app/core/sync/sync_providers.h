@@ -17,29 +17,29 @@ class SyncEngine;
 
 // The workspace whose outbox is drained ("staff", "parent", "proprietor", "student"); none while nobody
 // is signed in. Written only by the root view's session effect.
-inline const auto currentShellScopeProvider = StateProvider<std::optional<QString>>(std::optional<QString>());
+extern const StateProvider<std::optional<QString>> currentShellScopeProvider;
 
 // Who owns the outbox rows queued now: "user:<identity id>", "phone:<phone>" or "student:<student id>";
 // empty while nobody is signed in. Written by the root view's session effect. Writes are queued for
 // this owner (none can be queued while it is empty); the engine drains and the counts count only its
 // rows (and rows queued before rows had owners).
-inline const auto outboxOwnerProvider = StateProvider<QString>(QString());
+extern const StateProvider<QString> outboxOwnerProvider;
 
 // Built from the database, the HTTP client and the clock, rebuilt when the database or the client changes.
 std::shared_ptr<OutboxRepository> makeOutboxRepository(Ref& ref);
-inline const auto outboxRepositoryProvider = Provider<std::shared_ptr<OutboxRepository>>(&makeOutboxRepository);
+extern const Provider<std::shared_ptr<OutboxRepository>> outboxRepositoryProvider;
 
 // Rows of the current scope and owner that are "pending" / "failed"; 0 without a scope.
 QCoro::Task<int> countPendingOutboxRows(Ref& ref);
 QCoro::Task<int> countFailedOutboxRows(Ref& ref);
-inline const auto pendingCountProvider = FutureProvider<int>(&countPendingOutboxRows);
-inline const auto failedCountProvider = FutureProvider<int>(&countFailedOutboxRows);
+extern const FutureProvider<int> pendingCountProvider;
+extern const FutureProvider<int> failedCountProvider;
 
 // The engine, for the life of the container. It keeps the repository it was made with (later rebuilds
 // of outboxRepositoryProvider are not followed), follows the scope from the first value on and the owner,
 // and re-reads both counts after every flush and every change of scope or owner. Disposing the provider
 // disposes the engine.
 std::shared_ptr<SyncEngine> makeSyncEngine(Ref& ref);
-inline const auto syncEngineProvider = Provider<std::shared_ptr<SyncEngine>>(&makeSyncEngine);
+extern const Provider<std::shared_ptr<SyncEngine>> syncEngineProvider;
 
 }  // namespace zorvi

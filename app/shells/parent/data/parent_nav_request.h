@@ -16,6 +16,6 @@ struct ParentNavRequest {
     bool operator==(const ParentNavRequest&) const = default;
 };
 
-inline const auto parentNavRequestProvider = StateProvider<std::optional<ParentNavRequest>>(std::nullopt);
+extern const StateProvider<std::optional<ParentNavRequest>> parentNavRequestProvider;
 
 }  // namespace zorvi

@@ -9,6 +9,6 @@ namespace zorvi {
 
 // The id of the child whose data the parent workspace shows; none at start. The root view keeps it one
 // of the signed-in parent's children; the parent workspace reads and changes it.
-inline const auto selectedChildIdProvider = StateProvider<std::optional<qint64>>(std::nullopt);
+extern const StateProvider<std::optional<qint64>> selectedChildIdProvider;
 
 }  // namespace zorvi

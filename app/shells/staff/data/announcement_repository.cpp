@@ -58,4 +58,9 @@ QCoro::Task<QList<StaffAnnouncement>> loadStaffAnnouncements(Ref& ref) {
     return loadWith(ref.watch(announcementRepositoryProvider));
 }
 
+const Provider<std::shared_ptr<AnnouncementRepository>> announcementRepositoryProvider(&makeAnnouncementRepository);
+
+const FutureProvider<QList<StaffAnnouncement>> staffAnnouncementsProvider(&loadStaffAnnouncements,
+                                                                          Lifetime::AutoDispose);
+
 }  // namespace zorvi

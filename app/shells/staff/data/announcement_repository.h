@@ -47,10 +47,8 @@ std::shared_ptr<AnnouncementRepository> makeAnnouncementRepository(Ref& ref);
 QCoro::Task<QList<StaffAnnouncement>> loadStaffAnnouncements(Ref& ref);
 
 // A new repository for every signed-in token.
-inline const auto announcementRepositoryProvider =
-    Provider<std::shared_ptr<AnnouncementRepository>>(&makeAnnouncementRepository);
+extern const Provider<std::shared_ptr<AnnouncementRepository>> announcementRepositoryProvider;
 // The list; released once no screen watches it.
-inline const auto staffAnnouncementsProvider =
-    FutureProvider<QList<StaffAnnouncement>>(&loadStaffAnnouncements, Lifetime::AutoDispose);
+extern const FutureProvider<QList<StaffAnnouncement>> staffAnnouncementsProvider;
 
 }  // namespace zorvi

@@ -301,4 +301,7 @@ std::shared_ptr<AttendanceController> makeAttendanceController(Ref& ref, Attenda
     return controller;
 }
 
+const ControllerProviderFamily<AttendanceController, AttendanceKey> attendanceControllerProvider(
+    &makeAttendanceController, Lifetime::AutoDispose);
+
 }  // namespace zorvi

@@ -135,7 +135,6 @@ private:
 // One controller per class and date, released when no view watches it (unsaved marks go with it). Rebuilt
 // when the session, the staff repository or the outbox repository changes.
 std::shared_ptr<AttendanceController> makeAttendanceController(Ref& ref, AttendanceKey key);
-inline const auto attendanceControllerProvider =
-    ControllerProviderFamily<AttendanceController, AttendanceKey>(&makeAttendanceController, Lifetime::AutoDispose);
+extern const ControllerProviderFamily<AttendanceController, AttendanceKey> attendanceControllerProvider;
 
 }  // namespace zorvi

@@ -73,4 +73,7 @@ std::shared_ptr<CommunicationController> makeCommunicationController(Ref& ref) {
                                                      });
 }
 
+const ControllerProvider<CommunicationController> communicationControllerProvider(&makeCommunicationController,
+                                                                                  Lifetime::AutoDispose);
+
 }  // namespace zorvi

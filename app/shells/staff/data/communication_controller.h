@@ -44,7 +44,6 @@ private:
 std::shared_ptr<CommunicationController> makeCommunicationController(Ref& ref);
 
 // One controller while the write view is shown.
-inline const auto communicationControllerProvider =
-    ControllerProvider<CommunicationController>(&makeCommunicationController, Lifetime::AutoDispose);
+extern const ControllerProvider<CommunicationController> communicationControllerProvider;
 
 }  // namespace zorvi

@@ -62,4 +62,7 @@ std::shared_ptr<ResultSingleController> makeResultSingleController(Ref& ref) {
                                                     ref.read(clockProvider), std::move(owner));
 }
 
+const ControllerProvider<ResultSingleController> resultSingleControllerProvider(&makeResultSingleController,
+                                                                                Lifetime::AutoDispose);
+
 }  // namespace zorvi

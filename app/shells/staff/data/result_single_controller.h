@@ -47,7 +47,6 @@ private:
 std::shared_ptr<ResultSingleController> makeResultSingleController(Ref& ref);
 
 // The single-student screen's controller, while that screen watches it.
-inline const auto resultSingleControllerProvider =
-    ControllerProvider<ResultSingleController>(&makeResultSingleController, Lifetime::AutoDispose);
+extern const ControllerProvider<ResultSingleController> resultSingleControllerProvider;
 
 }  // namespace zorvi

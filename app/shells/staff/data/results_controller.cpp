@@ -271,4 +271,7 @@ std::shared_ptr<ResultsController> makeResultsController(Ref& ref, ClassScoresKe
     return controller;
 }
 
+const ControllerProviderFamily<ResultsController, ClassScoresKey> resultsControllerProvider(&makeResultsController,
+                                                                                            Lifetime::AutoDispose);
+
 }  // namespace zorvi

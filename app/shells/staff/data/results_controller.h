@@ -113,7 +113,6 @@ std::shared_ptr<ResultsController> makeResultsController(Ref& ref, ClassScoresKe
 
 // One controller per class, subject, term and session while a screen watches it; built with the repositories
 // of the moment (rebuilt when either changes) and loading at once.
-inline const auto resultsControllerProvider =
-    ControllerProviderFamily<ResultsController, ClassScoresKey>(&makeResultsController, Lifetime::AutoDispose);
+extern const ControllerProviderFamily<ResultsController, ClassScoresKey> resultsControllerProvider;
 
 }  // namespace zorvi

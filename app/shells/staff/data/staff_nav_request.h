@@ -28,8 +28,8 @@ struct LessonPlanOpenRequest {
 };
 
 // Set by the notification list; applied and cleared by the staff shell.
-inline const auto staffNavRequestProvider = StateProvider<std::optional<StaffNavRequest>>(std::nullopt);
+extern const StateProvider<std::optional<StaffNavRequest>> staffNavRequestProvider;
 // Set by the staff shell; read and cleared by the lesson plan screen.
-inline const auto lessonPlanOpenRequestProvider = StateProvider<std::optional<LessonPlanOpenRequest>>(std::nullopt);
+extern const StateProvider<std::optional<LessonPlanOpenRequest>> lessonPlanOpenRequestProvider;
 
 }  // namespace zorvi

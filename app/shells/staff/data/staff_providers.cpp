@@ -104,7 +104,7 @@ QCoro::Task<QList<Subject>> loadStaffSubjects(Ref& ref) {
 
 QCoro::Task<QList<MyClassTeacher>> loadMyClassTeacherRows(Ref& ref) {
     return loadFromStaffRepository(ref,
-                              [](const StaffRepository& repository) { return repository.listMyClassTeachers(); });
+                                   [](const StaffRepository& repository) { return repository.listMyClassTeachers(); });
 }
 
 QCoro::Task<QList<MyClassTeacher>> loadMyTeacherClasses(Ref& ref) {
@@ -144,5 +144,25 @@ QCoro::Task<> reloadStaffReference(ProviderContainer& container, std::optional<Q
     // refreshAll invalidates the three, starts them at once and completes when all have settled, failed or not.
     return container.refreshAll(currentTermSessionProvider, staffClassesProvider, staffSubjectsProvider);
 }
+
+const Provider<std::shared_ptr<StaffRepository>> staffRepositoryProvider(&makeStaffRepository);
+
+const FutureProvider<TermSession> currentTermSessionProvider(&loadCurrentTermSession);
+
+const FutureProvider<Json> staffSettingsProvider(&loadStaffSettings);
+
+const FutureProvider<QStringList> staffClassesProvider(&loadStaffClasses);
+
+const FutureProviderFamily<QList<ClassStudent>, QString> classRosterProvider(&loadClassRoster);
+
+const FutureProvider<QList<Subject>> staffSubjectsProvider(&loadStaffSubjects);
+
+const FutureProvider<QList<MyClassTeacher>> myClassTeacherRowsProvider(&loadMyClassTeacherRows);
+
+const FutureProvider<QList<MyClassTeacher>> myTeacherClassesProvider(&loadMyTeacherClasses);
+
+const FutureProvider<QStringList> myPickableClassesProvider(&loadMyPickableClasses);
+
+const FutureProvider<QList<Subject>> mySubjectsProvider(&loadMySubjects);
 
 }  // namespace zorvi

@@ -51,7 +51,7 @@ std::shared_ptr<StaffRepository> makeStaffRepository(Ref& ref);
 
 // A new repository over the shared client for every token: a sign-in, a sign-out or a shell switch reloads
 // every staff loader that depends on it, while other changes of the session keep it.
-inline const auto staffRepositoryProvider = Provider<std::shared_ptr<StaffRepository>>(&makeStaffRepository);
+extern const Provider<std::shared_ptr<StaffRepository>> staffRepositoryProvider;
 
 // A loader's body: call(repository) on the repository of the current token (watched), by the loader rule.
 //   return loadFromStaffRepository(ref, [](const StaffRepository& r) { return r.listDocuments(); });
@@ -88,22 +88,22 @@ QCoro::Task<QStringList> loadMyPickableClasses(Ref& ref);
 QCoro::Task<QList<Subject>> loadMySubjects(Ref& ref);
 
 // Reference data (kept).
-inline const auto currentTermSessionProvider = FutureProvider<TermSession>(&loadCurrentTermSession);
+extern const FutureProvider<TermSession> currentTermSessionProvider;
 // The settings object; an empty object when the reply has none.
-inline const auto staffSettingsProvider = FutureProvider<Json>(&loadStaffSettings);
-inline const auto staffClassesProvider = FutureProvider<QStringList>(&loadStaffClasses);
+extern const FutureProvider<Json> staffSettingsProvider;
+extern const FutureProvider<QStringList> staffClassesProvider;
 // Keyed by class name.
-inline const auto classRosterProvider = FutureProviderFamily<QList<ClassStudent>, QString>(&loadClassRoster);
-inline const auto staffSubjectsProvider = FutureProvider<QList<Subject>>(&loadStaffSubjects);
-inline const auto myClassTeacherRowsProvider = FutureProvider<QList<MyClassTeacher>>(&loadMyClassTeacherRows);
+extern const FutureProviderFamily<QList<ClassStudent>, QString> classRosterProvider;
+extern const FutureProvider<QList<Subject>> staffSubjectsProvider;
+extern const FutureProvider<QList<MyClassTeacher>> myClassTeacherRowsProvider;
 
 // The caller's own class-teacher rows; empty without a staff id (the proprietor, a loading session).
-inline const auto myTeacherClassesProvider = FutureProvider<QList<MyClassTeacher>>(&loadMyTeacherClasses);
+extern const FutureProvider<QList<MyClassTeacher>> myTeacherClassesProvider;
 // The class list, or, unless the caller may pick every class, the classes of the caller's own rows (compared
 // trimmed and without case, written as the class list has them). Fails whenever the class list fails.
-inline const auto myPickableClassesProvider = FutureProvider<QStringList>(&loadMyPickableClasses);
+extern const FutureProvider<QStringList> myPickableClassesProvider;
 // Every subject, or, unless the caller may pick all, those the caller teaches.
-inline const auto mySubjectsProvider = FutureProvider<QList<Subject>>(&loadMySubjects);
+extern const FutureProvider<QList<Subject>> mySubjectsProvider;
 
 // Reloads the class-teacher rows and the class list, so that the class lists derived from them follow.
 void invalidatePickableClasses(ProviderContainer& container);

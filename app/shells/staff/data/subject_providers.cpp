@@ -11,4 +11,10 @@ std::shared_ptr<SubjectRepository> makeSubjectRepository(Ref& ref) {
     return std::make_shared<SubjectRepository>(ref.watch(apiClientProvider));
 }
 
+const Provider<std::shared_ptr<SubjectRepository>> subjectRepositoryProvider(&makeSubjectRepository);
+
+const Provider<bool> canManageSubjectsProvider([](Ref& ref) {
+    return ref.watch(hasPermissionProvider(QStringLiteral("result.edit")));
+});
+
 }  // namespace zorvi

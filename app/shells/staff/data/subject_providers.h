@@ -17,10 +17,9 @@ std::optional<QString> sessionTokenOf(const AsyncValue<AuthSession>& session);
 std::shared_ptr<SubjectRepository> makeSubjectRepository(Ref& ref);
 
 // A new repository around the shared client whenever the client or the session's token changes.
-inline const auto subjectRepositoryProvider = Provider<std::shared_ptr<SubjectRepository>>(&makeSubjectRepository);
+extern const Provider<std::shared_ptr<SubjectRepository>> subjectRepositoryProvider;
 
 // Whether the signed-in user may add subjects.
-inline const auto canManageSubjectsProvider =
-    Provider<bool>([](Ref& ref) { return ref.watch(hasPermissionProvider(QStringLiteral("result.edit"))); });
+extern const Provider<bool> canManageSubjectsProvider;
 
 }  // namespace zorvi

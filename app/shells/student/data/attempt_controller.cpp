@@ -380,6 +380,8 @@ std::shared_ptr<AttemptController> makeAttemptController(Ref& ref) {
     return controller;
 }
 
+const ControllerProvider<AttemptController> attemptControllerProvider(&makeAttemptController, Lifetime::AutoDispose);
+
 }  // namespace zorvi
 
 #include "attempt_controller.moc"

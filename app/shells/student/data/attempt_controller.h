@@ -128,7 +128,6 @@ private:
 // Fails without an open attempt. Starts loading at once; the answers are queued for the outbox owner of
 // that moment and a flush of the sync engine is asked after each.
 std::shared_ptr<AttemptController> makeAttemptController(Ref& ref);
-inline const auto attemptControllerProvider =
-    ControllerProvider<AttemptController>(&makeAttemptController, Lifetime::AutoDispose);
+extern const ControllerProvider<AttemptController> attemptControllerProvider;
 
 }  // namespace zorvi

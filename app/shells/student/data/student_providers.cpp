@@ -41,4 +41,17 @@ QCoro::Task<EssayPaper> loadEssayPaper(Ref& ref, qint64 examId) {
                                    [repository, examId] { return repository->fetchEssayPaper(examId); });
 }
 
+const StateProvider<std::optional<Student>> currentStudentProvider(std::optional<Student>());
+
+const StateProvider<std::optional<AttemptStart>> activeAttemptProvider(std::optional<AttemptStart>());
+
+const Provider<std::shared_ptr<StudentRepository>> studentRepositoryProvider(&makeStudentRepository);
+
+const FutureProviderFamily<QList<StudentExam>, qint64> studentExamsProvider(&loadStudentExams, Lifetime::AutoDispose);
+
+const FutureProviderFamily<PracticeOptions, qint64> practiceOptionsProvider(&loadPracticeOptions,
+                                                                            Lifetime::AutoDispose);
+
+const FutureProviderFamily<EssayPaper, qint64> essayPaperProvider(&loadEssayPaper, Lifetime::AutoDispose);
+
 }  // namespace zorvi

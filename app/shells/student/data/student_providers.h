@@ -24,15 +24,15 @@
 namespace zorvi {
 
 // The student signed in through the student sign-in; nothing at start.
-inline const auto currentStudentProvider = StateProvider<std::optional<Student>>(std::optional<Student>());
+extern const StateProvider<std::optional<Student>> currentStudentProvider;
 
 // The open attempt: set by the exam list and the practice screen after a successful start, cleared when
 // the student leaves the exam page and by signOutStudent.
-inline const auto activeAttemptProvider = StateProvider<std::optional<AttemptStart>>(std::optional<AttemptStart>());
+extern const StateProvider<std::optional<AttemptStart>> activeAttemptProvider;
 
 // Rebuilt with the client.
 std::shared_ptr<StudentRepository> makeStudentRepository(Ref& ref);
-inline const auto studentRepositoryProvider = Provider<std::shared_ptr<StudentRepository>>(&makeStudentRepository);
+extern const Provider<std::shared_ptr<StudentRepository>> studentRepositoryProvider;
 
 // How long a student screen waits for a request before it gives up on it.
 inline constexpr std::chrono::seconds kStudentRequestLimit{25};
@@ -121,11 +121,9 @@ QCoro::Task<ApiResult<T>> guardedRequest(std::shared_ptr<Clock> clock,
 QCoro::Task<QList<StudentExam>> loadStudentExams(Ref& ref, qint64 studentId);
 QCoro::Task<PracticeOptions> loadPracticeOptions(Ref& ref, qint64 studentId);
 QCoro::Task<EssayPaper> loadEssayPaper(Ref& ref, qint64 examId);
-inline const auto studentExamsProvider =
-    FutureProviderFamily<QList<StudentExam>, qint64>(&loadStudentExams, Lifetime::AutoDispose);
-inline const auto practiceOptionsProvider =
-    FutureProviderFamily<PracticeOptions, qint64>(&loadPracticeOptions, Lifetime::AutoDispose);
-inline const auto essayPaperProvider = FutureProviderFamily<EssayPaper, qint64>(&loadEssayPaper, Lifetime::AutoDispose);
+extern const FutureProviderFamily<QList<StudentExam>, qint64> studentExamsProvider;
+extern const FutureProviderFamily<PracticeOptions, qint64> practiceOptionsProvider;
+extern const FutureProviderFamily<EssayPaper, qint64> essayPaperProvider;
 
 // The student first, then student mode: the exam list finds its student when the router switches to it.
 // Works with a ProviderContainer or a Ref.

@@ -108,4 +108,8 @@ void NetworkImageCache::done(QNetworkReply* reply, const QString& url) {
     Q_EMIT finished(url, image);
 }
 
+const Provider<std::shared_ptr<NetworkImageCache>> networkImageCacheProvider([](Ref& ref) {
+    return std::make_shared<NetworkImageCache>(ref.watch(baseUrlProvider));
+});
+
 }  // namespace zorvi

@@ -62,7 +62,6 @@ private:
 };
 
 // The app's one image cache, on the API's address.
-inline const auto networkImageCacheProvider = Provider<std::shared_ptr<NetworkImageCache>>(
-    [](Ref& ref) { return std::make_shared<NetworkImageCache>(ref.watch(baseUrlProvider)); });
+extern const Provider<std::shared_ptr<NetworkImageCache>> networkImageCacheProvider;
 
 }  // namespace zorvi
