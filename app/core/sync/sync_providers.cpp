@@ -85,9 +85,9 @@ std::shared_ptr<SyncEngine> makeSyncEngine(Ref& ref) {
     return engine;
 }
 
-const StateProvider<std::optional<QString>> currentShellScopeProvider(std::optional<QString>());
+const StateProvider<std::optional<QString>> currentShellScopeProvider(std::optional<QString>{});
 
-const StateProvider<QString> outboxOwnerProvider(QString());
+const StateProvider<QString> outboxOwnerProvider(QString{});
 
 const Provider<std::shared_ptr<OutboxRepository>> outboxRepositoryProvider(&makeOutboxRepository);
 

@@ -41,9 +41,9 @@ QCoro::Task<EssayPaper> loadEssayPaper(Ref& ref, qint64 examId) {
                                    [repository, examId] { return repository->fetchEssayPaper(examId); });
 }
 
-const StateProvider<std::optional<Student>> currentStudentProvider(std::optional<Student>());
+const StateProvider<std::optional<Student>> currentStudentProvider(std::optional<Student>{});
 
-const StateProvider<std::optional<AttemptStart>> activeAttemptProvider(std::optional<AttemptStart>());
+const StateProvider<std::optional<AttemptStart>> activeAttemptProvider(std::optional<AttemptStart>{});
 
 const Provider<std::shared_ptr<StudentRepository>> studentRepositoryProvider(&makeStudentRepository);
 
