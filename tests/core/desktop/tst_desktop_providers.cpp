@@ -4,6 +4,10 @@
 #include <QtTest>
 
 #include "core/desktop/desktop_providers.h"
+#include "core/desktop/desktop_file_opener.h"
+#include "core/desktop/desktop_url_launcher.h"
+#include "core/desktop/native_file_dialog.h"
+#include "core/desktop/system_clipboard.h"
 #include "tests/support/fake_platform.h"
 
 using namespace Qt::StringLiterals;

@@ -3,6 +3,9 @@
 #include <QtTest>
 
 #include "core/platform/platform_providers.h"
+#include "core/platform/network_reachability.h"
+#include "core/platform/secret_service_storage.h"
+#include "core/platform/system_clock.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/test_clock.h"
 
