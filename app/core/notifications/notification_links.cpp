@@ -66,6 +66,8 @@ QString openLabelFor(const std::optional<QString>& category) {
     return labels.value(category.value_or(QString()).toLower(), u"Open"_s);
 }
 
+// The workspaces' navigation requests are defined here, in the module of the notification list that sets them
+// and that both workspaces link; their headers stay with the workspaces' data.
 const StateProvider<std::optional<ParentNavRequest>> parentNavRequestProvider(std::nullopt);
 
 const StateProvider<std::optional<StaffNavRequest>> staffNavRequestProvider(std::nullopt);
