@@ -51,10 +51,25 @@ else()
     set(ZORVI_LIBRARY_KIND STATIC)
 endif()
 
+# A provider defined inline in a header instantiates the container's machinery for its type in every file that
+# includes the header: headers declare providers `extern` and a source of their module defines them.
+function(zorvi_refuse_inline_providers)
+    set(headers ${ARGN})
+    list(FILTER headers INCLUDE REGEX "\\.h$")
+    foreach(header IN LISTS headers)
+        file(STRINGS "${header}" inline_providers REGEX "^inline const (auto [A-Za-z0-9_]+ *=( *[A-Za-z]*Provider.*)? *$|[A-Za-z]*Provider)")
+        if(inline_providers)
+            message(FATAL_ERROR "${header}: declare providers `extern const` in the header and define them in a "
+                                "source file of the module, not `inline` (${inline_providers})")
+        endif()
+    endforeach()
+endfunction()
+
 # A library of ours: static, or shared in the test builds. A shared one is put in lib/ of the build tree,
 # defines no <target>_EXPORTS (its compile lines are those of the static build) and must link every library
 # whose symbols it uses (-z defs), as a test links only what its folder needs.
 function(zorvi_add_library name)
+    zorvi_refuse_inline_providers(${ARGN})
     add_library(${name} ${ZORVI_LIBRARY_KIND} ${ARGN})
     zorvi_target_defaults(${name})
     if(ZORVI_SHARED_MODULES)
@@ -94,17 +109,6 @@ function(zorvi_add_module dir)
             endforeach()
         endif()
     endforeach()
-    # A provider defined inline in a header instantiates the container's machinery for its type in every file
-    # that includes the header; headers declare providers `extern` and a source of the module defines them.
-    set(headers ${sources})
-    list(FILTER headers INCLUDE REGEX "\\.h$")
-    foreach(header IN LISTS headers)
-        file(STRINGS "${header}" inline_providers REGEX "^inline const (auto [A-Za-z0-9_]+ *=( *[A-Za-z]*Provider.*)? *$|[A-Za-z]*Provider)")
-        if(inline_providers)
-            message(FATAL_ERROR "${header}: declare providers `extern const` in the header and define them in a "
-                                "source file of the module, not `inline` (${inline_providers})")
-        endif()
-    endforeach()
     set(cpp ${sources})
     list(FILTER cpp INCLUDE REGEX "\\.cpp$")
     if(cpp)
@@ -116,6 +120,7 @@ function(zorvi_add_module dir)
             target_precompile_headers(${name} PRIVATE ${ZORVI_PCH_HEADERS})
         endif()
     else()
+        zorvi_refuse_inline_providers(${sources})
         add_library(${name} INTERFACE ${sources})
         target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}/app" "${PROJECT_SOURCE_DIR}")
         target_link_libraries(${name} INTERFACE ${ARG_DEPS})
