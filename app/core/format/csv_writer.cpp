@@ -6,9 +6,65 @@ namespace zorvi {
 
 using namespace Qt::StringLiterals;
 
-CsvWriter::CsvWriter(QStringList header, ByteOrderMark bom) : m_text(line(header)), m_bom(bom) {}
+namespace {
 
-void CsvWriter::addRow(const QStringList& cells) {
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// At least one digit from `at` on; returns the index after them.
+qsizetype skipDigits(const QString& text, qsizetype at, bool* found) {
+    const qsizetype start = at;
+    while (at < text.size() && isDigit(text[at])) {
+        ++at;
+    }
+    *found = at > start;
+    return at;
+}
+
+// "-"? digits ("." digits)? (("e"|"E") ("+"|"-")? digits)?
+bool isPlainDecimal(const QString& text) {
+    qsizetype at = text.startsWith(u'-') ? 1 : 0;
+    bool digits = false;
+    at = skipDigits(text, at, &digits);
+    if (!digits) {
+        return false;
+    }
+    if (at < text.size() && text[at] == u'.') {
+        at = skipDigits(text, at + 1, &digits);
+        if (!digits) {
+            return false;
+        }
+    }
+    if (at < text.size() && (text[at] == u'e' || text[at] == u'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == u'+' || text[at] == u'-')) {
+            ++at;
+        }
+        at = skipDigits(text, at, &digits);
+        if (!digits) {
+            return false;
+        }
+    }
+    return at == text.size();
+}
+
+bool startsLikeAFormula(const QString& text) {
+    return !text.isEmpty() && QStringView(u"=+-@\t\r").contains(text.front());
+}
+
+}  // namespace
+
+CsvCell CsvCell::number(QString written) {
+    CsvCell cell(std::move(written));
+    cell.m_number = isPlainDecimal(cell.m_text);
+    return cell;
+}
+
+CsvWriter::CsvWriter(const QStringList& header, ByteOrderMark bom)
+    : m_text(line(QList<CsvCell>(header.cbegin(), header.cend()))), m_bom(bom) {}
+
+void CsvWriter::addRow(const QList<CsvCell>& cells) {
     m_text += line(cells);
     ++m_rowCount;
 }
@@ -33,17 +89,20 @@ bool CsvWriter::save(const QString& path, QString* errorMessage) const {
     return true;
 }
 
-QString CsvWriter::escapeCell(const QString& cell) {
-    const bool quote = cell.contains(u'"') || cell.contains(u',') || cell.contains(u'\r') || cell.contains(u'\n');
-    if (!quote) {
-        return cell;
+QString CsvWriter::escapeCell(const CsvCell& cell) {
+    QString text = cell.text();
+    if (!cell.isNumber() && startsLikeAFormula(text)) {
+        text.prepend(u'\'');
     }
-    QString escaped = cell;
-    escaped.replace(u"\""_s, u"\"\""_s);
-    return u'"' + escaped + u'"';
+    const bool quote = text.contains(u'"') || text.contains(u',') || text.contains(u'\r') || text.contains(u'\n');
+    if (!quote) {
+        return text;
+    }
+    text.replace(u"\""_s, u"\"\""_s);
+    return u'"' + text + u'"';
 }
 
-QString CsvWriter::line(const QStringList& cells) {
+QString CsvWriter::line(const QList<CsvCell>& cells) {
     QString out;
     for (qsizetype i = 0; i < cells.size(); ++i) {
         if (i > 0) {

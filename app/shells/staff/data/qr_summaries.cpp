@@ -112,7 +112,7 @@ QList<qint64> distinctStudentIds(const QList<QrFailedDelivery>& rows) {
 QString qrResultsCsv(const QList<QrGenerateStudentEntry>& entries) {
     CsvWriter csv({u"student_id"_s, u"student_name"_s, u"class_name"_s, u"qr_generated"_s, u"sent"_s, u"error"_s});
     for (const QrGenerateStudentEntry& entry : entries) {
-        csv.addRow({entry.studentId ? QString::number(*entry.studentId) : QString(), entry.studentName, entry.className,
+        csv.addRow({entry.studentId ? CsvCell::number(*entry.studentId) : CsvCell(), entry.studentName, entry.className,
                     entry.qrGenerated ? u"true"_s : u"false"_s, entry.sent ? u"true"_s : u"false"_s,
                     entry.error.value_or(QString())});
     }

@@ -25,8 +25,17 @@ const Json& member(const Json& object, const QString& key) {
     return member(object, key.toStdString().c_str());
 }
 
-QString twoDecimalsOrNa(const std::optional<double>& value) {
-    return value ? fixedDecimals(*value, 2) : u"N/A"_s;
+CsvCell twoDecimals(double value) {
+    return CsvCell::number(fixedDecimals(value, 2));
+}
+
+CsvCell twoDecimalsOrNa(const std::optional<double>& value) {
+    return value ? twoDecimals(*value) : CsvCell(u"N/A"_s);
+}
+
+// A value from the server: a number when it is a JSON number, otherwise its text.
+CsvCell jsonCell(const Json& value) {
+    return value.is_number() ? CsvCell::number(jsonValueAsText(value)) : CsvCell(jsonValueAsText(value));
 }
 
 // A ranking entry's student id as a whole number: a number truncated, other values parsed as text.
@@ -98,30 +107,30 @@ CsvWriter studentReportCsv(const StudentReportSubject& student, const QList<Json
     header << u"final_score"_s << u"grade"_s << u"remark"_s;
     CsvWriter csv(header, CsvWriter::ByteOrderMark::Include);
 
-    const QStringList who{QString::number(student.studentId), student.studentName, student.className, student.term,
-                          student.session};
+    const QList<CsvCell> who{CsvCell::number(student.studentId), student.studentName, student.className, student.term,
+                             student.session};
     for (const Json& subject : subjects) {
-        QStringList cells = who;
-        cells << jsonValueAsText(member(subject, "subject"));
+        QList<CsvCell> cells = who;
+        cells << jsonCell(member(subject, "subject"));
         for (const AssessmentComponent& component : components) {
-            cells << jsonValueAsText(member(subject, component.slot));
+            cells << jsonCell(member(subject, component.slot));
         }
         const double finalScore = strictNumber(member(subject, "final_score")).value_or(0);
         const Grade grade = profile.gradeFor(finalScore);
-        cells << fixedDecimals(finalScore, 2) << grade.letter << grade.interpretation;
+        cells << twoDecimals(finalScore) << grade.letter << grade.interpretation;
         csv.addRow(cells);
     }
     csv.addRow({});
-    const auto summaryRow = [&](const QString& label, const QString& value) {
-        QStringList cells = who;
+    const auto summaryRow = [&](const QString& label, const CsvCell& value) {
+        QList<CsvCell> cells = who;
         cells << label;
         for (qsizetype i = 0; i < components.size(); ++i) {
-            cells << QString();
+            cells << CsvCell();
         }
-        cells << value << QString() << QString();
+        cells << value << CsvCell() << CsvCell();
         csv.addRow(cells);
     };
-    summaryRow(u"Student average"_s, fixedDecimals(figures.studentAverage, 2));
+    summaryRow(u"Student average"_s, twoDecimals(figures.studentAverage));
     summaryRow(u"Class average"_s, twoDecimalsOrNa(figures.classAverage));
     summaryRow(u"Highest in class"_s, twoDecimalsOrNa(figures.highest));
     summaryRow(u"Position"_s,
@@ -152,22 +161,22 @@ std::optional<CsvWriter> classRankingCsv(const Json& reply, const QString& class
         if (!entry.is_object()) {
             continue;
         }
-        csv.addRow({QString::number(rankOf(entry, i)), jsonValueAsText(member(entry, "student_id")),
-                    jsonValueAsText(member(entry, "student_name")), className, term, session,
-                    jsonValueAsText(member(entry, "num_subjects")),
-                    fixedDecimals(strictNumber(member(entry, "total_score")).value_or(0), 2),
-                    fixedDecimals(strictNumber(member(entry, "average_score")).value_or(0), 2),
+        csv.addRow({CsvCell::number(rankOf(entry, i)), jsonCell(member(entry, "student_id")),
+                    jsonCell(member(entry, "student_name")), className, term, session,
+                    jsonCell(member(entry, "num_subjects")),
+                    twoDecimals(strictNumber(member(entry, "total_score")).value_or(0)),
+                    twoDecimals(strictNumber(member(entry, "average_score")).value_or(0)),
                     gradeOf(entry, profile, false), remarkOf(entry, profile, false)});
     }
     csv.addRow({});
-    const auto summaryRow = [&](const QString& label, const QString& value) {
+    const auto summaryRow = [&](const QString& label, const CsvCell& value) {
         csv.addRow({label, {}, {}, className, term, session, {}, {}, value, {}, {}});
     };
     summaryRow(u"Class average"_s, twoDecimalsOrNa(strictNumber(member(body, "class_average"))));
     summaryRow(u"Highest in class"_s, twoDecimalsOrNa(strictNumber(member(body, "highest_average"))));
     summaryRow(u"Lowest in class"_s, twoDecimalsOrNa(strictNumber(member(body, "lowest_average"))));
     const Json& top = member(body, "highest_student");
-    summaryRow(u"Top student"_s, top.is_null() ? u"N/A"_s : jsonValueAsText(top));
+    summaryRow(u"Top student"_s, top.is_null() ? CsvCell(u"N/A"_s) : jsonCell(top));
     return csv;
 }
 
