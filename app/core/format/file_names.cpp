@@ -12,79 +12,61 @@ bool isAsciiAlnum(QChar c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
 
-// Extensions the desktop hands to an interpreter, an installer or the shell instead of a viewer.
-const QSet<QString>& runnableExtensions() {
+// The types the system may open: made for reading, run by no viewer. Office files that carry macros
+// (docm, xlsm, pptm …), web pages, help files, disc images, scripts, programs and installers are not here.
+const QSet<QString>& readingExtensions() {
     static const QSet<QString> extensions = {
-        // Windows programs, installers and shell items
-        u"exe"_s,
-        u"com"_s,
-        u"scr"_s,
-        u"pif"_s,
-        u"cpl"_s,
-        u"msi"_s,
-        u"msp"_s,
-        u"mst"_s,
-        u"msix"_s,
-        u"msixbundle"_s,
-        u"appx"_s,
-        u"appxbundle"_s,
-        u"application"_s,
-        u"appref-ms"_s,
-        u"gadget"_s,
-        u"msc"_s,
-        u"hta"_s,
-        u"lnk"_s,
-        u"url"_s,
-        u"scf"_s,
-        u"reg"_s,
-        u"inf"_s,
-        u"library-ms"_s,
-        u"searchconnector-ms"_s,
-        u"settingcontent-ms"_s,
-        // Windows scripts
-        u"bat"_s,
-        u"cmd"_s,
-        u"ps1"_s,
-        u"psm1"_s,
-        u"psd1"_s,
-        u"ps1xml"_s,
-        u"vbs"_s,
-        u"vbe"_s,
-        u"js"_s,
-        u"jse"_s,
-        u"wsf"_s,
-        u"wsh"_s,
-        u"ws"_s,
-        u"sct"_s,
-        // Scripts and programs elsewhere
-        u"jar"_s,
-        u"py"_s,
-        u"pyw"_s,
-        u"pyz"_s,
-        u"pl"_s,
-        u"rb"_s,
-        u"sh"_s,
-        u"bash"_s,
-        u"zsh"_s,
-        u"csh"_s,
-        u"ksh"_s,
-        u"command"_s,
-        u"tool"_s,
-        u"run"_s,
-        u"bin"_s,
-        u"out"_s,
-        u"elf"_s,
-        u"desktop"_s,
-        u"appimage"_s,
-        u"flatpakref"_s,
-        u"deb"_s,
-        u"rpm"_s,
-        u"snap"_s,
-        u"app"_s,
-        u"pkg"_s,
-        u"mpkg"_s,
-        u"dmg"_s,
-        u"workflow"_s,
+        // documents, spreadsheets and presentations without macros
+        u"doc"_s,
+        u"docx"_s,
+        u"odt"_s,
+        u"rtf"_s,
+        u"xls"_s,
+        u"xlsx"_s,
+        u"ods"_s,
+        u"ppt"_s,
+        u"pptx"_s,
+        u"pps"_s,
+        u"ppsx"_s,
+        u"odp"_s,
+        // PDF, plain text and CSV
+        u"pdf"_s,
+        u"txt"_s,
+        u"csv"_s,
+        // images
+        u"png"_s,
+        u"jpg"_s,
+        u"jpeg"_s,
+        u"gif"_s,
+        u"bmp"_s,
+        u"webp"_s,
+        u"tif"_s,
+        u"tiff"_s,
+        u"heic"_s,
+        // audio
+        u"mp3"_s,
+        u"wav"_s,
+        u"m4a"_s,
+        u"aac"_s,
+        u"ogg"_s,
+        u"oga"_s,
+        u"opus"_s,
+        u"flac"_s,
+        u"wma"_s,
+        u"amr"_s,
+        // video
+        u"mp4"_s,
+        u"m4v"_s,
+        u"mov"_s,
+        u"avi"_s,
+        u"mkv"_s,
+        u"webm"_s,
+        u"wmv"_s,
+        u"3gp"_s,
+        u"mpg"_s,
+        u"mpeg"_s,
+        // archives
+        u"zip"_s,
     };
     return extensions;
 }
@@ -145,7 +127,7 @@ QString attachmentFileName(qint64 id, const QString& name) {
     return QString::number(id) + u'_' + cleaned;
 }
 
-bool isRunnableFileName(const QString& name) {
+bool isReadingFileName(const QString& name) {
     QString trimmed = name;
     while (trimmed.endsWith(u'.') || trimmed.endsWith(u' ')) {
         trimmed.chop(1);
@@ -154,7 +136,7 @@ bool isRunnableFileName(const QString& name) {
     if (dot < 0) {
         return false;
     }
-    return runnableExtensions().contains(trimmed.mid(dot + 1).toLower());
+    return readingExtensions().contains(trimmed.mid(dot + 1).toLower());
 }
 
 }  // namespace zorvi

@@ -30,9 +30,11 @@ QString exportNamePart(QString text);
 // "2025-2026"), then replaceReservedFileNameCharacters; blanks and other letters stay.
 QString exportSessionPart(QString session);
 
-// Whether the system would run a file of this name rather than show it (programs, installers, scripts,
-// shortcuts). Such files are saved but never opened. Judged on the last extension, ignoring case and the
-// trailing dots and spaces that Windows drops from names.
-bool isRunnableFileName(const QString& name);
+// Whether the system may open a file of this name with its default application: only types meant for reading
+// (documents, spreadsheets and presentations without macros, PDF, text and CSV, images, audio, video, ZIP).
+// Any other file, and one without an extension, is saved but never opened: a program, script, installer,
+// add-in, help file, web page, disc image or macro-enabled Office file would run or could run code. Judged
+// on the last extension, ignoring case and the trailing dots and spaces that Windows drops from names.
+bool isReadingFileName(const QString& name);
 
 }  // namespace zorvi

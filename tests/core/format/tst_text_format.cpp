@@ -228,34 +228,59 @@ private Q_SLOTS:
         QCOMPARE(zorvi::exportSessionPart(text), sessionPart);
     }
 
-    void runnableFileNames_data() {
+    // Only types meant for reading are opened; everything else is saved and shown by its path.
+    void readingFileNames_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("runnable");
-        QTest::newRow("pdf") << u"report.pdf"_s << false;
-        QTest::newRow("spreadsheet") << u"fees.xlsx"_s << false;
-        QTest::newRow("picture") << u"sports.png"_s << false;
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("pdf") << u"report.pdf"_s << true;
+        QTest::newRow("Word document") << u"lesson.docx"_s << true;
+        QTest::newRow("older Word document") << u"lesson.doc"_s << true;
+        QTest::newRow("spreadsheet") << u"fees.xlsx"_s << true;
+        QTest::newRow("presentation") << u"talk.pptx"_s << true;
+        QTest::newRow("OpenDocument text") << u"notes.odt"_s << true;
+        QTest::newRow("text") << u"readme.txt"_s << true;
+        QTest::newRow("csv") << u"20250302143005-attendance_First_Term_2024-2025_JSS_1A.csv"_s << true;
+        QTest::newRow("picture") << u"sports.png"_s << true;
+        QTest::newRow("photo, any case") << u"IMG_0001.JPG"_s << true;
+        QTest::newRow("audio") << u"anthem.mp3"_s << true;
+        QTest::newRow("video") << u"assembly.mp4"_s << true;
+        QTest::newRow("zip") << u"lesson_plans.zip"_s << true;
+        QTest::newRow("trailing dots and spaces Windows drops") << u"report.pdf. ."_s << true;
+
         QTest::newRow("no extension") << u"README"_s << false;
-        QTest::newRow("extension only in the middle") << u"setup.exe.pdf"_s << false;
-        QTest::newRow("program") << u"setup.exe"_s << true;
-        QTest::newRow("any case") << u"Setup.EXE"_s << true;
-        QTest::newRow("trailing dots and spaces Windows drops") << u"setup.exe. ."_s << true;
-        QTest::newRow("installer") << u"update.msi"_s << true;
-        QTest::newRow("batch") << u"run.bat"_s << true;
-        QTest::newRow("command script") << u"run.cmd"_s << true;
-        QTest::newRow("screen saver") << u"pic.scr"_s << true;
-        QTest::newRow("PowerShell") << u"fix.ps1"_s << true;
-        QTest::newRow("VBScript") << u"a.vbs"_s << true;
-        QTest::newRow("JScript") << u"a.js"_s << true;
-        QTest::newRow("Java archive") << u"app.jar"_s << true;
-        QTest::newRow("shortcut") << u"Documents.lnk"_s << true;
-        QTest::newRow("shell script") << u"install.sh"_s << true;
-        QTest::newRow("desktop entry") << u"open.desktop"_s << true;
-        QTest::newRow("AppImage") << u"Tool.AppImage"_s << true;
+        QTest::newRow("only a dot") << u"report."_s << false;
+        QTest::newRow("unknown type") << u"data.xyz"_s << false;
+        QTest::newRow("reading type only in the middle") << u"report.pdf.exe"_s << false;
+        QTest::newRow("program") << u"setup.exe"_s << false;
+        QTest::newRow("program, any case") << u"Setup.EXE"_s << false;
+        QTest::newRow("program behind trailing dots") << u"setup.exe. ."_s << false;
+        QTest::newRow("installer") << u"update.msi"_s << false;
+        QTest::newRow("batch") << u"run.bat"_s << false;
+        QTest::newRow("command script") << u"run.cmd"_s << false;
+        QTest::newRow("screen saver") << u"pic.scr"_s << false;
+        QTest::newRow("PowerShell") << u"fix.ps1"_s << false;
+        QTest::newRow("VBScript") << u"a.vbs"_s << false;
+        QTest::newRow("JScript") << u"a.js"_s << false;
+        QTest::newRow("HTML application") << u"timetable.hta"_s << false;
+        QTest::newRow("Java archive") << u"app.jar"_s << false;
+        QTest::newRow("shortcut") << u"Documents.lnk"_s << false;
+        QTest::newRow("shell script") << u"install.sh"_s << false;
+        QTest::newRow("desktop entry") << u"open.desktop"_s << false;
+        QTest::newRow("Word with macros") << u"lesson.docm"_s << false;
+        QTest::newRow("Excel with macros") << u"fees.xlsm"_s << false;
+        QTest::newRow("PowerPoint with macros") << u"talk.pptm"_s << false;
+        QTest::newRow("Excel add-in") << u"tools.xlam"_s << false;
+        QTest::newRow("compiled help") << u"manual.chm"_s << false;
+        QTest::newRow("web page") << u"results.html"_s << false;
+        QTest::newRow("SVG picture (runs script in a browser)") << u"logo.svg"_s << false;
+        QTest::newRow("disc image") << u"setup.iso"_s << false;
+        QTest::newRow("virtual disk") << u"backup.vhd"_s << false;
+        QTest::newRow("AppImage") << u"Tool.AppImage"_s << false;
     }
-    void runnableFileNames() {
+    void readingFileNames() {
         QFETCH(QString, name);
-        QFETCH(bool, runnable);
-        QCOMPARE(zorvi::isRunnableFileName(name), runnable);
+        QFETCH(bool, opened);
+        QCOMPARE(zorvi::isReadingFileName(name), opened);
     }
 };
 

@@ -148,7 +148,7 @@ QCoro::Task<> downloadAndOpen(QWidget* context, ProviderContainer* container, Do
 }  // namespace
 
 OpenOutcome openSavedFile(FileOpener& opener, const QString& path) {
-    if (isRunnableFileName(QFileInfo(path).fileName())) {
+    if (!isReadingFileName(QFileInfo(path).fileName())) {
         return OpenOutcome::Withheld;
     }
     return opener.openFile(path) ? OpenOutcome::Opened : OpenOutcome::NotOpened;

@@ -3,8 +3,8 @@
 // The document opener: shows a server file to the user by saving it on the local disk and opening it with
 // the system's default application. Files go to the program's private folder (owner-only, below the
 // temporary folder): downloads under "zorvi_docs/<feature folder>", given bytes directly in it. Names from
-// the server pass through safeFileName. A file of a type the system would run instead of show is saved
-// but never opened ("Saved to <path>").
+// the server pass through safeFileName. Only types meant for reading are opened (isReadingFileName); any
+// other file is saved but never opened ("Saved to <path>").
 //
 // Every operation takes the asking widget first (its window gets the snack bars and the progress dialog)
 // and the provider container; none throws, every failure ends in a snack bar (postJsonForPdf: in nothing).
@@ -28,10 +28,10 @@ class ProviderContainer;
 enum class OpenOutcome {
     Opened,     // the default application took it
     NotOpened,  // no application reported opening it
-    Withheld,   // a type the system would run (isRunnableFileName): saved, never opened
+    Withheld,   // not a type meant for reading (isReadingFileName): saved, never opened
 };
 
-// Opens a saved file with its default application, unless the system would run it.
+// Opens a saved file with its default application, only when it is a type meant for reading.
 OpenOutcome openSavedFile(FileOpener& opener, const QString& path);
 
 // Writes bytes to path on a worker thread; an older file is replaced only once every byte is on disk.
