@@ -19,7 +19,8 @@ QString attendanceExportPath(const QString& term, const QString& session, const 
 
 QString attendanceExportFileName(const QDateTime& now, const QString& term, const QString& session,
                                  const std::optional<QString>& className) {
-    const QString classPart = className ? exportNamePart(*className) : u"all_classes"_s;
+    // The server exports every class when no class name is sent, an empty one included.
+    const QString classPart = className && !className->isEmpty() ? exportNamePart(*className) : u"all_classes"_s;
     return exportTimestamp(now) + u"-attendance_"_s + exportNamePart(term) + u'_' + exportSessionPart(session) + u'_' +
            classPart + u".csv"_s;
 }

@@ -17,8 +17,8 @@ inline constexpr QLatin1StringView kAttendanceExportFolder{"attendance_exports"}
 QString attendanceExportPath(const QString& term, const QString& session, const std::optional<QString>& className);
 
 // <yyyyMMddHHmmss>-attendance_<term>_<session>_<class>.csv: the term and the class with every character but
-// ASCII letters, digits, "_" and "-" made "_" ("all_classes" without a class); the session with "/" made "-"
-// and the characters no Windows file name may hold made "_", blanks kept.
+// ASCII letters, digits, "_" and "-" made "_" ("all_classes" without a class or with an empty one); the
+// session with "/" made "-" and the characters no Windows file name may hold made "_", blanks kept.
 QString attendanceExportFileName(const QDateTime& now, const QString& term, const QString& session,
                                  const std::optional<QString>& className);
 

@@ -312,8 +312,9 @@ private Q_SLOTS:
         QTest::newRow("all classes") << u"First Term"_s << u"2024/2025"_s << std::optional<QString>()
                                      << u"20250302143005-attendance_First_Term_2024-2025_all_classes.csv"_s
                                      << u"/attendance/export.csv?term=First+Term&session=2024%2F2025"_s;
+        // A class with an empty name is no class: the export covers all classes and says so.
         QTest::newRow("empty class") << u"T"_s << u"S"_s << std::optional<QString>(QString())
-                                     << u"20250302143005-attendance_T_S_.csv"_s
+                                     << u"20250302143005-attendance_T_S_all_classes.csv"_s
                                      << u"/attendance/export.csv?term=T&session=S"_s;
         QTest::newRow("blank kept, slash in term")
             << u"1st/Term"_s << u"2024 2025"_s << jss << u"20250302143005-attendance_1st_Term_2024 2025_JSS_1A.csv"_s
