@@ -659,7 +659,8 @@ private Q_SLOTS:
         FakeReply moved = FakeReply::bytes({}, "application/json", 302);
         moved.headers.append({"Location", elsewhere.baseUrl().toEncoded() + "/steal"});
         backend.on("GET", u"/moved"_s, moved);
-        Client client(backend.baseUrl(), fastOptions());
+        // The usual time-outs: no time-out is tested here, and a loaded machine can be slow to serve two hops.
+        Client client(backend.baseUrl());
         client.token->token = u"secret"_s;
 
         QCOMPARE(describe(QCoro::waitFor(client->get(u"/moved"_s)).error()),
