@@ -8,7 +8,7 @@ packages=(
     qcoro-qt6-dev
     nlohmann-json3-dev
     libsqlite3-dev libsqlitecpp-dev
-    gnome-keyring dbus dbus-x11 libsecret-tools
+    qtkeychain-qt6-dev gnome-keyring dbus dbus-x11 libsecret-tools
     libcpp-httplib-dev libssl-dev
     fonts-material-design-icons-iconfont fonts-roboto fontconfig libfontconfig-dev
     xvfb xauth clang-format

@@ -1,13 +1,22 @@
 #include "core/platform/platform_providers.h"
 
 #include "core/platform/network_reachability.h"
-#include "core/platform/secret_service_storage.h"
 #include "core/platform/system_clock.h"
+#ifdef ZORVI_KEYCHAIN_STORAGE
+#include "core/platform/keychain/keychain_secure_storage.h"
+#else
+#include "core/platform/secret_service_storage.h"
+#endif
 
 namespace zorvi {
 
+// The backend is the build's choice (ZORVI_USE_QTKEYCHAIN in app/CMakeLists.txt).
 const Provider<std::shared_ptr<SecureStorage>> secureStorageProvider([](Ref&) -> std::shared_ptr<SecureStorage> {
+#ifdef ZORVI_KEYCHAIN_STORAGE
+    return std::make_shared<KeychainSecureStorage>(SecureStorage::defaultService());
+#else
     return std::make_shared<SecretServiceStorage>();
+#endif
 });
 
 const Provider<std::shared_ptr<Reachability>> reachabilityProvider([](Ref&) -> std::shared_ptr<Reachability> {

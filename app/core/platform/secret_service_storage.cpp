@@ -1,6 +1,5 @@
 #include "core/platform/secret_service_storage.h"
 
-#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroSignal>
 #include <QDBusArgument>
@@ -385,12 +384,6 @@ SecretServiceStorage::SecretServiceStorage(QString service, std::chrono::millise
     : m_service(std::move(service)), m_state(std::make_shared<State>()) {
     m_state->service = m_service;
     m_state->promptTimeout = promptTimeout;
-}
-
-QString SecretServiceStorage::defaultService() {
-    const QString organisation = QCoreApplication::organizationName();
-    const QString application = QCoreApplication::applicationName();
-    return organisation.isEmpty() ? application : organisation + u'/' + application;
 }
 
 QCoro::Task<std::optional<QString>> SecretServiceStorage::read(QString key) {

@@ -16,8 +16,8 @@ namespace zorvi {
 // "type" "plaintext"), so those stored by earlier versions of the program are found again.
 class SecretServiceStorage : public SecureStorage {
 public:
-    // Entries are kept under `service`; by default the organisation and application names. A prompt of the
-    // store's (to unlock a keyring) left unanswered for `promptTimeout` counts as access denied.
+    // Entries are kept under `service`, by default the program's own. A prompt of the store's (to unlock a
+    // keyring) left unanswered for `promptTimeout` counts as access denied.
     explicit SecretServiceStorage(QString service = defaultService(),
                                   std::chrono::milliseconds promptTimeout = std::chrono::minutes(2));
 
@@ -27,8 +27,6 @@ public:
     QCoro::Task<> remove(QString key) override;
 
     QString service() const { return m_service; }
-    // "<organisation>/<application>", or the application name alone without an organisation.
-    static QString defaultService();
 
     struct State;
 

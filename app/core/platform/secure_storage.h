@@ -30,6 +30,10 @@ public:
     virtual QCoro::Task<> write(QString key, QString value) = 0;
     // Deletes the key; deleting an absent key succeeds. Throws SecureStorageError.
     virtual QCoro::Task<> remove(QString key) = 0;
+
+    // The service the program keeps its entries under: "<organisation>/<application>", or the application
+    // name alone without an organisation.
+    static QString defaultService();
 };
 
 inline QCoro::Task<QHash<QString, QString>> SecureStorage::readMany(QStringList keys) {

@@ -2,8 +2,9 @@
 
 #include <QtTest>
 
-#include "core/platform/platform_providers.h"
+#include "core/platform/keychain/keychain_secure_storage.h"
 #include "core/platform/network_reachability.h"
+#include "core/platform/platform_providers.h"
 #include "core/platform/secret_service_storage.h"
 #include "core/platform/system_clock.h"
 #include "tests/support/fake_platform.h"
@@ -18,7 +19,10 @@ private Q_SLOTS:
 
     void defaultsAreTheRealServicesAndStayTheSame() {
         zorvi::ProviderContainer container;
-        QVERIFY(std::dynamic_pointer_cast<zorvi::SecretServiceStorage>(container.read(zorvi::secureStorageProvider)));
+        // The backend the build chose (ZORVI_USE_QTKEYCHAIN).
+        const std::shared_ptr<zorvi::SecureStorage> storage = container.read(zorvi::secureStorageProvider);
+        QVERIFY(std::dynamic_pointer_cast<zorvi::SecretServiceStorage>(storage) ||
+                std::dynamic_pointer_cast<zorvi::KeychainSecureStorage>(storage));
         QVERIFY(std::dynamic_pointer_cast<zorvi::NetworkReachability>(container.read(zorvi::reachabilityProvider)));
         QVERIFY(
             std::dynamic_pointer_cast<zorvi::AppDataDatabaseLocation>(container.read(zorvi::databaseLocationProvider)));

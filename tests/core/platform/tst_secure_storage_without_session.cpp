@@ -1,4 +1,5 @@
-// With no D-Bus session to reach a credential store, secure storage fails loudly and keeps nothing.
+// With no D-Bus session to reach a credential store, secure storage fails loudly and keeps nothing, whichever
+// backend the build uses.
 
 #include <QCoroTask>
 #include <QDirIterator>
@@ -6,10 +7,11 @@
 #include <QtTest>
 #include <memory>
 
+#include "core/platform/keychain/keychain_secure_storage.h"
 #include "core/platform/secret_service_storage.h"
 
 using namespace Qt::StringLiterals;
-using zorvi::SecretServiceStorage;
+using zorvi::SecureStorage;
 using zorvi::SecureStorageError;
 
 namespace {
@@ -30,17 +32,24 @@ QCoro::Task<> capture(QCoro::Task<> call, std::shared_ptr<Outcome> outcome) {
     outcome->done = true;
 }
 
-QCoro::Task<> readOnly(SecretServiceStorage* storage, QString key) {
+QCoro::Task<> readOnly(SecureStorage* storage, QString key) {
     co_await storage->read(std::move(key));
 }
 
-QCoro::Task<> readMany(SecretServiceStorage* storage, QStringList keys) {
+QCoro::Task<> readMany(SecureStorage* storage, QStringList keys) {
     co_await storage->readMany(std::move(keys));
+}
+
+std::unique_ptr<SecureStorage> makeStorage(const QString& backend) {
+    if (backend == u"keychain"_s) {
+        return std::make_unique<zorvi::KeychainSecureStorage>(u"zorvi-test"_s);
+    }
+    return std::make_unique<zorvi::SecretServiceStorage>(u"zorvi-test"_s);
 }
 
 }  // namespace
 
-class TstSecretServiceWithoutSession : public QObject {
+class TstSecureStorageWithoutSession : public QObject {
     Q_OBJECT
 
     // Runs the call without waiting on it forever: a hang fails the test instead of stalling it.
@@ -52,28 +61,32 @@ class TstSecretServiceWithoutSession : public QObject {
 
 private Q_SLOTS:
     void everyOperationThrows_data() {
+        QTest::addColumn<QString>("backend");
         QTest::addColumn<int>("operation");
-        QTest::newRow("write") << 0;
-        QTest::newRow("read") << 1;
-        QTest::newRow("remove") << 2;
-        QTest::newRow("read many") << 3;
+        for (const QString& backend : {u"secret service"_s, u"keychain"_s}) {
+            QTest::addRow("%s: write", qPrintable(backend)) << backend << 0;
+            QTest::addRow("%s: read", qPrintable(backend)) << backend << 1;
+            QTest::addRow("%s: remove", qPrintable(backend)) << backend << 2;
+            QTest::addRow("%s: read many", qPrintable(backend)) << backend << 3;
+        }
     }
     void everyOperationThrows() {
+        QFETCH(QString, backend);
         QFETCH(int, operation);
-        SecretServiceStorage storage(u"zorvi-test"_s);
+        const std::unique_ptr<SecureStorage> storage = makeStorage(backend);
         std::shared_ptr<Outcome> outcome;
         switch (operation) {
             case 0:
-                outcome = run(storage.write(u"auth_token"_s, u"plain-text-canary-41c2"_s));
+                outcome = run(storage->write(u"auth_token"_s, u"plain-text-canary-41c2"_s));
                 break;
             case 1:
-                outcome = run(readOnly(&storage, u"auth_token"_s));
+                outcome = run(readOnly(storage.get(), u"auth_token"_s));
                 break;
             case 2:
-                outcome = run(storage.remove(u"auth_token"_s));
+                outcome = run(storage->remove(u"auth_token"_s));
                 break;
             default:
-                outcome = run(readMany(&storage, {u"auth_token"_s, u"auth_shell"_s}));
+                outcome = run(readMany(storage.get(), {u"auth_token"_s, u"auth_shell"_s}));
                 break;
         }
         QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 60000);
@@ -105,9 +118,9 @@ int main(int argc, char** argv) {
     qputenv("XDG_CACHE_HOME", home + "/.cache");
     qputenv("XDG_RUNTIME_DIR", home);
     QCoreApplication app(argc, argv);
-    TstSecretServiceWithoutSession test;
+    TstSecureStorageWithoutSession test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_secret_service_without_session.moc"
+#include "tst_secure_storage_without_session.moc"
