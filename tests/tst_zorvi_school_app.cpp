@@ -681,6 +681,42 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.container->read(staffNavRequestProvider));
     }
 
+    // Signing out sends nothing: the closing workspace's loaders are not run again (without a token), so from
+    // the click on "Log out" until the sign-in page has settled the only request is the sign-in page's own.
+    void signingOutSendsNothing() {
+        Fixture f;
+        f.storeParent(R"([])");
+        f.storage->setEntry(TokenStore::kShell, u"staff"_s);
+        f.backend.on("GET", u"/results/admin/settings/all"_s,
+                     FakeReply::json(R"({"success":true,"settings":{"current_term":"Second Term",
+                                         "current_session":"2024/2025"}})"));
+        f.backend.on("GET", u"/app/school-contact"_s, FakeReply::json(R"({"success":true,"school_phone":"0803"})"));
+        f.backend.on("GET", u"/after"_s, FakeReply::ok());
+        f.start();
+        QTRY_COMPARE(f.location(), u"/staff/home"_s);
+        auto* shell = qobject_cast<StaffShellScaffold*>(f.app->routerView()->currentPage());
+        QVERIFY(shell);
+        auto* home = qobject_cast<StaffHomeScreen*>(shell->body());
+        QVERIFY(home);
+        QTRY_COMPARE(home->termLine(), u"Second Term \u00B7 2024/2025"_s);
+        QTRY_VERIFY(f.container->read(notificationUnreadCountProvider).hasValue());
+        QCoreApplication::processEvents();
+        f.backend.clearRequests();
+
+        auto* logOut = shell->findChild<QAbstractButton*>(u"logOutButton"_s);
+        QVERIFY(logOut);
+        QTest::mouseClick(logOut, Qt::LeftButton);
+        QTRY_COMPARE(f.location(), u"/login"_s);
+        QTRY_COMPARE(f.backend.requests("GET", u"/app/school-contact"_s).size(), 1);
+        // Whatever was still to be sent goes before a request made now.
+        QVERIFY(QCoro::waitFor(f.container->read(apiClientProvider)->get(u"/after"_s)).isSuccess());
+        QStringList sent;
+        for (const test::RecordedRequest& request : f.backend.requests()) {
+            sent << QString::fromLatin1(request.method) + u' ' + request.path;
+        }
+        QCOMPARE(sent, (QStringList{u"GET /app/school-contact"_s, u"GET /after"_s}));
+    }
+
     void aTeacherSubmitsAReportCardFromTheWorkspace() {
         Fixture f;
         const Json signedIn = {{"success", true},

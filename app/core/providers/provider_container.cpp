@@ -427,8 +427,19 @@ void ProviderContainer::scheduleTurn() {
     QTimer::singleShot(0, m_timerContext.get(), [this] { runTurn(); });
 }
 
+void ProviderContainer::deferRebuildsPastDeletions() {
+    // A turn scheduled from now on is posted after those deletions anyway.
+    m_turnDeferred = m_turnScheduled;
+}
+
 void ProviderContainer::runTurn() {
     m_turnScheduled = false;
+    if (m_turnDeferred) {
+        // Posted again, behind the deletions asked for since it was first posted.
+        m_turnDeferred = false;
+        scheduleTurn();
+        return;
+    }
     detail::BatchScope batch(*this);
     // Stale providers that someone listens to are rebuilt, oldest first (pulling rebuilds each one once). One that
     // goes stale again during this turn (e.g. it invalidates itself) waits for the next turn.

@@ -166,6 +166,11 @@ public:
         return m_elements.count(p.key()) > 0;
     }
 
+    // Rebuilds already due wait until the objects whose deletion was asked for so far (QObject::deleteLater)
+    // are gone. A page being closed then no longer listens when they run, and what only it listened to is
+    // not rebuilt (a workspace closing at sign-out would otherwise load its data once more, without a token).
+    void deferRebuildsPastDeletions();
+
 private:
     friend class Ref;
     friend class Subscription;
@@ -211,6 +216,7 @@ private:
     int m_depth = 0;
     bool m_draining = false;
     bool m_turnScheduled = false;
+    bool m_turnDeferred = false;
     bool m_destroying = false;
 };
 

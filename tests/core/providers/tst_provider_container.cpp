@@ -1,6 +1,7 @@
 // Synchronous providers, state, controllers, families, overrides and disposal.
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTest>
 
 #include <variant>
@@ -240,6 +241,41 @@ private Q_SLOTS:
         QVERIFY(second != first);
         QCOMPARE(*second, u"repository for t2"_s);
         QCOMPARE(gBuilds.value(u"repository"_s), 2);
+    }
+
+    // A page closed (deleteLater) as a change comes in does not get what only it listened to rebuilt on its way
+    // out; a listener that stays still hears the change.
+    void closedPagesDoNotGetTheirProvidersRebuilt_data() {
+        QTest::addColumn<bool>("deferred");
+        QTest::newRow("rebuilds wait for the deletion") << true;
+        QTest::newRow("without waiting") << false;
+    }
+    void closedPagesDoNotGetTheirProvidersRebuilt() {
+        QFETCH(bool, deferred);
+        struct Page : QObject {
+            Subscription repository;
+        };
+        ProviderContainer container;
+        QPointer<Page> page = new Page;
+        page->repository = container.listen(repositoryProvider, [](const std::shared_ptr<QString>&) {});
+        QList<int> sums;
+        const Subscription stays = container.listen(sumProvider, [&sums](int next) { sums << next; });
+        gBuilds.clear();
+        // As the router does it: in an event handler, the change comes, then the page is closed.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&] {
+                container.read(sessionProvider.controller())->set(Session{u"t2"_s, u"Ada"_s});
+                container.read(numberProvider.controller())->set(2);
+                page->deleteLater();
+                if (deferred) {
+                    container.deferRebuildsPastDeletions();
+                }
+            },
+            Qt::QueuedConnection);
+        QTRY_COMPARE(sums, QList<int>{7});
+        QTRY_VERIFY(!page);
+        QCOMPARE(gBuilds.value(u"repository"_s), deferred ? 0 : 1);
     }
 
     void listenerSeesRealChangesOnly_data() {

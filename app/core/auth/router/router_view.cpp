@@ -6,6 +6,7 @@
 #include <QStackedLayout>
 
 #include "core/auth/router/router.h"
+#include "core/providers/provider_container.h"
 #include "core/ui/focus_order.h"
 
 namespace zorvi {
@@ -65,13 +66,19 @@ void RouterView::sync() {
         kept.insert(entry.id, page);
         top = page;
     }
+    bool closed = false;
     for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it) {
         if (!kept.contains(it.key()) && it.value()) {
             QWidget* gone = it.value();
             m_stack->removeWidget(gone);
             gone->hide();
             gone->deleteLater();
+            closed = true;
         }
+    }
+    if (closed) {
+        // What only a closed page listened to is not rebuilt on its way out: its data is not loaded again.
+        m_container.deferRebuildsPastDeletions();
     }
     bool fresh = true;  // a page not on the stack before: nothing of it was focused yet
     for (const QPointer<QWidget>& page : std::as_const(m_pages)) {
