@@ -1,5 +1,5 @@
 // The document opener against the fake backend: where each file is asked for and saved, what the user is
-// told when something fails, and that a type the system would run is saved but never opened.
+// told when something fails, and that only types meant for reading are opened (the others are saved).
 
 #include <QFile>
 #include <QFileInfo>
@@ -278,11 +278,19 @@ private Q_SLOTS:
                                 QDir::toNativeSeparators(t.download(u"documents_public/Fees.pdf"_s)) + u"."_s);
     }
 
-    void programsAreSavedButNeverOpened() {
+    void typesNotMeantForReadingAreSavedButNeverOpened_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("program") << u"Setup.EXE"_s;
+        QTest::newRow("HTML application") << u"timetable.hta"_s;
+        QTest::newRow("Word with macros") << u"lesson.docm"_s;
+        QTest::newRow("no extension") << u"README"_s;
+    }
+    void typesNotMeantForReadingAreSavedButNeverOpened() {
+        QFETCH(QString, name);
         Fixture t;
         t.f.backend.setFallback(FakeReply::bytes("MZ", "application/octet-stream"));
-        t.run(openPublicDocument(t.context(), t.container(), u"Setup.EXE"_s));
-        const QString saved = t.download(u"documents_public/Setup.EXE"_s);
+        t.run(openPublicDocument(t.context(), t.container(), name));
+        const QString saved = t.download(u"documents_public/"_s + name);
         QCOMPARE(Fixture::contents(saved), QByteArray("MZ"));
         QVERIFY(t.opener->opened.isEmpty());
         QCOMPARE(t.snack(), u"Saved to "_s + QDir::toNativeSeparators(saved));
@@ -300,8 +308,12 @@ private Q_SLOTS:
         QCOMPARE(t.f.backend.requestCount(), 0);
         QCOMPARE(t.snack(), u"Download failed. Please try again."_s);
 
+        // Saved as "document", which, without a type, is not opened either.
         t.run(openBytes(t.context(), t.container(), kPdf, u".."_s));
-        QCOMPARE(t.opener->opened, QStringList{*t.folders->privateTempFolder() + u"/document"_s});
+        const QString saved = *t.folders->privateTempFolder() + u"/document"_s;
+        QCOMPARE(Fixture::contents(saved), kPdf);
+        QVERIFY(t.opener->opened.isEmpty());
+        QCOMPARE(t.snack(), u"Saved to "_s + QDir::toNativeSeparators(saved));
     }
 
     void openBytesWritesAndOpens() {

@@ -169,6 +169,28 @@ private Q_SLOTS:
                  "Top student,,,JSS 1/Á,First Term,2025/2026,,,Ngozi,,\n"_s);
     }
 
+    // Server texts a spreadsheet would run are written as text; numbers, negative ones too, as they are.
+    void reportsKeepFormulasOut() {
+        Json entry{{"rank", 1},           {"student_id", -4}, {"num_subjects", "-2"}, {"total_score", -12.5},
+                   {"average_score", -1}, {"grade", "@A"},    {"remark", "+Good"}};
+        entry["student_name"] = "=HYPERLINK(\"http://x\",\"Ada\")";
+        const Json ranking{{"ranking", Json::array({entry})}, {"class_average", -0.5}, {"highest_student", "-Bisi"}};
+        const std::optional<CsvWriter> csv =
+            classRankingCsv(ranking, u"SS1"_s, u"First Term"_s, u"2025/2026"_s, defaultAssessmentProfile());
+        QVERIFY(csv);
+        QCOMPARE(
+            fileText(*csv).section(u'\n', 1, 1),
+            u"1,-4,\"'=HYPERLINK(\"\"http://x\"\",\"\"Ada\"\")\",SS1,First Term,2025/2026,'-2,-12.50,-1.00,'@A,'+Good"_s);
+        QCOMPARE(fileText(*csv).section(u'\n', 3, 3), u"Class average,,,SS1,First Term,2025/2026,,,-0.50,,"_s);
+        QCOMPARE(fileText(*csv).section(u'\n', 6, 6), u"Top student,,,SS1,First Term,2025/2026,,,'-Bisi,,"_s);
+
+        const QList<Json> subjects = studentResultSubjects(
+            parse(R"({"results":[{"subject":"-Maths","ca1":-2,"exam":"=1+1","final_score":-3}]})"));
+        const StudentReportSubject who{17, u"@Ada"_s, u"JSS 1A"_s, u"First Term"_s, u"2025/2026"_s};
+        QCOMPARE(fileText(studentReportCsv(who, subjects, {}, caAndExamOnly())).section(u'\n', 1, 1),
+                 u"17,'@Ada,JSS 1A,First Term,2025/2026,'-Maths,-2,'=1+1,-3.00,F,Fail"_s);
+    }
+
     void rankingWithoutEntriesWritesNothing_data() {
         QTest::addColumn<QString>("reply");
         QTest::newRow("empty") << uR"({"success":true,"ranking":[]})"_s;
