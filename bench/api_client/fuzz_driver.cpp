@@ -8,6 +8,8 @@
 
 #include "fuzz_driver.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QByteArray>
 #include <QDirIterator>
 #include <QFile>
@@ -20,8 +22,6 @@
 #include <cstdlib>
 #include <random>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);

@@ -3,7 +3,7 @@
 // reply must give a record, or the reader's own failure (StaffParseError, NotificationParseError), in at most
 // 10 ms for a reply under 64 KB; never a crash, a sanitizer report or another exception.
 //
-// An input is [reader: 2 bytes][mode: 1 byte][rest]. Mode 0 (a quarter of the modes) sends the rest as the
+// An input is [reader: 2 bytes (readerOf)][mode: 1 byte][rest]. Mode 0 (a quarter of the modes) sends the rest as the
 // reply; the others take the reader's seed reply number rest[0] and change it field by field as the next bytes
 // choose (a key dropped, a value of another kind, a number as text, null in a list, huge and negative numbers,
 // long, odd and ill-formed text, deep nesting). Seeds are the demo backend's replies, one folder per reader
@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -86,9 +87,9 @@ QCoro::Task<bool> signedOut() {
 
 struct Backend {
     std::unique_ptr<test::FakeBackend> server = startedServer();
-    std::shared_ptr<ApiClient> api = std::make_shared<ApiClient>(
-        server->baseUrl(), &signedOut, &fuzzToken,
-        ApiClient::Options{.connectTimeout = 5s, .sendTimeout = 5s, .receiveTimeout = 5s});
+    std::shared_ptr<ApiClient> api =
+        std::make_shared<ApiClient>(server->baseUrl(), &signedOut, &fuzzToken,
+                                    ApiClient::Options{.connectTimeout = 5s, .sendTimeout = 5s, .receiveTimeout = 5s});
     std::shared_ptr<test::TestClock> clock = std::make_shared<test::TestClock>();
     test::MemorySecureStorage storage;
     std::shared_ptr<TokenStore> tokens = std::make_shared<TokenStore>(storage, clock.get());
@@ -177,8 +178,8 @@ void classPerformance(const Json& reply) {
     }
     (void)classFigures(body, ranking);
     (void)gradeDistribution(ranking, profile);
-    if (const std::optional<CsvWriter> csv = classRankingCsv(body, u"JSS 1"_s, u"First Term"_s, u"2025/2026"_s,
-                                                             profile)) {
+    if (const std::optional<CsvWriter> csv =
+            classRankingCsv(body, u"JSS 1"_s, u"First Term"_s, u"2025/2026"_s, profile)) {
         (void)csv->toUtf8();
     }
 }
@@ -186,7 +187,8 @@ void classPerformance(const Json& reply) {
 // One student's results with the class report beside them, as the student export reads them.
 void studentResults(const Json& reply) {
     const QList<Json> subjects = studentResultSubjects(reply);
-    const std::optional<Json> classBody = reply.contains("class") ? std::optional<Json>(reply.at("class")) : std::nullopt;
+    const std::optional<Json> classBody =
+        reply.contains("class") ? std::optional<Json>(reply.at("class")) : std::nullopt;
     const StudentReportFigures figures = studentReportFigures(7, subjects, classBody);
     const StudentReportSubject student{7, u"Ada"_s, u"JSS 1"_s, u"First Term"_s, u"2025/2026"_s};
     (void)studentReportCsv(student, subjects, figures, defaultAssessmentProfile()).toUtf8();
@@ -231,8 +233,12 @@ void notificationMedia(const Json& reply) {
     (void)NotificationRepository::parseMedia(reply);
 }
 
-#define RECORD(T, allowed) {#T, Allowed::allowed, &record<T>}
-#define STAFF_OP(name, call) {"StaffRepository." name, Allowed::StaffParse, nullptr, [](Backend* b) { return settle(b->staff.call); }}
+#define RECORD(T, allowed) \
+    { #T, Allowed::allowed, &record < T> }
+#define STAFF_OP(name, call)                                                                                    \
+    {                                                                                                           \
+        "StaffRepository." name, Allowed::StaffParse, nullptr, [](Backend* b) { return settle(b->staff.call); } \
+    }
 
 const Reader kReaders[] = {
     // Records of the staff workspace.
@@ -378,8 +384,8 @@ const Reader kReaders[] = {
     STAFF_OP("listActiveStaffForPermissions", listActiveStaffForPermissions()),
     STAFF_OP("listAppraisalFactors", listAppraisalFactors()),
     STAFF_OP("importAppraisalFactors", importAppraisalFactors(b->upload)),
-    STAFF_OP("uploadAppraisalScores", uploadAppraisalScores({1, 2, u"First Term"_s, u"2025/2026"_s}, u"core"_s,
-                                                            b->upload)),
+    STAFF_OP("uploadAppraisalScores",
+             uploadAppraisalScores({1, 2, u"First Term"_s, u"2025/2026"_s}, u"core"_s, b->upload)),
     STAFF_OP("generateAppraisalReport", generateAppraisalReport({1, 2, u"First Term"_s, u"2025/2026"_s}, 2)),
     STAFF_OP("listInventoryItems", listInventoryItems()),
     STAFF_OP("getInventoryItem", getInventoryItem(7)),
@@ -440,6 +446,28 @@ const Reader kReaders[] = {
 #undef STAFF_OP
 
 constexpr int kReaderCount = static_cast<int>(std::size(kReaders));
+// The operations follow the readers called directly in kReaders. An exchange with the fake backend costs a
+// hundred direct reads, so one input in 16 goes to an operation.
+const int kDirectCount = static_cast<int>(
+    std::find_if(std::begin(kReaders), std::end(kReaders), [](const Reader& r) { return r.operation; }) -
+    std::begin(kReaders));
+constexpr unsigned kOperationShare = 16;
+
+int readerOf(unsigned selector) {
+    if (selector % kOperationShare == 0) {
+        return kDirectCount + static_cast<int>(selector / kOperationShare % (kReaderCount - kDirectCount));
+    }
+    return static_cast<int>(selector % static_cast<unsigned>(kDirectCount));
+}
+
+unsigned selectorOf(int reader) {
+    for (unsigned selector = 0; selector <= 0xffff; ++selector) {
+        if (readerOf(selector) == reader) {
+            return selector;
+        }
+    }
+    std::abort();
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Seeds, counts and failures.
@@ -468,8 +496,8 @@ void saveCurrent() {
     if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
         std::fwrite(current.reply.constData(), 1, static_cast<size_t>(current.reply.size()), file);
         std::fclose(file);
-        std::fprintf(stderr, "The reply is in %s (reader %s); keep it in fuzz_corpus/%s/ once mended.\n",
-                     path.c_str(), current.reader, current.reader);
+        std::fprintf(stderr, "The reply is in %s (reader %s); keep it in fuzz_corpus/%s/ once mended.\n", path.c_str(),
+                     current.reader, current.reader);
     }
 }
 
@@ -544,9 +572,15 @@ void collect(Json& node, Json* parent, std::string key, size_t index, std::vecto
 constexpr unsigned kRawChoices = 12;
 
 QByteArray rawValue(unsigned which, bool overHttp) {
-    static const char* const numbers[] = {"1e400", "-1e400", "123456789012345678901234567890",
-                                          "-123456789012345678901234567890", "-0", "1E+2", "0.1e-400",
-                                          "18446744073709551616", "-9223372036854775809"};
+    static const char* const numbers[] = {"1e400",
+                                          "-1e400",
+                                          "123456789012345678901234567890",
+                                          "-123456789012345678901234567890",
+                                          "-0",
+                                          "1E+2",
+                                          "0.1e-400",
+                                          "18446744073709551616",
+                                          "-9223372036854775809"};
     if (which < std::size(numbers)) {
         return numbers[which];
     }
@@ -804,8 +838,11 @@ QString corpusFolder(const FuzzOptions& options) {
 }
 
 QByteArray input(int reader, uint8_t mode, const QByteArray& rest) {
+    const unsigned selector = selectorOf(reader);
     QByteArray out;
-    out.append(static_cast<char>(reader >> 8)).append(static_cast<char>(reader & 0xff)).append(static_cast<char>(mode));
+    out.append(static_cast<char>(selector >> 8))
+        .append(static_cast<char>(selector & 0xff))
+        .append(static_cast<char>(mode));
     return out + rest;
 }
 
@@ -839,8 +876,9 @@ std::vector<QByteArray> readerSeeds(const FuzzOptions& options) {
         if (states()[static_cast<size_t>(r)].seeds.empty()) {
             states()[static_cast<size_t>(r)].seeds.push_back(Json::object());
         }
-        for (unsigned char k = 1; k <= 8; ++k) {
-            inputs.push_back(input(r, k, QByteArray(1, static_cast<char>(k)) + QByteArray(24, static_cast<char>(k * 37))));
+        for (unsigned char k = 1; k <= 4; ++k) {
+            inputs.push_back(
+                input(r, k, QByteArray(1, static_cast<char>(k)) + QByteArray(24, static_cast<char>(k * 37))));
         }
     }
     if (!unknown.isEmpty()) {
@@ -866,7 +904,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) {
         return 0;
     }
-    const int reader = (data[0] << 8 | data[1]) % kReaderCount;
-    runReader(reader, data[2], data + 3, size - 3);
+    runReader(readerOf(static_cast<unsigned>(data[0] << 8 | data[1])), data[2], data + 3, size - 3);
     return 0;
 }

@@ -35,6 +35,8 @@ def save(reader, value):
     for item in items:
         if isinstance(item, dict) and item.get("message") == "Not found":
             continue  # a path the demo does not serve
+        if isinstance(item, dict) and "token" in item:
+            item = dict(item, token="demo-session-token")  # the shape matters, not the demo's session
         kept = written.setdefault(reader, [])
         text = json.dumps(item, ensure_ascii=False, separators=(",", ":"))
         if len(kept) >= PER_READER or text in kept:
