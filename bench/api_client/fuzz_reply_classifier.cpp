@@ -61,7 +61,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
 }
 
-#ifdef ZORVI_LIBFUZZER
+#ifndef ZORVI_LIBFUZZER
+#include "fuzz_driver.h"
+
+namespace {
+
+std::vector<QByteArray> classifierSeeds(const FuzzOptions&) {
+    const auto reply = [](int status, char type, const QByteArray& body) -> QByteArray {
+        QByteArray out;
+        out.append(static_cast<char>(status >> 8)).append(static_cast<char>(status & 0xff)).append(type);
+        return out + body;
+    };
+    return {
+        reply(200, 0, R"({"success":true,"data":{"id":1}})"),
+        reply(201, 0, R"({"status":"success"})"),
+        reply(422, 2, R"({"detail":[{"loc":["body"],"msg":"x"}]})"),
+        reply(400, 0, R"({"detail":{"message":"Bad"},"error":null})"),
+        reply(409, 0, R"({"message":1.5e300,"error":"e"})"),
+        reply(403, 1, R"({"detail":"no"})"),
+        reply(502, 4, "<html>\xff\xfe</html>"),
+        reply(200, 0, "[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]"),
+        reply(200, 0, "{\"a\":\"\\ud800\"}"),
+    };
+}
+
+}  // namespace
+
+const FuzzTarget kFuzzTarget{"Reply classifier", &classifierSeeds, nullptr, 0};
+
+#else
 #include <cstring>
 #include <string>
 #include <vector>
