@@ -27,10 +27,6 @@ std::string text(const Json& value) {
     return value.is_string() ? value.get<std::string>() : std::string();
 }
 
-void refuse(httplib::Response& res, int status, const std::string& message) {
-    reply(res, status, Json{{"success", false}, {"message", message}});
-}
-
 std::string isoNow() {
     return localDate() + "T" + localClock() + "Z";
 }
@@ -62,7 +58,7 @@ void registerAssessmentRoutes(httplib::Server& server, DemoSchool& school) {
                 staffOnly(school, [](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
                     const Json body = jsonBody(req);
                     if (!body.contains("sections") || !body["sections"].is_object() || body["sections"].empty()) {
-                        refuse(res, 400, "At least one section is required.");
+                        fail(res, 400, "At least one section is required.");
                         return;
                     }
                     book().sections = body;
@@ -78,7 +74,7 @@ void registerAssessmentRoutes(httplib::Server& server, DemoSchool& school) {
                     Json body = jsonBody(req);
                     if (!body.contains("components") || !body["components"].is_array() ||
                         !body.contains("grading_bands") || !body["grading_bands"].is_array()) {
-                        refuse(res, 400, "The profile needs its components and grading bands.");
+                        fail(res, 400, "The profile needs its components and grading bands.");
                         return;
                     }
                     Json& stored = sectionProfile(staff, req.matches[1].str());
@@ -98,12 +94,12 @@ void registerAssessmentRoutes(httplib::Server& server, DemoSchool& school) {
                     const std::string term = text(body.value("term", Json()));
                     const std::string session = text(body.value("session", Json()));
                     if (section.empty() || term.empty() || session.empty()) {
-                        refuse(res, 400, "Section, term and session are required.");
+                        fail(res, 400, "Section, term and session are required.");
                         return;
                     }
                     for (const Json& f : book().freezes) {
                         if (f["section"] == section && f["term"] == term && f["session"] == session) {
-                            refuse(res, 409, "This term is already frozen for that section.");
+                            fail(res, 409, "This term is already frozen for that section.");
                             return;
                         }
                     }
@@ -126,7 +122,7 @@ void registerAssessmentRoutes(httplib::Server& server, DemoSchool& school) {
                       };
                       const auto it = std::find_if(freezes.begin(), freezes.end(), match);
                       if (it == freezes.end()) {
-                          refuse(res, 404, "No such freeze.");
+                          fail(res, 404, "No such freeze.");
                           return;
                       }
                       freezes.erase(it);
@@ -138,7 +134,7 @@ void registerAssessmentRoutes(httplib::Server& server, DemoSchool& school) {
                     const Json profile = jsonBody(req);
                     const Student* student = findStudent(staff, toInt(req.get_param_value("sample_student_id")));
                     if (!student) {
-                        refuse(res, 404, "No student with that id.");
+                        fail(res, 404, "No student with that id.");
                         return;
                     }
                     std::vector<std::string> lines = {

@@ -148,6 +148,10 @@ void reply(httplib::Response& res, int status, const Json& body) {
     res.set_content(body.dump(), "application/json");
 }
 
+void fail(httplib::Response& res, int status, const std::string& message) {
+    reply(res, status, Json{{"success", false}, {"message", message}});
+}
+
 Json jsonBody(const httplib::Request& req) {
     Json body = Json::parse(req.body, nullptr, false);
     return body.is_object() ? body : Json::object();

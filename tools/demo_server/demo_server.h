@@ -59,6 +59,8 @@ void loadSessions(DemoSchool& school);
 
 // Writes a JSON reply.
 void reply(httplib::Response& res, int status, const Json& body);
+// Refuses a request the way the app's feature calls expect: {"success": false, "message": message}.
+void fail(httplib::Response& res, int status, const std::string& message);
 // Parses the request's JSON body; an empty object when it is not JSON.
 Json jsonBody(const httplib::Request& req);
 

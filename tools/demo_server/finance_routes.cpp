@@ -128,10 +128,6 @@ FinanceBook& financeBook(const StaffSchool& staff) {
     return book;
 }
 
-void fail(httplib::Response& res, int status, const std::string& message) {
-    reply(res, status, Json{{"success", false}, {"message", message}});
-}
-
 bool matchesParam(const httplib::Request& req, const char* param, const Json& value) {
     return !req.has_param(param) || req.get_param_value(param).empty() || value == req.get_param_value(param);
 }

@@ -172,10 +172,6 @@ std::string upper(std::string text) {
     return text;
 }
 
-void fail(httplib::Response& res, int status, const std::string& message) {
-    reply(res, status, Json{{"success", false}, {"message", message}});
-}
-
 Json examSummary(const Json& e) {
     const bool hasEssay = !e["pages"].empty();
     return Json{{"id", e["id"]},

@@ -74,10 +74,6 @@ Json* planById(TeachingBook& book, int id) {
     return nullptr;
 }
 
-void fail(httplib::Response& res, int status, const std::string& message) {
-    reply(res, status, Json{{"success", false}, {"message", message}});
-}
-
 // The exam or plan named by the path's first number; otherwise replies 404 and gives nothing.
 Json* examOfPath(TeachingBook& book, const httplib::Request& req, httplib::Response& res) {
     Json* exam = examById(book, toInt(req.matches[1].str()));

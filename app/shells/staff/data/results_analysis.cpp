@@ -66,7 +66,7 @@ std::optional<double> lenientNumber(const Json& value) {
 
 namespace {
 
-const Json& member(const Json& object, const char* key) {
+const Json& memberOrNull(const Json& object, const char* key) {
     static const Json absent;
     if (!object.is_object()) {
         return absent;
@@ -76,19 +76,19 @@ const Json& member(const Json& object, const char* key) {
 }
 
 double averageOf(const Json& entry, bool lenient) {
-    const Json& value = member(entry, "average_score");
+    const Json& value = memberOrNull(entry, "average_score");
     return (lenient ? lenientNumber(value) : strictNumber(value)).value_or(0);
 }
 
 }  // namespace
 
 qint64 rankOf(const Json& entry, int index) {
-    const Json& rank = member(entry, "rank");
+    const Json& rank = memberOrNull(entry, "rank");
     return rank.is_number() ? truncatedJsonNumber(rank) : index + 1;
 }
 
 QString gradeOf(const Json& entry, const AssessmentProfile& profile, bool lenient) {
-    const Json& grade = member(entry, "grade");
+    const Json& grade = memberOrNull(entry, "grade");
     if (!grade.is_null()) {
         return jsonValueAsText(grade);
     }
@@ -96,7 +96,7 @@ QString gradeOf(const Json& entry, const AssessmentProfile& profile, bool lenien
 }
 
 QString remarkOf(const Json& entry, const AssessmentProfile& profile, bool lenient) {
-    const Json& remark = member(entry, "remark");
+    const Json& remark = memberOrNull(entry, "remark");
     if (!remark.is_null()) {
         return jsonValueAsText(remark);
     }
@@ -106,12 +106,12 @@ QString remarkOf(const Json& entry, const AssessmentProfile& profile, bool lenie
 ClassFigures classFigures(const Json& body, const QList<Json>& ranking) {
     QList<double> averages;
     for (const Json& entry : ranking) {
-        if (const std::optional<double> average = lenientNumber(member(entry, "average_score"))) {
+        if (const std::optional<double> average = lenientNumber(memberOrNull(entry, "average_score"))) {
             averages.append(*average);
         }
     }
     ClassFigures figures;
-    figures.classAverage = lenientNumber(member(body, "class_average"));
+    figures.classAverage = lenientNumber(memberOrNull(body, "class_average"));
     if (!figures.classAverage && !averages.isEmpty()) {
         double sum = 0;
         for (const double average : averages) {
@@ -119,19 +119,19 @@ ClassFigures classFigures(const Json& body, const QList<Json>& ranking) {
         }
         figures.classAverage = sum / double(averages.size());
     }
-    figures.highest = lenientNumber(member(body, "highest_average"));
+    figures.highest = lenientNumber(memberOrNull(body, "highest_average"));
     if (!figures.highest && !averages.isEmpty()) {
         figures.highest = *std::max_element(averages.begin(), averages.end());
     }
-    figures.lowest = lenientNumber(member(body, "lowest_average"));
+    figures.lowest = lenientNumber(memberOrNull(body, "lowest_average"));
     if (!figures.lowest && !averages.isEmpty()) {
         figures.lowest = *std::min_element(averages.begin(), averages.end());
     }
-    const Json& top = member(body, "highest_student");
+    const Json& top = memberOrNull(body, "highest_student");
     if (!top.is_null()) {
         figures.topStudent = jsonValueAsText(top);
-    } else if (!ranking.isEmpty() && !member(ranking.first(), "student_name").is_null()) {
-        figures.topStudent = jsonValueAsText(member(ranking.first(), "student_name"));
+    } else if (!ranking.isEmpty() && !memberOrNull(ranking.first(), "student_name").is_null()) {
+        figures.topStudent = jsonValueAsText(memberOrNull(ranking.first(), "student_name"));
     }
     return figures;
 }

@@ -57,7 +57,6 @@ protected:
         }
     }
 };
-const QColor kGreen(0x2E, 0x7D, 0x32);
 
 ExamTakingScreen::Mode modeOf(AttemptPhase phase) {
     switch (phase) {

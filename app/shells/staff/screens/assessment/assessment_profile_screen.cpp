@@ -39,7 +39,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor kOrange(0xE6, 0x51, 0x00);
+const QColor kUnsavedOrange(0xE6, 0x51, 0x00);
 
 QWidget* centred(QWidget* child) {
     auto* holder = new QWidget;
@@ -231,7 +231,7 @@ QWidget* AssessmentProfileScreen::buildActionBar() {
     m_actionErrorBanner->setObjectName(u"actionError"_s);
     m_actionErrorBox->setWidget(m_actionErrorBanner);
     layout->addWidget(m_actionErrorBox);
-    m_unsaved = Theme::label(u"Unsaved changes"_s, TextStyle::LabelMedium, kOrange);
+    m_unsaved = Theme::label(u"Unsaved changes"_s, TextStyle::LabelMedium, kUnsavedOrange);
     m_unsaved->setObjectName(u"unsavedLabel"_s);
     QFont bold = m_unsaved->font();
     bold.setBold(true);
