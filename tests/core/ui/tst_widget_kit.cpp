@@ -1,5 +1,6 @@
 #include <qcorosignal.h>
 #include <qcorotask.h>
+#include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -47,6 +48,7 @@
 #include "core/ui/list_tile.h"
 #include "core/ui/month_calendar.h"
 #include "core/ui/navigation_drawer.h"
+#include "core/ui/password_field.h"
 #include "core/ui/page_scaffold.h"
 #include "core/ui/progress_dialog.h"
 #include "core/ui/progress_indicator.h"
@@ -631,19 +633,32 @@ private Q_SLOTS:
         QCOMPARE(amount.text(), u"12.34"_s);
     }
 
+    // The eye is reached with the mouse and with its own key inside the field, never with Tab.
     void textFieldPasswordErrorAndClick() {
-        TextField password(u"Password"_s);
+        PasswordField password(u"Password"_s);
         password.setLeadingIcon(u"lock"_s);
-        auto* eye = password.addTrailingAction(u"visibility"_s, u"Show password"_s);
-        password.setPasswordMode(true);
+        IconButton* eye = password.visibilityButton();
+        QCOMPARE(eye->focusPolicy(), Qt::NoFocus);
         password.show();
+        QVERIFY(QTest::qWaitForWindowActive(&password));
+        password.setFocus();
         QTest::keyClicks(password.lineEdit(), u"secret"_s);
         QCOMPARE(password.text(), u"secret"_s);
         QCOMPARE(password.lineEdit()->displayText(), QString(6, QChar(0x2022)));
-        connect(eye, &QToolButton::clicked, &password, [&password] { password.setPasswordMode(false); });
+        QCOMPARE(eye->toolTip(), u"Show password"_s);
+        QSignalSpy toggled(&password, &PasswordField::passwordHiddenChanged);
         QTest::mouseClick(eye, Qt::LeftButton);
         QCOMPARE(password.lineEdit()->displayText(), u"secret"_s);
+        QCOMPARE(eye->toolTip(), u"Hide password"_s);
+        QCOMPARE(password.visibilityAction()->text(), u"Hide password"_s);
+        QTest::keyClick(password.lineEdit(), Qt::Key_F8, Qt::AltModifier);
+        QVERIFY(password.isPasswordMode());
         QCOMPARE(eye->toolTip(), u"Show password"_s);
+        QCOMPARE(toggled.size(), 2);
+        QCOMPARE(password.text(), u"secret"_s);
+        password.setEnabled(false);
+        QVERIFY(!eye->isEnabled());
+        password.setEnabled(true);
 
         QSignalSpy submitted(&password, &TextField::submitted);
         QTest::keyClick(password.lineEdit(), Qt::Key_Return);
@@ -672,12 +687,13 @@ private Q_SLOTS:
     }
 
     // The label rests inside an empty field and floats with the focus or a text; the hint shows only then. The
-    // outline follows the focus out of the box, also when it leaves from a trailing button.
+    // outline follows the focus out of the box, also when it leaves from a trailing button (which the eye of a
+    // password is not: Tab passes it by).
     void textFieldLabelHintAndFocus() {
         Window w;
         auto* phone = new TextField(u"Phone number"_s, u"0803 123 4567"_s);
-        auto* password = new TextField(u"Password"_s);
-        auto* eye = password->addTrailingAction(u"visibility"_s, u"Show password"_s);
+        auto* password = new PasswordField(u"Password"_s);
+        auto* clear = password->addTrailingAction(u"close"_s, u"Clear"_s);
         auto* after = new Button(u"Sign in"_s);
         for (QWidget* widget : std::initializer_list<QWidget*>{phone, password, after})
             w.widget.layout()->addWidget(widget);
@@ -700,7 +716,7 @@ private Q_SLOTS:
         QVERIFY(!phone->isLabelFloating());
         QTest::keyClicks(password->lineEdit(), u"x"_s);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), eye);
+        QCOMPARE(QApplication::focusWidget(), clear);
         QVERIFY(password->hasFocusWithin());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), after);
@@ -710,7 +726,8 @@ private Q_SLOTS:
 
         // A click on the eye leaves the focus in the field being typed in.
         password->setFocus();
-        QTest::mouseClick(eye, Qt::LeftButton);
+        QTest::mouseClick(password->visibilityButton(), Qt::LeftButton);
+        QVERIFY(!password->isPasswordMode());
         QCOMPARE(QApplication::focusWidget(), password->lineEdit());
     }
 
@@ -1638,10 +1655,8 @@ private Q_SLOTS:
             auto* phone = new TextField(u"Phone number"_s, u"0803 123 4567"_s);
             phone->setLeadingIcon(u"phone"_s);
             column->addWidget(phone);
-            auto* password = new TextField(u"Password"_s);
+            auto* password = new PasswordField(u"Password"_s);
             password->setLeadingIcon(u"lock"_s);
-            password->addTrailingAction(u"visibility"_s, u"Show password"_s);
-            password->setPasswordMode(true);
             password->setText(u"secret12"_s);
             column->addWidget(password);
             auto* amount = new TextField(u"Amount"_s, u"e.g. 15000"_s);
