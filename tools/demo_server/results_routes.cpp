@@ -483,9 +483,72 @@ void registerSignatureRoutes(httplib::Server& server, DemoSchool& school) {
         }));
 }
 
+// The score sheets and the report cards (with the signatures on file) are kept in the data folder.
+void keepResults(DemoSchool& school) {
+    school.keep(
+        "scores",
+        [] {
+            Json sheets = Json::array();
+            for (const auto& [key, rows] : resultsBook(staffSchool()).sheets) {
+                Json scores = Json::object();
+                for (const auto& [studentId, row] : rows) {
+                    scores[std::to_string(studentId)] = row;
+                }
+                const auto& [className, subject, term, session] = key;
+                sheets.push_back(Json{{"class_name", className},
+                                      {"subject", subject},
+                                      {"term", term},
+                                      {"session", session},
+                                      {"scores", scores}});
+            }
+            return sheets;
+        },
+        [](const Json& saved) {
+            if (!saved.is_array()) {
+                return;
+            }
+            ResultsBook& book = resultsBook(staffSchool());
+            book.sheets.clear();
+            for (const Json& sheet : saved) {
+                if (!sheet.is_object() || !sheet.value("scores", Json()).is_object()) {
+                    continue;
+                }
+                auto& rows = book.sheets[{sheet.value("class_name", ""), sheet.value("subject", ""),
+                                          sheet.value("term", ""), sheet.value("session", "")}];
+                for (const auto& [studentId, row] : sheet["scores"].items()) {
+                    rows[toInt(studentId)] = row;
+                }
+            }
+        });
+    school.keep(
+        "report_cards",
+        [] {
+            const ResultsBook& book = resultsBook(staffSchool());
+            Json signatures = Json::array();
+            for (const auto& [role, staffId] : book.signatures) {
+                signatures.push_back(Json{{"role", role}, {"staff_id", staffId}});
+            }
+            return Json{{"drafts", book.drafts}, {"next_id", book.nextDraftId}, {"signatures", signatures}};
+        },
+        [](const Json& saved) {
+            if (!saved.is_object() || !saved.value("drafts", Json()).is_array()) {
+                return;
+            }
+            ResultsBook& book = resultsBook(staffSchool());
+            book.drafts = saved["drafts"].get<std::vector<Json>>();
+            book.nextDraftId = std::max(book.nextDraftId, saved.value("next_id", 1));
+            for (const Json& signature : saved.value("signatures", Json::array())) {
+                if (signature.is_object()) {
+                    book.signatures.insert({signature.value("role", ""), signature.value("staff_id", "")});
+                }
+            }
+        });
+}
+
 }  // namespace
 
 void registerResultsRoutes(httplib::Server& server, DemoSchool& school) {
+    keepResults(school);
     registerScoreRoutes(server, school);
     registerReportCardRoutes(server, school);
     registerSignatureRoutes(server, school);
