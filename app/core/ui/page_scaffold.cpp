@@ -1,11 +1,11 @@
 #include "core/ui/page_scaffold.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QShortcut>
 #include <QVBoxLayout>
 
 #include "core/ui/circular_progress.h"
+#include "core/ui/elided_label.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/linear_progress.h"
 #include "core/ui/modal_overlay.h"
@@ -40,8 +40,10 @@ PageScaffold::PageScaffold(const QString& title, QWidget* parent) : QWidget(pare
     m_bar->addWidget(m_menuButton);
     m_bar->addWidget(m_backButton);
     m_bar->addSpacing(8);
-    m_title = new QLabel(title, bar);
-    m_title->setTextFormat(Qt::PlainText);
+    // In a narrow window the title gives way to the actions: it ends in "…", whole in its tooltip.
+    m_title = new ElidedLabel(title, 1, bar);
+    m_title->setObjectName(u"appBarTitle"_s);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     Theme::setTextStyle(m_title, TextStyle::TitleLarge, c.onSurface);
     m_bar->addWidget(m_title, 1);
     m_actions = new QHBoxLayout;
