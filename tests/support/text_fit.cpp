@@ -1,8 +1,11 @@
 #include "tests/support/text_fit.h"
 
 #include <QAbstractScrollArea>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -73,6 +76,23 @@ QStringList textsCutWithoutEllipsis(const QWidget* root) {
     }
     for (const QPushButton* button : root->findChildren<QPushButton*>()) {
         check(button, button->text(), root, cut);
+    }
+    // A drop-down may draw its choice cut with "…" when it says the whole of it in its tooltip.
+    for (const QComboBox* combo : root->findChildren<QComboBox*>()) {
+        const QString text = combo->currentText();
+        if (text.isEmpty() || !combo->isVisibleTo(root) || combo->toolTip() == text) {
+            continue;
+        }
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.currentText = text;
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                          QStyle::SC_ComboBoxEditField, combo);
+        if (combo->fontMetrics().horizontalAdvance(text) > field.width() - 2) {
+            cut << describe(combo, text, u"its choice is wider than its box"_s);
+        }
     }
     return cut;
 }
