@@ -446,10 +446,13 @@ private Q_SLOTS:
         QTRY_VERIFY(logOut && logOut->isVisible());
         logOut->setFocus(Qt::TabFocusReason);
         QTest::keyClick(logOut, Qt::Key_Return);
-        AlertDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = qobject_cast<AlertDialog*>(ModalOverlay::openDialogs(f.app.get()).value(0))));
-        dialog->action(u"Log out"_s)->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(dialog->action(u"Log out"_s), Qt::Key_Return);
+        // The staff app bar signs out at once when nothing waits to be sent; the others ask first.
+        const auto dialog = [&f] { return qobject_cast<AlertDialog*>(ModalOverlay::openDialogs(f.app.get()).value(0)); };
+        QTRY_VERIFY(dialog() || f.location() == u"/login"_s);
+        if (AlertDialog* asked = dialog()) {
+            asked->action(u"Log out"_s)->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(asked->action(u"Log out"_s), Qt::Key_Return);
+        }
 
         QTRY_COMPARE(f.location(), u"/login"_s);
         auto* login = qobject_cast<LoginScreen*>(f.app->routerView()->currentPage());

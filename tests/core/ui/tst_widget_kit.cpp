@@ -65,6 +65,7 @@
 #include "core/ui/tonal_palette.h"
 #include "core/ui/wide_table.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/text_fit.h"
 #include "tests/support/test_clock.h"
 
 using namespace Qt::StringLiterals;
@@ -1351,6 +1352,44 @@ private Q_SLOTS:
         drawer->clear();
         QVERIFY(drawer->itemIds().isEmpty());
         QCOMPARE(drawer->item(u"home"_s), nullptr);
+    }
+
+    // In a narrow window the app bar keeps every action whole; a title that no longer fits ends in "…" and
+    // says the whole of it in its tooltip. A drop-down's long choice ends in "…" too, never cut in the middle.
+    void narrowAppBarAndDropDown() {
+        Window window(QSize(360, 520));
+        auto* scaffold = new PageScaffold(u"Second term examination timetable"_s);
+        scaffold->setDrawer(new NavigationDrawer(&window.widget));
+        QList<IconButton*> actions;
+        for (const QString& icon : {u"notifications"_s, u"logout"_s, u"search"_s})
+            actions << scaffold->addAction(icon, icon);
+        scaffold->setRefreshAction([]() -> QCoro::Task<> { co_return; });
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        auto* subject = new DropDown(u"Subject"_s, {u"English Language and Literature in English"_s, u"Maths"_s});
+        subject->setCurrentIndex(0);
+        column->addWidget(subject);
+        column->addStretch(1);
+        scaffold->setBody(body);
+        window.widget.layout()->addWidget(scaffold);
+        QVERIFY(window.ready());
+        QCoreApplication::processEvents();
+        for (QWidget* action : actions + QList<QWidget*>{scaffold->refreshButton()}) {
+            const QRect at(action->mapTo(&window.widget, QPoint(0, 0)), action->size());
+            QVERIFY(window.widget.rect().contains(at));
+            QCOMPARE(action->size(), action->sizeHint());
+        }
+        auto* title = scaffold->findChild<ElidedLabel*>(u"appBarTitle"_s);
+        QVERIFY(title->isElided());
+        QVERIFY(title->toolTip().contains(u"Second term examination timetable"_s));
+        QCOMPARE(scaffold->title(), u"Second term examination timetable"_s);
+        QCOMPARE(subject->comboBox()->toolTip(), u"English Language and Literature in English"_s);
+        QCOMPARE(subject->comboBox()->view()->textElideMode(), Qt::ElideRight);
+        QCOMPARE(subject->comboBox()->itemData(0, Qt::ToolTipRole).toString(),
+                 u"English Language and Literature in English"_s);
+        QVERIFY(!shot(&window.widget, u"narrow_app_bar"_s).isNull());
+        const QStringList cut = test::textsCutWithoutEllipsis(&window.widget);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
     }
 
     void scaffoldRefreshWithF5() {
