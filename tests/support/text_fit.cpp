@@ -49,12 +49,18 @@ QSize needed(const QWidget* widget) {
     return widget->minimumSizeHint();
 }
 
+// Whether the widget says the whole text in its tooltip (a widget that draws its text cut with "…" does).
+bool toolTipSaysAll(const QWidget* widget, const QString& text) {
+    const QString tip = widget->toolTip();
+    return tip == text || tip.contains(text.toHtmlEscaped());
+}
+
 void check(const QWidget* widget, const QString& text, const QWidget* root, QStringList& cut) {
     if (text.isEmpty() || !widget->isVisibleTo(root) || text.endsWith(u'…')) {
         return;
     }
     const QSize need = needed(widget);
-    if (widget->width() + 1 < need.width()) {
+    if (widget->width() + 1 < need.width() && !toolTipSaysAll(widget, text)) {
         cut << describe(widget, text, u"%1 px wide, needs %2"_s.arg(widget->width()).arg(need.width()));
     } else if (widget->height() + 1 < need.height()) {
         cut << describe(widget, text, u"%1 px high, needs %2"_s.arg(widget->height()).arg(need.height()));
@@ -80,7 +86,7 @@ QStringList textsCutWithoutEllipsis(const QWidget* root) {
     // A drop-down may draw its choice cut with "…" when it says the whole of it in its tooltip.
     for (const QComboBox* combo : root->findChildren<QComboBox*>()) {
         const QString text = combo->currentText();
-        if (text.isEmpty() || !combo->isVisibleTo(root) || combo->toolTip() == text) {
+        if (text.isEmpty() || !combo->isVisibleTo(root) || toolTipSaysAll(combo, text)) {
             continue;
         }
         QStyleOptionComboBox option;

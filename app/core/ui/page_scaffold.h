@@ -6,13 +6,13 @@
 #include <functional>
 
 class QHBoxLayout;
+class QLabel;
 class QShortcut;
 class QVBoxLayout;
 
 namespace zorvi {
 
 class CircularProgress;
-class ElidedLabel;
 class IconButton;
 class LinearProgress;
 class NavigationDrawer;
@@ -67,7 +67,7 @@ private:
     void setRefreshing(bool refreshing);
     void updateLeading();
 
-    ElidedLabel* m_title = nullptr;
+    QLabel* m_title = nullptr;
     QHBoxLayout* m_bar = nullptr;
     QHBoxLayout* m_actions = nullptr;
     QVBoxLayout* m_column = nullptr;

@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <memory>
 
 #include "core/ui/icon_button.h"
 

@@ -1379,8 +1379,8 @@ private Q_SLOTS:
             QVERIFY(window.widget.rect().contains(at));
             QCOMPARE(action->size(), action->sizeHint());
         }
-        auto* title = scaffold->findChild<ElidedLabel*>(u"appBarTitle"_s);
-        QVERIFY(title->isElided());
+        auto* title = scaffold->findChild<QLabel*>(u"appBarTitle"_s);
+        QVERIFY(title->width() < title->fontMetrics().horizontalAdvance(title->text()));
         QVERIFY(title->toolTip().contains(u"Second term examination timetable"_s));
         QCOMPARE(scaffold->title(), u"Second term examination timetable"_s);
         QCOMPARE(subject->comboBox()->toolTip(), u"English Language and Literature in English"_s);
