@@ -20,7 +20,7 @@
 #include "core/ui/alert_dialog.h"
 #include "core/ui/modal_overlay.h"
 #include "core/ui/snack_bar_host.h"
-#include "core/ui/password_field.h"
+#include "core/ui/text_field.h"
 #include "core/ui/theme.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/memory_secure_storage.h"
