@@ -1360,7 +1360,7 @@ private Q_SLOTS:
         Window window(QSize(360, 520));
         auto* scaffold = new PageScaffold(u"Second term examination timetable"_s);
         scaffold->setDrawer(new NavigationDrawer(&window.widget));
-        QList<IconButton*> actions;
+        QList<QWidget*> actions;
         for (const QString& icon : {u"notifications"_s, u"logout"_s, u"search"_s})
             actions << scaffold->addAction(icon, icon);
         scaffold->setRefreshAction([]() -> QCoro::Task<> { co_return; });
@@ -1374,7 +1374,8 @@ private Q_SLOTS:
         window.widget.layout()->addWidget(scaffold);
         QVERIFY(window.ready());
         QCoreApplication::processEvents();
-        for (QWidget* action : actions + QList<QWidget*>{scaffold->refreshButton()}) {
+        actions << scaffold->refreshButton();
+        for (QWidget* action : std::as_const(actions)) {
             const QRect at(action->mapTo(&window.widget, QPoint(0, 0)), action->size());
             QVERIFY(window.widget.rect().contains(at));
             QCOMPARE(action->size(), action->sizeHint());
