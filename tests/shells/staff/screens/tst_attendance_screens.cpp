@@ -86,11 +86,11 @@ private Q_SLOTS:
     // than squeeze it), and no text on the page is cut without an ellipsis.
     void markTabInANarrowWindow() {
         Screen s({}, 12, QSize(360, 520));
-        Json roster = jss1a();
-        roster.push_back(rosterStudent(22, "Oluwaseun Adebayo-Williamson", "ZA/2024/022"));
-        roster.push_back(rosterStudent(23, "Emeka Obi", "ZA/024"));
-        roster.push_back(rosterStudent(24, "Fatima Bello", "ZA/025"));
-        s.rig.serveRoster(roster);
+        Json students = jss1a();
+        students.push_back(rosterStudent(22, "Oluwaseun Adebayo-Williamson", "ZA/2024/022"));
+        students.push_back(rosterStudent(23, "Emeka Obi", "ZA/024"));
+        students.push_back(rosterStudent(24, "Fatima Bello", "ZA/025"));
+        s.rig.serveRoster(students);
         auto* mark = qobject_cast<AttendanceMarkScreen*>(s.page->page());
         QTRY_VERIFY(mark->classPicker()->isVisible());
         pick(mark->classPicker(), u"JSS 1A"_s);
