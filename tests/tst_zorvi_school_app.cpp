@@ -10,6 +10,7 @@
 #include "core/auth/auth_repository.h"
 #include "core/auth/inactivity_guard_model.h"
 #include "core/auth/router/router.h"
+#include "core/auth/router/router_redirect.h"
 #include "core/auth/router/router_view.h"
 #include "core/auth/screens/change_password_screen.h"
 #include "core/auth/screens/inactivity_guard.h"
@@ -34,6 +35,7 @@
 #include "core/ui/drop_down.h"
 #include "core/ui/modal_overlay.h"
 #include "core/ui/page_scaffold.h"
+#include "core/ui/password_field.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
@@ -405,6 +407,63 @@ private Q_SLOTS:
             QTRY_VERIFY(!f.scope());
             QCOMPARE(f.owner(), QString());
         }
+    }
+
+    // However a person logs out, with the keyboard as much as with the mouse, the sign-in page comes up with the
+    // cursor in the phone field, so typing straight away signs the next person in.
+    void logOutLeavesTheCursorInThePhoneField_data() {
+        QTest::addColumn<QString>("shell");
+        QTest::addColumn<QString>("from");
+        QTest::newRow("staff, app bar") << u"staff"_s << u"logOutButton"_s;
+        QTest::newRow("staff, drawer") << u"staff"_s << u"logOutTile"_s;
+        QTest::newRow("parent") << u"parent"_s << u"logOutButton"_s;
+        QTest::newRow("proprietor") << u"proprietor"_s << u"logOutButton"_s;
+        QTest::newRow("student") << u"student"_s << u"logOutButton"_s;
+    }
+    void logOutLeavesTheCursorInThePhoneField() {
+        QFETCH(QString, shell);
+        QFETCH(QString, from);
+        Fixture f;
+        f.backend.on("POST", u"/app-login"_s, FakeReply::json(signedInAs(shell, false)));
+        f.start();
+        f.app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.app.get()));
+        QTRY_COMPARE(f.location(), u"/login"_s);
+        if (shell == u"student"_s) {
+            signInStudent(*f.container, Student{44, u"Ada"_s, u"JSS 1"_s, u"ZA/044"_s});
+            QTRY_COMPARE(f.location(), u"/student/exams"_s);
+        } else {
+            f.signIn(u"08031234567"_s, u"secret1"_s);
+            QTRY_COMPARE(f.location(), RouterRedirect::homeFor(shell));
+        }
+        QWidget* page = f.app->routerView()->currentPage();
+        if (from == u"logOutTile"_s) {
+            auto* staff = qobject_cast<StaffShellScaffold*>(page);
+            QVERIFY(staff);
+            staff->scaffold()->openDrawer();
+        }
+        auto* logOut = f.app->findChild<QWidget*>(from);
+        QTRY_VERIFY(logOut && logOut->isVisible());
+        logOut->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(logOut, Qt::Key_Return);
+        // The staff app bar signs out at once when nothing waits to be sent; the others ask first.
+        const auto dialog = [&f] { return qobject_cast<AlertDialog*>(ModalOverlay::openDialogs(f.app.get()).value(0)); };
+        QTRY_VERIFY(dialog() || f.location() == u"/login"_s);
+        if (AlertDialog* asked = dialog()) {
+            asked->action(u"Log out"_s)->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(asked->action(u"Log out"_s), Qt::Key_Return);
+        }
+
+        QTRY_COMPARE(f.location(), u"/login"_s);
+        auto* login = qobject_cast<LoginScreen*>(f.app->routerView()->currentPage());
+        QVERIFY(login);
+        QTRY_COMPARE(QApplication::focusWidget(), login->phoneField()->lineEdit());
+        // Nothing that ends later (the workspace going, its loaders, closing overlays) takes it away again.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), login->phoneField()->lineEdit());
+        QTest::keyClicks(QApplication::focusWidget(), u"0803"_s);
+        QCOMPARE(login->phoneField()->text(), u"0803"_s);
     }
 
     // Without a working credential store the sign-in page still reaches the server (nothing needs a token there),

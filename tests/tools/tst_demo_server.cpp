@@ -1,7 +1,9 @@
-// The demo backend as `make run` starts it: a second server on a taken port refuses to start, and the
-// sessions it issued outlive a restart.
+// The demo backend as `make run` starts it: a second server on a taken port refuses to start; the sessions it
+// issued and what people changed outlive a restart; its questions are written as the client can show them.
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -56,6 +58,7 @@ struct DemoServer {
 struct Exchange {
     int status = 0;
     QJsonObject body;
+    QJsonArray data() const { return body.value(u"data"_s).toArray(); }
 };
 
 Exchange call(QNetworkAccessManager& network, quint16 port, const QByteArray& method, const QString& path,
@@ -73,6 +76,19 @@ Exchange call(QNetworkAccessManager& network, quint16 port, const QByteArray& me
     out.body = QJsonDocument::fromJson(reply->readAll()).object();
     return out;
 }
+
+QByteArray tokenOf(const Exchange& signIn) {
+    return signIn.body.value(u"token"_s).toString().toUtf8();
+}
+
+QByteArray json(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// The seeded student Zainab Bello (JS1) and the seeded teacher and head.
+constexpr int kStudent = 14;
+const QByteArray kTeacher = R"({"phone":"08030000002","password":"teacher123"})";
+const QByteArray kHead = R"({"phone":"08030000001","password":"admin123"})";
 
 }  // namespace
 
@@ -135,6 +151,141 @@ private Q_SLOTS:
         QVERIFY(again.waitUntilListening());
         QCOMPARE(call(network, port, "GET", u"/me/permissions"_s, token).status, 200);
         QCOMPARE(call(network, port, "GET", u"/me/permissions"_s, "not-a-token").status, 401);
+    }
+
+    // A teacher marks a register, saves a score and submits a report card, reads a notification; the student
+    // submits an exam. After a restart on the same data folder all of it is still there, and the exam list says
+    // the exam was submitted.
+    void whatPeopleChangeOutlivesARestart() {
+        QTemporaryDir data;
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        const QString date = u"2026-02-03"_s;
+        const QString scores = u"/results/class/JS1/scores?subject=Mathematics&term=Second%20Term&session=2025/2026"_s;
+        int readId = 0;
+        {
+            DemoServer server(port, data.path());
+            QVERIFY(server.waitUntilListening());
+            const QByteArray teacher = tokenOf(call(network, port, "POST", u"/app-login"_s, {}, kTeacher));
+            QVERIFY(!teacher.isEmpty());
+            QCOMPARE(call(network, port, "POST", u"/attendance/mark"_s, teacher,
+                          json({{u"date"_s, date},
+                                {u"records"_s, QJsonArray{QJsonObject{{u"student_id"_s, kStudent},
+                                                                       {u"status"_s, u"Late"_s},
+                                                                       {u"check_in_time"_s, u"08:20:00"_s}}}}}))
+                         .status,
+                     200);
+            QCOMPARE(call(network, port, "POST", u"/results/batch"_s, teacher,
+                          R"({"entries":[{"student_id":14,"subject":"Mathematics","term":"Second Term",)"
+                          R"("session":"2025/2026","ca1":9,"ca2":8,"ca3":7,"project":6,"assignment":5,)"
+                          R"("attendance_score":4,"exam":33}]})")
+                         .status,
+                     200);
+            QCOMPARE(call(network, port, "POST", u"/results/report-card/submit"_s, teacher,
+                          R"({"student_id":31,"term":"First Term","session":"2025/2026",)"
+                          R"("teacher_comment":"A steady term.","skills_ratings":{"Neatness":4}})")
+                         .status,
+                     200);
+            const Exchange list = call(network, port, "GET", u"/admin/push/notifications"_s, teacher);
+            for (const QJsonValue& n : list.data()) {
+                if (!n.toObject().value(u"is_read"_s).toBool()) {
+                    readId = n.toObject().value(u"id"_s).toInt();
+                    break;
+                }
+            }
+            QVERIFY(readId != 0);
+            QCOMPARE(call(network, port, "POST", u"/admin/push/notifications/%1/read"_s.arg(readId), teacher).status,
+                     200);
+
+            const Exchange started = call(network, port, "POST", u"/admin/cbt/attempts/start"_s, {},
+                                          R"({"student_id":14,"exam_id":901,"client_request_id":"r-1"})");
+            const int attempt = started.body.value(u"attempt_id"_s).toInt();
+            QVERIFY(attempt != 0);
+            QCOMPARE(call(network, port, "POST", u"/admin/cbt/attempts/%1/answer"_s.arg(attempt), {},
+                          R"({"question_id":5,"chosen_option":"B"})")
+                         .status,
+                     200);
+            QCOMPARE(call(network, port, "POST", u"/admin/cbt/attempts/%1/submit"_s.arg(attempt)).status, 200);
+        }
+        network.clearConnectionCache();
+        DemoServer again(port, data.path());
+        QVERIFY(again.waitUntilListening());
+        const QByteArray teacher = tokenOf(call(network, port, "POST", u"/app-login"_s, {}, kTeacher));
+
+        const QJsonArray marked =
+            call(network, port, "GET", u"/attendance/all?date=%1"_s.arg(date), teacher).body.value(u"records"_s).toArray();
+        QCOMPARE(marked.size(), 1);
+        QCOMPARE(marked.first().toObject().value(u"status"_s).toString(), u"Late"_s);
+
+        bool scored = false;
+        for (const QJsonValue& row : call(network, port, "GET", scores, teacher).body.value(u"scores"_s).toArray()) {
+            scored = scored || (row.toObject().value(u"student_id"_s).toInt() == kStudent &&
+                                row.toObject().value(u"exam"_s).toDouble() == 33);
+        }
+        QVERIFY(scored);
+
+        const QByteArray head = tokenOf(call(network, port, "POST", u"/app-login"_s, {}, kHead));
+        QStringList pending;
+        for (const QJsonValue& card : call(network, port, "GET", u"/results/report-card/pending"_s, head).data()) {
+            pending << card.toObject().value(u"term"_s).toString();
+        }
+        QVERIFY2(pending.contains(u"First Term"_s), qPrintable(pending.join(u", "_s)));
+
+        bool stillRead = false;
+        for (const QJsonValue& n : call(network, port, "GET", u"/admin/push/notifications"_s, teacher).data()) {
+            stillRead = stillRead || (n.toObject().value(u"id"_s).toInt() == readId &&
+                                      n.toObject().value(u"is_read"_s).toBool());
+        }
+        QVERIFY(stillRead);
+
+        QMap<int, QString> sessions;
+        for (const QJsonValue& exam :
+             call(network, port, "GET", u"/admin/cbt/student/exams?student_id=%1"_s.arg(kStudent)).data()) {
+            sessions.insert(exam.toObject().value(u"id"_s).toInt(), exam.toObject().value(u"session"_s).toString());
+        }
+        QCOMPARE(sessions.value(901), u"2025/2026 \u00B7 Submitted"_s);
+        QCOMPARE(sessions.value(902), u"2025/2026"_s);
+        QCOMPARE(call(network, port, "POST", u"/admin/cbt/attempts/start"_s, {},
+                      R"({"student_id":14,"exam_id":901,"client_request_id":"r-2"})")
+                     .status,
+                 409);
+    }
+
+    // Every seeded question and option uses only the entities the student's question renderer turns into
+    // characters (the named few and numeric ones); anything else would show on screen as written.
+    void questionsUseOnlyEntitiesTheClientShows() {
+        QTemporaryDir data;
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        DemoServer server(port, data.path());
+        QVERIFY(server.waitUntilListening());
+        const QList<QByteArray> starts{
+            R"({"student_id":14,"exam_id":901,"client_request_id":"e-1"})",
+            R"({"student_id":14,"exam_id":903,"mode":"practice","client_request_id":"p-1"})",
+            R"({"student_id":14,"mode":"practice","subject":"Computer Studies","class_name":"JS1",)"
+            R"("client_request_id":"p-2"})"};
+        static const QRegularExpression entity(uR"(&(?!(?:amp|lt|gt|quot|apos|nbsp|#\d+);)[A-Za-z0-9#]+;)"_s);
+        int checked = 0;
+        for (const QByteArray& start : starts) {
+            const int attempt =
+                call(network, port, "POST", u"/admin/cbt/attempts/start"_s, {}, start).body.value(u"attempt_id"_s).toInt();
+            QVERIFY2(attempt != 0, start.constData());
+            const QJsonArray questions = call(network, port, "GET", u"/admin/cbt/attempts/%1/questions"_s.arg(attempt))
+                                             .body.value(u"questions"_s)
+                                             .toArray();
+            QVERIFY(!questions.isEmpty());
+            for (const QJsonValue& q : questions) {
+                QStringList texts{q.toObject().value(u"question_text"_s).toString()};
+                for (const QJsonValue& option : q.toObject().value(u"options"_s).toObject()) {
+                    texts << option.toString();
+                }
+                for (const QString& text : texts) {
+                    QVERIFY2(!entity.match(text).hasMatch(), qPrintable(text));
+                    ++checked;
+                }
+            }
+        }
+        QVERIFY(checked > 20);
     }
 };
 

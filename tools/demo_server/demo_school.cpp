@@ -82,48 +82,77 @@ std::string DemoSchool::issueToken(const Account& account, const std::string& sh
     const Json payload{{"user_id", account.userId()}, {"shell", shell}, {"nonce", randomHex(4)}};
     std::string token = base64Url(header.dump()) + "." + base64Url(payload.dump()) + "." + randomHex(16);
     sessions[token] = {account.userId(), shell};
-    saveSessions();
     return token;
 }
 
-void DemoSchool::saveSessions() const {
-    if (sessionsFile.empty()) {
-        return;
-    }
-    Json all = Json::object();
-    for (const auto& [token, session] : sessions) {
-        all[token] = Json{{"user_id", session.first}, {"shell", session.second}};
-    }
-    // Written aside and renamed, so a stop in the middle leaves the earlier file whole.
-    const std::string partial = sessionsFile + ".part";
+namespace {
+
+// Written aside and renamed, so a stop in the middle leaves the earlier file whole.
+void writeJsonFile(const std::filesystem::path& file, const Json& value) {
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(sessionsFile).parent_path(), error);
+    std::filesystem::create_directories(file.parent_path(), error);
+    const std::filesystem::path partial = file.string() + ".part";
     {
         std::ofstream out(partial, std::ios::trunc);
-        out << all.dump(2) << '\n';
+        out << value.dump(1) << '\n';
         if (!out) {
             std::fprintf(stderr, "Could not write %s\n", partial.c_str());
             return;
         }
     }
-    std::filesystem::rename(partial, sessionsFile, error);
+    std::filesystem::rename(partial, file, error);
 }
 
-void loadSessions(DemoSchool& school) {
-    std::ifstream in(school.sessionsFile);
+}  // namespace
+
+void DemoSchool::keep(const std::string& name, std::function<Json()> save,
+                      const std::function<void(const Json&)>& restore) {
+    m_kept.emplace_back(name, std::move(save));
+    if (dataFolder.empty()) {
+        return;
+    }
+    const std::filesystem::path file = std::filesystem::path(dataFolder) / (name + ".json");
+    std::ifstream in(file);
     if (!in) {
         return;
     }
-    const Json all = Json::parse(in, nullptr, false);
-    if (!all.is_object()) {
-        std::fprintf(stderr, "Ignoring %s: not a JSON object\n", school.sessionsFile.c_str());
+    const Json saved = Json::parse(in, nullptr, false);
+    if (saved.is_discarded()) {
+        std::fprintf(stderr, "Ignoring %s: not JSON\n", file.c_str());
         return;
     }
-    for (const auto& [token, session] : all.items()) {
-        if (session.is_object() && session.value("user_id", 0) != 0) {
-            school.sessions[token] = {session.value("user_id", 0), session.value("shell", "")};
-        }
+    restore(saved);
+}
+
+void DemoSchool::saveKept() const {
+    if (dataFolder.empty()) {
+        return;
     }
+    for (const auto& [name, save] : m_kept) {
+        writeJsonFile(std::filesystem::path(dataFolder) / (name + ".json"), save());
+    }
+}
+
+void keepSessions(DemoSchool& school) {
+    school.keep(
+        "sessions",
+        [&school] {
+            Json all = Json::object();
+            for (const auto& [token, session] : school.sessions) {
+                all[token] = Json{{"user_id", session.first}, {"shell", session.second}};
+            }
+            return all;
+        },
+        [&school](const Json& all) {
+            if (!all.is_object()) {
+                return;
+            }
+            for (const auto& [token, session] : all.items()) {
+                if (session.is_object() && session.value("user_id", 0) != 0) {
+                    school.sessions[token] = {session.value("user_id", 0), session.value("shell", "")};
+                }
+            }
+        });
 }
 
 bool loadAccounts(DemoSchool& school, const std::string& path) {

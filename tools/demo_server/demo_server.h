@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -27,9 +28,7 @@ struct DemoSchool {
     std::string schoolPhone = "0803 555 0100";
     std::vector<Account> accounts;
     std::map<std::string, std::pair<int, std::string>> sessions;  // token -> (user id, active shell)
-    // Where the sessions are kept across restarts of the demo, so a signed-in app stays signed in; empty: nowhere.
-    std::string sessionsFile;
-    // In-app notifications by (user id, shell), seeded on first use; read state kept while the server runs.
+    // In-app notifications by (user id, shell), seeded on first use.
     std::map<std::pair<int, std::string>, Json> notifications;
     // A file of a broadcast sent while the server runs.
     struct BroadcastFile {
@@ -48,14 +47,23 @@ struct DemoSchool {
     std::optional<std::pair<Account*, std::string>> sessionOf(const httplib::Request& req);
     // A new token whose payload carries the user id, as the server's tokens do.
     std::string issueToken(const Account& account, const std::string& shell);
-    // Writes the sessions to sessionsFile (when set).
-    void saveSessions() const;
+
+    // What people change is kept in the data folder, one "<name>.json" per book, so a restart of the demo shows
+    // the same school (and a signed-in app stays signed in). Empty: nothing is kept.
+    std::string dataFolder;
+    // Keeps a book: restore() gets its saved copy now when there is one; save() gives what to write.
+    void keep(const std::string& name, std::function<Json()> save, const std::function<void(const Json&)>& restore);
+    // Writes every kept book; the caller holds the mutex. Run after every request that changed something.
+    void saveKept() const;
+
+private:
+    std::vector<std::pair<std::string, std::function<Json()>>> m_kept;
 };
 
 // Loads the accounts; false (with a message on stderr) when the file cannot be read.
 bool loadAccounts(DemoSchool& school, const std::string& path);
-// Reads the sessions kept by an earlier run from school.sessionsFile (none when it is absent or unreadable).
-void loadSessions(DemoSchool& school);
+// Keeps the sessions in the data folder.
+void keepSessions(DemoSchool& school);
 
 // Writes a JSON reply.
 void reply(httplib::Response& res, int status, const Json& body);

@@ -1,7 +1,8 @@
 // Demo backend: serves a small seeded school on 127.0.0.1 and logs one line per request.
 //   zorvi_demo_server [--port N] [--accounts FILE] [--data DIR]
 // The accounts default to demo_accounts.json beside the program; DIR (default: demo_data beside the program)
-// keeps the issued sessions, so the app stays signed in when the demo is restarted.
+// keeps the issued sessions and what people changed (attendance, scores, report cards, notifications read, exam
+// attempts), so a restart of the demo shows the same school and the app stays signed in.
 
 #include <sys/socket.h>
 #include <cstdio>
@@ -31,8 +32,8 @@ int main(int argc, char* argv[]) {
     if (!loadAccounts(school, accountsPath)) {
         return 1;
     }
-    school.sessionsFile = dataFolder + "/sessions.json";
-    loadSessions(school);
+    school.dataFolder = dataFolder;
+    keepSessions(school);
     httplib::Server server;
     // Address reuse only (a restart need not wait for old connections); never a port shared with another server,
     // which would split the requests between the two.
@@ -49,6 +50,13 @@ int main(int argc, char* argv[]) {
     server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) {
             reply(res, res.status, Json{{"success", false}, {"message", "Not found"}});
+        }
+    });
+    // Whatever a request changed is in the data folder before its reply goes out.
+    server.set_post_routing_handler([&school](const httplib::Request& req, httplib::Response& res) {
+        if (req.method != "GET" && req.method != "HEAD" && res.status < 400) {
+            std::lock_guard lock(school.mutex);
+            school.saveKept();
         }
     });
     registerSchoolRoutes(server, school);

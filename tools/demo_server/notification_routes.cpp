@@ -1,4 +1,4 @@
-// In-app notifications of every category per seeded account (read state kept while the server runs), the
+// In-app notifications of every category per seeded account (read state kept in the data folder), the
 // files of the broadcast they carry and the PDF of an appraisal report.
 
 #include <algorithm>
@@ -182,6 +182,23 @@ void deliverNotification(DemoSchool& school, const Account& account, const std::
 }
 
 void registerNotificationRoutes(httplib::Server& server, DemoSchool& school) {
+    // Lists once seeded are kept with what was read, in the data folder.
+    school.keep(
+        "notifications",
+        [&school] {
+            Json lists = Json::array();
+            for (const auto& [key, list] : school.notifications) {
+                lists.push_back(Json{{"user_id", key.first}, {"shell", key.second}, {"notifications", list}});
+            }
+            return lists;
+        },
+        [&school](const Json& saved) {
+            for (const Json& list : saved.is_array() ? saved : Json::array()) {
+                if (list.is_object() && list.value("notifications", Json()).is_array()) {
+                    school.notifications[{list.value("user_id", 0), list.value("shell", "")}] = list["notifications"];
+                }
+            }
+        });
     server.Get("/admin/push/notifications", [&school](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(school.mutex);
         const auto session = school.sessionOf(req);

@@ -175,18 +175,20 @@ Json* draftById(ResultsBook& book, int id) {
 }
 
 Json pendingEntry(const Json& draft) {
-    return Json{{"id", draft["id"]},
-                {"student_id", draft["student_id"]},
-                {"student_name", draft["student_name"]},
-                {"class_name", draft["class_name"]},
-                {"admission_number", draft["admission_number"]},
-                {"term", draft["term"]},
-                {"session", draft["session"]},
-                {"teacher_id", draft["teacher_id"]},
-                {"teacher_name", draft["teacher_name"]},
-                {"teacher_comment", draft["teacher_comment"]},
-                {"submitted_at", draft["submitted_at"]},
-                {"student_average", draft["average_score"]},
+    // A card the server took from a teacher has no fields the seeded ones were given by hand: null then.
+    const auto field = [&draft](const char* key) { return draft.value(key, Json()); };
+    return Json{{"id", field("id")},
+                {"student_id", field("student_id")},
+                {"student_name", field("student_name")},
+                {"class_name", field("class_name")},
+                {"admission_number", field("admission_number")},
+                {"term", field("term")},
+                {"session", field("session")},
+                {"teacher_id", field("teacher_id")},
+                {"teacher_name", field("teacher_name")},
+                {"teacher_comment", field("teacher_comment")},
+                {"submitted_at", field("submitted_at")},
+                {"student_average", field("average_score")},
                 {"highest_in_class", nullptr},
                 {"class_average", nullptr}};
 }
@@ -354,7 +356,7 @@ void registerScoreRoutes(httplib::Server& server, DemoSchool& school) {
 
 void registerReportCardRoutes(httplib::Server& server, DemoSchool& school) {
     server.Post("/results/report-card/submit",
-                staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                staffOnly(school, [](StaffSchool& staff, Account& caller, const httplib::Request& req, auto& res) {
                     ResultsBook& book = resultsBook(staff);
                     const Json body = jsonBody(req);
                     const Student* s = studentOfBody(staff, body, res);
@@ -388,6 +390,8 @@ void registerReportCardRoutes(httplib::Server& server, DemoSchool& school) {
                                       {"student_name", s->name},
                                       {"class_name", s->className},
                                       {"admission_number", s->admissionNumber},
+                                      {"teacher_id", std::to_string(caller.data.value("staff_id", caller.userId()))},
+                                      {"teacher_name", caller.data.value("display_name", "")},
                                       {"total_skills", ratingsTotal(body.value("skills_ratings", Json::object()))},
                                       {"submitted_at", localDate() + "T" + localClock()},
                                       {"academic_results", results},
@@ -483,9 +487,72 @@ void registerSignatureRoutes(httplib::Server& server, DemoSchool& school) {
         }));
 }
 
+// The score sheets and the report cards (with the signatures on file) are kept in the data folder.
+void keepResults(DemoSchool& school) {
+    school.keep(
+        "scores",
+        [] {
+            Json sheets = Json::array();
+            for (const auto& [key, rows] : resultsBook(staffSchool()).sheets) {
+                Json scores = Json::object();
+                for (const auto& [studentId, row] : rows) {
+                    scores[std::to_string(studentId)] = row;
+                }
+                const auto& [className, subject, term, session] = key;
+                sheets.push_back(Json{{"class_name", className},
+                                      {"subject", subject},
+                                      {"term", term},
+                                      {"session", session},
+                                      {"scores", scores}});
+            }
+            return sheets;
+        },
+        [](const Json& saved) {
+            if (!saved.is_array()) {
+                return;
+            }
+            ResultsBook& book = resultsBook(staffSchool());
+            book.sheets.clear();
+            for (const Json& sheet : saved) {
+                if (!sheet.is_object() || !sheet.value("scores", Json()).is_object()) {
+                    continue;
+                }
+                auto& rows = book.sheets[{sheet.value("class_name", ""), sheet.value("subject", ""),
+                                          sheet.value("term", ""), sheet.value("session", "")}];
+                for (const auto& [studentId, row] : sheet["scores"].items()) {
+                    rows[toInt(studentId)] = row;
+                }
+            }
+        });
+    school.keep(
+        "report_cards",
+        [] {
+            const ResultsBook& book = resultsBook(staffSchool());
+            Json signatures = Json::array();
+            for (const auto& [role, staffId] : book.signatures) {
+                signatures.push_back(Json{{"role", role}, {"staff_id", staffId}});
+            }
+            return Json{{"drafts", book.drafts}, {"next_id", book.nextDraftId}, {"signatures", signatures}};
+        },
+        [](const Json& saved) {
+            if (!saved.is_object() || !saved.value("drafts", Json()).is_array()) {
+                return;
+            }
+            ResultsBook& book = resultsBook(staffSchool());
+            book.drafts = saved["drafts"].get<std::vector<Json>>();
+            book.nextDraftId = std::max(book.nextDraftId, saved.value("next_id", 1));
+            for (const Json& signature : saved.value("signatures", Json::array())) {
+                if (signature.is_object()) {
+                    book.signatures.insert({signature.value("role", ""), signature.value("staff_id", "")});
+                }
+            }
+        });
+}
+
 }  // namespace
 
 void registerResultsRoutes(httplib::Server& server, DemoSchool& school) {
+    keepResults(school);
     registerScoreRoutes(server, school);
     registerReportCardRoutes(server, school);
     registerSignatureRoutes(server, school);

@@ -71,6 +71,15 @@ void registerReferenceRoutes(httplib::Server& server, DemoSchool& school) {
 }
 
 void registerAttendanceRoutes(httplib::Server& server, DemoSchool& school) {
+    school.keep(
+        "attendance",
+        [] { return Json{{"records", staffSchool().attendance}, {"next_id", staffSchool().nextAttendanceId}}; },
+        [](const Json& saved) {
+            if (saved.is_object() && saved.value("records", Json()).is_array()) {
+                staffSchool().attendance = saved["records"];
+                staffSchool().nextAttendanceId = std::max(staffSchool().nextAttendanceId, saved.value("next_id", 1));
+            }
+        });
     server.Get("/attendance/all",
                staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
                    const auto matches = [&req](const Json& row, const char* param, const char* key) {

@@ -1,11 +1,11 @@
 // The student workspace: sign-in with admission number and date of birth, the exams of the class, timed
 // attempts with their answers, submission and corrections, essay papers and practice. Attempts are kept in
-// the data folder, so an exam survives a restart of the demo.
+// the data folder, so an exam survives a restart of the demo. Question texts use only the entities the
+// client's question renderer turns into characters (numeric ones for anything beyond &amp;, &lt;, &gt;, &quot;,
+// &apos; and &nbsp;).
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <fstream>
 
 #include "demo_png.h"
 #include "staff_school.h"
@@ -29,7 +29,6 @@ struct StudentBook {
     Json attempts = Json::object();         // by attempt id (text)
     Json requestIds = Json::object();       // client_request_id -> attempt id
     int nextAttemptId = kFirstAttemptId;
-    std::string file;
 
     StudentBook() {
         birthDates = {{14, "2013-05-14"}, {31, "2013-09-02"}, {32, "2012-11-23"}, {33, "2013-02-07"},
@@ -85,7 +84,7 @@ struct StudentBook {
                             {{"a", "Oxygen"}, {"b", "Carbon dioxide"}, {"c", "Nitrogen"}}, "B"),
                    question(12, "The chemical symbol of iron is …", {{"a", "Ir"}, {"b", "In"}, {"c", "Fe"}, {"d", "I"}},
                             "C"),
-                   question(13, "Water boils at 100 &deg;C at sea level.", {{"a", "True"}, {"b", "False"}}, "A")}}});
+                   question(13, "Water boils at 100 &#176;C at sea level.", {{"a", "True"}, {"b", "False"}}, "A")}}});
         standalone.push_back(Json{{"subject", "Computer Studies"},
                                   {"class_name", "JS1"},
                                   {"duration_minutes", 10},
@@ -129,33 +128,16 @@ struct StudentBook {
         return s ? (*s)["questions"] : kNone;
     }
 
-    void load() {
-        std::ifstream in(file);
-        const Json saved = Json::parse(in, nullptr, false);
+    Json saved() const {
+        return Json{{"attempts", attempts}, {"request_ids", requestIds}, {"next_attempt_id", nextAttemptId}};
+    }
+
+    void restore(const Json& saved) {
         if (saved.is_object() && saved.value("attempts", Json()).is_object()) {
             attempts = saved["attempts"];
             requestIds = saved.value("request_ids", Json::object());
             nextAttemptId = std::max(kFirstAttemptId, saved.value("next_attempt_id", kFirstAttemptId));
         }
-    }
-
-    void save() const {
-        if (file.empty()) {
-            return;
-        }
-        // Written aside and renamed, so a stop in the middle leaves the earlier file whole.
-        const std::string partial = file + ".part";
-        std::error_code error;
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
-        {
-            std::ofstream out(partial, std::ios::trunc);
-            out << Json{{"attempts", attempts}, {"request_ids", requestIds}, {"next_attempt_id", nextAttemptId}}.dump()
-                << '\n';
-            if (!out) {
-                return;
-            }
-        }
-        std::filesystem::rename(partial, file, error);
     }
 };
 
@@ -182,6 +164,17 @@ Json examSummary(const Json& e) {
                 {"duration_minutes", e["duration_minutes"]},
                 {"cbt_question_count", e["questions"].size()},
                 {"essay_visible", hasEssay && e["essay_visible"].get<bool>()}};
+}
+
+// Whether the student has submitted an attempt of the exam (not a practice of it).
+bool submittedBy(const StudentBook& b, int studentId, const Json& exam) {
+    for (const auto& [key, a] : b.attempts.items()) {
+        if (a["student_id"] == studentId && a["exam_id"] == exam["id"] && a.value("mode", "") == "exam" &&
+            a.value("submitted", false)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 Json analysisOf(StudentBook& b, const Json& a) {
@@ -280,10 +273,8 @@ std::string essayPagePng(int page) {
 }  // namespace
 
 void registerStudentRoutes(httplib::Server& server, DemoSchool& school) {
-    if (!school.sessionsFile.empty()) {
-        book().file = std::filesystem::path(school.sessionsFile).parent_path().string() + "/student_attempts.json";
-        book().load();
-    }
+    school.keep(
+        "student_attempts", [] { return book().saved(); }, [](const Json& saved) { book().restore(saved); });
 
     server.Post("/admin/cbt/student/login", [&school](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(school.mutex);
@@ -310,7 +301,12 @@ void registerStudentRoutes(httplib::Server& server, DemoSchool& school) {
         Json data = Json::array();
         for (const Json& e : book().exams) {
             if (e["class_name"] == s->className && e["status"] == "published") {
-                data.push_back(examSummary(e));
+                Json summary = examSummary(e);
+                // The list reads no flag for a submitted exam: its line under the subject says so.
+                if (submittedBy(book(), s->id, e)) {
+                    summary["session"] = summary["session"].get<std::string>() + " · Submitted";
+                }
+                data.push_back(summary);
             }
         }
         reply(res, 200, Json{{"success", true}, {"data", data}});
@@ -405,7 +401,6 @@ void registerStudentRoutes(httplib::Server& server, DemoSchool& school) {
                         }
                         if (!requestId.empty()) {
                             b.requestIds[requestId] = other["id"];
-                            b.save();
                         }
                         started(other, true, false);
                         return;
@@ -434,7 +429,6 @@ void registerStudentRoutes(httplib::Server& server, DemoSchool& school) {
         if (!requestId.empty()) {
             b.requestIds[requestId] = a["id"];
         }
-        b.save();
         started(b.attempts[key], false, false);
     });
 
@@ -469,7 +463,6 @@ void registerStudentRoutes(httplib::Server& server, DemoSchool& school) {
             fail(res, 400, "Choose one option letter for a question.");
             return;
         }
-        book().save();
         reply(res, 200, Json{{"success", true}});
     });
 
@@ -485,7 +478,6 @@ void registerStudentRoutes(httplib::Server& server, DemoSchool& school) {
                 recordAnswer(*a, answer);
             }
         }
-        book().save();
         reply(res, 200, Json{{"success", true}, {"saved", (*a)["answers"].size()}});
     });
 
@@ -502,7 +494,6 @@ void registerStudentRoutes(httplib::Server& server, DemoSchool& school) {
         if (!already) {
             (*a)["submitted"] = true;
             (*a)["submitted_at"] = localStamp();
-            b.save();
         }
         reply(res, 200,
               Json{{"success", true},

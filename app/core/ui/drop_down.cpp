@@ -4,7 +4,9 @@
 #include <QComboBox>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
+#include <QStylePainter>
 #include <algorithm>
 
 #include "core/ui/icon_label.h"
@@ -19,9 +21,27 @@ namespace {
 // The editor inside the outlined box. Its list uses a styled delegate: the menu-like one the style gives a
 // plain combo box ignores the sheet's item rules, so the row the arrow keys are on went unmarked. The list
 // opens under the whole box (the editor sits inside the box's padding, beside the arrow), at least as wide.
+//
+// A choice longer than the box ends in "…" (never cut in the middle, as a plain combo box's list does), with the
+// whole text as the tooltip.
 class DropDownCombo : public QComboBox {
 public:
-    explicit DropDownCombo(QWidget* parent) : QComboBox(parent) { setItemDelegate(new QStyledItemDelegate(this)); }
+    explicit DropDownCombo(QWidget* parent) : QComboBox(parent) {
+        setItemDelegate(new QStyledItemDelegate(this));
+        view()->setTextElideMode(Qt::ElideRight);
+        connect(this, &QComboBox::currentIndexChanged, this, [this] { updateToolTip(); });
+    }
+
+    // Where the chosen text is drawn, and that text as it fits there.
+    QRect textRect() const {
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this)
+            .adjusted(1, 0, -1, 0);
+    }
+    QString shownText(const QString& text) const {
+        return fontMetrics().elidedText(text, Qt::ElideRight, textRect().width());
+    }
 
     void showPopup() override {
         QComboBox::showPopup();
@@ -40,6 +60,32 @@ public:
                 at.moveLeft(room.left());
         }
         popup->setGeometry(at);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+            option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+            option.currentText = placeholderText();
+        }
+        option.currentText = shownText(option.currentText);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+
+    void resizeEvent(QResizeEvent* event) override {
+        QComboBox::resizeEvent(event);
+        updateToolTip();
+    }
+
+private:
+    void updateToolTip() {
+        const QString text = currentText();
+        setToolTip(shownText(text) != text ? text : QString());
     }
 };
 
@@ -64,6 +110,9 @@ void DropDown::setItems(const QStringList& items) {
     const QSignalBlocker block(m_combo);
     m_combo->clear();
     m_combo->addItems(items);
+    // A long item, cut in the list, shows whole as the row's tooltip.
+    for (int i = 0; i < items.size(); ++i)
+        m_combo->setItemData(i, items.at(i), Qt::ToolTipRole);
     m_combo->setCurrentIndex(-1);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -15,6 +16,46 @@
 using namespace Qt::StringLiterals;
 
 namespace zorvi {
+
+namespace {
+
+// The app bar's title on one line. In a narrow window it gives way to the actions: it then ends in "…" and says
+// the whole of it in its tooltip.
+class AppBarTitle : public QLabel {
+public:
+    AppBarTitle(const QString& text, QWidget* parent) : QLabel(text, parent) {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().horizontalAdvance(u"…"_s) * 2, QLabel::minimumSizeHint().height()};
+    }
+
+    void refresh() {
+        // Tooltips guess at rich text; a title is shown as it is, never as markup.
+        setToolTip(shown() != text() ? u"<p style='white-space:pre-wrap'>"_s + text().toHtmlEscaped() + u"</p>"_s
+                                     : QString());
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        painter.drawText(contentsRect(), (Qt::AlignLeft | Qt::AlignVCenter).toInt(), shown());
+    }
+
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        refresh();
+    }
+
+private:
+    QString shown() const { return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()); }
+};
+
+}  // namespace
 
 PageScaffold::PageScaffold(const QString& title, QWidget* parent) : QWidget(parent) {
     const ColorScheme& c = Theme::colors();
@@ -40,8 +81,8 @@ PageScaffold::PageScaffold(const QString& title, QWidget* parent) : QWidget(pare
     m_bar->addWidget(m_menuButton);
     m_bar->addWidget(m_backButton);
     m_bar->addSpacing(8);
-    m_title = new QLabel(title, bar);
-    m_title->setTextFormat(Qt::PlainText);
+    m_title = new AppBarTitle(title, bar);
+    m_title->setObjectName(u"appBarTitle"_s);
     Theme::setTextStyle(m_title, TextStyle::TitleLarge, c.onSurface);
     m_bar->addWidget(m_title, 1);
     m_actions = new QHBoxLayout;
@@ -85,6 +126,7 @@ NavigationDrawer* PageScaffold::drawer() const {
 
 void PageScaffold::setTitle(const QString& title) {
     m_title->setText(title);
+    static_cast<AppBarTitle*>(m_title)->refresh();
 }
 
 QString PageScaffold::title() const {

@@ -1,5 +1,6 @@
 #include <qcorosignal.h>
 #include <qcorotask.h>
+#include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -47,6 +48,7 @@
 #include "core/ui/list_tile.h"
 #include "core/ui/month_calendar.h"
 #include "core/ui/navigation_drawer.h"
+#include "core/ui/password_field.h"
 #include "core/ui/page_scaffold.h"
 #include "core/ui/progress_dialog.h"
 #include "core/ui/progress_indicator.h"
@@ -63,6 +65,7 @@
 #include "core/ui/tonal_palette.h"
 #include "core/ui/wide_table.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/text_fit.h"
 #include "tests/support/test_clock.h"
 
 using namespace Qt::StringLiterals;
@@ -631,19 +634,32 @@ private Q_SLOTS:
         QCOMPARE(amount.text(), u"12.34"_s);
     }
 
+    // The eye is reached with the mouse and with its own key inside the field, never with Tab.
     void textFieldPasswordErrorAndClick() {
-        TextField password(u"Password"_s);
+        PasswordField password(u"Password"_s);
         password.setLeadingIcon(u"lock"_s);
-        auto* eye = password.addTrailingAction(u"visibility"_s, u"Show password"_s);
-        password.setPasswordMode(true);
+        IconButton* eye = password.visibilityButton();
+        QCOMPARE(eye->focusPolicy(), Qt::NoFocus);
         password.show();
+        QVERIFY(QTest::qWaitForWindowActive(&password));
+        password.setFocus();
         QTest::keyClicks(password.lineEdit(), u"secret"_s);
         QCOMPARE(password.text(), u"secret"_s);
         QCOMPARE(password.lineEdit()->displayText(), QString(6, QChar(0x2022)));
-        connect(eye, &QToolButton::clicked, &password, [&password] { password.setPasswordMode(false); });
+        QCOMPARE(eye->toolTip(), u"Show password"_s);
+        QSignalSpy toggled(&password, &PasswordField::passwordHiddenChanged);
         QTest::mouseClick(eye, Qt::LeftButton);
         QCOMPARE(password.lineEdit()->displayText(), u"secret"_s);
+        QCOMPARE(eye->toolTip(), u"Hide password"_s);
+        QCOMPARE(password.visibilityAction()->text(), u"Hide password"_s);
+        QTest::keyClick(password.lineEdit(), Qt::Key_F8, Qt::AltModifier);
+        QVERIFY(password.isPasswordMode());
         QCOMPARE(eye->toolTip(), u"Show password"_s);
+        QCOMPARE(toggled.size(), 2);
+        QCOMPARE(password.text(), u"secret"_s);
+        password.setEnabled(false);
+        QVERIFY(!eye->isEnabled());
+        password.setEnabled(true);
 
         QSignalSpy submitted(&password, &TextField::submitted);
         QTest::keyClick(password.lineEdit(), Qt::Key_Return);
@@ -672,12 +688,13 @@ private Q_SLOTS:
     }
 
     // The label rests inside an empty field and floats with the focus or a text; the hint shows only then. The
-    // outline follows the focus out of the box, also when it leaves from a trailing button.
+    // outline follows the focus out of the box, also when it leaves from a trailing button (which the eye of a
+    // password is not: Tab passes it by).
     void textFieldLabelHintAndFocus() {
         Window w;
         auto* phone = new TextField(u"Phone number"_s, u"0803 123 4567"_s);
-        auto* password = new TextField(u"Password"_s);
-        auto* eye = password->addTrailingAction(u"visibility"_s, u"Show password"_s);
+        auto* password = new PasswordField(u"Password"_s);
+        auto* clear = password->addTrailingAction(u"close"_s, u"Clear"_s);
         auto* after = new Button(u"Sign in"_s);
         for (QWidget* widget : std::initializer_list<QWidget*>{phone, password, after})
             w.widget.layout()->addWidget(widget);
@@ -700,7 +717,7 @@ private Q_SLOTS:
         QVERIFY(!phone->isLabelFloating());
         QTest::keyClicks(password->lineEdit(), u"x"_s);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), eye);
+        QCOMPARE(QApplication::focusWidget(), clear);
         QVERIFY(password->hasFocusWithin());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), after);
@@ -710,7 +727,8 @@ private Q_SLOTS:
 
         // A click on the eye leaves the focus in the field being typed in.
         password->setFocus();
-        QTest::mouseClick(eye, Qt::LeftButton);
+        QTest::mouseClick(password->visibilityButton(), Qt::LeftButton);
+        QVERIFY(!password->isPasswordMode());
         QCOMPARE(QApplication::focusWidget(), password->lineEdit());
     }
 
@@ -1336,6 +1354,45 @@ private Q_SLOTS:
         QCOMPARE(drawer->item(u"home"_s), nullptr);
     }
 
+    // In a narrow window the app bar keeps every action whole; a title that no longer fits ends in "…" and
+    // says the whole of it in its tooltip. A drop-down's long choice ends in "…" too, never cut in the middle.
+    void narrowAppBarAndDropDown() {
+        Window window(QSize(360, 520));
+        auto* scaffold = new PageScaffold(u"Second term examination timetable"_s);
+        scaffold->setDrawer(new NavigationDrawer(&window.widget));
+        QList<QWidget*> actions;
+        for (const QString& icon : {u"notifications"_s, u"logout"_s, u"search"_s})
+            actions << scaffold->addAction(icon, icon);
+        scaffold->setRefreshAction([]() -> QCoro::Task<> { co_return; });
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        auto* subject = new DropDown(u"Subject"_s, {u"English Language and Literature in English"_s, u"Maths"_s});
+        subject->setCurrentIndex(0);
+        column->addWidget(subject);
+        column->addStretch(1);
+        scaffold->setBody(body);
+        window.widget.layout()->addWidget(scaffold);
+        QVERIFY(window.ready());
+        QCoreApplication::processEvents();
+        actions << scaffold->refreshButton();
+        for (QWidget* action : std::as_const(actions)) {
+            const QRect at(action->mapTo(&window.widget, QPoint(0, 0)), action->size());
+            QVERIFY(window.widget.rect().contains(at));
+            QCOMPARE(action->size(), action->sizeHint());
+        }
+        auto* title = scaffold->findChild<QLabel*>(u"appBarTitle"_s);
+        QVERIFY(title->width() < title->fontMetrics().horizontalAdvance(title->text()));
+        QVERIFY(title->toolTip().contains(u"Second term examination timetable"_s));
+        QCOMPARE(scaffold->title(), u"Second term examination timetable"_s);
+        QCOMPARE(subject->comboBox()->toolTip(), u"English Language and Literature in English"_s);
+        QCOMPARE(subject->comboBox()->view()->textElideMode(), Qt::ElideRight);
+        QCOMPARE(subject->comboBox()->itemData(0, Qt::ToolTipRole).toString(),
+                 u"English Language and Literature in English"_s);
+        QVERIFY(!shot(&window.widget, u"narrow_app_bar"_s).isNull());
+        const QStringList cut = test::textsCutWithoutEllipsis(&window.widget);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+    }
+
     void scaffoldRefreshWithF5() {
         Window window;
         auto* scaffold = new PageScaffold(u"Notifications"_s);
@@ -1638,10 +1695,8 @@ private Q_SLOTS:
             auto* phone = new TextField(u"Phone number"_s, u"0803 123 4567"_s);
             phone->setLeadingIcon(u"phone"_s);
             column->addWidget(phone);
-            auto* password = new TextField(u"Password"_s);
+            auto* password = new PasswordField(u"Password"_s);
             password->setLeadingIcon(u"lock"_s);
-            password->addTrailingAction(u"visibility"_s, u"Show password"_s);
-            password->setPasswordMode(true);
             password->setText(u"secret12"_s);
             column->addWidget(password);
             auto* amount = new TextField(u"Amount"_s, u"e.g. 15000"_s);

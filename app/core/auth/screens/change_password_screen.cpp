@@ -17,6 +17,7 @@
 #include "core/ui/button.h"
 #include "core/ui/divider.h"
 #include "core/ui/icon_button.h"
+#include "core/ui/password_field.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_field.h"
@@ -85,10 +86,10 @@ ChangePasswordScreen::ChangePasswordScreen(ProviderContainer& container, QWidget
     form->addWidget(subtitle);
     form->addSpacing(6);
 
-    m_current = addPasswordField(m_inputs[0], u"currentPasswordField"_s, u"Current password"_s, u"lock"_s);
-    m_new = addPasswordField(m_inputs[1], u"newPasswordField"_s, u"New password"_s, u"lock_outline"_s);
+    m_current = addPasswordField(u"currentPasswordField"_s, u"Current password"_s, u"lock"_s);
+    m_new = addPasswordField(u"newPasswordField"_s, u"New password"_s, u"lock_outline"_s);
     m_new->setHelperText(ChangePasswordRules::tooShortText());
-    m_confirm = addPasswordField(m_inputs[2], u"confirmPasswordField"_s, u"Confirm new password"_s, u"lock_outline"_s);
+    m_confirm = addPasswordField(u"confirmPasswordField"_s, u"Confirm new password"_s, u"lock_outline"_s);
 
     m_submit = new Button(kUpdateText, Button::Variant::Filled, column);
     m_submit->setObjectName(u"updatePasswordButton"_s);
@@ -149,21 +150,15 @@ ChangePasswordScreen::ChangePasswordScreen(ProviderContainer& container, QWidget
 
 ChangePasswordScreen::~ChangePasswordScreen() = default;
 
-TextField* ChangePasswordScreen::addPasswordField(PasswordInput& input, const QString& name, const QString& label,
-                                                  const QString& iconName) {
-    QWidget* column = m_frame->formColumn();
-    input.field = new TextField(label, {}, column);
-    input.field->setObjectName(name);
-    input.field->setLeadingIcon(iconName);
-    input.eye = input.field->addTrailingAction(u"visibility"_s, u"Show password"_s);
-    input.eye->setObjectName(name + u"Visibility"_s);
-    connect(input.field, &TextField::textChanged, this, [this] { updateView(); });
-    connect(input.eye, &QToolButton::clicked, this, [this, &input] {
-        input.hidden = !input.hidden;
-        updateView();
-    });
-    m_frame->formLayout()->addWidget(input.field);
-    return input.field;
+PasswordField* ChangePasswordScreen::addPasswordField(const QString& name, const QString& label,
+                                                      const QString& iconName) {
+    auto* field = new PasswordField(label, m_frame->formColumn());
+    field->setObjectName(name);
+    field->setLeadingIcon(iconName);
+    field->visibilityButton()->setObjectName(name + u"Visibility"_s);
+    connect(field, &TextField::textChanged, this, [this] { updateView(); });
+    m_frame->formLayout()->addWidget(field);
+    return field;
 }
 
 bool ChangePasswordScreen::canSubmit() const {
@@ -177,13 +172,8 @@ QString ChangePasswordScreen::homePath() const {
 
 void ChangePasswordScreen::updateView() {
     const bool locked = m_busy || m_signingOut;
-    for (PasswordInput& input : m_inputs) {
-        input.field->setEnabled(!locked);
-        input.field->setPasswordMode(input.hidden);
-        input.eye->setEnabled(!locked);
-        input.eye->setIconName(input.hidden ? u"visibility"_s : u"visibility_off"_s);
-        input.eye->setToolTip(input.hidden ? u"Show password"_s : u"Hide password"_s);
-        input.eye->setAccessibleName(input.eye->toolTip());
+    for (PasswordField* field : {m_current, m_new, m_confirm}) {
+        field->setEnabled(!locked);
     }
     m_new->setErrorText(ChangePasswordRules::newPasswordError(m_current->text(), m_new->text()));
     m_confirm->setErrorText(ChangePasswordRules::confirmationError(m_new->text(), m_confirm->text()));

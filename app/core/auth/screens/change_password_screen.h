@@ -13,8 +13,7 @@ namespace zorvi {
 class AuthPageFrame;
 class Banner;
 class Button;
-class IconButton;
-class TextField;
+class PasswordField;
 
 // The page of "/change-password". Forced when the session must change its starting password (signing
 // out is then the only other way out); voluntary when opened from a workspace, which it returns to.
@@ -33,20 +32,13 @@ public:
     // "/<shell>/home" of the session's workspace.
     QString homePath() const;
 
-    TextField* currentField() const { return m_current; }
-    TextField* newField() const { return m_new; }
-    TextField* confirmField() const { return m_confirm; }
+    PasswordField* currentField() const { return m_current; }
+    PasswordField* newField() const { return m_new; }
+    PasswordField* confirmField() const { return m_confirm; }
     Button* submitButton() const { return m_submit; }
 
 private:
-    struct PasswordInput {
-        TextField* field = nullptr;
-        IconButton* eye = nullptr;
-        bool hidden = true;
-    };
-
-    TextField* addPasswordField(PasswordInput& input, const QString& name, const QString& label,
-                                const QString& iconName);
+    PasswordField* addPasswordField(const QString& name, const QString& label, const QString& iconName);
     QCoro::Task<> submit();
     void backToApp();
     QCoro::Task<> signOut();
@@ -56,10 +48,9 @@ private:
     bool m_voluntary = false;
 
     AuthPageFrame* m_frame = nullptr;
-    PasswordInput m_inputs[3];
-    TextField* m_current = nullptr;
-    TextField* m_new = nullptr;
-    TextField* m_confirm = nullptr;
+    PasswordField* m_current = nullptr;
+    PasswordField* m_new = nullptr;
+    PasswordField* m_confirm = nullptr;
     Button* m_submit = nullptr;
     Banner* m_errorBanner = nullptr;
     QWidget* m_hintBox = nullptr;

@@ -18,7 +18,7 @@
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
 #include "core/ui/divider.h"
-#include "core/ui/icon_button.h"
+#include "core/ui/password_field.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
@@ -94,11 +94,9 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent)
     m_phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     form->addWidget(m_phone);
 
-    m_password = new TextField(u"Password"_s, {}, column);
+    m_password = new PasswordField(u"Password"_s, column);
     m_password->setObjectName(u"passwordField"_s);
     m_password->setLeadingIcon(u"lock"_s);
-    m_eye = m_password->addTrailingAction(u"visibility"_s, u"Show password"_s);
-    m_eye->setObjectName(u"passwordVisibility"_s);
     form->addWidget(m_password);
 
     m_signIn = new Button(kSignInText, Button::Variant::Filled, column);
@@ -144,10 +142,6 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent)
     connect(m_phone, &TextField::submitted, this, [this] { m_password->setFocus(Qt::TabFocusReason); });
     connect(m_password, &TextField::textChanged, this, [this] { updateView(); });
     connect(m_password, &TextField::submitted, this, [this] { submit(); });
-    connect(m_eye, &QToolButton::clicked, this, [this] {
-        m_passwordHidden = !m_passwordHidden;
-        updateView();
-    });
     connect(m_signIn, &QPushButton::clicked, this, [this] { submit(); });
     connect(m_forgot, &QPushButton::clicked, this, [this] { showForgotPassword(); });
     connect(m_reset, &QPushButton::clicked, this, [this] { resetProprietorPassword(); });
@@ -190,11 +184,6 @@ void LoginScreen::updateView() {
 
     m_phone->setEnabled(!m_busy);
     m_password->setEnabled(!m_busy);
-    m_password->setPasswordMode(m_passwordHidden);
-    m_eye->setEnabled(!m_busy);
-    m_eye->setIconName(m_passwordHidden ? u"visibility"_s : u"visibility_off"_s);
-    m_eye->setToolTip(m_passwordHidden ? u"Show password"_s : u"Hide password"_s);
-    m_eye->setAccessibleName(m_eye->toolTip());
 
     m_signIn->setEnabled(canSubmit());
     // While busy the spinner stands where the text was.

@@ -16,7 +16,7 @@ class AuthPageFrame;
 class Banner;
 class Button;
 class Clock;
-class IconButton;
+class PasswordField;
 class TextField;
 
 // The page of "/login": staff, parents and the proprietor sign in with phone number and password.
@@ -44,7 +44,7 @@ public:
     bool canSubmit() const;
 
     TextField* phoneField() const { return m_phone; }
-    TextField* passwordField() const { return m_password; }
+    PasswordField* passwordField() const { return m_password; }
     Button* signInButton() const { return m_signIn; }
 
 Q_SIGNALS:
@@ -65,8 +65,7 @@ private:
     AuthPageFrame* m_frame = nullptr;
     Banner* m_inactivityBanner = nullptr;
     TextField* m_phone = nullptr;
-    TextField* m_password = nullptr;
-    IconButton* m_eye = nullptr;
+    PasswordField* m_password = nullptr;
     Button* m_signIn = nullptr;
     Button* m_forgot = nullptr;
     Banner* m_errorBanner = nullptr;
@@ -75,7 +74,6 @@ private:
     Button* m_student = nullptr;
 
     bool m_busy = false;
-    bool m_passwordHidden = true;
     QString m_error;
     QString m_schoolPhone;
     std::optional<QDateTime> m_lastReset;

@@ -13,6 +13,7 @@
 #include "core/ui/date_picker_dialog.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/icon_label.h"
+#include "core/ui/page_scroll_area.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
@@ -86,7 +87,8 @@ AttendanceMarkScreen::AttendanceMarkScreen(ProviderContainer& container, QWidget
     hint->setAlignment(Qt::AlignCenter);
     m_body->addWidget(hint);
     column->addWidget(m_body, 1);
-    m_pages->addWidget(form);
+    // A short window scrolls the page: the register keeps its rows in view (AttendanceRosterView).
+    m_pages->addWidget(pageScrollArea(form));
 
     auto* noStaff = new QWidget;
     auto* noStaffColumn = new QVBoxLayout(noStaff);

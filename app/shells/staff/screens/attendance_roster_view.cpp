@@ -30,6 +30,7 @@ const std::array<QLatin1StringView, 3> kStatuses{AttendanceState::kPresent, Atte
                                                  AttendanceState::kAbsent};
 
 constexpr int kTileGap = 8;
+constexpr int kRowGap = 4;
 
 }  // namespace
 
@@ -49,8 +50,9 @@ AttendanceStudentRow::AttendanceStudentRow(const ClassStudent& student, QWidget*
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
+    // A long name wraps rather than push the status choices out of a narrow window.
     auto* name = Theme::label(student.name, TextStyle::TitleSmall);
-    name->setWordWrap(false);
+    name->setWordWrap(true);
     texts->addWidget(name);
     if (student.admissionNumber && !student.admissionNumber->isEmpty()) {
         texts->addWidget(
@@ -60,6 +62,7 @@ AttendanceStudentRow::AttendanceStudentRow(const ClassStudent& student, QWidget*
     QFont italic = m_note->font();
     italic.setItalic(true);
     m_note->setFont(italic);
+    m_note->setWordWrap(true);
     m_note->hide();
     texts->addWidget(m_note);
     row->addLayout(texts, 1);
@@ -185,8 +188,10 @@ AttendanceRosterView::AttendanceRosterView(ProviderContainer& container, QString
     column->addWidget(new Divider);
 
     auto* scroll = new QScrollArea;
+    m_rowsArea = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list = new QWidget;
     m_list->setObjectName(u"rosterList"_s);
     m_flow = new RowFlowLayout(
@@ -197,7 +202,7 @@ AttendanceRosterView::AttendanceRosterView(ProviderContainer& container, QString
             const int columns = (width + kTileGap + kTileMaxWidth + kTileGap - 1) / (kTileMaxWidth + kTileGap);
             return std::clamp(columns, 1, std::max(1, count));
         },
-        kTileGap, 4, m_list);
+        kTileGap, kRowGap, m_list);
     m_flow->setContentsMargins(0, 0, 0, 0);
     scroll->setWidget(m_list);
     column->addWidget(scroll, 1);
@@ -412,6 +417,28 @@ void AttendanceRosterView::updateWidth() {
         row->setMaximumHeight(m_wide ? kTileHeight : QWIDGETSIZE_MAX);
     }
     m_flow->invalidate();
+    keepRowsInView();
+}
+
+// The list keeps room for the first rows of the register, however short the window: the page around it
+// scrolls instead.
+void AttendanceRosterView::keepRowsInView() {
+    const int width = m_rowsArea->viewport()->width() > 0 ? m_rowsArea->viewport()->width() : this->width();
+    int height = 0;
+    int counted = 0;
+    for (const ClassStudent& student : std::as_const(m_shownRoster)) {
+        if (counted == kRowsInView) {
+            break;
+        }
+        const AttendanceStudentRow* row = m_rows.value(student.id);
+        if (!row) {
+            continue;
+        }
+        const int rowHeight = row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
+        height += std::min(rowHeight, row->maximumHeight()) + kRowGap;
+        ++counted;
+    }
+    m_rowsArea->setMinimumHeight(height);
 }
 
 void AttendanceRosterView::resizeEvent(QResizeEvent* event) {
@@ -421,6 +448,8 @@ void AttendanceRosterView::resizeEvent(QResizeEvent* event) {
         m_wide = wide;
         placeActions();
         updateWidth();
+    } else if (event->oldSize().width() != width()) {
+        keepRowsInView();  // rows that wrap change height with the width
     }
 }
 

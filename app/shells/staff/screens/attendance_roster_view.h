@@ -31,6 +31,8 @@ public:
     static constexpr int kWideWidth = 900;
     static constexpr int kTileMaxWidth = 640;
     static constexpr int kTileHeight = 72;
+    // Rows of the register the list keeps in view at the least.
+    static constexpr int kRowsInView = 5;
 
     AttendanceRosterView(ProviderContainer& container, QString className, QString date,
                          std::optional<QString> arrivalTime, QWidget* parent = nullptr);
@@ -69,6 +71,7 @@ private:
     void updateSelection();
     void placeActions();
     void updateWidth();
+    void keepRowsInView();
     QCoro::Task<> reload();
 
     ProviderContainer& m_container;
@@ -85,6 +88,7 @@ private:
     StatusPill* m_absent = nullptr;
     QLabel* m_marked = nullptr;
     QCheckBox* m_selectAll = nullptr;
+    QScrollArea* m_rowsArea = nullptr;
     QWidget* m_list = nullptr;
     RowFlowLayout* m_flow = nullptr;
     QList<ClassStudent> m_shownRoster;

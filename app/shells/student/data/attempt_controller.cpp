@@ -10,6 +10,7 @@
 #include "core/format/text_format.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform_providers.h"
+#include "core/platform/reachability.h"
 #include "core/sync/outbox_repository.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_providers.h"
@@ -362,6 +363,31 @@ QCoro::Task<> AttemptController::runAnalysis(std::shared_ptr<AttemptController> 
     self->set(std::move(next));
 }
 
+void AttemptController::connectionReturned() {
+    const std::optional<QString>& notice = state().failureMessage;
+    if (m_ended || state().phase != AttemptPhase::Taking || (notice != kOffline && notice != kTimeUpOffline)) {
+        return;
+    }
+    if (state().isTimeUp()) {
+        submit();  // not awaited: the page follows the state
+        return;
+    }
+    AttemptState next = state();
+    next.failureMessage.reset();
+    set(std::move(next));
+}
+
+void AttemptController::watchConnection(Reachability& reachability) {
+    const std::weak_ptr<AttemptController> weak = weak_from_this();
+    QObject::connect(&reachability, &Reachability::connectionKindsChanged, m_writesIdle.get(),
+                     [weak](const QList<ConnectionKind>& kinds) {
+                         const auto self = weak.lock();
+                         if (self && Reachability::isConnected(kinds)) {
+                             self->connectionReturned();
+                         }
+                     });
+}
+
 std::shared_ptr<AttemptController> makeAttemptController(Ref& ref) {
     const std::optional<AttemptStart> attempt = ref.read(activeAttemptProvider);
     if (!attempt) {
@@ -376,6 +402,9 @@ std::shared_ptr<AttemptController> makeAttemptController(Ref& ref) {
             self.read(syncEngineProvider)->requestFlush();
         }
     });
+    if (const std::shared_ptr<Reachability> reachability = ref.read(reachabilityProvider)) {
+        controller->watchConnection(*reachability);
+    }
     controller->load();  // not awaited: the page shows the loading state meanwhile
     return controller;
 }

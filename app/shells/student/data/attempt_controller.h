@@ -18,6 +18,7 @@ class ApiError;
 class Clock;
 class ClockTimer;
 class OutboxRepository;
+class Reachability;
 class StudentRepository;
 
 namespace detail {
@@ -81,6 +82,11 @@ public:
     QCoro::Task<> submit();
     // Fetches the corrections when the state has none; a failure changes nothing.
     QCoro::Task<> ensureAnalysis();
+    // The network is back: the notice that there was no connection goes, and a submission that time's end
+    // started is tried again now rather than at the next 5-second retry. Nothing else changes.
+    void connectionReturned();
+    // Calls connectionReturned() whenever reachability reports a connection, for as long as this lives.
+    void watchConnection(Reachability& reachability);
 
     void dispose() override;
     bool disposed() const { return m_ended; }

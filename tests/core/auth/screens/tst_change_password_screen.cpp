@@ -9,7 +9,7 @@
 #include "core/ui/button.h"
 #include "core/ui/circular_progress.h"
 #include "core/ui/icon_button.h"
-#include "core/ui/text_field.h"
+#include "core/ui/password_field.h"
 #include "tests/core/auth/screens/auth_screen_fixture.h"
 
 using namespace Qt::StringLiterals;
@@ -168,6 +168,32 @@ private Q_SLOTS:
         QCOMPARE(screen->currentField()->text(), u"change123"_s);
         QCOMPARE(screen->confirmField()->text(), u"better-one"_s);
         QVERIFY(f.storage->contains(TokenStore::kMustChangePassword));
+    }
+
+    // Typed straight through with the keyboard: Tab goes from field to field (never to an eye, which would
+    // swallow the next password), Return sends the three as typed.
+    void typingThroughTheFormKeepsEveryKey() {
+        AuthScreenFixture f;
+        f.backend.on("POST", u"/app/change-password"_s,
+                     FakeReply::json(400, R"({"success":false,"message":"Current password is incorrect."})"));
+        f.storeSession(sessionOf(u"staff"_s, true));
+        auto* screen = f.show<ChangePasswordScreen>();
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QCOMPARE(QApplication::focusWidget(), screen->currentField()->lineEdit());
+        for (const QString& typed : {u"change123"_s, u"better-one"_s}) {
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QTest::keyClicks(QApplication::focusWidget(), u"better-one"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(screen->currentField()->text(), u"change123"_s);
+        QCOMPARE(screen->newField()->text(), u"better-one"_s);
+        QCOMPARE(screen->confirmField()->text(), u"better-one"_s);
+        QTRY_COMPARE(f.backend.requests("POST", u"/app/change-password"_s).size(), 1);
+        const Json sent = Json::parse(f.backend.requests("POST", u"/app/change-password"_s).first().body.toStdString());
+        QVERIFY(sent["current_password"] == "change123");
+        QVERIFY(sent["new_password"] == "better-one");
     }
 
     void voluntaryChangeGoesHome_data() {

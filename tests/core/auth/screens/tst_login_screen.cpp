@@ -8,7 +8,7 @@
 #include "core/ui/button.h"
 #include "core/ui/circular_progress.h"
 #include "core/ui/icon_button.h"
-#include "core/ui/text_field.h"
+#include "core/ui/password_field.h"
 #include "tests/core/auth/screens/auth_screen_fixture.h"
 
 Q_DECLARE_METATYPE(zorvi::test::FakeReply)
@@ -108,6 +108,33 @@ private Q_SLOTS:
         QCOMPARE(eye->toolTip(), u"Hide password"_s);
         QTest::mouseClick(eye, Qt::LeftButton);
         QVERIFY(screen->passwordField()->isPasswordMode());
+    }
+
+    // Typed straight through with the keyboard: Tab leaves the phone for the password (never for the eye, which
+    // would swallow what comes next), Return signs in with both as typed.
+    void typingThroughTheFormKeepsEveryKey() {
+        AuthScreenFixture f;
+        f.backend.on("POST", u"/app-login"_s, FakeReply::json(401, kWrongPassword));
+        auto* screen = showSettled(f);
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QCOMPARE(QApplication::focusWidget(), screen->phoneField()->lineEdit());
+        QTest::keyClicks(QApplication::focusWidget(), u"08031234567"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), u"secret1"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(screen->phoneField()->text(), u"08031234567"_s);
+        QCOMPARE(screen->passwordField()->text(), u"secret1"_s);
+        QTRY_COMPARE(f.backend.requests("POST", u"/app-login"_s).size(), 1);
+        const Json sent = Json::parse(f.backend.requests("POST", u"/app-login"_s).first().body.toStdString());
+        QVERIFY(sent["phone"] == "08031234567");
+        QVERIFY(sent["password"] == "secret1");
+
+        // The eye answers its own key inside the field, and the focus stays in the field.
+        QTRY_COMPARE(QApplication::focusWidget(), screen->passwordField()->lineEdit());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8, Qt::AltModifier);
+        QVERIFY(!screen->passwordField()->isPasswordMode());
+        QCOMPARE(QApplication::focusWidget(), screen->passwordField()->lineEdit());
     }
 
     void successfulSignInStaysBusy() {
@@ -328,8 +355,7 @@ private Q_SLOTS:
         QTest::keyClicks(QApplication::focusWidget(), u"08030000004"_s);
         press(Qt::Key_Tab);
         QTest::keyClicks(QApplication::focusWidget(), u"wrong-one"_s);
-        const QList<QWidget*> chain{child<QWidget>(screen, u"passwordVisibility"_s),
-                                    screen->signInButton(),
+        const QList<QWidget*> chain{screen->signInButton(),
                                     child<QWidget>(screen, u"forgotPasswordButton"_s),
                                     child<QWidget>(screen, u"studentButton"_s),
                                     screen->phoneField()->lineEdit(),

@@ -18,6 +18,7 @@
 #include "core/ui/page_scaffold.h"
 #include "tests/core/auth/screens/auth_screen_fixture.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/text_fit.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -210,6 +211,29 @@ private Q_SLOTS:
 
         QTest::mouseClick(Fixture::backButton(screen), Qt::LeftButton);
         QCOMPARE(t.router->location(), u"/parent/home"_s);
+    }
+
+    // At the window's smallest size the app bar keeps its title and "Mark all read", a long title ends in "…" and a
+    // long body wraps to its two lines; nothing is cut without an ellipsis.
+    void theListReadsWellInANarrowWindow() {
+        Fixture t;
+        Json longOne = item(7, "Second term examination timetable for every class of the junior school", "result",
+                            false);
+        longOne["body"] = "The timetable for the second term examinations is attached. Examinations begin on Monday "
+                          "and end the following Friday; students should arrive by 7:30.";
+        t.f.backend.on("GET", kList,
+                       FakeReply::json(listReply(Json::array({longOne, item(5, "Fee reminder", "fee", false),
+                                                              item(3, "Mid-term break", "announcement", true)}))));
+        t.f.window.resize(360, 520);
+        NotificationsScreen* screen = t.openList();
+        QTRY_COMPARE(screen->state(), NotificationsScreen::State::Listed);
+        QVERIFY(screen->markAllReadButton()->isVisible());
+        const QImage picture = zorvi::test::saveScreenshot(&t.f.window, u"notifications_list_narrow"_s);
+        QVERIFY(!picture.isNull());
+        const QStringList cut = zorvi::test::textsCutWithoutEllipsis(&t.f.window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+        NotificationTile* tile = screen->tiles().first();
+        QVERIFY(tile->width() <= t.f.window.width());
     }
 
     void emptyAndUnreadableListsHaveTheirOwnPages() {

@@ -24,6 +24,7 @@
 #include "shells/staff/widgets/pull_refresh_error.h"
 #include "tests/shells/staff/rig_window.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/text_fit.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -79,6 +80,36 @@ private Q_SLOTS:
         QTRY_VERIFY(!mark);
         s.window.resize(400, 700);
         QTRY_COMPARE(s.page->tabBar()->segmentIcon(0), QString());
+    }
+
+    // At the window's smallest size the register keeps at least five students in view (the page scrolls rather
+    // than squeeze it), and no text on the page is cut without an ellipsis.
+    void markTabInANarrowWindow() {
+        Screen s({}, 12, QSize(360, 520));
+        Json students = jss1a();
+        students.push_back(rosterStudent(22, "Oluwaseun Adebayo-Williamson", "ZA/2024/022"));
+        students.push_back(rosterStudent(23, "Emeka Obi", "ZA/024"));
+        students.push_back(rosterStudent(24, "Fatima Bello", "ZA/025"));
+        s.rig.serveRoster(students);
+        auto* mark = qobject_cast<AttendanceMarkScreen*>(s.page->page());
+        QTRY_VERIFY(mark->classPicker()->isVisible());
+        pick(mark->classPicker(), u"JSS 1A"_s);
+        AttendanceRosterView* roster = mark->rosterView();
+        QTRY_VERIFY(roster->row(24));
+        QCoreApplication::processEvents();
+        auto* list = roster->findChild<QWidget*>(u"rosterList"_s);
+        QWidget* listView = list->parentWidget();
+        int whole = 0;
+        for (const qint64 id : {5, 9, 14, 21, 22, 23, 24}) {
+            AttendanceStudentRow* row = roster->row(id);
+            if (QRect(row->mapTo(listView, QPoint(0, 0)), row->size()).bottom() < listView->height()) {
+                ++whole;
+            }
+        }
+        QVERIFY2(whole >= 5, qPrintable(QString::number(whole)));
+        QVERIFY(!saveScreenshot(&s.window, u"attendance_mark_narrow"_s).isNull());
+        const QStringList cut = textsCutWithoutEllipsis(&s.window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
     }
 
     // Offline: the teacher marks and saves; the batch waits in the outbox (the badge shows it) and the

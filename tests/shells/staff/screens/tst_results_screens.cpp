@@ -27,6 +27,7 @@
 #include "shells/staff/widgets/picker_slot.h"
 #include "tests/shells/staff/rig_window.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/text_fit.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -214,6 +215,24 @@ private Q_SLOTS:
 
     // The teacher enters a class's scores offline: the batch waits on the device (the badge shows it),
     // then is delivered once the server can be reached; nothing typed is lost while the sheet updates.
+    // At the window's smallest size the pickers, the class's rows and their totals read whole or end in "…".
+    void wholeClassEntryInANarrowWindow() {
+        Screen s({u"result.edit"_s}, u"2025/2026"_s, QSize(360, 520));
+        auto* batch = qobject_cast<ResultsBatchEntryScreen*>(s.page->page());
+        QTRY_VERIFY(batch->classPicker()->isVisible());
+        pick(batch->classPicker(), u"JSS 1A"_s);
+        QTRY_VERIFY(batch->subjectPicker()->isVisible());
+        pick(batch->subjectPicker(), u"Maths"_s);
+        ResultsBatchView* view = batch->batchView();
+        QTRY_VERIFY(view->row(140));
+        QTest::mouseClick(view->row(101)->header(), Qt::LeftButton);
+        QVERIFY(view->row(101)->fields());
+        QCoreApplication::processEvents();
+        QVERIFY(!saveScreenshot(&s.window, u"results_whole_class_narrow"_s).isNull());
+        const QStringList cut = textsCutWithoutEllipsis(&s.window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+    }
+
     void wholeClassEntry() {
         Screen s;
         s.rig.backend.on("POST", u"/results/batch"_s, [](const RecordedRequest&) {

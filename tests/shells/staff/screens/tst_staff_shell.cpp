@@ -25,6 +25,7 @@
 #include "shells/staff/screens/staff_shell_scaffold.h"
 #include "shells/staff/widgets/staff_drawer.h"
 #include "tests/core/auth/screens/auth_screen_fixture.h"
+#include "tests/support/text_fit.h"
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/test_token.h"
@@ -587,23 +588,32 @@ private Q_SLOTS:
         QCOMPARE(shell->scaffold()->title(), label);
     }
 
+    // Also at the window's smallest size: the app bar's title and actions, the banners and the cards' labels are
+    // whole or end in "…".
     void homePictures_data() {
         QTest::addColumn<QStringList>("codes");
         QTest::addColumn<bool>("fullAccess");
+        QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("name");
-        QTest::newRow("admin") << QStringList() << true << u"staff_home_admin"_s;
-        QTest::newRow("teacher") << kTeacherCodes << false << u"staff_home_teacher"_s;
+        QTest::newRow("admin") << QStringList() << true << QSize(1000, 720) << u"staff_home_admin"_s;
+        QTest::newRow("teacher") << kTeacherCodes << false << QSize(1000, 720) << u"staff_home_teacher"_s;
+        QTest::newRow("admin, narrow") << QStringList() << true << QSize(360, 520) << u"staff_home_admin_narrow"_s;
+        QTest::newRow("teacher, narrow") << kTeacherCodes << false << QSize(360, 520)
+                                         << u"staff_home_teacher_narrow"_s;
     }
     void homePictures() {
         QFETCH(QStringList, codes);
         QFETCH(bool, fullAccess);
+        QFETCH(QSize, size);
         QFETCH(QString, name);
         StaffRig rig(staffSession(codes, fullAccess));
         rig.f->clock->setNow(QDateTime(QDate(2025, 1, 6), QTime(9, 30)));
-        rig.f->window.resize(1000, 720);
+        rig.f->window.resize(size);
         StaffHomeScreen* home = homeOf(rig.showShell());
         QTRY_COMPARE(home->termLine(), u"Second Term \u00B7 2024/2025"_s);
         QVERIFY(!saveScreenshot(&rig.f->window, name).isNull());
+        const QStringList cut = textsCutWithoutEllipsis(&rig.f->window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
     }
 };
 

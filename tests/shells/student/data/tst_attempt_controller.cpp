@@ -364,6 +364,35 @@ private Q_SLOTS:
         c->choose(2, u"A"_s);  // still accepted
         QCOMPARE(c->state().chosenByQuestionId.size(), 2);
         QVERIFY(Rig::writesDone(*c));
+
+        // The network comes back: the notice goes, and the submission still waits for the student.
+        c->watchConnection(*rig.reachability);
+        rig.school.setOffline(false);
+        rig.reachability->setConnectionKinds({});
+        QCOMPARE(c->state().failureMessage, kOffline);
+        rig.reachability->setConnectionKinds({ConnectionKind::Wifi});
+        QVERIFY(!c->state().failureMessage);
+        QCOMPARE(phaseOf(*c), kTaking);
+        QCOMPARE(rig.requests(attemptPath("submit")), 0);
+        c->dispose();
+    }
+
+    // When the time is up and the submission failed offline, the network coming back submits at once, without
+    // waiting for the next 5-second retry.
+    void timeUpSubmitsAsSoonAsTheNetworkReturns() {
+        Rig rig;
+        auto c = rig.open(1);
+        c->watchConnection(*rig.reachability);
+        c->choose(1, u"A"_s);
+        QVERIFY(Rig::writesDone(*c));
+        rig.school.setOffline(true);
+        rig.clock->advance(60s);
+        QTRY_COMPARE(c->state().failureMessage, kTimeUpOffline);
+        rig.school.setOffline(false);
+        rig.reachability->setConnectionKinds({ConnectionKind::Ethernet});
+        QTRY_COMPARE_WITH_TIMEOUT(phaseOf(*c), kSubmitted, 20000);
+        QVERIFY(!c->state().failureMessage);
+        QCOMPARE(rig.school.answersAtSubmission, (Answers{{1, u"A"_s}}));
         c->dispose();
     }
 

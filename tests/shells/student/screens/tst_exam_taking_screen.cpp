@@ -34,6 +34,7 @@
 #include "tests/shells/student/screens/student_window_rig.h"
 #include "tests/support/memory_secure_storage.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/text_fit.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -141,6 +142,23 @@ private Q_SLOTS:
     // The whole sitting: questions with a formula and images (the token sent only home), choices by mouse
     // and keys, the navigator, the confirmation, the submission, the score and the corrections after the
     // slow notice.
+    // At the window's smallest size the app bar keeps its title, clock and actions, and the question, its options
+    // and the bottom bar read whole.
+    void aQuestionInANarrowWindow() {
+        ExamRig rig;
+        rig.window.resize(360, 520);
+        rig.open();
+        ExamTakingScreen* screen = rig.screen();
+        QTRY_COMPARE(screen->mode(), ExamTakingScreen::Mode::Taking);
+        QCoreApplication::processEvents();
+        QVERIFY(!saveScreenshot(&rig.window, u"student_exam_question_narrow"_s).isNull());
+        const QStringList cut = textsCutWithoutEllipsis(&rig.window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+        QVERIFY(screen->timerChip()->isVisible());
+        QVERIFY(QRect(QPoint(0, 0), rig.window.size())
+                    .contains(QRect(screen->timerChip()->mapTo(&rig.window, QPoint(0, 0)), screen->timerChip()->size())));
+    }
+
     void sittingAnExam() {
         ExamRig rig;
         rig.backend.on("POST", u"/admin/cbt/attempts/12/submit"_s,
