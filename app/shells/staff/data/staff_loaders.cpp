@@ -1,5 +1,7 @@
 #include "shells/staff/data/staff_loaders.h"
 
+#include <stdexcept>
+
 #include "shells/staff/data/staff_providers.h"
 
 namespace zorvi {
