@@ -220,6 +220,11 @@ ProfileFallbackBanner::ProfileFallbackBanner(ProviderContainer& container, QStri
     connect(m_banner, &Banner::actionTriggered, this,
             [this] { m_container.invalidate(assessmentProfileProvider(m_className)); });
     column->addWidget(m_banner);
+    // A failure another screen met is not taken as the answer: this one asks again.
+    if (const AsyncValue<AssessmentProfile> known = m_container.read(assessmentProfileProvider(m_className));
+        known.hasError() && !known.isLoading()) {
+        m_container.invalidate(assessmentProfileProvider(m_className));
+    }
     m_watch = m_container.listen(
         assessmentProfileProvider(m_className), [this](const AsyncValue<AssessmentProfile>& next) { present(next); },
         true);

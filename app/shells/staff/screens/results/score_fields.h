@@ -83,7 +83,7 @@ private:
 
 // Over the score fields of a class while its assessment profile could not be loaded: the fields then hold
 // scores to the default maxima, which the teacher is told, with "Try again" to ask for the profile again.
-// Hidden while the profile is loaded or loading.
+// Hidden while the profile is loaded or loading. A failure already known when it is made is asked again.
 class ProfileFallbackBanner : public QWidget {
     Q_OBJECT
 public:
