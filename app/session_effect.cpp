@@ -51,9 +51,10 @@ std::optional<SessionEffectUpdate> sessionEffectUpdate(bool studentMode, const A
                                                        std::optional<qint64> selectedChild,
                                                        std::optional<qint64> studentId) {
     if (studentMode) {
-        return SessionEffectUpdate{
-            u"student"_s, std::nullopt,
-            studentId ? std::optional(u"student:"_s + QString::number(*studentId)) : std::nullopt};
+        // Answers carry no credential (the server knows the attempt by its id), so they belong to the
+        // scope: the next student signed in on this computer sends what an earlier one left queued.
+        return SessionEffectUpdate{u"student"_s, std::nullopt,
+                                   studentId ? std::optional(QString(kStudentOutboxOwner)) : std::nullopt};
     }
     if (session.hasValue() && !session.hasError()) {
         const AuthSession& s = session.value();

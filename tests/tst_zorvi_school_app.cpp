@@ -222,10 +222,11 @@ private Q_SLOTS:
         QCOMPARE(sessionEffectUpdate(studentMode, session, selected), expected);
     }
 
-    void studentOwnerNamesTheStudent() {
+    // Answers carry no credential: the student scope owns them, whichever student is signed in.
+    void studentOwnerIsTheScope() {
         const auto update = sessionEffectUpdate(true, AsyncValue<AuthSession>(), std::nullopt, 44);
         QVERIFY(update);
-        QCOMPARE(update->outboxOwner, u"student:44"_s);
+        QCOMPARE(update->outboxOwner, u"student"_s);
     }
 
     void startsSignedOutOnTheSignInPage() {
@@ -273,8 +274,8 @@ private Q_SLOTS:
         QVERIFY(!f.app->guard()->model().isRunning());
     }
 
-    // In student mode the student's answers belong to the student; while the student is not known no
-    // write can be queued, so none can be sent later under someone else.
+    // In student mode the answers belong to the student scope; while no student is known no write can be
+    // queued.
     void studentModeQueuesForTheSignedInStudentOnly() {
         Fixture f;
         f.storeParent(R"([{"id": 12}])");
@@ -282,7 +283,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.owner(), u"user:3"_s);
 
         signInStudent(*f.container, Student{44, u"Ada"_s, {}, {}});
-        QTRY_COMPARE(f.owner(), u"student:44"_s);
+        QTRY_COMPARE(f.owner(), u"student"_s);
         QCOMPARE(f.scope(), u"student"_s);
 
         f.container->read(currentStudentProvider.controller())->set(std::nullopt);
@@ -307,7 +308,7 @@ private Q_SLOTS:
         signInStudent(*f.container, Student{44, u"Ada"_s, u"JSS 1"_s, u"ZA/044"_s});
         QTRY_COMPARE(f.location(), u"/student/exams"_s);
         QCOMPARE(f.app->routerView()->currentPage()->objectName(), u"ExamListScreen"_s);
-        QTRY_COMPARE(f.owner(), u"student:44"_s);
+        QTRY_COMPARE(f.owner(), u"student"_s);
         QCOMPARE(f.scope(), u"student"_s);
         const auto outbox = f.container->read(outboxRepositoryProvider);
         QVERIFY(test::await(outbox->enqueue(u"attempt:5:q:1"_s, u"/x"_s, true, u"attempt:5:q:1"_s, Json::object(),
@@ -318,7 +319,40 @@ private Q_SLOTS:
         QTRY_COMPARE(f.location(), u"/login"_s);
         QTRY_VERIFY(!f.scope());
         QCOMPARE(f.owner(), QString());
-        QCOMPARE(*test::await(outbox->pendingCount(u"student"_s, u"student:44"_s)).value, 1);
+        QCOMPARE(*test::await(outbox->pendingCount(u"student"_s, u"student"_s)).value, 1);
+    }
+
+    // A student answers offline and signs out; the next student signed in on this computer sends those
+    // answers once the connection is back.
+    void answersLeftQueuedGoWithTheNextStudent() {
+        Fixture f;
+        FakeReply cut = FakeReply::ok();
+        cut.drop = FakeReply::Drop::BeforeReply;
+        f.backend.on("POST", u"/admin/cbt/attempts/5/answer"_s, cut);
+        f.start();
+        QTRY_COMPARE(f.location(), u"/login"_s);
+        signInStudent(*f.container, Student{7, u"Ada"_s, u"JSS 1"_s, u"ZA/007"_s});
+        QTRY_COMPARE(f.owner(), u"student"_s);
+        const auto outbox = f.container->read(outboxRepositoryProvider);
+        const Json answer{{"question_id", 1}, {"chosen_option", "B"}};
+        QVERIFY(test::await(outbox->enqueue(u"attempt:5:q:1"_s, u"/admin/cbt/attempts/5/answer"_s, true,
+                                            u"attempt:5:q:1"_s, answer, u"student"_s, f.owner()))
+                    .ok());
+        f.engine().requestFlush();
+        QTRY_VERIFY(!f.backend.requests("POST", u"/admin/cbt/attempts/5/answer"_s).isEmpty());
+        QTRY_VERIFY(!f.engine().isDraining());
+        signOutStudent(*f.container);
+        QTRY_VERIFY(!f.scope());
+
+        f.backend.on("POST", u"/admin/cbt/attempts/5/answer"_s, FakeReply::ok());
+        f.backend.clearRequests();
+        signInStudent(*f.container, Student{8, u"Bola"_s, u"JSS 1"_s, u"ZA/008"_s});
+        QTRY_COMPARE(f.scope(), u"student"_s);
+        QTRY_COMPARE(f.backend.requests("POST", u"/admin/cbt/attempts/5/answer"_s).size(), 1);
+        const Json sent =
+            Json::parse(f.backend.requests("POST", u"/admin/cbt/attempts/5/answer"_s)[0].body.toStdString());
+        QCOMPARE(sent.at("chosen_option").get<std::string>(), "B");
+        QTRY_COMPARE(*test::await(outbox->pendingCount(u"student"_s, f.owner())).value, 0);
     }
 
     // From the sign-in page to the student sign-in, in with admission number and date of birth, to the exams
@@ -346,7 +380,7 @@ private Q_SLOTS:
         QVERIFY(exams);
         QTRY_VERIFY(exams->tile(4));
         QCOMPARE(exams->tile(4)->title(), u"Mathematics"_s);
-        QTRY_COMPARE(f.owner(), u"student:14"_s);
+        QTRY_COMPARE(f.owner(), u"student"_s);
         const QList<test::RecordedRequest> sent = f.backend.requests("GET", u"/admin/cbt/student/exams"_s);
         QCOMPARE(sent.first().rawQuery, QByteArray("student_id=14"));
     }

@@ -59,6 +59,10 @@ void migrate(DbConnection& connection, qint64 storedVersion) {
     }
     // A row that was being sent when the application stopped waits again, attempts unchanged.
     connection.exec(u"UPDATE outbox_entries SET status = 'pending' WHERE status = 'inflight'"_s);
+    // Student answers once belonged to one student ("student:<id>"); they belong to the scope now, so
+    // whichever student signs in next sends them.
+    connection.exec(
+        u"UPDATE outbox_entries SET owner_key = 'student' WHERE shell_scope = 'student' AND owner_key LIKE 'student:%'"_s);
     if (storedVersion != AppDatabase::kSchemaVersion) {
         connection.exec(u"PRAGMA user_version = "_s + QString::number(AppDatabase::kSchemaVersion));
     }

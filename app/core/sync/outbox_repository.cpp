@@ -22,13 +22,33 @@ using Claims = QSet<qint64>;
 // leaves only the latter.
 const QString kOwnerFilter = u"(owner_key IS NULL OR owner_key = ?)"_s;
 
-// The waiting rows of a scope and owner, oldest first (the order the index on scope, status and
-// created_at gives; ties by id).
-const QString kWaitingRowsSql = u"SELECT "_s + T::selectColumnsSql() +
+// A row of outbox_entries for which a newer row (queued later: a greater id) of the same scope, key and
+// owner waits: that write replaced it, so it is never sent. Rows without a key are never replaced.
+const QString kReplacedSql =
+    u"EXISTS (SELECT 1 FROM outbox_entries AS newer WHERE newer.shell_scope = "
+    "outbox_entries.shell_scope AND newer.dedupe_key = outbox_entries.dedupe_key AND "
+    "newer.owner_key IS outbox_entries.owner_key AND newer.status = 'pending' AND "
+    "newer.id > outbox_entries.id)"_s;
+
+// The waiting rows of a scope and owner in the order they were queued (by id: the clock that stamps
+// created_at may be set back between two rows), each with whether a newer row of its key replaced it.
+const QString kWaitingRowsSql = u"SELECT "_s + T::selectColumnsSql() + u", "_s + kReplacedSql +
                                 u" FROM outbox_entries WHERE shell_scope = ? AND status = '"_s + T::kStatusPending +
-                                u"' AND "_s + kOwnerFilter + u" ORDER BY created_at ASC, id ASC"_s;
+                                u"' AND "_s + kOwnerFilter + u" ORDER BY id ASC"_s;
+
+// Where kWaitingRowsSql puts whether the row was replaced: after the table's columns.
+const int kReplacedColumn = int(T::selectColumnsSql().count(u',')) + 1;
 
 const QString kDeleteByIdSql = u"DELETE FROM outbox_entries WHERE id = ?"_s;
+
+// Deletes the row when a newer row of its key waits; answers whether it did.
+const QString kDeleteIfReplacedSql = u"DELETE FROM outbox_entries WHERE id = ? AND "_s + kReplacedSql;
+
+bool deleteIfReplaced(DbConnection& connection, qint64 id) {
+    ReusedStatement remove = connection.reuse(kDeleteIfReplacedSql);
+    T::bind(*remove, 1, id);
+    return remove->exec() > 0;
+}
 
 void bindOwner(SQLite::Statement& statement, int index, const QString& owner) {
     T::bind(statement, index, owner.isEmpty() ? std::optional<QString>() : std::optional<QString>(owner));
@@ -78,9 +98,10 @@ OutboxRow asSeen(OutboxRow row, const Claims& claims) {
     return row;
 }
 
-// On the worker: the oldest waiting row of the scope and owner that is neither claimed nor skipped.
+// On the worker: the first waiting row of the scope and owner that is neither claimed, skipped nor
+// replaced by a newer row of its key. The replaced rows stepped over are added to `replaced`.
 std::optional<OutboxRow> firstWaiting(DbConnection& connection, const QString& shellScope, const QString& owner,
-                                      const Claims& claims, const QSet<qint64>& skipIds) {
+                                      const Claims& claims, const QSet<qint64>& skipIds, QList<qint64>* replaced) {
     ReusedStatement select = connection.reuse(kWaitingRowsSql);
     T::bind(*select, 1, shellScope);
     bindOwner(*select, 2, owner);
@@ -88,9 +109,16 @@ std::optional<OutboxRow> firstWaiting(DbConnection& connection, const QString& s
     // which keeps one prepared statement.
     while (select->executeStep()) {
         const qint64 id = select->getColumn(0).getInt64();
-        if (!claims.contains(id) && !skipIds.contains(id)) {
-            return T::readRow(*select);
+        if (claims.contains(id) || skipIds.contains(id)) {
+            continue;
         }
+        if (select->getColumn(kReplacedColumn).getInt() != 0) {
+            if (replaced) {
+                replaced->append(id);
+            }
+            continue;
+        }
+        return T::readRow(*select);
     }
     return std::nullopt;
 }
@@ -134,7 +162,14 @@ QFuture<std::optional<OutboxRow>> postNextPending(AppDatabase* db, QString shell
             if (newPass) {
                 claims->clear();
             }
-            std::optional<OutboxRow> row = firstWaiting(connection, shellScope, owner, *claims, skipIds);
+            QList<qint64> replaced;
+            std::optional<OutboxRow> row =
+                firstWaiting(connection, shellScope, owner, *claims, skipIds, claim ? &replaced : nullptr);
+            // Rows a newer write of their key replaced while they were on their way (or before a restart
+            // or a failed pass let them wait again): never sent, so they go.
+            for (const qint64 id : std::as_const(replaced)) {
+                deleteIfReplaced(connection, id);
+            }
             if (row && claim) {
                 // Chosen and claimed in one request: no enqueue can run in between.
                 claims->insert(row->id);
@@ -161,15 +196,23 @@ QFuture<bool> postClaim(AppDatabase* db, qint64 id) {
     });
 }
 
+// A row back to waiting after a failed send is dropped when a newer row of its key waits: that write
+// replaced it while it was on its way, and sending it again would land it after the newer one.
 QFuture<void> postRelease(AppDatabase* db, qint64 id) {
     Claims* claims = &db->outboxClaims();
-    return db->run<void>([id, claims](DbConnection&) { claims->remove(id); });
+    return db->run<void>([id, claims](DbConnection& connection) {
+        deleteIfReplaced(connection, id);
+        claims->remove(id);
+    });
 }
 
 QFuture<void> postSettle(AppDatabase* db, qint64 id, OutboxEntriesCompanion values) {
     Claims* claims = &db->outboxClaims();
-    return db->run<void>([id, values = std::move(values), claims](DbConnection& connection) {
-        OutboxEntries::updateById(connection, id, values);
+    const bool waitsAgain = values.status == std::optional<QString>(QString(T::kStatusPending));
+    return db->run<void>([id, values = std::move(values), waitsAgain, claims](DbConnection& connection) {
+        if (!waitsAgain || !deleteIfReplaced(connection, id)) {
+            OutboxEntries::updateById(connection, id, values);
+        }
         claims->remove(id);
     });
 }
@@ -243,13 +286,39 @@ QFuture<QList<OutboxRow>> postPendingForLabelPrefix(AppDatabase* db, QString pre
         SQLite::Statement select = connection.prepare(
             u"SELECT "_s + T::selectColumnsSql() +
             u" FROM outbox_entries WHERE shell_scope = 'student' AND status = ? AND label LIKE ? AND "_s +
-            kOwnerFilter + u" ORDER BY created_at ASC, id ASC"_s);
+            kOwnerFilter + u" ORDER BY id ASC"_s);
         T::bind(select, 1, QString(T::kStatusPending));
         T::bind(select, 2, QString(prefix + u'%'));
         bindOwner(select, 3, owner);
         QList<OutboxRow> rows;
         while (select.executeStep()) {
             rows.append(T::readRow(select));
+        }
+        return rows;
+    });
+}
+
+QFuture<QList<OutboxRow>> postWaitingForKeys(AppDatabase* db, QString shellScope, QString owner, QStringList keys) {
+    Claims* claims = &db->outboxClaims();
+    return db->run<QList<OutboxRow>>([shellScope, owner, keys, claims](DbConnection& connection) {
+        QList<OutboxRow> rows;
+        if (keys.isEmpty()) {
+            return rows;
+        }
+        QStringList marks;
+        marks.fill(u"?"_s, keys.size());
+        SQLite::Statement select = connection.prepare(
+            u"SELECT "_s + T::selectColumnsSql() + u" FROM outbox_entries WHERE shell_scope = ? AND status = '"_s +
+            T::kStatusPending + u"' AND dedupe_key IN ("_s + marks.join(u", "_s) + u") AND "_s + kOwnerFilter +
+            u" ORDER BY id ASC"_s);
+        int index = 1;
+        T::bind(select, index++, shellScope);
+        for (const QString& key : keys) {
+            T::bind(select, index++, key);
+        }
+        bindOwner(select, index, owner);
+        while (select.executeStep()) {
+            rows.append(asSeen(T::readRow(select), *claims));
         }
         return rows;
     });
@@ -355,6 +424,15 @@ QCoro::Task<std::optional<OutboxRow>> OutboxRepository::findByRequestId(QString 
 
 QCoro::Task<QList<OutboxRow>> OutboxRepository::pendingForLabelPrefix(QString prefix, QString owner) {
     auto reply = postPendingForLabelPrefix(m_db, std::move(prefix), std::move(owner));
+    co_return co_await reply;
+}
+
+QCoro::Task<QList<OutboxRow>> OutboxRepository::waitingForKeys(QString shellScope, QString owner,
+                                                               QStringList dedupeKeys) {
+    for (QString& key : dedupeKeys) {
+        key = clipped(key, kDedupeKeyMax);
+    }
+    auto reply = postWaitingForKeys(m_db, std::move(shellScope), std::move(owner), std::move(dedupeKeys));
     co_return co_await reply;
 }
 

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -20,11 +21,13 @@ class Clock;
 // The only door to the outbox table. Writes that must survive a lost connection are queued here and
 // later sent one by one by the sync engine, which records each outcome with the mark operations.
 //
-// Owners: every row is queued for the session that made it (the owner: "user:<id>", "phone:<phone>",
-// "student:<id>"), and the draining queries, the counts and the replacement of waiting rows take the
-// owner as an argument and see only that owner's rows and rows queued before rows had owners. So one
-// person's queued writes are never sent under another person's sign-in. An empty owner means nobody is
-// signed in: nothing can be queued then, and only rows without owner are seen.
+// Owners: every row is queued for the session that made it (the owner: "user:<id>", "phone:<phone>"),
+// and the draining queries, the counts and the replacement of waiting rows take the owner as an argument
+// and see only that owner's rows and rows queued before rows had owners. So one person's queued writes
+// are never sent under another person's sign-in. Student rows are the exception: they carry no
+// credential (the server knows the attempt by its id), so the student scope owns them ("student") and
+// the next student signed in on this computer sends them. An empty owner means nobody is signed in:
+// nothing can be queued then, and only rows without owner are seen.
 //
 // Claims: a row is sent only after a claim took it from "pending" (claimNext, markInflight). A claimed
 // row reads as "inflight", is out of reach of enqueue's replacement and is never claimed twice; the
@@ -53,22 +56,26 @@ public:
                                        nlohmann::ordered_json payload, QString shellScope, QString owner,
                                        bool replaceFailed = false);
 
-    // The oldest "pending" row of the scope and owner (by created_at, then id), neither claimed nor in
-    // skipIds, or none. Nothing is claimed.
+    // The first "pending" row of the scope and owner in the order rows were queued (by id, never by the
+    // clock), neither claimed, in skipIds nor replaced by a newer waiting row of its key, or none.
+    // Nothing is claimed.
     QCoro::Task<std::optional<OutboxRow>> nextPending(QString shellScope, QString owner, QSet<qint64> skipIds = {});
 
     // As nextPending, and the row is claimed in the same request, so nothing can replace it between
-    // being chosen and being sent. newPass: the first claim of a drain pass; claims that an earlier pass
-    // left (it ended on a failure) are dropped first, their rows waiting again.
+    // being chosen and being sent; replaced rows stepped over are deleted. newPass: the first claim of a
+    // drain pass; claims that an earlier pass left (it ended on a failure) are dropped first, their rows
+    // waiting again.
     QCoro::Task<std::optional<OutboxRow>> claimNext(QString shellScope, QString owner, QSet<qint64> skipIds = {},
                                                     bool newPass = false);
 
     // Claims the row; false when it is not "pending" (replaced, settled or already claimed).
     QCoro::Task<bool> markInflight(qint64 id);
-    // Back to waiting, attempts and last error unchanged; the claim ends.
+    // Back to waiting, attempts and last error unchanged; the claim ends. A row that comes back while a
+    // newer row of its key waits (queued while it was on its way) is deleted instead: that write replaced
+    // it, and sending it again would land it last.
     QCoro::Task<> markPendingUntouched(qint64 id);
     // "pending" with the given attempts and last attempt now; the message replaces the last error
-    // unless there is none. The claim ends.
+    // unless there is none. The claim ends. Deleted instead as markPendingUntouched says.
     QCoro::Task<> markRetry(qint64 id, int attempts, std::optional<QString> message);
     // "failed" with the given attempts, message and last attempt now. The claim ends.
     QCoro::Task<> markFailed(qint64 id, int attempts, std::optional<QString> message);
@@ -83,6 +90,11 @@ public:
 
     // The row with that client request id, in any scope, status or owner, or none.
     QCoro::Task<std::optional<OutboxRow>> findByRequestId(QString clientRequestId);
+
+    // The rows of the scope and owner (and those without owner) still to be delivered under one of the
+    // keys ("pending", claimed ones included), in the order they were queued: what a screen that writes
+    // under these keys shows over the server's data when it is opened again.
+    QCoro::Task<QList<OutboxRow>> waitingForKeys(QString shellScope, QString owner, QStringList dedupeKeys);
 
     // The owner's "student" rows (and those without owner) not yet delivered ("pending", claimed ones
     // included) whose label matches prefix + "%" (SQL LIKE), oldest first.

@@ -1,5 +1,6 @@
 #include "core/sync/sync_engine.h"
 
+#include <QCoroSignal>
 #include <QSet>
 #include <exception>
 
@@ -20,6 +21,21 @@ struct SyncEngine::State {
     bool rerun = false;
     bool disposed = false;
     std::function<void()> drained;
+    // The de-duplication key of the row on its way (empty for a row without one), from its claim until
+    // its outcome is recorded.
+    std::optional<QString> sendingKey;
+    QPointer<SyncEngine> engine;
+
+    // The row on its way has its outcome recorded (or the pass ended without recording it).
+    void settled() {
+        if (!sendingKey) {
+            return;
+        }
+        sendingKey.reset();
+        if (engine) {
+            Q_EMIT engine->rowSettled();
+        }
+    }
 };
 
 namespace {
@@ -67,6 +83,7 @@ QCoro::Task<> drainOnce(std::shared_ptr<State> state, std::shared_ptr<OutboxRepo
         if (!row) {
             break;
         }
+        state->sendingKey = row->dedupeKey.value_or(QString());
 
         auto send = repository->sendOne(*row);
         const SendOutcome outcome = co_await send;
@@ -114,6 +131,8 @@ QCoro::Task<> drainOnce(std::shared_ptr<State> state, std::shared_ptr<OutboxRepo
                 break;
             }
         }
+        // A delivered row is deleted later, but it has landed: nothing of it is on its way any more.
+        state->settled();
         if (endPass) {
             break;
         }
@@ -144,6 +163,8 @@ QCoro::Task<> runFlush(std::shared_ptr<State> state, std::shared_ptr<OutboxRepos
         } catch (...) {
             failure = std::current_exception();
         }
+        // A pass that failed may have left its row unrecorded; it is not being sent any more.
+        state->settled();
     } while (!failure && state->rerun && !state->disposed);
     state->draining = false;
     if (!state->disposed && state->drained) {
@@ -163,7 +184,9 @@ SyncEngine::SyncEngine(std::shared_ptr<OutboxRepository> repository, std::shared
       m_state(std::make_shared<State>()),
       m_repository(std::move(repository)),
       m_reachability(std::move(reachability)),
-      m_clock(std::move(clock)) {}
+      m_clock(std::move(clock)) {
+    m_state->engine = this;
+}
 
 SyncEngine::~SyncEngine() {
     dispose();
@@ -242,6 +265,19 @@ void SyncEngine::dispose() {
     m_state->drained = nullptr;
     stopTimer();
     QObject::disconnect(m_connectivity);
+    // Whoever waits for a row to land waits no longer.
+    Q_EMIT rowSettled();
+}
+
+bool SyncEngine::isSending(const QString& keyPrefix) const {
+    return m_state->sendingKey && !m_state->sendingKey->isEmpty() && m_state->sendingKey->startsWith(keyPrefix);
+}
+
+QCoro::Task<> SyncEngine::untilSent(QString keyPrefix) {
+    QPointer<SyncEngine> self(this);
+    while (self && !self->isDisposed() && self->isSending(keyPrefix)) {
+        co_await qCoro(self.data(), &SyncEngine::rowSettled);
+    }
 }
 
 bool SyncEngine::isDisposed() const {

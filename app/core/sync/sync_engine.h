@@ -60,6 +60,14 @@ public:
     // failure ends the flush and reaches the caller as DatabaseError.
     QCoro::Task<> flushCurrentShell();
 
+    // Whether the row on its way now (claimed, outcome not yet recorded) has a de-duplication key that
+    // begins with keyPrefix.
+    bool isSending(const QString& keyPrefix) const;
+    // Completes once no row whose key begins with keyPrefix is on its way: an action that depends on the
+    // last write of a key having landed (an exam's submission after its answers) waits for it, so an older
+    // write of that key cannot land after it. At once when none is; also when the engine is disposed.
+    QCoro::Task<> untilSent(QString keyPrefix);
+
     // The application resumed: timer back on when a scope is set, and a flush.
     void onResume();
     // The application became inactive or hidden: the timer stops; the scope stays.
@@ -77,6 +85,10 @@ public:
 
     // What a running flush shares with the engine (defined in the source file).
     struct State;
+
+Q_SIGNALS:
+    // The row that was on its way has its outcome recorded, or the engine was disposed.
+    void rowSettled();
 
 private:
     void startTimer();

@@ -19,11 +19,14 @@ class SyncEngine;
 // is signed in. Written only by the root view's session effect.
 extern const StateProvider<std::optional<QString>> currentShellScopeProvider;
 
-// Who owns the outbox rows queued now: "user:<identity id>", "phone:<phone>" or "student:<student id>";
-// empty while nobody is signed in. Written by the root view's session effect. Writes are queued for
-// this owner (none can be queued while it is empty); the engine drains and the counts count only its
-// rows (and rows queued before rows had owners).
+// Who owns the outbox rows queued now: "user:<identity id>", "phone:<phone>", or kStudentOutboxOwner
+// while a student is signed in; empty while nobody is signed in. Written by the root view's session
+// effect. Writes are queued for this owner (none can be queued while it is empty); the engine drains and
+// the counts count only its rows (and rows queued before rows had owners).
 extern const StateProvider<QString> outboxOwnerProvider;
+
+// The owner of the student scope's rows: the scope, not one student (see OutboxRepository).
+inline constexpr QLatin1StringView kStudentOutboxOwner{"student"};
 
 // Built from the database, the HTTP client and the clock, rebuilt when the database or the client changes.
 std::shared_ptr<OutboxRepository> makeOutboxRepository(Ref& ref);

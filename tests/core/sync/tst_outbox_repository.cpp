@@ -178,13 +178,14 @@ private Q_SLOTS:
         QCOMPARE(rows.at(0).clientRequestId, kept);
     }
 
-    void nextPendingTakesTheOldestOfTheScope() {
+    // The first waiting row in the order rows were queued, whatever their time stamps say (a clock set back).
+    void nextPendingTakesTheFirstQueuedOfTheScope() {
         Outbox box;
         const QString a = box.enqueue(u"a"_s);
         const QString b = box.enqueue(u"b"_s);
         const QString c = box.enqueue(u"c"_s);
         box.enqueue(u"other"_s, u"student"_s);
-        // c was queued a second earlier than the others; a and b share their second.
+        // c carries a time a second earlier than the others; a and b share their second.
         box.exec(u"UPDATE outbox_entries SET created_at = 1700000001 WHERE label IN ('a', 'b')"_s);
         box.exec(u"UPDATE outbox_entries SET created_at = 1700000000 WHERE label = 'c'"_s);
         const qint64 idA = box.row(a).id, idB = box.row(b).id, idC = box.row(c).id;
@@ -193,15 +194,38 @@ private Q_SLOTS:
             const auto row = await(box.repo->nextPending(u"staff"_s, kOwner, skip));
             return row.value->has_value() ? (*row.value)->clientRequestId : QString();
         };
+        QCOMPARE(next({}), a);
+        QCOMPARE(next({}), a);  // looking claims nothing
+        QCOMPARE(next({idA}), b);
+        QCOMPARE(next({idA, idB}), c);
+        QCOMPARE(next({idA, idB, idC}), QString());
+        QCOMPARE(await(box.repo->markInflight(idA)).value, true);
+        QVERIFY(await(box.repo->markFailed(idB, 1, u"no"_s)).ok());
         QCOMPARE(next({}), c);
-        QCOMPARE(next({}), c);  // looking claims nothing
-        QCOMPARE(next({idC}), a);
-        QCOMPARE(next({idC, idA}), b);
-        QCOMPARE(next({idC, idA, idB}), QString());
-        QCOMPARE(await(box.repo->markInflight(idC)).value, true);
-        QVERIFY(await(box.repo->markFailed(idA, 1, u"no"_s)).ok());
-        QCOMPARE(next({}), b);
         QCOMPARE(*await(box.repo->nextPending(u"parent"_s, kOwner)).value, std::nullopt);
+    }
+
+    // What a screen shows again of its writes: the rows still to be delivered under its keys, claimed ones
+    // included, in the order queued; not failed ones, not other scopes' or owners'.
+    void waitingForKeysGivesTheRowsStillToBeDelivered() {
+        Outbox box;
+        const QString a1 = box.enqueue(u"k:a"_s);
+        const QString b = box.enqueue(u"k:b"_s);
+        box.enqueue(u"k:a"_s, u"student"_s);
+        box.enqueue(u"k:c"_s);
+        QCOMPARE(await(box.repo->markInflight(box.row(a1).id)).value, true);
+        const QString a2 = box.enqueue(u"k:a"_s);  // waits behind the claimed one
+        QVERIFY(await(box.repo->markFailed(box.row(b).id, 1, u"no"_s)).ok());
+
+        const auto waiting = await(box.repo->waitingForKeys(u"staff"_s, kOwner, {u"k:a"_s, u"k:b"_s}));
+        QVERIFY2(waiting.ok(), qPrintable(waiting.error));
+        QStringList ids;
+        for (const OutboxRow& row : *waiting.value) {
+            ids << row.clientRequestId + u'/' + row.status;
+        }
+        QCOMPARE(ids, (QStringList{a1 + u"/inflight"_s, a2 + u"/pending"_s}));
+        QCOMPARE(await(box.repo->waitingForKeys(u"staff"_s, u"user:2"_s, {u"k:a"_s})).value->size(), 0);
+        QCOMPARE(await(box.repo->waitingForKeys(u"staff"_s, kOwner, {})).value->size(), 0);
     }
 
     // A row is sent only after a claim took it from "pending": never twice, never once it was replaced,
@@ -238,6 +262,40 @@ private Q_SLOTS:
         QVERIFY(await(box.repo->markPendingUntouched(box.row(b).id)).ok());
         QCOMPARE(box.row(b).status, u"pending"_s);
         QCOMPARE(*await(box.repo->pendingCount(u"staff"_s, kOwner)).value, 2);
+    }
+
+    // A claimed row that comes back to waiting while a newer row of its key waits is deleted: retried or
+    // untouched alike. Given up ("failed") it stays, and rows of other keys or without a key stay too.
+    void rowBackToWaitingBesideANewerOneOfItsKeyGoes_data() {
+        QTest::addColumn<int>("outcome");  // 0: retry, 1: untouched (a 401), 2: failed
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("retry") << 0 << false;
+        QTest::newRow("untouched") << 1 << false;
+        QTest::newRow("failed") << 2 << true;
+    }
+    void rowBackToWaitingBesideANewerOneOfItsKeyGoes() {
+        QFETCH(int, outcome);
+        QFETCH(bool, kept);
+        Outbox box;
+        const QString old = box.enqueue(u"k"_s);
+        const QString keyless = box.enqueue(QString());
+        const qint64 oldId = box.row(old).id, keylessId = box.row(keyless).id;
+        QCOMPARE(await(box.repo->markInflight(oldId)).value, true);
+        QCOMPARE(await(box.repo->markInflight(keylessId)).value, true);
+        const QString newer = box.enqueue(u"k"_s, u"staff"_s, false, body(2));
+        box.enqueue(QString(), u"staff"_s, false, body(3));
+
+        for (const qint64 id : {oldId, keylessId}) {
+            const bool ok = outcome == 0   ? await(box.repo->markRetry(id, 1, u"Lost"_s)).ok()
+                            : outcome == 1 ? await(box.repo->markPendingUntouched(id)).ok()
+                                           : await(box.repo->markFailed(id, 1, u"No"_s)).ok();
+            QVERIFY(ok);
+        }
+        QCOMPARE(box.rows().size(), kept ? 4 : 3);
+        QVERIFY(box.rows().contains(box.row(keyless)));
+        QCOMPARE(box.row(newer).status, u"pending"_s);
+        const auto first = await(box.repo->claimNext(u"staff"_s, kOwner, {}, true));
+        QCOMPARE((*first.value)->clientRequestId, outcome == 2 ? newer : keyless);
     }
 
     void marksRecordEachOutcome() {

@@ -1,6 +1,6 @@
 // The sync engine against a real HTTP server through the real client: drain order, what each reply does
-// to a row, the limits of a pass, single-flight flushes, the triggers, owners, rows left in flight and
-// failures of the database.
+// to a row, the limits of a pass, single-flight flushes, the triggers, owners, rows left in flight, writes
+// replaced while on their way and failures of the database.
 
 #include <QStandardPaths>
 #include <QtTest>
@@ -15,6 +15,8 @@ using zorvi::test::await;
 using zorvi::test::FakeReply;
 using zorvi::test::Gate;
 using zorvi::test::RecordedRequest;
+
+Q_DECLARE_METATYPE(zorvi::test::FakeReply)
 
 namespace {
 
@@ -401,6 +403,95 @@ private Q_SLOTS:
             QCOMPARE(keys, QStringList({old, result.value->clientRequestId}));
         }
         QVERIFY(rig.rows().isEmpty());
+    }
+
+    // A row on its way when a newer write of its key was queued, and whose send then fails: it comes back
+    // beside the newer row and is dropped, so only the newer write is ever sent again. Rows without a key
+    // and rows of other keys stay.
+    void rowBackFromAFailedSendBesideANewerOneIsDropped_data() {
+        QTest::addColumn<FakeReply>("reply");
+        FakeReply dropped = FakeReply::ok();
+        dropped.drop = FakeReply::Drop::BeforeReply;
+        QTest::newRow("connection lost") << dropped;
+        QTest::newRow("server busy") << serverError(503);
+        QTest::newRow("session ended") << FakeReply::json(401, R"({"message":"Expired"})");
+    }
+    void rowBackFromAFailedSendBesideANewerOneIsDropped() {
+        QFETCH(FakeReply, reply);
+        Rig rig;
+        const QString key = u"attempt:12:q:1"_s;
+        auto gate = std::make_shared<Gate>();
+        rig.backend.on("POST", path(1), [gate, reply](const RecordedRequest&) {
+            gate->wait();
+            return reply;
+        });
+        const QString old = rig.enqueue(1, u"staff"_s, true, key);
+        rig.engine->setShellScope(u"staff"_s);
+        QTRY_COMPARE(rig.backend.requestCount(), 1);
+        const QString newer = rig.enqueue(2, u"staff"_s, true, key);
+        const QString other = rig.enqueue(3, u"staff"_s, true, u"attempt:12:q:2"_s);
+        QVERIFY(rig.row(old) && rig.row(newer));
+
+        gate->release();
+        QTRY_VERIFY(!rig.engine->isDraining());
+        QVERIFY2(!rig.row(old), "the replaced write came back to be sent again");
+        // Qt may repeat a request once by itself when a kept-alive connection drops: counted from here.
+        const qsizetype sentOld = rig.backend.requests("POST", path(1)).size();
+        QCOMPARE(rig.flush(), QString());
+        QCOMPARE(rig.backend.requests("POST", path(1)).size(), sentOld);
+        QCOMPARE(rig.backend.requests("POST", path(2)).size(), 1);
+        QVERIFY(!rig.row(newer) && !rig.row(other));
+    }
+
+    // Rows go in the order they were queued, never by their time stamps: a clock set back between two rows
+    // cannot make the older one land last. Rows two writes of one key left waiting side by side (a restart
+    // forgot that the older was on its way) send only the newer one.
+    void sendsInTheOrderQueuedWhateverTheClock() {
+        Rig rig;
+        const QString key = u"results:JSS1"_s;
+        rig.enqueue(1);
+        rig.enqueue(2, u"staff"_s, true, key);
+        rig.enqueue(3);
+        rig.exec(u"UPDATE outbox_entries SET created_at = 1700000100 WHERE id = 1"_s);
+        rig.exec(u"UPDATE outbox_entries SET created_at = 1700000050 WHERE id IN (2, 3)"_s);
+        // The second write of the key went in while the first was on its way, then the application stopped.
+        rig.exec(
+            u"INSERT INTO outbox_entries (client_request_id, shell_scope, dedupe_key, method, endpoint, payload, "
+            "label, status, owner_key, created_at) VALUES ('r4', 'staff', 'results:JSS1', 'POST', '/w/4', "
+            "'{\"n\":4}', 'w4', 'pending', 'user:1', 1600000000)"_s);
+
+        QVERIFY(rig.drainScope(u"staff"_s));
+
+        QCOMPARE(rig.sentPaths(), QStringList({path(1), path(3), path(4)}));
+        QVERIFY(rig.rows().isEmpty());
+    }
+
+    // What waits for the last write of a key to land: at once when no row of the key is on its way, else
+    // once that row's outcome is recorded.
+    void untilSentWaitsForTheRowOfTheKeyOnItsWay() {
+        Rig rig;
+        const auto reply = rig.holdReplyTo(1);
+        rig.enqueue(1, u"staff"_s, true, u"attempt:12:q:1"_s);
+        rig.engine->setShellScope(u"staff"_s);
+        QTRY_COMPARE(rig.backend.requestCount(), 1);
+        QVERIFY(rig.engine->isSending(u"attempt:12:"_s));
+        QVERIFY(!rig.engine->isSending(u"attempt:13:"_s));
+
+        bool otherDone = false, keyDone = false;
+        const auto mark = [](QCoro::Task<> task, bool* done) -> QCoro::Task<> {
+            co_await std::move(task);
+            *done = true;
+        };
+        QCoro::Task<> other = mark(rig.engine->untilSent(u"attempt:13:"_s), &otherDone);
+        QCoro::Task<> ofKey = mark(rig.engine->untilSent(u"attempt:12:"_s), &keyDone);
+        QVERIFY(otherDone);
+        QVERIFY(!keyDone);
+        reply->release();
+        QTRY_VERIFY(keyDone);
+        QVERIFY(!rig.engine->isSending(u"attempt:12:"_s));
+        QCOMPARE(rig.backend.requestCount(), 1);
+        QCoro::waitFor(std::move(other));
+        QCoro::waitFor(std::move(ofKey));
     }
 
     // The database fails at the n-th statement of a flush, for every n: the waiting caller gets the error,

@@ -3,7 +3,10 @@
 #include <QDateTime>
 #include <QHash>
 
+#include "core/api/readable_result.h"
 #include "core/auth/auth_providers.h"
+#include "core/db/tables/outbox_row.h"
+#include "core/format/json_fields.h"
 #include "core/platform/platform_providers.h"
 #include "core/sync/outbox_repository.h"
 #include "core/sync/sync_engine.h"
@@ -29,14 +32,37 @@ std::optional<QString> markFromStored(const QString& stored) {
     return std::nullopt;
 }
 
-// What a failed fetch tells the user: the ApiError's words, or the parse failure's.
-template <typename T>
-QCoro::Task<ApiResult<T>> guarded(QCoro::Task<ApiResult<T>> call) {
-    try {
-        co_return co_await call;
-    } catch (const std::exception& e) {
-        co_return ApiResult<T>(ClientError{QString::fromUtf8(e.what())});
+const QString kSavedMarksUnreadable = u"Could not read the marks saved on this device. Try again."_s;
+
+// The marks of the waiting batches of one register, oldest batch first, a later batch's mark of a student
+// replacing an earlier one; in the order each student was first marked. Records that cannot be read are
+// passed over.
+QList<AttendanceEntry> queuedMarks(const QList<OutboxRow>& rows) {
+    QList<AttendanceEntry> marks;
+    for (const OutboxRow& row : rows) {
+        const Json payload = Json::parse(row.payload.toStdString(), nullptr, false);
+        const Json* records = payload.is_object() ? presentField(payload, "records") : nullptr;
+        if (!records || !records->is_array()) {
+            continue;
+        }
+        for (const Json& record : *records) {
+            const Json* id = record.is_object() ? presentField(record, "student_id") : nullptr;
+            const std::optional<QString> status =
+                id && id->is_number_integer() ? markFromStored(fieldText(record, "status")) : std::nullopt;
+            if (!status) {
+                continue;
+            }
+            const AttendanceEntry mark{id->get<qint64>(), *status, optionalFieldText(record, "check_in_time")};
+            auto it = std::find_if(marks.begin(), marks.end(),
+                                   [&mark](const AttendanceEntry& e) { return e.studentId == mark.studentId; });
+            if (it != marks.end()) {
+                *it = mark;
+            } else {
+                marks.append(mark);
+            }
+        }
     }
+    return marks;
 }
 
 }  // namespace
@@ -121,9 +147,30 @@ QCoro::Task<> AttendanceController::loadClass(QString className, QString date) {
     m_locked.clear();
     publish(state().copyWith(AttendancePhase::Loading, std::nullopt, QList<AttendanceEntry>()));
 
+    // A batch of this register still waiting in the outbox was saved here before: its marks come back as
+    // the controller that saved them had them (locked, and in the next save), so a later save, which
+    // replaces that batch, carries them too. Read before the server, so a batch delivered meanwhile is
+    // found in one or the other.
+    QList<OutboxRow> waiting;
+    std::optional<QString> unreadable;
+    try {
+        QCoro::Task<QList<OutboxRow>> reading =
+            m_c.outbox->waitingForKeys(QString(kShellScope), m_c.outboxOwner, {dedupeKey(className, date)});
+        waiting = co_await reading;
+    } catch (const std::exception&) {
+        unreadable = kSavedMarksUnreadable;
+    }
+    if (stale()) {
+        co_return;
+    }
+    if (unreadable) {
+        publish(state().copyWith(AttendancePhase::Failed, std::nullopt, std::nullopt, unreadable));
+        co_return;
+    }
+
     // Calls are built apart from their co_await: GCC 12 destroys some temporaries there twice (the braced
     // filter below did, freeing the date's text under the provider's key).
-    QCoro::Task<ApiResult<QList<ClassStudent>>> rosterCall = guarded(m_c.staff->listClassStudents(className));
+    QCoro::Task<ApiResult<QList<ClassStudent>>> rosterCall = readableResult(m_c.staff->listClassStudents(className));
     ApiResult<QList<ClassStudent>> roster = co_await rosterCall;
     if (stale()) {
         co_return;
@@ -135,7 +182,7 @@ QCoro::Task<> AttendanceController::loadClass(QString className, QString date) {
     AttendanceFilter filter;
     filter.date = date;
     QCoro::Task<ApiResult<QList<AttendanceRecord>>> recordsCall =
-        guarded(m_c.staff->listAttendance(className, std::move(filter)));
+        readableResult(m_c.staff->listAttendance(className, std::move(filter)));
     ApiResult<QList<AttendanceRecord>> records = co_await recordsCall;
     if (stale()) {
         co_return;
@@ -164,6 +211,16 @@ QCoro::Task<> AttendanceController::loadClass(QString className, QString date) {
         }
     }
     m_baseline = entries;
+    for (const AttendanceEntry& saved : queuedMarks(waiting)) {
+        const bool onRoster = std::any_of(roster.data().cbegin(), roster.data().cend(),
+                                          [&saved](const ClassStudent& s) { return s.id == saved.studentId; });
+        // A student the server holds a mark for keeps it: the Mark tab never changes a stored mark.
+        if (!onRoster || m_locked.contains(saved.studentId)) {
+            continue;
+        }
+        entries.append(saved);
+        m_locked.insert(saved.studentId);
+    }
     publish(state().copyWith(AttendancePhase::Ready, roster.data(), std::move(entries)));
 }
 

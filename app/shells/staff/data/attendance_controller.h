@@ -3,7 +3,9 @@
 // The register of one class on one date while a teacher marks it, and the one outbox batch it becomes.
 // Marks the server already holds for the date are the baseline and stay locked: marking only adds marks
 // (corrections are the Update tab's), and every save queues all marks made since the load under the key
-// "attendance:<class>:<date>", so a later save replaces a batch that has not left yet.
+// "attendance:<class>:<date>", so a later save replaces a batch that has not left yet. A batch of the
+// register still waiting in the outbox when it is loaded again counts as saved by this controller: its
+// marks show locked and go with the next save.
 
 #include <QCoroTask>
 #include <QList>
@@ -97,7 +99,8 @@ public:
 
     explicit AttendanceController(Collaborators collaborators);
 
-    // Loads the roster and the day's stored marks; never fails to its caller (the state says how it went).
+    // Loads the roster, the day's stored marks and the marks of the register's batch still waiting in the
+    // outbox; never fails to its caller (the state says how it went).
     QCoro::Task<> loadClass(QString className, QString date);
     // False when refused: not ready, or the student is locked.
     bool setStatus(qint64 studentId, const QString& status);

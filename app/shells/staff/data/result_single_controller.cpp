@@ -19,8 +19,7 @@ ResultSingleController::ResultSingleController(std::shared_ptr<OutboxRepository>
       m_outboxOwner(std::move(outboxOwner)) {}
 
 QString ResultSingleController::saveKey(const ResultRow& row) {
-    return u"results_single:"_s + QString::number(row.studentId) + u':' + row.subject + u':' + row.term + u':' +
-           row.session;
+    return singleScoreKey(row.studentId, row.subject, row.term, row.session);
 }
 
 QCoro::Task<ResultsSaveReport> ResultSingleController::saveRow(ResultRow row) {

@@ -20,6 +20,8 @@ QString messageOf(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
+const QString kSavedScoresUnreadable = u"Could not read the scores saved on this device. Try again."_s;
+
 QString couldNotSave(const QString& reason) {
     return u"Could not save: "_s + reason;
 }
@@ -64,7 +66,7 @@ ResultsController::~ResultsController() {
 }
 
 QString ResultsController::batchKey() const {
-    return u"results:"_s + m_key.className + u':' + m_key.subject + u':' + m_key.term + u':' + m_key.session;
+    return classScoresBatchKey(m_key.className, m_key.subject, m_key.term, m_key.session);
 }
 
 bool ResultsController::isAutosaveDue() const {
@@ -94,11 +96,27 @@ QCoro::Task<> ResultsController::runLoad(std::shared_ptr<ResultsController> self
     const ClassScoresKey key = self->m_key;
     std::optional<ApiResult<QList<ClassStudent>>> roster;
     std::optional<ApiResult<QList<ResultRow>>> saved;
+    QHash<qint64, ResultRow> waiting;
     std::optional<QString> thrown;
     try {
         auto listing = self->m_repository->listClassStudents(key.className);
         roster = co_await listing;
         if (current() && roster->isSuccess()) {
+            // Saves still waiting in the outbox are newer than the server's scores. Read before the server,
+            // so a save delivered meanwhile is found in one or the other.
+            QList<qint64> ids;
+            for (const ClassStudent& student : roster->data()) {
+                ids.append(student.id);
+            }
+            try {
+                auto reading = waitingScoreRows(self->m_outbox, self->m_outboxOwner, key.className, key.subject,
+                                                key.term, key.session, std::move(ids));
+                waiting = co_await reading;
+            } catch (const std::exception&) {
+                thrown = kSavedScoresUnreadable;
+            }
+        }
+        if (current() && !thrown && roster->isSuccess()) {
             auto fetching = self->m_repository->fetchClassScores(key.className, key.subject, key.term, key.session);
             saved = co_await fetching;
         }
@@ -133,7 +151,13 @@ QCoro::Task<> ResultsController::runLoad(std::shared_ptr<ResultsController> self
             continue;
         }
         seen.insert(student.id);
-        rows.append(savedById.value(student.id, ResultRow{student.id, key.subject, key.term, key.session}));
+        if (const auto queued = waiting.constFind(student.id); queued != waiting.constEnd()) {
+            rows.append(*queued);
+            // Sent in the next batch even when cleared, so it replaces the waiting save.
+            self->m_queuedIds.insert(student.id);
+        } else {
+            rows.append(savedById.value(student.id, ResultRow{student.id, key.subject, key.term, key.session}));
+        }
     }
     self->m_savedIds = QSet<qint64>(savedById.keyBegin(), savedById.keyEnd());
     self->setState(ResultsState{ResultsPhase::ready, roster->data(), std::move(rows), std::nullopt});

@@ -51,13 +51,14 @@ struct ResultScores {
 };
 
 // Whole-class score entry for one class, subject, term and session: loads the roster and the saved scores,
-// keeps every student's row while the teacher types, and queues the class as one outbox batch five seconds
+// with the rows of saves still waiting in the outbox over them, keeps every student's row while the teacher
+// types, and queues the class as one outbox batch five seconds
 // after the last change (or at once on saveNow and when the controller ends with an autosave still due).
 //
 // A batch holds the rows with scores plus every row of a student the server may hold scores for: those saved
-// at the last load and those this controller has queued before. So a cleared row is sent as zeros and
-// replaces a waiting batch that still has the scores; a row never saved, never queued and still empty is
-// left out.
+// at the last load, those still waiting in the outbox then and those this controller has queued. So a cleared row is
+// sent as zeros and replaces a waiting batch that still has the scores; a row never saved, never queued and still empty
+// is left out.
 class ResultsController : public Controller<ResultsState>, public std::enable_shared_from_this<ResultsController> {
 public:
     static constexpr std::chrono::milliseconds kAutosaveDelay{5000};

@@ -1,8 +1,12 @@
 #include "shells/staff/data/results_save_report.h"
 
 #include <QCoroSignal>
+#include <QSet>
+#include <QStringList>
 #include <optional>
 
+#include "core/db/tables/outbox_row.h"
+#include "core/format/json_fields.h"
 #include "core/platform/clock.h"
 #include "core/sync/outbox_repository.h"
 #include "core/sync/sync_engine.h"
@@ -33,6 +37,50 @@ bool hasText(const std::optional<QString>& text) {
 }
 
 }  // namespace
+
+QString classScoresBatchKey(const QString& className, const QString& subject, const QString& term,
+                            const QString& session) {
+    return u"results:"_s + className + u':' + subject + u':' + term + u':' + session;
+}
+
+QString singleScoreKey(qint64 studentId, const QString& subject, const QString& term, const QString& session) {
+    return u"results_single:"_s + QString::number(studentId) + u':' + subject + u':' + term + u':' + session;
+}
+
+QCoro::Task<QHash<qint64, ResultRow>> waitingScoreRows(std::shared_ptr<OutboxRepository> outbox, QString owner,
+                                                       QString className, QString subject, QString term,
+                                                       QString session, QList<qint64> studentIds) {
+    QStringList keys{classScoresBatchKey(className, subject, term, session)};
+    for (const qint64 id : std::as_const(studentIds)) {
+        keys.append(singleScoreKey(id, subject, term, session));
+    }
+    auto reading = outbox->waitingForKeys(kStaffShellScope.toString(), std::move(owner), std::move(keys));
+    const QList<OutboxRow> rows = co_await reading;
+
+    const QSet<qint64> wanted(studentIds.cbegin(), studentIds.cend());
+    QHash<qint64, ResultRow> waiting;
+    // Oldest first, so a newer save of a student replaces an older one.
+    for (const OutboxRow& row : rows) {
+        const Json payload = Json::parse(row.payload.toStdString(), nullptr, false);
+        const Json* entries = presentField(payload, "entries");
+        if (!entries || !entries->is_array()) {
+            continue;
+        }
+        for (const Json& entry : *entries) {
+            const Json* id = presentField(entry, "student_id");
+            if (!id || !id->is_number_integer() || !wanted.contains(id->get<qint64>())) {
+                continue;
+            }
+            try {
+                waiting.insert(id->get<qint64>(),
+                               ResultRow::fromScores(entry, id->get<qint64>(), subject, term, session));
+            } catch (const std::exception&) {
+                // Not a row this client wrote; the server's scores stand for that student.
+            }
+        }
+    }
+    co_return waiting;
+}
 
 OutboxFlush outboxFlushOf(const std::shared_ptr<SyncEngine>& engine) {
     std::weak_ptr<SyncEngine> weak = engine;

@@ -1,5 +1,7 @@
 #include "shells/staff/data/staff_loaders.h"
 
+#include <stdexcept>
+
 #include "shells/staff/data/staff_providers.h"
 
 namespace zorvi {
@@ -9,13 +11,24 @@ namespace {
 // Released when no screen watches them.
 constexpr Lifetime kReleased = Lifetime::AutoDispose;
 
-// The profile the server gave, or the default when it gave none or refused. The repository is kept alive
-// until the call is over.
-QCoro::Task<AssessmentProfile> profileOrDefault([[maybe_unused]] std::shared_ptr<const StaffRepository> repository,
+// The profile the server gave, or the default when the server answered that it has none. A load that failed
+// (no connection, a time-out, a server error) is an error: the screens then use the default and say so, and
+// since the failure is not kept once they stop watching, the next screen that needs the profile asks again.
+// The repository is kept alive until the call is over.
+QCoro::Task<AssessmentProfile> profileOrDefault(Ref ref,
+                                                [[maybe_unused]] std::shared_ptr<const StaffRepository> repository,
                                                 QCoro::Task<ApiResult<AssessmentProfile>> call) {
     ApiResult<AssessmentProfile> result = co_await call;
-    if (result.errorIf()) {
+    if (const ApiError* error = result.errorIf()) {
+        const bool failed = !error->isServerRejection() || error->statusCode().value_or(0) >= 500;
+        if (failed) {
+            throw std::runtime_error(error->message().toStdString());
+        }
         co_return defaultAssessmentProfile();
+    }
+    // A profile the server gave (or told it has none) is kept for the session.
+    if (ref.mounted()) {
+        ref.keepAlive();
     }
     co_return std::move(result).data();
 }
@@ -109,17 +122,19 @@ const FutureProviderFamily<QrStudentStatus, qint64> qrStudentStatusProvider(
     },
     kReleased);
 
-const FutureProviderFamily<AssessmentProfile, QString> assessmentProfileProvider([](Ref& ref, QString className) {
-    // The current term and session if known; watched, so the profile is asked again once they arrive.
-    const std::optional<TermSession> current =
-        ref.watch(currentTermSessionProvider, [](const AsyncValue<TermSession>& value) -> std::optional<TermSession> {
-            return value.hasValue() && !value.hasError() ? std::optional(value.value()) : std::nullopt;
-        });
-    const TermSession known = current.value_or(TermSession{});
-    std::shared_ptr<const StaffRepository> repository = ref.watch(staffRepositoryProvider);
-    auto call = repository->fetchAssessmentProfile(className, known.term, known.session);
-    return profileOrDefault(std::move(repository), std::move(call));
-});
+const FutureProviderFamily<AssessmentProfile, QString> assessmentProfileProvider(
+    [](Ref& ref, QString className) {
+        // The current term and session if known; watched, so the profile is asked again once they arrive.
+        const std::optional<TermSession> current = ref.watch(
+            currentTermSessionProvider, [](const AsyncValue<TermSession>& value) -> std::optional<TermSession> {
+                return value.hasValue() && !value.hasError() ? std::optional(value.value()) : std::nullopt;
+            });
+        const TermSession known = current.value_or(TermSession{});
+        std::shared_ptr<const StaffRepository> repository = ref.watch(staffRepositoryProvider);
+        auto call = repository->fetchAssessmentProfile(className, known.term, known.session);
+        return profileOrDefault(ref, std::move(repository), std::move(call));
+    },
+    kReleased);
 
 const FutureProviderFamily<QList<ResultRow>, ClassScoresKey> classScoresProvider([](Ref& ref, ClassScoresKey key) {
     return loadFromStaffRepository(ref, [&key](const StaffRepository& r) {

@@ -74,8 +74,10 @@ extern const FutureProviderFamily<QrStudentStatus, qint64> qrStudentStatusProvid
 
 // Results and report cards.
 
-// Kept, by class name: the class's profile for the current term and session (none while those load), or the
-// built-in default when the request fails or the server has none. Only an unreadable profile is an error.
+// By class name: the class's profile for the current term and session (none while those load), or the
+// built-in default when the server has none; kept once it has one of them. A load that failed (no
+// connection, a time-out, a server error) or a profile that cannot be read is an error, released when
+// unwatched, so the next screen that needs the profile asks again; meanwhile screens use the default.
 extern const FutureProviderFamily<AssessmentProfile, QString> assessmentProfileProvider;
 // Kept.
 extern const FutureProviderFamily<QList<ResultRow>, ClassScoresKey> classScoresProvider;

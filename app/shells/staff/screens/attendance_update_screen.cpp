@@ -57,9 +57,9 @@ AttendanceRecordEditor::AttendanceRecordEditor(const AttendanceRecord& record, Q
     texts->addWidget(Theme::label(record.className + u" · "_s + record.attendanceDate, TextStyle::BodySmall,
                                   Theme::colors().onSurfaceVariant));
     headerRow->addLayout(texts, 1);
-    auto* stored = Theme::label(record.status, TextStyle::BodySmall, Theme::colors().onSurfaceVariant);
-    stored->setWordWrap(false);
-    headerRow->addWidget(stored);
+    m_storedStatus = Theme::label(record.status, TextStyle::BodySmall, Theme::colors().onSurfaceVariant);
+    m_storedStatus->setWordWrap(false);
+    headerRow->addWidget(m_storedStatus);
     column->addWidget(m_header);
 
     m_body = new QWidget;
@@ -83,6 +83,11 @@ AttendanceRecordEditor::AttendanceRecordEditor(const AttendanceRecord& record, Q
     form->addWidget(m_save, 0, Qt::AlignRight);
     m_body->hide();
     column->addWidget(m_body);
+}
+
+void AttendanceRecordEditor::setStored(const AttendanceRecord& record) {
+    m_record = record;
+    m_storedStatus->setText(record.status);
 }
 
 bool AttendanceRecordEditor::eventFilter(QObject* watched, QEvent* event) {
@@ -167,6 +172,8 @@ void AttendanceUpdateScreen::showRecords(const QList<AttendanceRecord>& records)
             editor = new AttendanceRecordEditor(record);
             const qint64 id = record.id;
             connect(editor, &AttendanceRecordEditor::saveRequested, this, [this, id] { saveRecord(id); });
+        } else {
+            editor->setStored(record);
         }
         kept.insert(record.id, editor);
         order.append(record.id);
@@ -192,11 +199,21 @@ QCoro::Task<> AttendanceUpdateScreen::saveRecord(qint64 recordId) {
         co_return;
     }
     QPointer<AttendanceUpdateScreen> self(this);
+    const std::optional<QString> status = editor->statusToSend();
+    const std::optional<QString> checkIn = editor->checkInToSend();
+    const std::optional<QString> checkOut = editor->checkOutToSend();
+    if (!status && !checkIn && !checkOut) {
+        // Nothing differs from the stored record: the server would take no change.
+        if (SnackBarHost* host = SnackBarHost::of(this)) {
+            host->hideCurrent();
+            host->showMessage(u"No changes to save."_s);
+        }
+        co_return;
+    }
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
     m_savingId = recordId;
     updateSaving();
-    QCoro::Task<ApiResult<std::monostate>> sending = repository->updateAttendance(
-        recordId, editor->statusToSend(), editor->checkInToSend(), editor->checkOutToSend());
+    QCoro::Task<ApiResult<std::monostate>> sending = repository->updateAttendance(recordId, status, checkIn, checkOut);
     const ApiResult<std::monostate> result = co_await sending;
     if (!self) {
         co_return;
@@ -212,6 +229,14 @@ QCoro::Task<> AttendanceUpdateScreen::saveRecord(qint64 recordId) {
         }
     }
     if (result.isSuccess()) {
+        // Stored now, also for a second correction made before the lists reload.
+        if (AttendanceRecordEditor* saved = m_editors.value(recordId)) {
+            AttendanceRecord stored = saved->record();
+            stored.status = status.value_or(stored.status);
+            stored.checkInTime = checkIn ? checkIn : stored.checkInTime;
+            stored.checkOutTime = checkOut ? checkOut : stored.checkOutTime;
+            saved->setStored(stored);
+        }
         m_container.invalidate(attendanceRecordsProvider);
     }
 }

@@ -15,13 +15,17 @@ class DropDown;
 class TextField;
 
 // One stored record to correct: collapsed, the name, class · date and the stored status; opened, the status
-// picker and the two time fields, set once from the record when the editor is made, and "Save".
+// picker and the two time fields, set once from the record when the editor is made, and "Save". A save
+// sends what differs from the record as last stored.
 class AttendanceRecordEditor : public QWidget {
     Q_OBJECT
 public:
     explicit AttendanceRecordEditor(const AttendanceRecord& record, QWidget* parent = nullptr);
 
     const AttendanceRecord& record() const { return m_record; }
+    // The record as last stored (a reload, or a correction the server took): what a save compares with.
+    // What was chosen and typed stays.
+    void setStored(const AttendanceRecord& record);
     void setExpanded(bool expanded);
     bool isExpanded() const { return m_expanded; }
     // This record is being saved / any record of the page is.
@@ -50,6 +54,7 @@ private:
     AttendanceRecord m_record;
     bool m_expanded = false;
     QWidget* m_header = nullptr;
+    QLabel* m_storedStatus = nullptr;
     QWidget* m_body = nullptr;
     DropDown* m_status = nullptr;
     TextField* m_checkIn = nullptr;

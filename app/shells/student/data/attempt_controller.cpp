@@ -60,6 +60,13 @@ void mergeQueued(ChosenAnswers& chosen, const QList<OutboxRow>& rows, const QLis
     }
 }
 
+QCoro::Task<> untilSent(std::weak_ptr<SyncEngine> engine, QString keyPrefix) {
+    if (const std::shared_ptr<SyncEngine> alive = engine.lock()) {
+        QCoro::Task<> landed = alive->untilSent(std::move(keyPrefix));
+        co_await landed;
+    }
+}
+
 }  // namespace
 
 AttemptController::AttemptController(AttemptStart attempt, std::shared_ptr<StudentRepository> repository,
@@ -283,6 +290,14 @@ QCoro::Task<> AttemptController::runSubmit(std::shared_ptr<AttemptController> se
         notify();
     }
 
+    if (self->m_untilSent) {
+        QCoro::Task<> landed = self->m_untilSent(self->labelPrefix());
+        co_await landed;
+        if (self->m_ended) {
+            co_return;
+        }
+    }
+
     const qint64 attemptId = self->m_attempt.attemptId;
     const ChosenAnswers chosen = self->state().chosenByQuestionId;
     if (!chosen.isEmpty()) {
@@ -405,6 +420,9 @@ std::shared_ptr<AttemptController> makeAttemptController(Ref& ref) {
     if (const std::shared_ptr<Reachability> reachability = ref.read(reachabilityProvider)) {
         controller->watchConnection(*reachability);
     }
+    controller->setUntilSent([engine = std::weak_ptr<SyncEngine>(ref.read(syncEngineProvider))](QString prefix) {
+        return untilSent(engine, std::move(prefix));
+    });
     controller->load();  // not awaited: the page shows the loading state meanwhile
     return controller;
 }

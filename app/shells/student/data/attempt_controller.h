@@ -68,6 +68,11 @@ public:
 
     // Called after each answer is queued and when a submission starts: the sync engine sends the queue.
     void setOnAnswerQueued(std::function<void()> callback) { m_onAnswerQueued = std::move(callback); }
+    // Completes once no outbox row whose key begins with the given prefix is on its way (the sync
+    // engine's untilSent). A submission waits for it before it sends the chosen answers: an older answer
+    // still on its way would otherwise land after them and be the one graded.
+    using UntilSent = std::function<QCoro::Task<>(QString keyPrefix)>;
+    void setUntilSent(UntilSent wait) { m_untilSent = std::move(wait); }
 
     const AttemptStart& attempt() const { return m_attempt; }
 
@@ -121,6 +126,7 @@ private:
     std::shared_ptr<Clock> m_clock;
     QString m_owner;
     std::function<void()> m_onAnswerQueued;
+    UntilSent m_untilSent;
     std::unique_ptr<ClockTimer> m_timer;
     bool m_ended = false;
     // Monotonic, so a clock turned back cannot hold the time-up retries off.

@@ -9,7 +9,8 @@
 namespace zorvi {
 
 // The id of the student signed in through the student sign-in; none otherwise. The root view's session
-// effect makes it the outbox owner ("student:<id>") in student mode.
+// effect gives the outbox its owner ("student", the scope's) in student mode only while a student is
+// signed in.
 extern const Provider<std::optional<qint64>> currentStudentIdProvider;
 
 }  // namespace zorvi

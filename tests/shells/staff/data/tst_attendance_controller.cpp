@@ -1,11 +1,12 @@
 // The attendance controller against the fake backend and the real outbox: the day's stored marks as a locked
 // baseline, the marking and time rules, the batch as the server receives it, a later save replacing a batch
-// that has not left, and delivery once after an outage.
+// that has not left (also after the register was left and opened again), and delivery once after an outage.
 
 #include <QtTest>
 
 #include "shells/staff/data/attendance_controller.h"
 #include "shells/staff/data/attendance_export.h"
+#include "tests/core/db/db_test_util.h"
 #include "tests/shells/staff/attendance_rig.h"
 
 using namespace Qt::StringLiterals;
@@ -226,6 +227,72 @@ private Q_SLOTS:
         QCOMPARE(rig.pendingRows(), 0);
         rig.flush();
         QCOMPARE(rig.marks.appliedCount(), 1);
+    }
+
+    // The register saved offline, left and opened again: the waiting batch's students show saved (locked,
+    // with their marks), and the next save replaces the batch with all of them plus the new mark.
+    void reopenedRegisterKeepsTheWaitingBatch() {
+        AttendanceRig rig;
+        rig.serveRoster(threeStudents());
+        rig.serveRecords(Json::array());
+        rig.marks.setDown(true);
+        std::weak_ptr<AttendanceController> first;
+        {
+            Watched w(rig);
+            first = w.controller();
+            w.controller()->setStatus(5, u"Present"_s);
+            w.controller()->setStatus(9, u"Absent"_s);
+            QCoro::waitFor(w.controller()->saveNow(std::nullopt));
+        }
+        QTRY_VERIFY(first.expired());
+        QTRY_VERIFY(rig.marks.attemptCount() >= 1);
+        QTRY_VERIFY(!rig.container->read(syncEngineProvider)->isDraining());
+        QCOMPARE(rig.pendingRows(), 1);
+
+        Watched again(rig);
+        auto c = again.controller();
+        QCOMPARE(again.state().phase, AttendancePhase::Ready);
+        QCOMPARE(again.state().entries,
+                 (QList<AttendanceEntry>{{5, u"Present"_s, u"08:10:30"_s}, {9, u"Absent"_s, std::nullopt}}));
+        QVERIFY(c->isLocked(5) && c->isLocked(9) && !c->isLocked(14));
+        QVERIFY(!c->setStatus(9, u"Present"_s));
+        QVERIFY(c->setStatus(14, u"Late"_s));
+        rig.clock->setNow(QDateTime(QDate(2025, 3, 4), QTime(8, 40, 0)));
+        QCoro::waitFor(c->saveNow(std::nullopt));
+        QTRY_VERIFY(!rig.container->read(syncEngineProvider)->isDraining());
+        QCOMPARE(rig.pendingRows(), 1);
+
+        rig.marks.setDown(false);
+        rig.flush();
+        QTRY_COMPARE(rig.marks.appliedCount(), 1);
+        QCOMPARE(QString::fromStdString(rig.marks.lastApplied()["records"].dump()),
+                 uR"([{"student_id":5,"status":"Present","check_in_time":"08:10:30"},)"
+                 uR"({"student_id":9,"status":"Absent","check_in_time":null},)"
+                 uR"({"student_id":14,"status":"Late","check_in_time":"08:40:00"}])"_s);
+        QCOMPARE(rig.pendingRows(), 0);
+    }
+
+    // A student the server already holds a mark for keeps the stored mark, even when a waiting batch has one.
+    void storedMarkWinsOverAWaitingOne() {
+        AttendanceRig rig;
+        rig.serveRoster(threeStudents());
+        rig.marks.setDown(true);
+        const QString key = AttendanceController::dedupeKey(kKey.className, kKey.date);
+        const Json payload{{"user_id", 12},
+                           {"class_name", "JSS 1A"},
+                           {"date", "2025-03-04"},
+                           {"records",
+                            {{{"student_id", 5}, {"status", "Late"}, {"check_in_time", "08:20:00"}},
+                             {{"student_id", 14}, {"status", "Present"}, {"check_in_time", "08:05:00"}},
+                             {{"student_id", 77}, {"status", "Present"}, {"check_in_time", nullptr}}}}};
+        QVERIFY(
+            await(rig.outbox()->enqueue(key, u"/attendance/mark"_s, true, key, payload, u"staff"_s, rig.owner())).ok());
+        rig.serveRecords(Json::array({storedRecord(1, 5, "Ada", "2025-03-04", "Present", "07:55:00")}));
+        Watched w(rig);
+        QCOMPARE(w.state().entries,
+                 (QList<AttendanceEntry>{{5, u"Present"_s, u"07:55:00"_s}, {14, u"Present"_s, u"08:05:00"_s}}));
+        QCOMPARE(w.controller()->unsavedCount(), 1);
+        QVERIFY(w.controller()->isLocked(14));
     }
 
     // A batch whose reply is lost is sent again under its own key and applied once.

@@ -1,6 +1,7 @@
 // Score entry through the outbox against the fake backend and a real database: what a whole-class batch
 // holds after a visit, the autosave's quiet period on the test clock, saving now, closing with edits due,
-// single-student saves, and what the save report says for each fate of the queued entry.
+// single-student saves, scores still waiting in the outbox when the class or the student is opened again, and
+// what the save report says for each fate of the queued entry.
 
 #include <QtTest>
 #include <atomic>
@@ -154,6 +155,16 @@ struct ClassEntry {
         return QTest::qWaitFor([this] { return state().phase == ResultsPhase::ready; }, 10000);
     }
     void set(qint64 student, double exam) { controller()->updateScore(student, ResultScores{.exam = exam}); }
+    // Leaves the class (its controller goes) and opens it again.
+    bool reopen() {
+        const std::shared_ptr<ResultsController> left = controller();
+        watch = {};
+        if (!QTest::qWaitFor([&left] { return left->isDisposed(); })) {
+            return false;
+        }
+        watch = rig.container->listen(resultsControllerProvider(kClass), [](const ResultsState&) {});
+        return controller() != left && waitReady();
+    }
 };
 
 }  // namespace
@@ -264,6 +275,13 @@ private Q_SLOTS:
             << QByteArray("[]") << u"2=7 1=20 autosave 1=0 autosave"_s << u"1:0 2:7"_s;
         QTest::newRow("cleared while its batch waits, nothing else")
             << QByteArray("[]") << u"1=20 autosave 1=0 autosave"_s << u"1:0"_s;
+        // A batch still waiting when the class is opened again shows over the server's scores and goes on.
+        QTest::newRow("reopened with its batch waiting") << QByteArray(R"([{"student_id":1,"exam":30}])")
+                                                         << u"1=45 autosave reopen 2=14 autosave"_s << u"1:45 2:14"_s;
+        QTest::newRow("reopened, then the waiting score cleared")
+            << QByteArray("[]") << u"1=20 autosave reopen 1=0 autosave"_s << u"1:0"_s;
+        QTest::newRow("a single student's waiting save shows in the class")
+            << QByteArray(R"([{"student_id":3,"exam":30}])") << u"single:3=55 reopen 2=14 autosave"_s << u"2:14 3:55"_s;
     }
     void batchContents() {
         QFETCH(QByteArray, saved);
@@ -276,6 +294,17 @@ private Q_SLOTS:
         for (const QString& step : steps.split(u' ')) {
             if (step == u"autosave"_s) {
                 rig.advance(ResultsController::kAutosaveDelay);
+            } else if (step == u"reopen"_s) {
+                QVERIFY(entry.reopen());
+            } else if (step.startsWith(u"single:"_s)) {
+                const QStringList score = step.mid(7).split(u'=');
+                const ResultRow row{score[0].toLongLong(), kClass.subject, kClass.term, kClass.session};
+                const QString key = ResultSingleController::saveKey(row);
+                const Json payload{{"entries", Json::array({row.copyWith({.exam = score[1].toDouble()}).toJson()})}};
+                QVERIFY(
+                    await(rig.container->read(outboxRepositoryProvider)
+                              ->enqueue(key, u"/results/batch"_s, true, key, payload, u"staff"_s, u"user:5"_s, true))
+                        .ok());
             } else if (step == u"deliver"_s) {
                 rig.setOnline(true);
                 QTRY_VERIFY(rig.rows(kBatchKey).isEmpty());

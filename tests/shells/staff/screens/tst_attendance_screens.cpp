@@ -343,13 +343,60 @@ private Q_SLOTS:
         QTRY_VERIFY(int(s.rig.backend.requests("GET", u"/attendance/all"_s).size()) > listsBefore);
         QVERIFY(bayo->saveButton()->isEnabled());
 
-        // Nothing changed still asks; a refusal shows the server's words.
+        // Nothing changed: nothing is sent, and nothing claims an update. A refusal shows the server's words.
         s.rig.backend.on("PUT", u"/attendance/update/*"_s,
                          FakeReply::json(R"({"success":false,"message":"The term is closed."})"));
         QTest::mouseClick(bayo->header(), Qt::LeftButton);
         QTest::mouseClick(bayo->saveButton(), Qt::LeftButton);
+        QCOMPARE(s.snacks->currentText(), u"No changes to save."_s);
+        QVERIFY(s.rig.backend.requests("PUT", u"/attendance/update/32"_s).isEmpty());
+        bayo->statusPicker()->setCurrentText(u"Absent"_s);
+        QTest::mouseClick(bayo->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(s.snacks->currentText(), u"The term is closed."_s);
-        QCOMPARE(s.rig.backend.requests("PUT", u"/attendance/update/32"_s).first().body, QByteArray("{}"));
+        QCOMPARE(s.rig.backend.requests("PUT", u"/attendance/update/32"_s).first().body,
+                 QByteArray(R"({"status":"Absent"})"));
+    }
+
+    // A correction undone: Present to Absent, saved, then back to Present, saved. Each save compares with
+    // the record as last stored, so the second one is sent too and the server ends with Present.
+    void undoneCorrectionIsSent() {
+        Screen s;
+        auto status = std::make_shared<std::pair<std::mutex, std::string>>();
+        status->second = "Present";
+        s.rig.backend.on("GET", u"/attendance/all"_s, [status](const RecordedRequest&) {
+            std::lock_guard lock(status->first);
+            const Json records = Json::array({storedRecord(31, 5, "Ada Obi", "2025-03-03", status->second)});
+            return FakeReply::json(QByteArray::fromStdString(Json{{"success", true}, {"records", records}}.dump()));
+        });
+        s.rig.backend.on("PUT", u"/attendance/update/31"_s, [status](const RecordedRequest& request) {
+            const Json body = Json::parse(request.body.toStdString());
+            std::lock_guard lock(status->first);
+            if (body.contains("status")) {
+                status->second = body["status"].get<std::string>();
+            }
+            return FakeReply::json(R"({"success":true})");
+        });
+        auto* update = s.tab<AttendanceUpdateScreen>(AttendanceScreen::Tab::Update);
+        QTRY_COMPARE(update->editors().size(), 1);
+        AttendanceRecordEditor* ada = update->editor(31);
+        QTest::mouseClick(ada->header(), Qt::LeftButton);
+
+        const auto save = [&](const QString& choice) {
+            const qsizetype lists = s.rig.backend.requests("GET", u"/attendance/all"_s).size();
+            s.snacks->hideCurrent();
+            ada->statusPicker()->setCurrentText(choice);
+            QTest::mouseClick(ada->saveButton(), Qt::LeftButton);
+            QTRY_COMPARE(s.snacks->currentText(), u"Attendance updated."_s);
+            QTRY_VERIFY(s.rig.backend.requests("GET", u"/attendance/all"_s).size() > lists);
+        };
+        save(u"Absent"_s);
+        QTRY_COMPARE(ada->record().status, u"Absent"_s);
+        save(u"Present"_s);
+        const QList<RecordedRequest> puts = s.rig.backend.requests("PUT", u"/attendance/update/31"_s);
+        QCOMPARE(puts.size(), 2);
+        QCOMPARE(puts[1].body, QByteArray(R"({"status":"Present"})"));
+        std::lock_guard lock(status->first);
+        QCOMPARE(status->second, std::string("Present"));
     }
 
     void manualCheckout_data() {

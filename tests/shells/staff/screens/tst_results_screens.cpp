@@ -25,6 +25,7 @@
 #include "shells/staff/screens/results/results_single_entry_screen.h"
 #include "shells/staff/screens/results/score_fields.h"
 #include "shells/staff/widgets/picker_slot.h"
+#include "tests/core/db/db_test_util.h"
 #include "tests/shells/staff/rig_window.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/text_fit.h"
@@ -350,6 +351,77 @@ private Q_SLOTS:
         QCOMPARE(sent["entries"].size(), size_t(1));
         QCOMPARE(sent["entries"][0]["student_id"].get<qint64>(), 112);
         QCOMPARE(sent["entries"][0]["exam"].get<double>(), 33.0);
+    }
+
+    // "Load current score": a reply that cannot be read ends the load with its message; a save of the
+    // student still waiting in the outbox shows over the server's row.
+    void singleStudentLoadShowsWhatWaits() {
+        Screen s;
+        s.rig.backend.on("GET", u"/results/class/JSS%201A/scores"_s,
+                         FakeReply::json(scoresReply(Json::array({{{"student_id", 112}, {"exam", "ten"}}}))));
+        auto* single = s.tab<ResultsSingleEntryScreen>(ResultsScreen::Tab::single);
+        QTRY_VERIFY(single->classSlot()->dropDown()->isVisible());
+        pick(single->classSlot()->dropDown(), u"JSS 1A"_s);
+        QTRY_VERIFY(single->studentSlot()->dropDown()->items().size() == 40);
+        pick(single->studentSlot()->dropDown(), u"Lanre Okafor"_s);
+        QTRY_VERIFY(single->subjectSlot()->dropDown()->isVisible());
+        pick(single->subjectSlot()->dropDown(), u"Maths"_s);
+        QTest::mouseClick(single->loadButton(), Qt::LeftButton);
+        QTRY_COMPARE(s.snacks->currentText(), u"The server sent a score row that could not be read."_s);
+        QVERIFY(single->loadButton()->isEnabled());
+        QVERIFY(!single->entryCard()->isVisible());
+
+        s.rig.backend.on("GET", u"/results/class/JSS%201A/scores"_s,
+                         FakeReply::json(scoresReply(Json::array({{{"student_id", 112}, {"exam", 30}}}))));
+        const ResultRow waiting{
+            .studentId = 112, .subject = u"Maths"_s, .term = u"First Term"_s, .session = u"2025/2026"_s, .exam = 45};
+        const QString key = ResultSingleController::saveKey(waiting);
+        const auto outbox = s.rig.container->read(outboxRepositoryProvider);
+        QVERIFY(await(outbox->enqueue(key, u"/results/batch"_s, true, key, Json{{"entries", {waiting.toJson()}}},
+                                      u"staff"_s, s.rig.container->read(outboxOwnerProvider), true))
+                    .ok());
+        QTest::mouseClick(single->loadButton(), Qt::LeftButton);
+        QTRY_VERIFY(single->entryCard()->isVisible());
+        QCOMPARE(single->scoreFields()->field(u"exam"_s)->text(), u"45"_s);
+    }
+
+    // A profile that could not be loaded: the fields hold the default maxima and the teacher is told, with
+    // "Try again"; the failure is not kept, so the class opened again asks for the profile again.
+    void profileFailureIsToldAndAskedAgain() {
+        Screen s;
+        const QString profilePath = u"/results/admin/profile/by-class/JSS%201A"_s;
+        s.rig.backend.on("GET", profilePath, FakeReply::json(503, R"({"success":false,"message":"Busy."})"));
+        const auto openBatch = [&s]() -> ResultsBatchView* {
+            auto* batch = s.tab<ResultsBatchEntryScreen>(ResultsScreen::Tab::batch);
+            if (!batch || !QTest::qWaitFor([batch] { return batch->classPicker()->isVisible(); })) {
+                return nullptr;
+            }
+            pick(batch->classPicker(), u"JSS 1A"_s);
+            if (!QTest::qWaitFor([batch] { return batch->subjectPicker()->isVisible(); })) {
+                return nullptr;
+            }
+            pick(batch->subjectPicker(), u"Maths"_s);
+            return batch->batchView();
+        };
+        ResultsBatchView* view = openBatch();
+        QVERIFY(view);
+        auto* banner = view->findChild<ProfileFallbackBanner*>(u"profileFallbackBanner"_s);
+        QVERIFY(banner);
+        QTRY_VERIFY(banner->isVisible());
+        QVERIFY2(banner->text().contains(u"could not be loaded"_s), qPrintable(banner->text()));
+        QVERIFY(banner->text().contains(u"default maximum marks"_s));
+        const qsizetype asked = s.rig.backend.requests("GET", profilePath).size();
+
+        QVERIFY(s.tab<ResultsSingleEntryScreen>(ResultsScreen::Tab::single));
+        view = openBatch();
+        QVERIFY(view);
+        QTRY_VERIFY(s.rig.backend.requests("GET", profilePath).size() > asked);
+
+        s.rig.backend.on("GET", profilePath, FakeReply::json(404, R"({"success":false,"message":"No profile."})"));
+        banner = view->findChild<ProfileFallbackBanner*>(u"profileFallbackBanner"_s);
+        QTRY_VERIFY(banner->isVisible());
+        QTest::mouseClick(banner->findChild<QPushButton*>(), Qt::LeftButton);
+        QTRY_VERIFY(!banner->isVisible());
     }
 
     void studentReportExport() {

@@ -1,6 +1,7 @@
 // The attempt controller against a fake school (over HTTP) and the real outbox and sync engine: loading,
 // the countdown on the test clock, answers queued in the order chosen, submission with the answer sync,
-// the time-up submission retried while offline, re-entering an attempt whose answers are still queued,
+// the time-up submission retried while offline, re-entering an attempt whose answers are still queued, an
+// answer replaced while on its way never landing after the newer one,
 // and answers that reach the server once whatever statement of the database fails.
 
 #include <QtTest>
@@ -24,7 +25,7 @@ using zorvi::test::RecordedRequest;
 namespace {
 
 constexpr qint64 kAttempt = 12;
-const QString kOwner = u"student:7"_s;
+const QString kOwner = u"student"_s;
 
 QString attemptPath(const char* what) {
     return u"/admin/cbt/attempts/"_s + QString::number(kAttempt) + u'/' + QString::fromLatin1(what);
@@ -55,6 +56,26 @@ struct School {
     int submits = 0;  // submissions accepted as the first
     Answers answersAtSubmission;
     QByteArray submitReply = R"({"success": true, "analysis": {"score": 2, "total": 3, "missed": []}})";
+    // "<question>:<letter>" of every answer request, in arrival order.
+    QStringList answerPosts;
+    // The next answer request waits for this gate; then its connection is lost, or it is applied.
+    std::shared_ptr<test::Gate> holdNextAnswer;
+    bool heldAnswerLost = false;
+    // The held answer while it waits; a sync arriving meanwhile is applied, then lets the held answer land
+    // and waits for it (as a slow network would), so an answer overtaken by the sync lands last.
+    std::shared_ptr<test::Gate> holding;
+    std::shared_ptr<test::Gate> heldApplied = std::make_shared<test::Gate>();
+
+    // An answer's letter under the idempotency key, applied once per key.
+    void applyAnswer(const RecordedRequest& request) {
+        const QByteArray key = request.header("idempotency-key");
+        if (!appliedKeys.contains(key)) {
+            appliedKeys.insert(key);
+            const Json body = Json::parse(request.body.toStdString());
+            answers[body.at("question_id").get<qint64>()] =
+                QString::fromStdString(body.at("chosen_option").get<std::string>());
+        }
+    }
 
     void install(test::FakeBackend& backend) {
         backend.on("GET", attemptPath("questions"), [this](const RecordedRequest&) {
@@ -71,34 +92,59 @@ struct School {
             return FakeReply::json(QByteArray::fromStdString(Json{{"success", true}, {"questions", questions}}.dump()));
         });
         backend.on("POST", attemptPath("answer"), [this](const RecordedRequest& request) {
+            const Json body = Json::parse(request.body.toStdString());
+            std::shared_ptr<test::Gate> gate;
+            bool lost = false;
+            {
+                std::lock_guard lock(mutex);
+                answerPosts << QString::number(body.at("question_id").get<qint64>()) + u':' +
+                                   QString::fromStdString(body.at("chosen_option").get<std::string>());
+                gate = std::exchange(holdNextAnswer, nullptr);
+                lost = heldAnswerLost;
+                holding = gate;
+            }
+            if (gate) {
+                gate->wait();
+            }
             std::lock_guard lock(mutex);
+            if (gate) {
+                holding.reset();
+                if (lost) {
+                    return dropped();
+                }
+            }
             if (offline) {
                 return dropped();
             }
             if (submitted) {
                 return rejection(409, u"Attempt already submitted."_s);
             }
-            const QByteArray key = request.header("idempotency-key");
-            if (!appliedKeys.contains(key)) {
-                appliedKeys.insert(key);
-                const Json body = Json::parse(request.body.toStdString());
-                answers[body.at("question_id").get<qint64>()] =
-                    QString::fromStdString(body.at("chosen_option").get<std::string>());
+            applyAnswer(request);
+            if (gate) {
+                heldApplied->release();
             }
             return FakeReply::ok();
         });
         backend.on("POST", attemptPath("sync"), [this](const RecordedRequest& request) {
-            std::lock_guard lock(mutex);
-            if (offline) {
-                return dropped();
+            std::shared_ptr<test::Gate> overtaken;
+            {
+                std::lock_guard lock(mutex);
+                if (offline) {
+                    return dropped();
+                }
+                syncs.append(Json::parse(request.body.toStdString()));
+                if (!syncRejection.isEmpty()) {
+                    return rejection(409, syncRejection);
+                }
+                for (const Json& answer : syncs.last().at("answers")) {
+                    answers[answer.at("question_id").get<qint64>()] =
+                        QString::fromStdString(answer.at("chosen_option").get<std::string>());
+                }
+                overtaken = holding;
             }
-            syncs.append(Json::parse(request.body.toStdString()));
-            if (!syncRejection.isEmpty()) {
-                return rejection(409, syncRejection);
-            }
-            for (const Json& answer : syncs.last().at("answers")) {
-                answers[answer.at("question_id").get<qint64>()] =
-                    QString::fromStdString(answer.at("chosen_option").get<std::string>());
+            if (overtaken) {
+                overtaken->release();
+                heldApplied->wait();
             }
             return FakeReply::ok();
         });
@@ -127,6 +173,16 @@ struct School {
         std::lock_guard lock(mutex);
         return answers;
     }
+    // The next answer request is held until the gate opens; then its connection is lost, or it is applied.
+    void holdAnswer(std::shared_ptr<test::Gate> gate, bool lost) {
+        std::lock_guard lock(mutex);
+        holdNextAnswer = std::move(gate);
+        heldAnswerLost = lost;
+    }
+    int postsOf(const QString& answer) {
+        std::lock_guard lock(mutex);
+        return int(answerPosts.count(answer));
+    }
 };
 
 // The outbox rig with the school, the student repository and the attempt's own clock.
@@ -152,6 +208,7 @@ struct Rig : test::EngineRig {
         auto controller = std::make_shared<AttemptController>(std::move(attempt), students, repo, clock, owner);
         SyncEngine* sync = engine.get();
         controller->setOnAnswerQueued([sync] { sync->requestFlush(); });
+        controller->setUntilSent([sync](QString prefix) { return sync->untilSent(std::move(prefix)); });
         for (int tries = 0; tries < 3; ++tries) {
             QCoro::waitFor(controller->load());
             if (controller->state().phase != AttemptPhase::Failed) {
@@ -159,6 +216,20 @@ struct Rig : test::EngineRig {
             }
         }
         return controller;
+    }
+
+    // Answer B to question 1 is on its way (its request held at the school until the gate opens; then its
+    // connection is lost, or it lands) and C has been chosen since: queued behind it.
+    std::shared_ptr<AttemptController> openWithAnswerOnItsWay(std::shared_ptr<test::Gate> gate, bool lost) {
+        engine->setShellScope(u"student"_s);
+        auto controller = open();
+        school.holdAnswer(gate, lost);
+        controller->choose(1, u"B"_s);
+        if (!QTest::qWaitFor([&gate] { return gate->isReached(); })) {
+            return nullptr;
+        }
+        controller->choose(1, u"C"_s);
+        return writesDone(*controller) ? controller : nullptr;
     }
 
     static bool writesDone(AttemptController& controller) {
@@ -454,6 +525,47 @@ private Q_SLOTS:
         const QList<OutboxRow> rows = rig.rows();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].label, u"attempt:123:q:1"_s);
+        c->dispose();
+    }
+
+    // B is on its way when the connection drops; C is chosen meanwhile. B comes back beside C and is dropped,
+    // so after the reconnection the school grades C, and B is not sent again.
+    void answerReplacedWhileOnItsWayIsNeverSentAgain() {
+        Rig rig;
+        auto gate = std::make_shared<test::Gate>();
+        auto c = rig.openWithAnswerOnItsWay(gate, true);
+        QVERIFY(c);
+        rig.school.setOffline(true);
+        gate->release();
+        QCoro::waitFor(test::untilIdle(rig.engine.get()));
+        QCOMPARE(rig.queued(), (QList<std::pair<qint64, QString>>{{1, u"C"_s}}));
+
+        // Qt may repeat a request once by itself when a kept-alive connection drops: counted from here.
+        const int postsOfB = rig.school.postsOf(u"1:B"_s);
+        rig.school.setOffline(false);
+        QCoro::waitFor(c->submit());
+        QCOMPARE(phaseOf(*c), kSubmitted);
+        QCOMPARE(rig.school.answersAtSubmission, (Answers{{1, u"C"_s}}));
+        QCOMPARE(rig.school.postsOf(u"1:B"_s), postsOfB);
+        c->dispose();
+    }
+
+    // B is still on its way when the student submits after choosing C: the submission waits until B has
+    // landed, so the sync's C comes after it and is graded, even on a network that lets B arrive late.
+    void submissionWaitsForAnAnswerOnItsWay() {
+        Rig rig;
+        auto gate = std::make_shared<test::Gate>();
+        auto c = rig.openWithAnswerOnItsWay(gate, false);
+        QVERIFY(c);
+        // Waiting for the engine opens the gate: B lands while the submission waits.
+        SyncEngine* engine = rig.engine.get();
+        c->setUntilSent([engine, gate](QString prefix) {
+            gate->release();
+            return engine->untilSent(std::move(prefix));
+        });
+        QCoro::waitFor(c->submit());
+        QCOMPARE(phaseOf(*c), kSubmitted);
+        QCOMPARE(rig.school.answersAtSubmission, (Answers{{1, u"C"_s}}));
         c->dispose();
     }
 

@@ -39,8 +39,8 @@ struct StudentWindowRig {
     QWidget window;
     std::weak_ptr<ApiClient> client;
 
-    // The outbox belongs to "student:<studentId>".
-    StudentWindowRig(QDateTime now, qint64 studentId) : clock(std::make_shared<TestClock>(std::move(now))) {
+    // The outbox belongs to the student scope ("student").
+    explicit StudentWindowRig(QDateTime now) : clock(std::make_shared<TestClock>(std::move(now))) {
         applyThemeOnce();
         if (!backend.start() || !elsewhere.start()) {
             qFatal("the fake backend did not start");
@@ -57,7 +57,7 @@ struct StudentWindowRig {
             reachabilityProvider.overrideWithValue(std::shared_ptr<Reachability>(std::make_shared<FakeReachability>())),
             clockProvider.overrideWithValue(std::shared_ptr<Clock>(clock)),
         });
-        container->read(outboxOwnerProvider.controller())->set(u"student:"_qs + QString::number(studentId));
+        container->read(outboxOwnerProvider.controller())->set(u"student"_qs);
         container->read(currentShellScopeProvider.controller())->set(u"student"_qs);
     }
 

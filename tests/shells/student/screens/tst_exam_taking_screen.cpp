@@ -63,7 +63,7 @@ QByteArray png(QColor color) {
 // A student's world: the fake school, a second host for outside images, the real outbox, a test clock, a
 // stored token, and a router with the exam list and the exam page in a window.
 struct ExamRig : StudentWindowRig {
-    ExamRig() : StudentWindowRig(QDateTime(QDate(2025, 3, 4), QTime(10, 0)), 7) {
+    ExamRig() : StudentWindowRig(QDateTime(QDate(2025, 3, 4), QTime(10, 0))) {
         backend.setFallback(FakeReply::ok());
         backend.on("GET", kQuestions,
                    FakeReply::json(questionsReply(elsewhere.baseUrl().toString() + u"/img/far.png"_s)));

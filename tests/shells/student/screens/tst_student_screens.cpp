@@ -101,7 +101,7 @@ FakeReply heldJson(QByteArray body) {
 struct StudentRig : StudentWindowRig {
     SnackBarHost* snacks = nullptr;
 
-    explicit StudentRig(bool signedIn = true) : StudentWindowRig(QDateTime(QDate(2026, 3, 4), QTime(10, 0)), 14) {
+    explicit StudentRig(bool signedIn = true) : StudentWindowRig(QDateTime(QDate(2026, 3, 4), QTime(10, 0))) {
         if (signedIn) {
             signInStudent(*container, kStudent);
         }
@@ -498,8 +498,7 @@ private Q_SLOTS:
         auto outbox = rig.container->read(outboxRepositoryProvider);
         for (int i = 1; i <= pending; ++i) {
             const QString key = u"attempt:5:q:"_s + QString::number(i);
-            QVERIFY(
-                await(outbox->enqueue(key, u"/x"_s, true, key, Json::object(), u"student"_s, u"student:14"_s)).ok());
+            QVERIFY(await(outbox->enqueue(key, u"/x"_s, true, key, Json::object(), u"student"_s, u"student"_s)).ok());
         }
         rig.container->invalidate(pendingCountProvider);
         rig.show();
@@ -518,7 +517,7 @@ private Q_SLOTS:
         QTest::mouseClick(rig.dialog<AlertDialog>()->action(u"Log out"_s), Qt::LeftButton);
         QTRY_VERIFY(!rig.container->read(currentStudentProvider));
         QVERIFY(!rig.container->read(studentModeProvider));
-        QCOMPARE(*await(outbox->pendingCount(u"student"_s, u"student:14"_s)).value, pending);
+        QCOMPARE(*await(outbox->pendingCount(u"student"_s, u"student"_s)).value, pending);
     }
 
     // Without a current student only a spinner shows; the app bar still leads to practice.

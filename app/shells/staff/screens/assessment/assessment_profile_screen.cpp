@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/api/readable_result.h"
 #include "core/auth/router/router.h"
 #include "core/ui/alert_dialog.h"
 #include "core/ui/banner.h"
@@ -340,7 +341,8 @@ QCoro::Task<> AssessmentProfileScreen::loadSections() {
     m_sectionsError.reset();
     updatePage();
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    const ApiResult<AssessmentSections> result = co_await repository->loadAssessmentSections();
+    auto loading = readableResult(repository->loadAssessmentSections());
+    const ApiResult<AssessmentSections> result = co_await loading;
     if (!self) {
         co_return;
     }
@@ -491,7 +493,8 @@ QCoro::Task<> AssessmentProfileScreen::loadProfile(QString key) {
     m_editorNotice.clear();
     updatePage();
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    const ApiResult<AssessmentProfile> result = co_await repository->loadSectionProfile(key);
+    auto loading = readableResult(repository->loadSectionProfile(key));
+    const ApiResult<AssessmentProfile> result = co_await loading;
     if (!self) {
         co_return;
     }
@@ -567,7 +570,8 @@ QCoro::Task<> AssessmentProfileScreen::loadFreezes() {
     m_freezesLoading = true;
     updateFreezesCard();
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    const ApiResult<QList<AssessmentFreeze>> result = co_await repository->listAssessmentFreezes();
+    auto loading = readableResult(repository->listAssessmentFreezes());
+    const ApiResult<QList<AssessmentFreeze>> result = co_await loading;
     if (!self) {
         co_return;
     }

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/api/api_result.h"
+#include "core/api/readable_result.h"
 #include "shells/staff/screens/qr/qr_pieces.h"
 
 namespace zorvi {
@@ -21,7 +22,8 @@ template <typename Result>
 QCoro::Task<> runQrBulkAction(QPointer<QWidget> tab, ProviderContainer* container, std::function<void(bool)> setBusy,
                               QCoro::Task<ApiResult<Result>> request, std::function<QString(const Result&)> summary) {
     setBusy(true);
-    const ApiResult<Result> result = co_await request;
+    QCoro::Task<ApiResult<Result>> readable = readableResult(std::move(request));
+    const ApiResult<Result> result = co_await readable;
     if (!tab) {
         co_return;
     }

@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "core/api/readable_result.h"
 #include "core/desktop/desktop_providers.h"
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
@@ -335,8 +336,8 @@ QCoro::Task<> QrGenerateTab::generate() {
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
     m_busy = true;
     updateControls();
-    QCoro::Task<ApiResult<QrGenerateResult>> generating =
-        repository->qrGenerate({.studentIds = std::move(ids), .resendFailed = m_resendFailed->isChecked()});
+    QCoro::Task<ApiResult<QrGenerateResult>> generating = readableResult(
+        repository->qrGenerate({.studentIds = std::move(ids), .resendFailed = m_resendFailed->isChecked()}));
     ApiResult<QrGenerateResult> result = co_await generating;
     if (!self) {
         co_return;

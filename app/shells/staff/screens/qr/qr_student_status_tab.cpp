@@ -8,6 +8,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/api/readable_result.h"
 #include "core/desktop/desktop_providers.h"
 #include "core/platform/platform_providers.h"
 #include "core/ui/button.h"
@@ -295,7 +296,7 @@ QCoro::Task<> QrStudentStatusTab::resend() {
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
     m_busy = true;
     updateControls();
-    QCoro::Task<ApiResult<QrResendResult>> resending = repository->qrResend({studentId});
+    QCoro::Task<ApiResult<QrResendResult>> resending = readableResult(repository->qrResend({studentId}));
     const ApiResult<QrResendResult> result = co_await resending;
     if (!self) {
         co_return;
@@ -372,7 +373,7 @@ QCoro::Task<> QrStudentStatusTab::deleteCode() {
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
     m_busy = true;
     updateControls();
-    QCoro::Task<ApiResult<QrDeleteResult>> deleting = repository->qrDelete(studentId);
+    QCoro::Task<ApiResult<QrDeleteResult>> deleting = readableResult(repository->qrDelete(studentId));
     const ApiResult<QrDeleteResult> result = co_await deleting;
     if (!self) {
         co_return;

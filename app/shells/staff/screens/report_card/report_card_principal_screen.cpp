@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/api/readable_result.h"
 #include "core/auth/auth_providers.h"
 #include "core/desktop/desktop_providers.h"
 #include "core/format/text_format.h"
@@ -524,7 +525,7 @@ QCoro::Task<> ReportCardPrincipalScreen::approve() {
     updateEnabled();
     QPointer<ReportCardPrincipalScreen> self(this);
     std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    QCoro::Task<ApiResult<ReportCardApprovalResult>> call = repository->approveReportCard(input);
+    QCoro::Task<ApiResult<ReportCardApprovalResult>> call = readableResult(repository->approveReportCard(input));
     const ApiResult<ReportCardApprovalResult> result = co_await call;
     if (!self) {
         co_return;

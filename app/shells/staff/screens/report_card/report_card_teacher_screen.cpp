@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/api/readable_result.h"
 #include "core/auth/auth_providers.h"
 #include "core/desktop/desktop_providers.h"
 #include "core/format/text_format.h"
@@ -716,7 +717,7 @@ QCoro::Task<> ReportCardTeacherScreen::loadStudent() {
     }
     const QList<ResultRow> rows = results.data();
     QCoro::Task<ApiResult<ReportCardContext>> contextCall =
-        fetchReportCardContext(api, student.id, termSession.term, termSession.session);
+        readableResult(fetchReportCardContext(api, student.id, termSession.term, termSession.session));
     const ApiResult<ReportCardContext> context = co_await contextCall;
     if (!self) {
         co_return;

@@ -190,6 +190,9 @@ ResultsBatchView::ResultsBatchView(ProviderContainer& container, ClassScoresKey 
     m_saving->hide();
     stripRow->addWidget(m_saving);
     column->addWidget(strip);
+    auto* fallback = new ProfileFallbackBanner(m_container, m_key.className);
+    fallback->setContentsMargins(16, 0, 16, 8);
+    column->addWidget(fallback);
 
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);

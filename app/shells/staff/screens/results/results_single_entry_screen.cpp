@@ -14,6 +14,8 @@
 #include "core/auth/auth_providers.h"
 #include "core/desktop/desktop_providers.h"
 #include "core/platform/platform_providers.h"
+#include "core/sync/outbox_repository.h"
+#include "core/sync/sync_providers.h"
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
 #include "core/ui/card.h"
@@ -201,6 +203,7 @@ void ResultsSingleEntryScreen::showRoster(const AsyncValue<QList<ClassStudent>>&
 void ResultsSingleEntryScreen::watchClass() {
     m_rosterWatch = {};
     m_profileWatch = {};
+    delete m_profileFallback;
     m_roster.clear();
     if (!m_className) {
         m_studentSlot->clear();
@@ -209,6 +212,8 @@ void ResultsSingleEntryScreen::watchClass() {
     m_rosterWatch = m_container.listen(
         classRosterProvider(*m_className), [this](const AsyncValue<QList<ClassStudent>>& next) { showRoster(next); },
         true);
+    m_profileFallback = new ProfileFallbackBanner(m_container, *m_className);
+    m_entryCard->contentLayout()->insertWidget(1, m_profileFallback);
     m_profileWatch = m_container.listen(
         assessmentProfileProvider(*m_className),
         [this](const AsyncValue<AssessmentProfile>& next) {
@@ -293,8 +298,25 @@ QCoro::Task<> ResultsSingleEntryScreen::loadRow() {
     m_loading = true;
     updateActions();
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    auto fetching = repository->fetchClassScores(*m_className, subject, termText, sessionText);
-    const ApiResult<QList<ResultRow>> result = co_await fetching;
+    const std::shared_ptr<OutboxRepository> outbox = m_container.read(outboxRepositoryProvider);
+    const QString owner = m_container.read(outboxOwnerProvider);
+    const QString className = *m_className;
+    // A save of this student still waiting in the outbox (from this pane or the whole class) is newer than
+    // the server's row; it is read first, so a save delivered meanwhile is found in one or the other.
+    std::optional<ResultRow> waiting;
+    ApiResult<QList<ResultRow>> result{QList<ResultRow>()};
+    try {
+        auto reading = waitingScoreRows(outbox, owner, className, subject, termText, sessionText, {studentId});
+        const QHash<qint64, ResultRow> queued = co_await reading;
+        if (queued.contains(studentId)) {
+            waiting = queued.value(studentId);
+        }
+        auto fetching = repository->fetchClassScores(className, subject, termText, sessionText);
+        result = co_await fetching;
+    } catch (const std::exception& e) {
+        // An unreadable reply (or outbox) ends the load like any failure.
+        result = ApiResult<QList<ResultRow>>(ClientError{QString::fromUtf8(e.what())});
+    }
     if (!self) {
         co_return;
     }
@@ -308,11 +330,10 @@ QCoro::Task<> ResultsSingleEntryScreen::loadRow() {
     if (m_studentId != studentId || m_subject != subject) {
         co_return;
     }
-    std::optional<ResultRow> found;
+    std::optional<ResultRow> found = waiting;
     for (const ResultRow& row : result.data()) {
-        if (row.studentId == studentId) {
+        if (!found && row.studentId == studentId) {
             found = row;
-            break;
         }
     }
     setRow(found.value_or(

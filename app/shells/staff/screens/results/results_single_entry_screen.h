@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -20,6 +21,7 @@ class Card;
 class DropDown;
 class InlineRetry;
 class PickerSlot;
+class ProfileFallbackBanner;
 class ScoreFieldsPublic;
 class TermSessionPages;
 
@@ -82,6 +84,7 @@ private:
     QLabel* m_entrySubtitle = nullptr;
     QVBoxLayout* m_entryFields = nullptr;
     ScoreFieldsPublic* m_fields = nullptr;
+    QPointer<ProfileFallbackBanner> m_profileFallback;
     Button* m_save = nullptr;
     Button* m_export = nullptr;
     Subscription m_termWatch;

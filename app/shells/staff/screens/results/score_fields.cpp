@@ -5,11 +5,14 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QVBoxLayout>
 #include <cmath>
 
 #include "core/format/text_format.h"
+#include "core/ui/banner.h"
 #include "core/ui/status_pill.h"
 #include "core/ui/theme.h"
+#include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/widgets/row_flow_layout.h"
 
 namespace zorvi {
@@ -205,6 +208,41 @@ QString ScoreFieldsPublic::totalText() const {
 
 QString ScoreFieldsPublic::gradeText() const {
     return m_grade->isVisibleTo(this) ? m_grade->text() : QString();
+}
+
+ProfileFallbackBanner::ProfileFallbackBanner(ProviderContainer& container, QString className, QWidget* parent)
+    : QWidget(parent), m_container(container), m_className(std::move(className)) {
+    setObjectName(u"profileFallbackBanner"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_banner = new Banner(Banner::Kind::Warning, QString());
+    m_banner->setAction(u"Try again"_s);
+    connect(m_banner, &Banner::actionTriggered, this,
+            [this] { m_container.invalidate(assessmentProfileProvider(m_className)); });
+    column->addWidget(m_banner);
+    // A failure another screen met is not taken as the answer: this one asks again.
+    if (const AsyncValue<AssessmentProfile> known = m_container.read(assessmentProfileProvider(m_className));
+        known.hasError() && !known.isLoading()) {
+        m_container.invalidate(assessmentProfileProvider(m_className));
+    }
+    m_watch = m_container.listen(
+        assessmentProfileProvider(m_className), [this](const AsyncValue<AssessmentProfile>& next) { present(next); },
+        true);
+}
+
+ProfileFallbackBanner::~ProfileFallbackBanner() = default;
+
+QString ProfileFallbackBanner::text() const {
+    return m_banner->text();
+}
+
+void ProfileFallbackBanner::present(const AsyncValue<AssessmentProfile>& value) {
+    const bool failed = value.hasError() && !value.isLoading();
+    if (failed) {
+        m_banner->setText(u"The assessment profile of "_s + m_className + u" could not be loaded: "_s + value.error() +
+                          u" Scores are held to the default maximum marks until it loads."_s);
+    }
+    setVisible(failed);
 }
 
 }  // namespace zorvi

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QWidget>
 
+#include "core/providers/provider_container.h"
 #include "core/ui/text_field.h"
 #include "shells/staff/data/assessment_profile.h"
 #include "shells/staff/data/result_row.h"
@@ -11,6 +12,7 @@ class QLabel;
 
 namespace zorvi {
 
+class Banner;
 class RowFlowLayout;
 class StatusPill;
 
@@ -77,6 +79,26 @@ private:
     RowFlowLayout* m_flow = nullptr;
     QLabel* m_total = nullptr;
     StatusPill* m_grade = nullptr;
+};
+
+// Over the score fields of a class while its assessment profile could not be loaded: the fields then hold
+// scores to the default maxima, which the teacher is told, with "Try again" to ask for the profile again.
+// Hidden while the profile is loaded or loading. A failure already known when it is made is asked again.
+class ProfileFallbackBanner : public QWidget {
+    Q_OBJECT
+public:
+    ProfileFallbackBanner(ProviderContainer& container, QString className, QWidget* parent = nullptr);
+    ~ProfileFallbackBanner() override;
+
+    QString text() const;
+
+private:
+    void present(const AsyncValue<AssessmentProfile>& value);
+
+    ProviderContainer& m_container;
+    QString m_className;
+    Banner* m_banner = nullptr;
+    Subscription m_watch;
 };
 
 }  // namespace zorvi
