@@ -7,13 +7,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "core/api/api_client.h"
 #include "core/auth/auth_providers.h"
 #include "core/format/text_format.h"
+#include "core/ui/async_pager.h"
 #include "core/ui/button.h"
 #include "core/ui/card.h"
 #include "core/ui/circular_progress.h"
@@ -127,16 +127,18 @@ RankingAnalysisView::RankingAnalysisView(ProviderContainer& container, QString c
     setObjectName(u"RankingAnalysisView"_s);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_pages = new QStackedWidget;
+    m_pages = new AsyncPager;
     outer->addWidget(m_pages);
-    m_pages->addWidget(centredSpinner());
-    m_empty = new EmptyState(u"insights"_s, QString());
-    connect(m_empty, &EmptyState::actionTriggered, this, [this] { load(); });
-    m_pages->addWidget(m_empty);
+    auto* failure = new EmptyState(u"error_outline"_s, u"Could not load the analysis"_s);
+    failure->setAction(u"Try again"_s, u"refresh"_s);
+    connect(failure, &EmptyState::actionTriggered, this, [this] { load(); });
+    m_pages->setFailurePage(failure, [failure](const QString& message, bool) { failure->setMessage(message); });
+    m_empty = new EmptyState(u"insights"_s, u"No ranking data"_s);
+    m_pages->setEmptyPage(m_empty);
     m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_pages->addWidget(m_scroll);
+    m_pages->setContent(m_scroll);
     auto* refresh = new QShortcut(QKeySequence::Refresh, this);
     refresh->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refresh, &QShortcut::activated, this, [this] { load(); });
@@ -245,25 +247,16 @@ QCoro::Task<> RankingAnalysisView::loadSubjects(QPointer<RankingAnalysisView> se
 
 void RankingAnalysisView::render() {
     if (m_loading) {
-        m_pages->setCurrentIndex(0);
+        m_pages->showLoading();
         return;
     }
     if (m_error) {
-        m_empty->setIconName(u"error_outline"_s);
-        m_empty->setTitle(u"Could not load the analysis"_s);
-        m_empty->setMessage(*m_error);
-        m_empty->setAction(u"Try again"_s, u"refresh"_s)->show();
-        m_pages->setCurrentIndex(1);
+        m_pages->showFailure(*m_error);
         return;
     }
     if (m_ranking.isEmpty()) {
-        m_empty->setIconName(u"insights"_s);
-        m_empty->setTitle(u"No ranking data"_s);
         m_empty->setMessage(u"No ranking data for "_s + m_className + u" this term."_s);
-        if (m_empty->actionButton()) {
-            m_empty->actionButton()->hide();
-        }
-        m_pages->setCurrentIndex(1);
+        m_pages->showEmpty();
         return;
     }
     const int scrollY = m_scroll->widget() ? m_scroll->verticalScrollBar()->value() : 0;
@@ -294,7 +287,7 @@ void RankingAnalysisView::render() {
     delete m_scroll->takeWidget();
     m_scroll->setWidget(content);
     m_scroll->verticalScrollBar()->setValue(scrollY);
-    m_pages->setCurrentIndex(2);
+    m_pages->showContent();
 }
 
 QWidget* RankingAnalysisView::summaryTiles() {

@@ -36,28 +36,14 @@ QWidget* centredSpinner() {
     return holder;
 }
 
-TermSessionPages::TermSessionPages(ProviderContainer& container, QWidget* parent) : QStackedWidget(parent) {
-    addWidget(centredSpinner());
-    m_error = new PullRefreshError(QString(), [&container] { return reloadStaffReference(container); });
-    addWidget(m_error);
-}
-
-void TermSessionPages::setContent(QWidget* content) {
-    addWidget(content);
+TermSessionPages::TermSessionPages(ProviderContainer& container, QWidget* parent) : AsyncPager(parent) {
+    auto* error = new PullRefreshError(QString(), [&container] { return reloadStaffReference(container); });
+    setFailurePage(error, [error](const QString& message, bool) { error->setMessage(message); });
 }
 
 std::optional<TermSession> TermSessionPages::showTermSession(const AsyncValue<TermSession>& value) {
-    if (value.hasValue() && !value.hasError()) {
-        setCurrentIndex(2);
-        return value.value();
-    }
-    if (value.hasError()) {
-        m_error->setMessage(value.error());
-        setCurrentIndex(1);
-    } else {
-        setCurrentIndex(0);
-    }
-    return std::nullopt;
+    show(value);
+    return value.valueOrPrevious();
 }
 
 Subscription listStaffClasses(ProviderContainer& container, PickerSlot* slot, const std::optional<QString>& chosen) {
