@@ -577,7 +577,7 @@ private Q_SLOTS:
                  u"The current term and session are not set in School Settings."_s);
         QCOMPARE(AssessmentProfileController::freezeProblem(TermSession{u"2025/2026"_s, u"First Term"_s}),
                  std::nullopt);
-        QVERIFY(!AssessmentProfileController::canRemove(AssessmentFreeze{u"default"_s, {}, u"2025/2026"_s}));
+        QVERIFY(!AssessmentProfileController::canRemove(AssessmentFreeze{u"default"_s, {}, u"2025/2026"_s, 1, {}, {}}));
         rig.backend.on("GET", kFreezes, FakeReply::json(R"({"success":false,"message":"No access"})"));
         QCOMPARE(QCoro::waitFor(controller->loadFreezes()), (AssessmentNotice{u"No access"_s, true}));
         QVERIFY(!controller->state().freezesLoading);

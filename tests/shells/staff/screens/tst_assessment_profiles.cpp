@@ -342,7 +342,7 @@ private Q_SLOTS:
 
     void opensOnTheDefaultSectionClean() {
         Rig rig;
-        AssessmentProfileScreen* screen = rig.open();
+        rig.open();
         QCOMPARE(rig.state().selected, u"default"_s);
         QCOMPARE(rig.sectionPicker()->currentText(), u"Secondary"_s);
         QVERIFY(rig.previewButton()->isVisible() && rig.saveButton()->isVisible());
@@ -355,7 +355,7 @@ private Q_SLOTS:
 
     void typingBackClearsTheUnsavedMark() {
         Rig rig;
-        AssessmentProfileScreen* screen = rig.open();
+        rig.open();
         DraftTextCell* total = rig.field(u"totalMarks"_s);
         rig.type(total, u"90"_s);
         QVERIFY(rig.unsavedLabel()->isVisible());
@@ -372,7 +372,7 @@ private Q_SLOTS:
 
     void removingABandKeepsTheOtherRows() {
         Rig rig;
-        AssessmentProfileScreen* screen = rig.open();
+        rig.open();
         QList<QWidget*> rows = rig.bandRows();
         DraftTextCell* thirdGrade = rig.field(u"bandGrade"_s, rows[2]);
         rig.type(thirdGrade, u"C+"_s);
@@ -392,7 +392,7 @@ private Q_SLOTS:
 
     void skillFieldsNormaliseWhenLeft() {
         Rig rig;
-        AssessmentProfileScreen* screen = rig.open();
+        rig.open();
         DraftTextCell* scaleMax = rig.field(u"scaleMax"_s);
         rig.clear(scaleMax);
         rig.leaveField();
@@ -449,7 +449,7 @@ private Q_SLOTS:
 
     void unsavedEditsAskBeforeAnotherSection() {
         Rig rig;
-        AssessmentProfileScreen* screen = rig.open();
+        rig.open();
         rig.type(rig.field(u"totalMarks"_s), u"90"_s);
         DropDown* picker = rig.sectionPicker();
         picker->setCurrentIndex(1);
@@ -557,7 +557,7 @@ private Q_SLOTS:
 
     void previewSendsTheUnsavedDraft() {
         Rig rig;
-        AssessmentProfileScreen* screen = rig.open();
+        rig.open();
         DropDown* picker = rig.sectionPicker();
         picker->setCurrentIndex(1);
         Q_EMIT picker->activated(1, u"Senior"_s);
@@ -597,7 +597,7 @@ private Q_SLOTS:
 
     void previewOfABadDraftListsTheProblems() {
         Rig rig;
-        AssessmentProfileScreen* screen = rig.open();
+        rig.open();
         rig.type(rig.field(u"bandMax"_s, rig.bandRows()[0]), u"90"_s);
         QTest::mouseClick(rig.previewButton(), Qt::LeftButton);
         QCOMPARE(rig.state().actionError, u"Grading bands do not reach 100; the highest band ends at 90.0."_s);
@@ -606,7 +606,7 @@ private Q_SLOTS:
 
     void sectionsCardAddsEditsAndDeletes() {
         Rig rig;
-        AssessmentProfileScreen* screen = rig.open();
+        rig.open();
         QCOMPARE(rig.sectionsCard()->findChildren<QWidget*>(u"deleteSection"_s).size(), 2);
 
         // A used key is refused before anything is sent.
