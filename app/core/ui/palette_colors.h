@@ -61,6 +61,28 @@ struct PaletteColors {
     static constexpr QColor kOnDarkMedium{0xFF, 0xFF, 0xFF, 180};
     static constexpr QColor kOnDarkSoft{0xFF, 0xFF, 0xFF, 178};
 
+    // Grades, best to worst (a grade without a letter takes kInkMuted).
+    static constexpr QColor kGradeA{0x2E, 0x7D, 0x32};
+    static constexpr QColor kGradeB{0x7C, 0xB3, 0x42};
+    static constexpr QColor kGradeC{0x1E, 0x88, 0xE5};
+    static constexpr QColor kGradeD{0xFB, 0x8C, 0x00};
+    static constexpr QColor kGradeE{0xF4, 0x51, 0x1E};
+    static constexpr QColor kGradeF{0xC6, 0x28, 0x28};
+    // The score table's middle grade (C); A and B there are kSuccess, D kCaution, below kDanger.
+    static constexpr QColor kGradeMiddle{0x15, 0x65, 0xC0};
+    // The first three places of a ranking.
+    static constexpr QColor kGold{0xFF, 0xB3, 0x00};
+    static constexpr QColor kSilver{0x90, 0xA4, 0xAE};
+    static constexpr QColor kBronze{0xCD, 0x7F, 0x32};
+    // Figures of a class analysis, and the subject cards' accents in turn.
+    static constexpr QColor kFigureAverage{0x1E, 0x88, 0xE5};
+    static constexpr QColor kFigureHighest{0x2E, 0x7D, 0x32};
+    static constexpr QColor kFigureLowest{0xC6, 0x28, 0x28};
+    static constexpr QColor kFigureTop{0xFF, 0xB3, 0x00};
+    static constexpr QColor kSubjectAccents[8] = {{0x1E, 0x88, 0xE5}, {0x8E, 0x24, 0xAA}, {0x00, 0x89, 0x7B},
+                                                  {0xF4, 0x51, 0x1E}, {0x39, 0x49, 0xAB}, {0x7C, 0xB3, 0x42},
+                                                  {0xD8, 0x1B, 0x60}, {0x6D, 0x4C, 0x41}};
+
     // Accents of the staff home tiles, one hue each.
     static constexpr QColor kAccentGreen{0x2E, 0x7D, 0x32};
     static constexpr QColor kAccentOrange{0xF5, 0x7C, 0x00};

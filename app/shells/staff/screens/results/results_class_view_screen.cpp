@@ -19,6 +19,7 @@
 #include "core/ui/async_pager.h"
 #include "core/ui/button.h"
 #include "core/ui/card.h"
+#include "core/ui/palette_colors.h"
 #include "core/ui/circular_progress.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/empty_state.h"
@@ -100,15 +101,15 @@ QString ClassScoresModel::abbrevLabel(const AssessmentComponent& component) {
 
 QColor ClassScoresModel::gradeColor(const QString& grade) {
     if (grade == u"A" || grade == u"B") {
-        return QColor::fromRgba(0xFF2E7D32);
+        return PaletteColors::kSuccess;
     }
     if (grade == u"C") {
-        return QColor::fromRgba(0xFF1565C0);
+        return PaletteColors::kGradeMiddle;
     }
     if (grade == u"D") {
-        return QColor::fromRgba(0xFFB26A00);
+        return PaletteColors::kCaution;
     }
-    return QColor::fromRgba(0xFFC62828);
+    return PaletteColors::kDanger;
 }
 
 void ClassScoresModel::setSheet(QList<ClassStudent> roster, QList<ResultRow> rows, AssessmentProfile profile,
