@@ -25,7 +25,7 @@ QWidget* centredSpinner() {
 AsyncPager::AsyncPager(QWidget* parent) : QStackedWidget(parent) {
     setLoadingPage(centredSpinner());
     setFailurePage(new ErrorPane(QString()));
-    turnTo(Page::Loading);
+    showPage(Page::Loading);
 }
 
 void AsyncPager::place(Page page, QWidget* widget) {
@@ -47,7 +47,7 @@ void AsyncPager::place(Page page, QWidget* widget) {
     }
 }
 
-void AsyncPager::turnTo(Page page) {
+void AsyncPager::showPage(Page page) {
     m_page = page;
     if (QWidget* widget = pageWidget(page)) {
         setCurrentWidget(widget);
@@ -109,22 +109,22 @@ ErrorPane* AsyncPager::errorPane() const {
 }
 
 void AsyncPager::showLoading() {
-    turnTo(Page::Loading);
+    showPage(Page::Loading);
 }
 
 void AsyncPager::showFailure(const QString& message, bool retrying) {
     if (m_showFailure) {
         m_showFailure(message, retrying);
     }
-    turnTo(Page::Failure);
+    showPage(Page::Failure);
 }
 
 void AsyncPager::showEmpty() {
-    turnTo(pageWidget(Page::Empty) ? Page::Empty : Page::Content);
+    showPage(pageWidget(Page::Empty) ? Page::Empty : Page::Content);
 }
 
 void AsyncPager::showContent() {
-    turnTo(Page::Content);
+    showPage(Page::Content);
 }
 
 }  // namespace zorvi

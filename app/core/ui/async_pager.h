@@ -42,6 +42,8 @@ public:
     // The failure page when it is an error pane.
     ErrorPane* errorPane() const;
 
+    // Turns to the page as it stands (a failure page keeps its last text).
+    void showPage(Page page);
     void showLoading();
     void showFailure(const QString& message, bool retrying = false);
     // The content where no empty page was given.
@@ -70,7 +72,6 @@ Q_SIGNALS:
 
 private:
     void place(Page page, QWidget* widget);
-    void turnTo(Page page);
 
     std::array<QPointer<QWidget>, 4> m_pages;
     ShowFailure m_showFailure;

@@ -96,20 +96,9 @@ QList<ListTile*> NotificationAttachments::rows() const {
 
 void NotificationAttachments::showState(State state) {
     m_state = state;
-    switch (state) {
-        case State::Loading:
-            m_stack->showLoading();
-            break;
-        case State::Failed:
-            m_stack->showFailure(QString());
-            break;
-        case State::Empty:
-            m_stack->showEmpty();
-            break;
-        case State::Listed:
-            m_stack->showContent();
-            break;
-    }
+    static_assert(int(State::Failed) == int(AsyncPager::Page::Failure) &&
+                  int(State::Listed) == int(AsyncPager::Page::Content));  // the pager's order of pages
+    m_stack->showPage(static_cast<AsyncPager::Page>(state));
     // The stack asks for its current page's height only.
     for (int i = 0; i < m_stack->count(); ++i) {
         m_stack->widget(i)->setSizePolicy(QSizePolicy::Preferred,

@@ -80,19 +80,9 @@ NotificationsScreen::NotificationsScreen(ProviderContainer& container, LessonPla
 
 void NotificationsScreen::showState(State state) {
     m_state = state;
-    switch (state) {
-        case State::Loading:
-            m_stack->showLoading();
-            break;
-        case State::Failed:
-            break;  // shown with its text by showList
-        case State::Empty:
-            m_stack->showEmpty();
-            break;
-        case State::Listed:
-            m_stack->showContent();
-            break;
-    }
+    static_assert(int(State::Failed) == int(AsyncPager::Page::Failure) &&
+                  int(State::Listed) == int(AsyncPager::Page::Content));  // the pager's order of pages
+    m_stack->showPage(static_cast<AsyncPager::Page>(state));
 }
 
 void NotificationsScreen::showList(const AsyncValue<QList<AppNotification>>& value) {

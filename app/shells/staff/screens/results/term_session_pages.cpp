@@ -1,8 +1,5 @@
 #include "shells/staff/screens/results/term_session_pages.h"
 
-#include <QVBoxLayout>
-
-#include "core/ui/circular_progress.h"
 #include "shells/staff/widgets/picker_slot.h"
 #include "shells/staff/widgets/pull_refresh_error.h"
 
@@ -26,15 +23,6 @@ AsyncValue<QStringList> subjectNamesOf(const AsyncValue<QList<Subject>>& subject
 }
 
 }  // namespace
-
-QWidget* centredSpinner() {
-    auto* holder = new QWidget;
-    auto* column = new QVBoxLayout(holder);
-    column->addStretch(1);
-    column->addWidget(new CircularProgress, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return holder;
-}
 
 TermSessionPages::TermSessionPages(ProviderContainer& container, QWidget* parent) : AsyncPager(parent) {
     auto* error = new PullRefreshError(QString(), [&container] { return reloadStaffReference(container); });

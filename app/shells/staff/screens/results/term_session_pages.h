@@ -10,9 +10,6 @@ namespace zorvi {
 
 class PickerSlot;
 
-// A spinner in the middle of a page that is loading.
-QWidget* centredSpinner();
-
 // The pages of a results pane that needs the current term and session: a spinner while they load, their failure
 // with a retry that reloads the staff reference lists, and the pane's own content once they are known.
 class TermSessionPages : public AsyncPager {
