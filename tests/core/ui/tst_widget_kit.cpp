@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -24,6 +25,7 @@
 #include <QWheelEvent>
 
 #include "core/ui/alert_dialog.h"
+#include "core/ui/async_pager.h"
 #include "core/ui/banner.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/button.h"
@@ -160,6 +162,52 @@ private Q_SLOTS:
     }
 
     // ---- theme ----
+
+    // The pager: the page for each state of a value, the failure's text and busy retry, the empty page only
+    // where given, and a replaced page gone with its button.
+    void pagerShowsEachState_data() {
+        QTest::addColumn<int>("kind");  // 0 loading, 1 refreshing error, 2 settled error, 3 data, 4 empty data
+        QTest::addColumn<bool>("withEmptyPage");
+        QTest::addColumn<int>("page");
+        QTest::newRow("loading") << 0 << true << int(AsyncPager::Page::Loading);
+        QTest::newRow("error, retrying") << 1 << true << int(AsyncPager::Page::Failure);
+        QTest::newRow("error") << 2 << true << int(AsyncPager::Page::Failure);
+        QTest::newRow("data") << 3 << true << int(AsyncPager::Page::Content);
+        QTest::newRow("empty data") << 4 << true << int(AsyncPager::Page::Empty);
+        QTest::newRow("empty data, no empty page") << 4 << false << int(AsyncPager::Page::Content);
+    }
+    void pagerShowsEachState() {
+        QFETCH(int, kind);
+        QFETCH(bool, withEmptyPage);
+        AsyncPager pager;
+        auto* content = new QLabel(u"content"_s);
+        pager.setContent(content);
+        if (withEmptyPage) {
+            pager.setEmptyPage(new QLabel(u"empty"_s));
+        }
+        QSignalSpy retries(&pager, &AsyncPager::retryRequested);
+        const AsyncValue<QStringList> error = AsyncValue<QStringList>::error(u"No connection"_s);
+        const QList<AsyncValue<QStringList>> values{AsyncValue<QStringList>::loading(), error.toLoading(false), error,
+                                                    AsyncValue<QStringList>::data({u"a"_s}),
+                                                    AsyncValue<QStringList>::data({})};
+        const AsyncValue<QStringList>& value = values[kind];
+        pager.show(value, value.hasValue() && value.value().isEmpty());
+        QTEST(int(pager.page()), "page");
+        QCOMPARE(pager.currentWidget(), pager.pageWidget(pager.page()));
+        if (pager.page() == AsyncPager::Page::Failure) {
+            ErrorPane* pane = pager.errorPane();
+            QCOMPARE(pane->title(), u"No connection"_s);
+            QCOMPARE(pane->actionButton()->isEnabled(), kind != 1);
+            if (kind != 1) {
+                pane->actionButton()->click();
+                QCOMPARE(retries.size(), 1);
+            }
+        }
+        // A content given later replaces the old one, which goes.
+        QPointer<QLabel> old(content);
+        pager.setContent(new QLabel(u"new"_s));
+        QTRY_VERIFY(!old);
+    }
 
     void tonalPaletteTones_data() {
         QTest::addColumn<double>("tone");

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "core/desktop/desktop_providers.h"
@@ -11,6 +10,7 @@
 #include "core/notifications/notification_providers.h"
 #include "core/notifications/notification_texts.h"
 #include "core/platform/platform_providers.h"
+#include "core/ui/async_pager.h"
 #include "core/ui/button.h"
 #include "core/ui/circular_progress.h"
 #include "core/ui/icon_label.h"
@@ -59,12 +59,12 @@ NotificationAttachments::NotificationAttachments(ProviderContainer& container, q
     : QWidget(parent), m_container(container), m_broadcastId(broadcastId) {
     setObjectName(u"NotificationAttachments"_s);
     const ColorScheme& c = Theme::colors();
-    m_stack = new QStackedWidget(this);
+    m_stack = new AsyncPager(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
 
-    m_stack->addWidget(new LinearProgress);
+    m_stack->setLoadingPage(new LinearProgress);
 
     auto* failed = new QWidget;
     auto* failedRow = new QHBoxLayout(failed);
@@ -73,15 +73,15 @@ NotificationAttachments::NotificationAttachments(ProviderContainer& container, q
     m_retry = new Button(u"Retry"_s, Button::Variant::Text);
     failedRow->addWidget(m_retry);
     connect(m_retry, &QPushButton::clicked, this, [this] { load(); });
-    m_stack->addWidget(failed);
+    m_stack->setFailurePage(failed, [](const QString&, bool) {});  // one fixed text
 
-    m_stack->addWidget(Theme::label(u"No attachments."_s, TextStyle::BodyMedium, c.onSurfaceVariant));
+    m_stack->setEmptyPage(Theme::label(u"No attachments."_s, TextStyle::BodyMedium, c.onSurfaceVariant));
 
     m_rowsPage = new QWidget;
     m_rowsLayout = new QVBoxLayout(m_rowsPage);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(0);
-    m_stack->addWidget(m_rowsPage);
+    m_stack->setContent(m_rowsPage);
 
     load();
 }
@@ -96,7 +96,9 @@ QList<ListTile*> NotificationAttachments::rows() const {
 
 void NotificationAttachments::showState(State state) {
     m_state = state;
-    m_stack->setCurrentIndex(static_cast<int>(state));
+    static_assert(int(State::Failed) == int(AsyncPager::Page::Failure) &&
+                  int(State::Listed) == int(AsyncPager::Page::Content));  // the pager's order of pages
+    m_stack->showPage(static_cast<AsyncPager::Page>(state));
     // The stack asks for its current page's height only.
     for (int i = 0; i < m_stack->count(); ++i) {
         m_stack->widget(i)->setSizePolicy(QSizePolicy::Preferred,

@@ -9,11 +9,11 @@
 #include "core/notifications/broadcast_attachment.h"
 
 class QLabel;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace zorvi {
 
+class AsyncPager;
 class Button;
 class ListTile;
 class ProviderContainer;
@@ -51,7 +51,7 @@ private:
     ProviderContainer& m_container;
     qint64 m_broadcastId;
     State m_state = State::Loading;
-    QStackedWidget* m_stack = nullptr;
+    AsyncPager* m_stack = nullptr;
     QWidget* m_rowsPage = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
     Button* m_retry = nullptr;

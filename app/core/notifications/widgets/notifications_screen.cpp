@@ -2,7 +2,6 @@
 
 #include <QPointer>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "core/auth/auth_providers.h"
@@ -11,8 +10,8 @@
 #include "core/notifications/widgets/notification_detail_sheet.h"
 #include "core/notifications/widgets/notification_tile.h"
 #include "core/platform/platform_providers.h"
+#include "core/ui/async_pager.h"
 #include "core/ui/button.h"
-#include "core/ui/circular_progress.h"
 #include "core/ui/divider.h"
 #include "core/ui/error_pane.h"
 #include "core/ui/page_scaffold.h"
@@ -53,19 +52,14 @@ NotificationsScreen::NotificationsScreen(ProviderContainer& container, LessonPla
     connect(m_markAll, &QPushButton::clicked, this, [this] { markAllRead(); });
     m_scaffold->setRefreshAction([this] { return refresh(); });
 
-    m_stack = new QStackedWidget;
-    auto* spinner = new QWidget;
-    auto* spinnerLayout = new QVBoxLayout(spinner);
-    spinnerLayout->addWidget(new CircularProgress, 0, Qt::AlignCenter);
-    m_stack->addWidget(spinner);
-
+    m_stack = new AsyncPager;
     m_error = new ErrorPane(QString());
     connect(m_error, &ErrorPane::retryRequested, this, [this] { m_container.invalidate(notificationsProvider); });
-    m_stack->addWidget(m_error);
+    m_stack->setFailurePage(m_error);
 
     m_empty = new EmptyState(u"notifications_none"_s, u"No notifications yet."_s,
                              u"Fee alerts, absence notices and school announcements will appear here."_s);
-    m_stack->addWidget(m_empty);
+    m_stack->setEmptyPage(m_empty);
 
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -77,7 +71,7 @@ NotificationsScreen::NotificationsScreen(ProviderContainer& container, LessonPla
     m_listLayout->setSpacing(0);
     m_listLayout->addStretch(1);
     scroll->setWidget(list);
-    m_stack->addWidget(scroll);
+    m_stack->setContent(scroll);
     m_scaffold->setBody(m_stack);
 
     m_subscription = container.listen(
@@ -86,7 +80,9 @@ NotificationsScreen::NotificationsScreen(ProviderContainer& container, LessonPla
 
 void NotificationsScreen::showState(State state) {
     m_state = state;
-    m_stack->setCurrentIndex(static_cast<int>(state));
+    static_assert(int(State::Failed) == int(AsyncPager::Page::Failure) &&
+                  int(State::Listed) == int(AsyncPager::Page::Content));  // the pager's order of pages
+    m_stack->showPage(static_cast<AsyncPager::Page>(state));
 }
 
 void NotificationsScreen::showList(const AsyncValue<QList<AppNotification>>& value) {
@@ -99,8 +95,7 @@ void NotificationsScreen::showList(const AsyncValue<QList<AppNotification>>& val
         showState(notifications.isEmpty() ? State::Empty : State::Listed);
     } else if (value.hasError()) {
         m_markAll->hide();
-        m_error->setTitle(value.error());
-        m_error->setRetrying(value.isLoading());
+        m_stack->showFailure(value.error(), value.isLoading());
         showState(State::Failed);
     } else {
         m_markAll->hide();

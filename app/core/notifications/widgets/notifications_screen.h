@@ -9,12 +9,12 @@
 #include "core/notifications/notification_links.h"
 #include "core/providers/provider_container.h"
 
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace zorvi {
 
 class Button;
+class AsyncPager;
 class EmptyState;
 class ErrorPane;
 class NotificationTile;
@@ -60,7 +60,7 @@ private:
     State m_state = State::Loading;
     PageScaffold* m_scaffold = nullptr;
     Button* m_markAll = nullptr;
-    QStackedWidget* m_stack = nullptr;
+    AsyncPager* m_stack = nullptr;
     ErrorPane* m_error = nullptr;
     EmptyState* m_empty = nullptr;
     QVBoxLayout* m_listLayout = nullptr;

@@ -8,6 +8,7 @@
 #include "core/branding/brand_logo.h"
 #include "core/branding/brand_texts.h"
 #include "core/ui/elided_label.h"
+#include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -56,10 +57,10 @@ BrandDrawerHeader::BrandDrawerHeader(const QColor& color, const QString& roleLin
     column->addLayout(row);
     column->addSpacing(8);
 
-    m_role = lineLabel(u"drawerRoleLine"_s, Theme::body(), QColor(255, 255, 255, 230), this);
+    m_role = lineLabel(u"drawerRoleLine"_s, Theme::body(), PaletteColors::kOnDarkStrong, this);
     m_role->setText(roleLine);
     column->addWidget(m_role);
-    m_second = lineLabel(u"drawerSecondLine"_s, Theme::bodySmall(), QColor(255, 255, 255, 180), this);
+    m_second = lineLabel(u"drawerSecondLine"_s, Theme::bodySmall(), PaletteColors::kOnDarkMedium, this);
     column->addWidget(m_second);
     setSecondLine(secondLine);
 }

@@ -50,6 +50,8 @@ public:
     // Class names typed one per line: trimmed, blank lines and repeats dropped, first appearance kept.
     static QStringList parseClasses(const QString& text);
 
+    bool operator==(const AssessmentSections&) const = default;
+
 private:
     Json sectionsObject() const;
     QString defaultOr(const QString& fallback) const;

@@ -7,7 +7,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "core/ui/circular_progress.h"
+#include "core/ui/async_pager.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/linear_progress.h"
 #include "core/ui/theme.h"
@@ -19,24 +19,12 @@ namespace zorvi {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QWidget* centredSpinner() {
-    auto* holder = new QWidget;
-    auto* layout = new QVBoxLayout(holder);
-    layout->addWidget(new CircularProgress, 0, Qt::AlignCenter);
-    return holder;
-}
-
-}  // namespace
-
 AttendanceRecordsFrame::AttendanceRecordsFrame(ProviderContainer& container, QString emptyText, QWidget* parent)
     : QWidget(parent), m_container(container), m_emptyText(std::move(emptyText)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_pages = new QStackedWidget;
+    m_pages = new AsyncPager;
     outer->addWidget(m_pages);
-    m_pages->addWidget(centredSpinner());
 
     m_errorPanes = new QStackedWidget;
     m_referenceError = new PullRefreshError(QString(), [this] { return reloadStaffReference(m_container); });
@@ -45,18 +33,20 @@ AttendanceRecordsFrame::AttendanceRecordsFrame(ProviderContainer& container, QSt
     m_classesError->setObjectName(u"classesError"_s);
     m_errorPanes->addWidget(m_referenceError);
     m_errorPanes->addWidget(m_classesError);
-    m_pages->addWidget(m_errorPanes);
+    // showPageError puts the text on the pane it shows.
+    m_pages->setFailurePage(m_errorPanes, [](const QString&, bool) {});
 
     auto* content = new QWidget;
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(staffPagePadding());
     m_column->setSpacing(12);
-    m_filterSlot = new QStackedWidget;
+    m_filterSlot = new AsyncPager;
     m_filterSlot->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
-    m_filterSlot->addWidget(new LinearProgress);
+    m_filterSlot->setLoadingPage(new LinearProgress);
     m_filterRetry = new InlineRetry(QString());
     connect(m_filterRetry, &InlineRetry::retryRequested, this, [this] { reloadClasses(); });
-    m_filterSlot->addWidget(m_filterRetry);
+    m_filterSlot->setFailurePage(m_filterRetry,
+                                 [retry = m_filterRetry](const QString& message, bool) { retry->setMessage(message); });
     m_filter = new DropDown(u"Filter by class"_s);
     m_filter->setObjectName(u"classFilter"_s);
     m_filter->comboBox()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -64,18 +54,18 @@ AttendanceRecordsFrame::AttendanceRecordsFrame(ProviderContainer& container, QSt
         const bool all = index == 0 && m_container.read(canPickAllClassesProvider);
         chooseClass(all ? std::nullopt : std::optional<QString>(text));
     });
-    m_filterSlot->addWidget(m_filter);
+    m_filterSlot->setContent(m_filter);
     m_column->addWidget(m_filterSlot);
 
-    m_listSlot = new QStackedWidget;
-    m_listSlot->addWidget(centredSpinner());
+    m_listSlot = new AsyncPager;
     m_listError = new PullRefreshError(QString(), [this] { return refreshList(); });
     m_listError->setObjectName(u"listError"_s);
-    m_listSlot->addWidget(m_listError);
+    m_listSlot->setFailurePage(m_listError,
+                               [error = m_listError](const QString& message, bool) { error->setTitle(message); });
     m_empty = Theme::label(m_emptyText, TextStyle::BodyLarge, Theme::colors().onSurfaceVariant);
     m_empty->setAlignment(Qt::AlignCenter);
-    m_listSlot->addWidget(m_empty);
-    m_pages->addWidget(content);
+    m_listSlot->setEmptyPage(m_empty);
+    m_pages->setContent(content);
 
     // Pull-to-refresh: F5 anywhere in the tab.
     auto* f5 = new QShortcut(QKeySequence::Refresh, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
@@ -93,7 +83,7 @@ void AttendanceRecordsFrame::setUp(QWidget* extra, QWidget* list) {
         m_column->addWidget(extra);
     }
     m_list = list;
-    m_listSlot->addWidget(list);
+    m_listSlot->setContent(list);
     m_column->addWidget(m_listSlot, 1);
 
     const auto refresh = [this](const auto&) { update(); };
@@ -104,7 +94,14 @@ void AttendanceRecordsFrame::setUp(QWidget* extra, QWidget* list) {
 }
 
 AttendanceRecordsFrame::Page AttendanceRecordsFrame::page() const {
-    return Page(m_pages->currentIndex());
+    switch (m_pages->page()) {
+        case AsyncPager::Page::Failure:
+            return Page::Error;
+        case AsyncPager::Page::Content:
+            return Page::Content;
+        default:
+            return Page::Loading;
+    }
 }
 
 PullRefreshError* AttendanceRecordsFrame::pageError() const {
@@ -112,17 +109,17 @@ PullRefreshError* AttendanceRecordsFrame::pageError() const {
 }
 
 bool AttendanceRecordsFrame::showsEmptyList() const {
-    return m_listSlot->currentWidget() == m_empty;
+    return m_listSlot->page() == AsyncPager::Page::Empty;
 }
 
 bool AttendanceRecordsFrame::showsListSpinner() const {
-    return m_listSlot->currentIndex() == 0;
+    return m_listSlot->page() == AsyncPager::Page::Loading;
 }
 
 void AttendanceRecordsFrame::showPageError(PullRefreshError* pane, const QString& message) {
     pane->setTitle(message);
     m_errorPanes->setCurrentWidget(pane);
-    m_pages->setCurrentIndex(int(Page::Error));
+    m_pages->showFailure(message);
 }
 
 std::optional<QString> AttendanceRecordsFrame::classInForce() const {
@@ -151,7 +148,7 @@ void AttendanceRecordsFrame::update() {
         if (termSession.hasError()) {
             showPageError(m_referenceError, termSession.error());
         } else {
-            m_pages->setCurrentIndex(int(Page::Loading));
+            m_pages->showLoading();
         }
         return;
     }
@@ -167,7 +164,7 @@ void AttendanceRecordsFrame::update() {
             if (classes.hasError()) {
                 showPageError(m_classesError, classes.error());
             } else {
-                m_pages->setCurrentIndex(int(Page::Loading));
+                m_pages->showLoading();
             }
             return;
         }
@@ -176,7 +173,7 @@ void AttendanceRecordsFrame::update() {
             return;
         }
     }
-    m_pages->setCurrentIndex(int(Page::Content));
+    m_pages->showContent();
 
     const std::optional<QString> inForce = classInForce();
     if (classes.hasValue()) {
@@ -188,12 +185,11 @@ void AttendanceRecordsFrame::update() {
             m_filter->setItems(items);
         }
         m_filter->setCurrentText(inForce.value_or(QString(kAllClasses)));
-        m_filterSlot->setCurrentWidget(m_filter);
+        m_filterSlot->showContent();
     } else if (classes.hasError()) {
-        m_filterRetry->setMessage(classes.error());
-        m_filterSlot->setCurrentWidget(m_filterRetry);
+        m_filterSlot->showFailure(classes.error());
     } else {
-        m_filterSlot->setCurrentIndex(0);
+        m_filterSlot->showLoading();
     }
     showKey(AttendanceRecordsKey{inForce, m_termSession->session, m_termSession->term});
 }
@@ -211,13 +207,8 @@ void AttendanceRecordsFrame::showKey(const AttendanceRecordsKey& key) {
 void AttendanceRecordsFrame::showList(const AsyncValue<QList<AttendanceRecord>>& records) {
     if (records.hasValue()) {
         showRecords(records.value());
-        m_listSlot->setCurrentWidget(records.value().isEmpty() ? static_cast<QWidget*>(m_empty) : m_list);
-    } else if (records.hasError()) {
-        m_listError->setTitle(records.error());
-        m_listSlot->setCurrentWidget(m_listError);
-    } else {
-        m_listSlot->setCurrentIndex(0);
     }
+    m_listSlot->show(records, records.hasValue() && records.value().isEmpty());
 }
 
 QCoro::Task<> AttendanceRecordsFrame::refreshList() {

@@ -15,6 +15,7 @@ class QVBoxLayout;
 
 namespace zorvi {
 
+class AsyncPager;
 class DropDown;
 class InlineRetry;
 class PullRefreshError;
@@ -70,15 +71,15 @@ private:
     std::optional<QString> m_chosen;
     std::optional<TermSession> m_termSession;
     std::optional<AttendanceRecordsKey> m_key;
-    QStackedWidget* m_pages = nullptr;
+    AsyncPager* m_pages = nullptr;
     QStackedWidget* m_errorPanes = nullptr;
     PullRefreshError* m_referenceError = nullptr;
     PullRefreshError* m_classesError = nullptr;
     QVBoxLayout* m_column = nullptr;
-    QStackedWidget* m_filterSlot = nullptr;
+    AsyncPager* m_filterSlot = nullptr;
     DropDown* m_filter = nullptr;
     InlineRetry* m_filterRetry = nullptr;
-    QStackedWidget* m_listSlot = nullptr;
+    AsyncPager* m_listSlot = nullptr;
     PullRefreshError* m_listError = nullptr;
     QLabel* m_empty = nullptr;
     QWidget* m_list = nullptr;

@@ -7,12 +7,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/ui/async_pager.h"
 #include "core/ui/button.h"
 #include "core/ui/chip.h"
-#include "core/ui/circular_progress.h"
 #include "core/ui/divider.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/status_pill.h"
@@ -150,16 +149,10 @@ AttendanceRosterView::AttendanceRosterView(ProviderContainer& container, QString
     setObjectName(u"AttendanceRosterView"_s);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_stack = new QStackedWidget;
+    m_stack = new AsyncPager;
     outer->addWidget(m_stack);
-
-    auto* loading = new QWidget;
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new CircularProgress, 0, Qt::AlignCenter);
-    m_stack->addWidget(loading);
-
     m_error = new PullRefreshError(QString(kCouldNotLoad), [this] { return reload(); });
-    m_stack->addWidget(m_error);
+    m_stack->setFailurePage(m_error, [error = m_error](const QString& message, bool) { error->setTitle(message); });
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -224,7 +217,7 @@ AttendanceRosterView::AttendanceRosterView(ProviderContainer& container, QString
     m_save->setObjectName(u"saveButton"_s);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     column->addWidget(m_actions);
-    m_stack->addWidget(content);
+    m_stack->setContent(content);
 
     placeActions();
     m_subscription = m_container.listen(
@@ -246,17 +239,16 @@ void AttendanceRosterView::showState(const AttendanceState& state) {
     switch (state.phase) {
         case AttendancePhase::Idle:
         case AttendancePhase::Loading:
-            m_stack->setCurrentIndex(0);
+            m_stack->showLoading();
             return;
         case AttendancePhase::Failed:
-            m_error->setTitle(state.failureMessage.value_or(QString(kCouldNotLoad)));
-            m_stack->setCurrentIndex(1);
+            m_stack->showFailure(state.failureMessage.value_or(QString(kCouldNotLoad)));
             return;
         case AttendancePhase::Ready:
         case AttendancePhase::Saving:
             break;
     }
-    m_stack->setCurrentIndex(2);
+    m_stack->showContent();
     if (m_shownRoster != state.roster) {
         rebuildRows();
     }

@@ -12,10 +12,10 @@ class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QScrollArea;
-class QStackedWidget;
 
 namespace zorvi {
 
+class AsyncPager;
 class AttendanceStudentRow;
 class Button;
 class PullRefreshError;
@@ -81,7 +81,7 @@ private:
     QSet<qint64> m_selected;
     bool m_wide = false;
 
-    QStackedWidget* m_stack = nullptr;
+    AsyncPager* m_stack = nullptr;
     PullRefreshError* m_error = nullptr;
     StatusPill* m_present = nullptr;
     StatusPill* m_late = nullptr;

@@ -2,10 +2,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "core/ui/circular_progress.h"
+#include "core/ui/async_pager.h"
 #include "core/ui/divider.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/page_scroll_area.h"
@@ -60,21 +59,19 @@ CommunicationHistoryScreen::CommunicationHistoryScreen(ProviderContainer& contai
     m_pickers = new CommunicationPickers(container, this);
     layout->addWidget(m_pickers);
 
-    m_stack = new QStackedWidget(this);
+    // The message page says why there is no list: no student, no notes, or the failure.
+    m_pager = new AsyncPager(this);
     m_message = Theme::label(QString(), TextStyle::BodyMedium, Theme::colors().onSurfaceVariant);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
-    m_stack->addWidget(m_message);
-    m_loading = new QWidget;
-    (new QVBoxLayout(m_loading))->addWidget(new CircularProgress(m_loading), 0, Qt::AlignCenter);
-    m_stack->addWidget(m_loading);
+    m_pager->setEmptyPage(m_message);
     auto* list = new QWidget;
     m_listLayout = new QVBoxLayout(list);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
     m_listLayout->setSpacing(0);
     m_listLayout->addStretch(1);
-    m_stack->addWidget(pageScrollArea(list));
-    layout->addWidget(m_stack, 1);
+    m_pager->setContent(pageScrollArea(list));
+    layout->addWidget(m_pager, 1);
 
     connect(m_pickers, &CommunicationPickers::studentChanged, this, [this] { followStudent(); });
     followStudent();
@@ -83,7 +80,7 @@ CommunicationHistoryScreen::CommunicationHistoryScreen(ProviderContainer& contai
 void CommunicationHistoryScreen::showMessage(State state, const QString& text) {
     m_state = state;
     m_message->setText(text);
-    m_stack->setCurrentWidget(m_message);
+    m_pager->showEmpty();
 }
 
 void CommunicationHistoryScreen::followStudent() {
@@ -122,12 +119,12 @@ void CommunicationHistoryScreen::show(const AsyncValue<QList<CommunicationEntry>
             m_notes.append(view);
         }
         m_state = State::Listed;
-        m_stack->setCurrentIndex(2);
+        m_pager->showContent();
     } else if (notes.hasError() && !notes.isLoading()) {
         showMessage(State::Failed, notes.error());
     } else {
         m_state = State::Loading;
-        m_stack->setCurrentWidget(m_loading);
+        m_pager->showLoading();
     }
 }
 

@@ -7,11 +7,11 @@
 #include "shells/staff/data/communication_entry.h"
 
 class QLabel;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace zorvi {
 
+class AsyncPager;
 class CommunicationPickers;
 
 // A chosen student's notes as the server holds them, in the server's order.
@@ -36,9 +36,8 @@ private:
     ProviderContainer& m_container;
     State m_state = State::NoStudent;
     CommunicationPickers* m_pickers = nullptr;
-    QStackedWidget* m_stack = nullptr;
+    AsyncPager* m_pager = nullptr;
     QLabel* m_message = nullptr;
-    QWidget* m_loading = nullptr;
     QVBoxLayout* m_listLayout = nullptr;
     QList<QWidget*> m_notes;
     QList<QWidget*> m_dividers;

@@ -1,10 +1,9 @@
 #include "shells/staff/screens/documents_screen.h"
 
 #include <QLabel>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "core/ui/circular_progress.h"
+#include "core/ui/async_pager.h"
 #include "core/ui/empty_state.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/list_tile.h"
@@ -43,29 +42,24 @@ QLabel* sectionHeader(const QString& text) {
 DocumentsScreen::DocumentsScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
     setObjectName(u"DocumentsScreen"_s);
-    m_stack = new QStackedWidget(this);
+    m_pager = new AsyncPager(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_stack);
-
-    auto* loading = new QWidget;
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new CircularProgress(loading), 0, Qt::AlignCenter);
-    m_stack->addWidget(loading);
+    layout->addWidget(m_pager);
 
     m_error = new PullRefreshError(QString(), [this] { return refresh(); });
     m_error->setIconName(u"error_outline"_s);
-    m_stack->addWidget(m_error);
+    m_pager->setFailurePage(m_error, [error = m_error](const QString& message, bool) { error->setTitle(message); });
 
     m_empty = new EmptyState(u"folder_open"_s, u"No documents available."_s);
-    m_stack->addWidget(m_empty);
+    m_pager->setEmptyPage(m_empty);
 
     m_list = new QWidget;
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(staffPagePadding());
     m_listLayout->setSpacing(0);
     m_listLayout->addStretch(1);
-    m_stack->addWidget(pageScrollArea(m_list));
+    m_pager->setContent(pageScrollArea(m_list));
 
     m_subscription = container.listen(
         documentLibraryProvider, [this](const AsyncValue<QList<LibraryDocument>>& next) { show(next); }, true);
@@ -84,12 +78,11 @@ void DocumentsScreen::show(const AsyncValue<QList<LibraryDocument>>& value) {
     if (value.hasValue()) {
         showDocuments(value.value());
     } else if (value.hasError() && !value.isLoading()) {
-        m_error->setTitle(value.error());
         m_state = State::Failed;
-        m_stack->setCurrentIndex(1);
+        m_pager->showFailure(value.error());
     } else if (m_state != State::Failed) {
         m_state = State::Loading;
-        m_stack->setCurrentIndex(0);
+        m_pager->showLoading();
     }
 }
 
@@ -100,7 +93,7 @@ void DocumentsScreen::showDocuments(const QList<LibraryDocument>& documents) {
     m_headers.clear();
     if (documents.isEmpty()) {
         m_state = State::Empty;
-        m_stack->setCurrentIndex(2);
+        m_pager->showEmpty();
         return;
     }
     int at = 0;
@@ -126,7 +119,7 @@ void DocumentsScreen::showDocuments(const QList<LibraryDocument>& documents) {
         }
     }
     m_state = State::Listed;
-    m_stack->setCurrentIndex(3);
+    m_pager->showContent();
 }
 
 QCoro::Task<> DocumentsScreen::refresh() {

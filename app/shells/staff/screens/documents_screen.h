@@ -8,11 +8,11 @@
 #include "shells/staff/data/library_document.h"
 #include "shells/staff/screens/staff_destinations.h"
 
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace zorvi {
 
+class AsyncPager;
 class EmptyState;
 class ListTile;
 class PullRefreshError;
@@ -44,7 +44,7 @@ private:
 
     ProviderContainer& m_container;
     State m_state = State::Loading;
-    QStackedWidget* m_stack = nullptr;
+    AsyncPager* m_pager = nullptr;
     PullRefreshError* m_error = nullptr;
     EmptyState* m_empty = nullptr;
     QWidget* m_list = nullptr;

@@ -19,20 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// When a row is shown: its gate, if any, and whether it also needs the teaching gate.
-struct ShownWhen {
-    const Provider<bool>* gate = nullptr;
-    bool teaching = false;
-};
-constexpr ShownWhen always{};
-constexpr ShownWhen teaching{nullptr, true};
-constexpr ShownWhen when(const Provider<bool>& gate) {
-    return {&gate, false};
-}
-constexpr ShownWhen teachingAnd(const Provider<bool>& gate) {
-    return {&gate, true};
-}
-
 using ScreenFactory = QWidget* (*)(ProviderContainer&, const StaffDestination&, const SelectDestination&);
 
 // Destinations whose screen is not built yet share this body, naming the destination.
@@ -52,51 +38,62 @@ QWidget* home(ProviderContainer& container, const StaffDestination&, const Selec
     return new StaffHomeScreen(container, select);
 }
 
+// Whether a row belongs to the teaching set (shown only with the teaching gate), and whether a notification
+// may ask for it.
+enum class Teaching : bool { No, Yes };
+enum class Requestable : bool { No, Yes };
+constexpr Teaching teach = Teaching::Yes;
+constexpr Teaching other = Teaching::No;
+constexpr Requestable linked = Requestable::Yes;
+constexpr Requestable unlinked = Requestable::No;
+
 struct Row {
-    Row(const char* id, const char* label, const char* icon, ShownWhen shown, ScreenFactory screen)
+    Row(const char* id, const char* label, const char* icon, Teaching teaching, const Provider<bool>* gate,
+        Requestable requestable, ScreenFactory screen)
         : destination{QString::fromLatin1(id), QString::fromLatin1(label), QString::fromLatin1(icon)},
-          shown(shown),
+          teaching(teaching == Teaching::Yes),
+          gate(gate),
+          requestable(requestable == Requestable::Yes),
           screen(screen) {}
 
     StaffDestination destination;
-    ShownWhen shown;
+    bool teaching;               // shown only when the teaching gate is open
+    const Provider<bool>* gate;  // shown only when this is true too; none: no further gate
+    bool requestable;            // a notification may ask for it
     ScreenFactory screen;
 };
 
-// In the order the drawer and the home grid list them. The first seven rows are the ones a notification may
-// ask for (isRequestableDestination). A screen built later replaces its row's standIn.
+// In the order the drawer and the home grid list them. A screen built later replaces its row's standIn.
 const QList<Row>& rows() {
     // clang-format off
     static const QList<Row> table = {
-        // id                          label                icon               shown when                                  screen
-        {"home",                       "Home",              "dashboard",       always,                                     home},
-        {"attendance",                 "Attendance",        "checklist",       teaching,                                   screen<AttendanceScreen>},
-        {"results",                    "Results",           "star",            teaching,                                   screen<ResultsScreen>},
-        {"communication",              "Communication",     "forum",           teaching,                                   screen<CommunicationScreen>},
-        {"lesson_plans",               "Lesson Plans",      "menu_book",       teaching,                                   standIn},
-        {"documents",                  "Documents",         "folder",          always,                                     screen<DocumentsScreen>},
-        {"appraisal",                  "Appraisal",         "assignment_ind",  always,                                     standIn},
-        {"inventory",                  "Inventory",         "inventory_2",     when(canViewInventoryProvider),             standIn},
-        {"broadcast",                  "Broadcast",         "campaign",        when(canSendBroadcastProvider),             screen<BroadcastScreen>},
-        {"announcements",              "Announcements",     "announcement",    when(canManageAnnouncementsProvider),       screen<AnnouncementsScreen>},
-        {"motivational",               "Motivational",      "format_quote",    when(canManageMotivationalProvider),        standIn},
-        {"accounts",                   "Accounts",          "account_balance", when(canViewAccountsProvider),              standIn},
-        {"fees",                       "Fees",              "payments",        when(canViewFeesProvider),                  standIn},
-        {"report_card",                "Report Card",       "description",     teachingAnd(canSubmitReportCardProvider),   screen<ReportCardHomeScreen>},
-        {"exams",                      "Exams",             "edit_note",       teachingAnd(canManageExamsProvider),        standIn},
-        {"school_settings",            "School Settings",   "settings",        when(canManageSchoolSettingsTabProvider),   standIn},
-        {"academic_settings",          "Academic Settings", "school",          when(canManageAcademicSettingsTabProvider), screen<AcademicSettingsScreen>},
-        {"school_data",                "School Data",       "people",          when(canManageSchoolDataProvider),          standIn},
-        {"user_permissions",           "User Permissions",  "manage_accounts", when(canManagePermissionsProvider),         standIn},
-        {"lesson_plans_bulk_download", "Bulk Download",     "archive",         when(canBulkDownloadLessonPlansProvider),   standIn},
-        {"qr_management",              "QR Management",     "qr_code",         when(canManageQrProvider),                  screen<QrManagementScreen>},
-        {"activity_log",               "Activity Log",      "history",         when(canViewActivityLogProvider),           standIn},
+        // id                          label                icon               teaching gate                                     notification screen
+        {"home",                       "Home",              "dashboard",       other,   nullptr,                                  linked,   home},
+        {"attendance",                 "Attendance",        "checklist",       teach,   nullptr,                                  linked,   screen<AttendanceScreen>},
+        {"results",                    "Results",           "star",            teach,   nullptr,                                  linked,   screen<ResultsScreen>},
+        {"communication",              "Communication",     "forum",           teach,   nullptr,                                  linked,   screen<CommunicationScreen>},
+        {"lesson_plans",               "Lesson Plans",      "menu_book",       teach,   nullptr,                                  linked,   standIn},
+        {"documents",                  "Documents",         "folder",          other,   nullptr,                                  linked,   screen<DocumentsScreen>},
+        {"appraisal",                  "Appraisal",         "assignment_ind",  other,   nullptr,                                  linked,   standIn},
+        {"inventory",                  "Inventory",         "inventory_2",     other,   &canViewInventoryProvider,                unlinked, standIn},
+        {"broadcast",                  "Broadcast",         "campaign",        other,   &canSendBroadcastProvider,                unlinked, screen<BroadcastScreen>},
+        {"announcements",              "Announcements",     "announcement",    other,   &canManageAnnouncementsProvider,          unlinked, screen<AnnouncementsScreen>},
+        {"motivational",               "Motivational",      "format_quote",    other,   &canManageMotivationalProvider,           unlinked, standIn},
+        {"accounts",                   "Accounts",          "account_balance", other,   &canViewAccountsProvider,                 unlinked, standIn},
+        {"fees",                       "Fees",              "payments",        other,   &canViewFeesProvider,                     unlinked, standIn},
+        {"report_card",                "Report Card",       "description",     teach,   &canSubmitReportCardProvider,             unlinked, screen<ReportCardHomeScreen>},
+        {"exams",                      "Exams",             "edit_note",       teach,   &canManageExamsProvider,                  unlinked, standIn},
+        {"school_settings",            "School Settings",   "settings",        other,   &canManageSchoolSettingsTabProvider,      unlinked, standIn},
+        {"academic_settings",          "Academic Settings", "school",          other,   &canManageAcademicSettingsTabProvider,    unlinked, screen<AcademicSettingsScreen>},
+        {"school_data",                "School Data",       "people",          other,   &canManageSchoolDataProvider,             unlinked, standIn},
+        {"user_permissions",           "User Permissions",  "manage_accounts", other,   &canManagePermissionsProvider,            unlinked, standIn},
+        {"lesson_plans_bulk_download", "Bulk Download",     "archive",         other,   &canBulkDownloadLessonPlansProvider,      unlinked, standIn},
+        {"qr_management",              "QR Management",     "qr_code",         other,   &canManageQrProvider,                     unlinked, screen<QrManagementScreen>},
+        {"activity_log",               "Activity Log",      "history",         other,   &canViewActivityLogProvider,              unlinked, standIn},
     };
     // clang-format on
     return table;
 }
-
-constexpr int kRequestableRows = 7;
 
 const Row* rowFor(const QString& id) {
     for (const Row& row : rows()) {
@@ -114,8 +111,8 @@ QList<StaffDestination> visibleStaffDestinations(Ref& ref) {
     QList<StaffDestination> visible;
     for (const Row& row : rows()) {
         // Every gate is watched, shown or not, so that any change of one is followed.
-        const bool gateShown = !row.shown.gate || ref.watch(*row.shown.gate);
-        if (gateShown && (!row.shown.teaching || teachingShown)) {
+        const bool gateShown = !row.gate || ref.watch(*row.gate);
+        if (gateShown && (!row.teaching || teachingShown)) {
             visible.append(row.destination);
         }
     }
@@ -125,19 +122,13 @@ QList<StaffDestination> visibleStaffDestinations(Ref& ref) {
 const Provider<QList<StaffDestination>> visibleStaffDestinationsProvider(&visibleStaffDestinations);
 
 bool isTeachingDestination(const QString& id) {
-    static const QStringList teachingIds = {u"attendance"_s,   u"results"_s,     u"communication"_s,
-                                            u"lesson_plans"_s, u"report_card"_s, u"exams"_s};
-    return teachingIds.contains(id);
+    const Row* row = rowFor(id);
+    return row && row->teaching;
 }
 
 bool isRequestableDestination(const QString& id) {
-    const QList<Row>& table = rows();
-    for (int i = 0; i < kRequestableRows && i < table.size(); ++i) {
-        if (table[i].destination.id == id) {
-            return true;
-        }
-    }
-    return false;
+    const Row* row = rowFor(id);
+    return row && row->requestable;
 }
 
 QWidget* buildStaffDestination(ProviderContainer& container, const QString& id, const SelectDestination& select) {

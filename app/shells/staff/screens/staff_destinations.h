@@ -1,8 +1,8 @@
 #pragma once
 
 // The destinations of the staff workspace: one table (staff_destinations.cpp) says, per destination, its id,
-// label and icon, when it is shown and which screen the shell shows for it. The shell, the drawer and the home
-// grid all list visibleStaffDestinations, so they always agree.
+// label and icon, when it is shown, whether a notification may ask for it and which screen the shell shows for
+// it. The shell, the drawer and the home grid all list visibleStaffDestinations, so they always agree.
 
 #include <QCoroTask>
 #include <QList>
@@ -31,11 +31,11 @@ using SelectDestination = std::function<void(const QString& id)>;
 QList<StaffDestination> visibleStaffDestinations(Ref& ref);
 extern const Provider<QList<StaffDestination>> visibleStaffDestinationsProvider;
 
-// Whether the destination belongs to the teaching set ("attendance", "results", "communication",
-// "lesson_plans", "report_card", "exams").
+// Whether the destination belongs to the teaching set (the table's teaching column: "attendance", "results",
+// "communication", "lesson_plans", "report_card", "exams").
 bool isTeachingDestination(const QString& id);
-// Whether a notification may ask for the destination: the ungated ones and the teaching ones among
-// "attendance", "results", "communication" and "lesson_plans" (the first seven rows).
+// Whether a notification may ask for the destination (the table's notification column: the ungated ones and
+// the teaching ones among "attendance", "results", "communication" and "lesson_plans").
 bool isRequestableDestination(const QString& id);
 
 // The screen of a destination, from the table; an empty widget for an id that matches no row.

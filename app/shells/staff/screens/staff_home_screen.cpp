@@ -14,6 +14,7 @@
 #include "core/ui/elided_label.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/page_scroll_area.h"
+#include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/widgets/staff_page_padding.h"
@@ -24,7 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QColor kStaffBlue{0x1A, 0x73, 0xE8};
 constexpr int kCardMinHeight = 88;
 constexpr int kGridGap = 12;
 
@@ -135,18 +135,18 @@ QString StaffHomeScreen::termLineFor(const AsyncValue<TermSession>& termSession)
 
 QColor StaffHomeScreen::accentFor(const QString& id) {
     static const QHash<QString, QColor> accents = {
-        {u"attendance"_s, QColor(0x2E, 0x7D, 0x32)},      {u"results"_s, QColor(0xF5, 0x7C, 0x00)},
-        {u"communication"_s, QColor(0x00, 0x83, 0x8F)},   {u"lesson_plans"_s, QColor(0x6A, 0x1B, 0x9A)},
-        {u"documents"_s, QColor(0x54, 0x6E, 0x7A)},       {u"appraisal"_s, QColor(0xAD, 0x14, 0x57)},
-        {u"inventory"_s, QColor(0x79, 0x55, 0x48)},       {u"broadcast"_s, QColor(0xD8, 0x43, 0x15)},
-        {u"announcements"_s, QColor(0xC6, 0x28, 0x28)},   {u"motivational"_s, QColor(0xF9, 0xA8, 0x25)},
-        {u"accounts"_s, QColor(0x28, 0x35, 0x93)},        {u"fees"_s, QColor(0x38, 0x8E, 0x3C)},
-        {u"report_card"_s, QColor(0x5E, 0x35, 0xB1)},     {u"exams"_s, QColor(0x00, 0x79, 0x6B)},
-        {u"school_settings"_s, QColor(0x45, 0x5A, 0x64)}, {u"academic_settings"_s, QColor(0x30, 0x3F, 0x9F)},
-        {u"school_data"_s, QColor(0x02, 0x77, 0xBD)},     {u"user_permissions"_s, QColor(0x8E, 0x24, 0xAA)},
-        {u"qr_management"_s, QColor(0x37, 0x47, 0x4F)},   {u"activity_log"_s, QColor(0x61, 0x61, 0x61)},
+        {u"attendance"_s, PaletteColors::kAccentGreen},       {u"results"_s, PaletteColors::kAccentOrange},
+        {u"communication"_s, PaletteColors::kAccentCyan},     {u"lesson_plans"_s, PaletteColors::kAccentPurple},
+        {u"documents"_s, PaletteColors::kAccentBlueGrey},     {u"appraisal"_s, PaletteColors::kAccentPink},
+        {u"inventory"_s, PaletteColors::kAccentBrown},        {u"broadcast"_s, PaletteColors::kAccentDeepOrange},
+        {u"announcements"_s, PaletteColors::kAccentRed},      {u"motivational"_s, PaletteColors::kAccentYellow},
+        {u"accounts"_s, PaletteColors::kAccentIndigo},        {u"fees"_s, PaletteColors::kAccentLeafGreen},
+        {u"report_card"_s, PaletteColors::kAccentDeepPurple}, {u"exams"_s, PaletteColors::kAccentTeal},
+        {u"school_settings"_s, PaletteColors::kAccentSlate},  {u"academic_settings"_s, PaletteColors::kAccentBlue},
+        {u"school_data"_s, PaletteColors::kAccentLightBlue},  {u"user_permissions"_s, PaletteColors::kAccentViolet},
+        {u"qr_management"_s, PaletteColors::kAccentCharcoal}, {u"activity_log"_s, PaletteColors::kAccentGrey},
     };
-    return accents.value(id, kStaffBlue);
+    return accents.value(id, PaletteColors::kStaffBlue);
 }
 
 QCoro::Task<> StaffHomeScreen::refresh() {

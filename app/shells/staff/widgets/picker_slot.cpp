@@ -1,8 +1,8 @@
 #include "shells/staff/widgets/picker_slot.h"
 
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/ui/async_pager.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/linear_progress.h"
 #include "shells/staff/widgets/inline_retry.h"
@@ -12,26 +12,25 @@ namespace zorvi {
 PickerSlot::PickerSlot(const QString& label, QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_stack = new QStackedWidget;
-    m_stack->addWidget(new LinearProgress);
+    m_stack = new AsyncPager;
+    m_stack->setLoadingPage(new LinearProgress);
     m_retry = new InlineRetry(QString());
     connect(m_retry, &InlineRetry::retryRequested, this, &PickerSlot::retryRequested);
-    m_stack->addWidget(m_retry);
+    m_stack->setFailurePage(m_retry, [retry = m_retry](const QString& message, bool) { retry->setMessage(message); });
     m_dropDown = new DropDown(label);
     connect(m_dropDown, &DropDown::activated, this, [this](int, const QString& text) { Q_EMIT picked(text); });
-    m_stack->addWidget(m_dropDown);
+    m_stack->setContent(m_dropDown);
     m_stack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     layout->addWidget(m_stack);
-    m_stack->setCurrentIndex(2);
+    m_stack->showContent();
 }
 
 void PickerSlot::showLoading() {
-    m_stack->setCurrentIndex(0);
+    m_stack->showLoading();
 }
 
 void PickerSlot::showError(const QString& message) {
-    m_retry->setMessage(message);
-    m_stack->setCurrentIndex(1);
+    m_stack->showFailure(message);
 }
 
 void PickerSlot::showItems(const QStringList& items, const std::optional<QString>& selected) {
@@ -39,12 +38,12 @@ void PickerSlot::showItems(const QStringList& items, const std::optional<QString
         m_dropDown->setItems(items);
     }
     m_dropDown->setCurrentText(selected.value_or(QString()));
-    m_stack->setCurrentIndex(2);
+    m_stack->showContent();
 }
 
 void PickerSlot::clear() {
     m_dropDown->setItems({});
-    m_stack->setCurrentIndex(2);
+    m_stack->showContent();
 }
 
 void PickerSlot::showList(const AsyncValue<QStringList>& list, const std::optional<QString>& selected) {

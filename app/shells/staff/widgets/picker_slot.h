@@ -6,10 +6,9 @@
 
 #include "core/providers/async_value.h"
 
-class QStackedWidget;
-
 namespace zorvi {
 
+class AsyncPager;
 class DropDown;
 class InlineRetry;
 
@@ -35,7 +34,7 @@ Q_SIGNALS:
     void retryRequested();
 
 private:
-    QStackedWidget* m_stack = nullptr;
+    AsyncPager* m_stack = nullptr;
     DropDown* m_dropDown = nullptr;
     InlineRetry* m_retry = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "core/sync/sync_providers.h"
 #include "core/ui/divider.h"
 #include "core/ui/list_tile.h"
+#include "core/ui/palette_colors.h"
 #include "core/ui/snack_bar_host.h"
 #include "shells/shared/utils/logout_flow.h"
 #include "shells/shared/widgets/brand_drawer_header.h"
@@ -23,7 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QColor kStaffBlue{0x1A, 0x73, 0xE8};
 const QString kHome = u"home"_s;
 const QString kInventory = u"inventory"_s;
 const QString kReportCard = u"report_card"_s;
@@ -111,7 +111,7 @@ void StaffDrawer::showSession(const AsyncValue<AuthSession>& session) {
         m_header->setSecondLine(phoneOf(session));
         return;
     }
-    m_header = new BrandDrawerHeader(kStaffBlue, role, phoneOf(session));
+    m_header = new BrandDrawerHeader(PaletteColors::kStaffBlue, role, phoneOf(session));
     m_header->setObjectName(u"staffDrawerHeader"_s);
     setHeader(m_header);
 }

@@ -13,6 +13,7 @@
 #include "core/ui/modal_overlay.h"
 #include "core/ui/page_scaffold.h"
 #include "core/ui/page_scroll_area.h"
+#include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 #include "shells/student/data/student_providers.h"
 #include "shells/student/widgets/loader_slot.h"
@@ -27,7 +28,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kPageHeight = 420;
-const QColor kTranslucentDark(0, 0, 0, 140);
 
 QString pageText(int number, int count) {
     return u"Page "_s + QString::number(number) + u" of "_s + QString::number(count);
@@ -185,10 +185,10 @@ QWidget* EssayPaperScreen::buildPages(const EssayPaper& paper) {
         const QString url = absoluteUrl(base, paper.pageUrls.at(i));
         m_urls.append(url);
         auto* row = new QHBoxLayout;
-        QLabel* label = Theme::label(pageText(number, count), TextStyle::LabelLarge, QColor(0x61, 0x61, 0x61));
+        QLabel* label = Theme::label(pageText(number, count), TextStyle::LabelLarge, PaletteColors::kInkPlaceholder);
         label->setObjectName(u"pageNumber"_s);
         QLabel* hint =
-            Theme::label(u"Pinch to zoom · Tap to enlarge"_s, TextStyle::LabelSmall, QColor(0x9E, 0x9E, 0x9E));
+            Theme::label(u"Pinch to zoom · Tap to enlarge"_s, TextStyle::LabelSmall, PaletteColors::kInkDisabled);
         hint->setWordWrap(false);
         hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row->addWidget(label);
@@ -202,7 +202,7 @@ QWidget* EssayPaperScreen::buildPages(const EssayPaper& paper) {
         auto* card = new Card(Card::Style::Outlined);
         card->setObjectName(u"pageCard"_s);
         card->setPadding(0);
-        card->setBackground(QColor(0xF1, 0xF3, 0xF4));  // a white page stands out from its card
+        card->setBackground(PaletteColors::kPaperBackdrop);  // a white page stands out from its card
         card->setFixedHeight(kPageHeight);
         auto* image = new RetryableNetworkImage(cache, url, m_token, false, {1.0, 4.0, 40});
         image->setCornerRadius(12);

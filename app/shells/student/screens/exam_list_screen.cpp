@@ -15,6 +15,7 @@
 #include "core/ui/linear_progress.h"
 #include "core/ui/page_scaffold.h"
 #include "core/ui/page_scroll_area.h"
+#include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 #include "shells/shared/utils/logout_flow.h"
 #include "shells/student/data/student_providers.h"
@@ -27,13 +28,7 @@ namespace zorvi {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QColor kReady(0x2E, 0x7D, 0x32);
-const QColor kNotReady(0x9E, 0x9E, 0x9E);
-const QColor kHeaderBand(0xE8, 0xF5, 0xE9);
-
-}  // namespace
+namespace {}  // namespace
 
 ExamListScreen::ExamListScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
@@ -59,14 +54,14 @@ ExamListScreen::ExamListScreen(ProviderContainer& container, QWidget* parent)
     m_header->setObjectName(u"studentHeader"_s);
     m_header->setAutoFillBackground(true);
     QPalette band = m_header->palette();
-    band.setColor(QPalette::Window, kHeaderBand);
+    band.setColor(QPalette::Window, PaletteColors::kSuccessFill);
     m_header->setPalette(band);
     auto* header = new QVBoxLayout(m_header);
     header->setContentsMargins(16, 14, 16, 14);
     header->setSpacing(2);
-    m_name = Theme::label({}, TextStyle::TitleLarge, QColor(0x1B, 0x5E, 0x20));
+    m_name = Theme::label({}, TextStyle::TitleLarge, PaletteColors::kSuccessStrong);
     m_name->setObjectName(u"studentName"_s);
-    m_details = Theme::label({}, TextStyle::BodySmall, QColor(0x42, 0x42, 0x42));
+    m_details = Theme::label({}, TextStyle::BodySmall, PaletteColors::kInkSecondary);
     m_details->setObjectName(u"studentDetails"_s);
     header->addWidget(m_name);
     header->addWidget(m_details);
@@ -172,11 +167,11 @@ QWidget* ExamListScreen::buildList(const QList<StudentExam>& exams) {
             column->addWidget(new Divider);
         }
         const bool ready = exam.questionCount > 0;
-        auto* tile =
-            new StartTile(u"note"_s, ready ? kReady : kNotReady, exam.subject, exam.term + u" · "_s + exam.session);
+        auto* tile = new StartTile(u"note"_s, ready ? PaletteColors::kSuccess : PaletteColors::kInkDisabled,
+                                   exam.subject, exam.term + u" · "_s + exam.session);
         tile->setObjectName(u"examTile_"_s + QString::number(exam.id));
         tile->setTrailing(ready ? QString::number(exam.questionCount) + u" questions"_s : u"Not ready"_s,
-                          ready ? QColor(0x21, 0x21, 0x21) : kNotReady,
+                          ready ? PaletteColors::kInk : PaletteColors::kInkDisabled,
                           QString::number(exam.durationMinutes) + u" min"_s, true);
         if (exam.essayVisible) {
             auto* essay = new IconButton(u"description"_s, u"View essay paper"_s);

@@ -15,6 +15,7 @@
 #include "core/ui/icon_button.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/page_scaffold.h"
+#include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 #include "shells/student/widgets/question_html.h"
 #include "shells/student/widgets/question_markup.h"
@@ -25,10 +26,6 @@ namespace zorvi {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kRed(0xC6, 0x28, 0x28);
-const QColor kGrey(0x75, 0x75, 0x75);
 
 QLabel* text(const QString& value, TextStyle style, const QColor& color, Qt::Alignment align = Qt::AlignCenter) {
     QLabel* label = Theme::label(value, style, color);
@@ -50,13 +47,13 @@ QWidget* scoreCell(const QString& caption, const QString& value, QLabel** valueL
     auto* column = new QVBoxLayout(cell);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    QLabel* shown = text(value, TextStyle::TitleLarge, kGreen);
+    QLabel* shown = text(value, TextStyle::TitleLarge, PaletteColors::kSuccess);
     QFont font = shown->font();
     font.setPixelSize(22);
     font.setBold(true);
     shown->setFont(font);
     column->addWidget(shown);
-    QLabel* under = text(caption, TextStyle::BodySmall, kGrey);
+    QLabel* under = text(caption, TextStyle::BodySmall, PaletteColors::kInkMuted);
     column->addWidget(under);
     *valueLabel = shown;
     return cell;
@@ -66,7 +63,7 @@ QWidget* answerRow(const QString& label, const std::optional<QString>& letter, c
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    QLabel* caption = Theme::label(label + u':', TextStyle::LabelMedium, kGrey);
+    QLabel* caption = Theme::label(label + u':', TextStyle::LabelMedium, PaletteColors::kInkMuted);
     QFont bold = caption->font();
     bold.setBold(true);
     caption->setFont(bold);
@@ -107,7 +104,7 @@ ExamResultPage::ExamResultPage(ProviderContainer& container, AttemptStart attemp
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(20, 24, 20, 24);
     m_column->setSpacing(12);
-    m_column->addWidget(new IconLabel(u"check_circle"_s, kGreen, 64), 0, Qt::AlignHCenter);
+    m_column->addWidget(new IconLabel(u"check_circle"_s, PaletteColors::kSuccess, 64), 0, Qt::AlignHCenter);
     QLabel* headline = text(u"Exam submitted"_s, TextStyle::HeadlineSmall, Theme::colors().onSurface);
     headline->setObjectName(u"resultHeadline"_s);
     m_column->addWidget(headline);
@@ -119,7 +116,7 @@ ExamResultPage::ExamResultPage(ProviderContainer& container, AttemptStart attemp
     auto* scoreColumn = new QVBoxLayout(m_scoreBox);
     scoreColumn->setContentsMargins(0, 0, 0, 0);
     scoreColumn->setSpacing(8);
-    QFrame* card = box(u"scoreCard"_s, QColor(0xE8, 0xF5, 0xE9), kGreen);
+    QFrame* card = box(u"scoreCard"_s, PaletteColors::kSuccessFill, PaletteColors::kSuccess);
     auto* cells = new QHBoxLayout(card);
     cells->setContentsMargins(16, 16, 16, 16);
     cells->addStretch(1);
@@ -133,7 +130,7 @@ ExamResultPage::ExamResultPage(ProviderContainer& container, AttemptStart attemp
     scoreColumn->addWidget(
         text(u"This is your objective (CBT) score. If the exam has an essay part, your teacher adds "
              "that score later."_s,
-             TextStyle::BodySmall, kGrey));
+             TextStyle::BodySmall, PaletteColors::kInkMuted));
     m_column->addWidget(m_scoreBox);
     m_scoreBox->hide();
 
@@ -240,14 +237,14 @@ void ExamResultPage::showCorrections() {
             spinner->setObjectName(u"correctionsSpinner"_s);
             column->addWidget(spinner, 0, Qt::AlignHCenter);
         } else {
-            QFrame* notice = box(u"correctionsSlow"_s, QColor(0xFF, 0xF3, 0xCD), QColor(0xFF, 0xC1, 0x07));
+            QFrame* notice = box(u"correctionsSlow"_s, PaletteColors::kNoticeFill, PaletteColors::kNoticeBorder);
             auto* inner = new QVBoxLayout(notice);
             inner->setContentsMargins(16, 16, 16, 16);
             inner->setSpacing(10);
             QLabel* message = text(
                 u"Your corrections have not loaded yet. Your exam was submitted and your score is safe. "
                 "Check your connection and try again."_s,
-                TextStyle::BodyMedium, QColor(0x85, 0x64, 0x04));
+                TextStyle::BodyMedium, PaletteColors::kNoticeText);
             message->setObjectName(u"correctionsSlowText"_s);
             inner->addWidget(message);
             m_loadCorrections = new Button(u"refresh"_s, u"Load corrections"_s, Button::Variant::Filled);
@@ -258,12 +255,12 @@ void ExamResultPage::showCorrections() {
             column->addWidget(notice);
         }
     } else if (m_state.analysis->missed.isEmpty()) {
-        QFrame* perfect = box(u"perfectScore"_s, QColor(0xE8, 0xF5, 0xE9), kGreen);
+        QFrame* perfect = box(u"perfectScore"_s, PaletteColors::kSuccessFill, PaletteColors::kSuccess);
         auto* row = new QHBoxLayout(perfect);
         row->setContentsMargins(16, 14, 16, 14);
-        row->addWidget(new IconLabel(u"emoji_events"_s, kGreen, 28));
+        row->addWidget(new IconLabel(u"emoji_events"_s, PaletteColors::kSuccess, 28));
         QLabel* message = text(u"Perfect score — you answered every question correctly."_s, TextStyle::BodyLarge,
-                               kGreen, Qt::AlignLeft | Qt::AlignVCenter);
+                               PaletteColors::kSuccess, Qt::AlignLeft | Qt::AlignVCenter);
         message->setObjectName(u"perfectScoreText"_s);
         row->addWidget(message, 1);
         column->addWidget(perfect);
@@ -277,29 +274,31 @@ void ExamResultPage::showCorrections() {
         heading->setObjectName(u"correctionsHeading"_s);
         column->addWidget(heading);
         for (const MissedQuestion& missed : m_state.analysis->missed) {
-            QFrame* card = box(u"correctionCard"_s, QColor(0xFF, 0xEB, 0xEE), QColor(0xC6, 0x28, 0x28, 90));
+            QFrame* card = box(u"correctionCard"_s, PaletteColors::kDangerFill, PaletteColors::kDangerEdge);
             auto* inner = new QVBoxLayout(card);
             inner->setContentsMargins(14, 12, 14, 12);
             inner->setSpacing(8);
             auto* top = new QHBoxLayout;
-            top->addWidget(new IconLabel(u"cancel"_s, kRed, 20));
-            QLabel* number = Theme::label(u"Q"_s + QString::number(missed.questionNumber), TextStyle::TitleSmall, kRed);
+            top->addWidget(new IconLabel(u"cancel"_s, PaletteColors::kDanger, 20));
+            QLabel* number = Theme::label(u"Q"_s + QString::number(missed.questionNumber), TextStyle::TitleSmall,
+                                          PaletteColors::kDanger);
             QFont bold = number->font();
             bold.setBold(true);
             number->setFont(bold);
             top->addWidget(number);
             if (!missed.chosenOption) {
-                QLabel* tag = Theme::label(u"not answered"_s, TextStyle::LabelSmall, kGrey);
+                QLabel* tag = Theme::label(u"not answered"_s, TextStyle::LabelSmall, PaletteColors::kInkMuted);
                 tag->setObjectName(u"notAnsweredTag"_s);
-                tag->setStyleSheet(u"background: #EEEEEE; border-radius: 4px; padding: 1px 6px;"_s);
+                tag->setStyleSheet(
+                    u"background: %1; border-radius: 4px; padding: 1px 6px;"_s.arg(PaletteColors::kTagFill.name()));
                 top->addWidget(tag);
             }
             top->addStretch(1);
             inner->addLayout(top);
             inner->addWidget(
                 new QuestionHtml(m_container, missed.questionText, {16, 1.45}, 260, m_attempt.examId, scope));
-            inner->addWidget(answerRow(u"Your answer"_s, missed.chosenOption, kRed));
-            inner->addWidget(answerRow(u"Correct answer"_s, missed.correctOption, kGreen));
+            inner->addWidget(answerRow(u"Your answer"_s, missed.chosenOption, PaletteColors::kDanger));
+            inner->addWidget(answerRow(u"Correct answer"_s, missed.correctOption, PaletteColors::kSuccess));
             column->addWidget(card);
         }
     }

@@ -25,6 +25,7 @@
 #include "core/ui/icon_label.h"
 #include "core/ui/page_scaffold.h"
 #include "core/ui/page_scroll_area.h"
+#include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 #include "shells/student/data/student_providers.h"
 #include "shells/student/screens/exam_result_page.h"
@@ -94,7 +95,7 @@ QScrollArea* centredScroll(const QList<QWidget*>& children) {
 }
 
 QLabel* centredText(const QString& text, TextStyle style = TextStyle::BodyLarge) {
-    QLabel* label = Theme::label(text, style, QColor(0x21, 0x21, 0x21));
+    QLabel* label = Theme::label(text, style, PaletteColors::kInk);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     return label;
@@ -293,7 +294,7 @@ void ExamTakingScreen::buildTaking() {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_banner = new Banner(u"info"_s, {}, QColor(0x85, 0x64, 0x04), QColor(0xFF, 0xF3, 0xCD));
+    m_banner = new Banner(u"info"_s, {}, PaletteColors::kNoticeText, PaletteColors::kNoticeFill);
     m_banner->setObjectName(u"examBanner"_s);
     m_banner->hide();
     auto* bannerBox = new QWidget;
@@ -311,11 +312,12 @@ void ExamTakingScreen::buildTaking() {
 
     m_bottomBar = new QFrame;
     m_bottomBar->setObjectName(u"bottomBar"_s);
-    m_bottomBar->setStyleSheet(u"QFrame#bottomBar { background: white; border-top: 1px solid #E0E0E0; }"_s);
+    m_bottomBar->setStyleSheet(
+        u"QFrame#bottomBar { background: white; border-top: 1px solid %1; }"_s.arg(PaletteColors::kHairline.name()));
     auto* bar = new QVBoxLayout(m_bottomBar);
     bar->setContentsMargins(16, 8, 16, 12);
     bar->setSpacing(8);
-    m_answered = Theme::label({}, TextStyle::BodySmall, QColor(0x75, 0x75, 0x75));
+    m_answered = Theme::label({}, TextStyle::BodySmall, PaletteColors::kInkMuted);
     m_answered->setObjectName(u"answeredText"_s);
     m_answered->setAlignment(Qt::AlignCenter);
     bar->addWidget(m_answered);
@@ -398,8 +400,8 @@ void ExamTakingScreen::updateTaking(const AttemptState& state, bool questionChan
     m_banner->setVisible(message.has_value());
     if (message) {
         m_banner->setText(*message);
-        m_banner->setColors(timeUp ? QColor(0xC6, 0x28, 0x28) : QColor(0x85, 0x64, 0x04),
-                            timeUp ? QColor(0xFF, 0xEB, 0xEE) : QColor(0xFF, 0xF3, 0xCD));
+        m_banner->setColors(timeUp ? PaletteColors::kDanger : PaletteColors::kNoticeText,
+                            timeUp ? PaletteColors::kDangerFill : PaletteColors::kNoticeFill);
     }
 
     if (state.questions.isEmpty()) {
@@ -577,12 +579,15 @@ void ExamTakingScreen::openNavigator() {
         cell->setObjectName(u"navCell_"_s + QString::number(i + 1));
         cell->setFixedSize(48, 48);
         cell->setCursor(Qt::PointingHandCursor);
-        const QString border =
-            current ? u"2.5px solid #1565C0"_s : (answered ? u"1px solid #2E7D32"_s : u"1px solid #E0E0E0"_s);
+        const QString focus = PaletteColors::kFocus.name();
+        const QString border = current    ? u"2.5px solid "_s + focus
+                               : answered ? u"1px solid "_s + PaletteColors::kSuccess.name()
+                                          : u"1px solid "_s + PaletteColors::kHairline.name();
         cell->setStyleSheet(
             u"QPushButton { background: %1; color: %2; border: %3; border-radius: 8px; font-weight: 600; }"
-            "QPushButton:focus { border: 2.5px solid #1565C0; }"_s.arg(answered ? u"#2E7D32"_s : u"#FFFFFF"_s,
-                                                                       answered ? u"#FFFFFF"_s : u"#212121"_s, border));
+            "QPushButton:focus { border: 2.5px solid %4; }"_s.arg(
+                (answered ? PaletteColors::kSuccess : PaletteColors::kWhite).name(),
+                (answered ? PaletteColors::kWhite : PaletteColors::kInk).name(), border, focus));
         cell->setProperty("answered", answered);
         connect(cell, &QPushButton::clicked, sheet, [this, sheet, i] {
             controller()->goTo(i);

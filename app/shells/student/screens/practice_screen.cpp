@@ -8,6 +8,7 @@
 #include "core/platform/platform_providers.h"
 #include "core/ui/page_scaffold.h"
 #include "core/ui/page_scroll_area.h"
+#include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 #include "shells/student/data/student_providers.h"
 #include "shells/student/widgets/loader_slot.h"
@@ -21,10 +22,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor kBlue(0x15, 0x65, 0xC0);
-
 QLabel* sectionLabel(const QString& text) {
-    QLabel* label = Theme::label(text.toUpper(), TextStyle::LabelSmall, QColor(0x75, 0x75, 0x75));
+    QLabel* label = Theme::label(text.toUpper(), TextStyle::LabelSmall, PaletteColors::kInkMuted);
     label->setObjectName(u"sectionLabel"_s);
     QFont font = label->font();
     font.setPixelSize(11);
@@ -120,9 +119,9 @@ void PracticeScreen::showOptions(const AsyncValue<PracticeOptions>& value) {
 }
 
 StartTile* PracticeScreen::addTile(qint64 key, const QString& title, const QString& subtitle, qint64 minutes) {
-    auto* tile = new StartTile(u"play_arrow"_s, kBlue, title, subtitle);
+    auto* tile = new StartTile(u"play_arrow"_s, PaletteColors::kFocus, title, subtitle);
     tile->setOutlinedCard(true);
-    tile->setTrailing(QString::number(minutes) + u" min"_s, QColor(0x75, 0x75, 0x75));
+    tile->setTrailing(QString::number(minutes) + u" min"_s, PaletteColors::kInkMuted);
     m_tiles.append({key, tile});
     return tile;
 }

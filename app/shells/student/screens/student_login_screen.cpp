@@ -13,6 +13,7 @@
 #include "core/ui/date_picker_dialog.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/page_scroll_area.h"
+#include "core/ui/palette_colors.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
 #include "shells/student/data/friendly_error.h"
@@ -25,10 +26,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kDateFormat = u"yyyy-MM-dd"_s;
-const QColor kDarkGreen(0x1B, 0x5E, 0x20);
-const QColor kDarkAmber(0x7A, 0x4F, 0x01);
-const QColor kPaleAmber(0xFF, 0xF8, 0xE1);
-const QColor kAmber(0xFF, 0xB3, 0x00);
 
 }  // namespace
 
@@ -56,7 +53,7 @@ StudentLoginScreen::StudentLoginScreen(ProviderContainer& container, QWidget* pa
 
     auto* badge = new IconLabel(u"school"_s, Qt::white, 36);
     badge->setObjectName(u"loginBadge"_s);
-    badge->setBackground(kDarkGreen, 64, 16);
+    badge->setBackground(PaletteColors::kSuccessStrong, 64, 16);
     form->addWidget(badge, 0, Qt::AlignHCenter);
     auto* title = Theme::label(u"Student exam login"_s, TextStyle::HeadlineSmall, c.onSurface);
     title->setObjectName(u"title"_s);
@@ -87,9 +84,10 @@ StudentLoginScreen::StudentLoginScreen(ProviderContainer& container, QWidget* pa
     m_submit->setMinimumHeight(44);
     form->addWidget(m_submit);
 
-    m_banner = new Banner(u"info_outline"_s, {}, kDarkAmber, kPaleAmber);
+    m_banner = new Banner(u"info_outline"_s, {}, PaletteColors::kAmberText, PaletteColors::kAmberFill);
     m_banner->setObjectName(u"errorBanner"_s);
-    m_banner->setStyleSheet(u"QFrame#errorBanner { border: 1px solid %1; border-radius: 8px; }"_s.arg(kAmber.name()));
+    m_banner->setStyleSheet(
+        u"QFrame#errorBanner { border: 1px solid %1; border-radius: 8px; }"_s.arg(PaletteColors::kAmberBorder.name()));
     m_banner->hide();
     form->addWidget(m_banner);
 

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/ui/icon_button.h"
+#include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 
 namespace zorvi {
@@ -21,7 +22,7 @@ ImageZoomDialog::ImageZoomDialog(QWidget* parent, const QImage& image) : ModalOv
     auto* layout = new QVBoxLayout(panel());
     layout->setContentsMargins(0, 0, 0, 0);
     if (image.isNull()) {
-        auto* text = Theme::label(u"Image unavailable"_s, TextStyle::BodyMedium, QColor(0x61, 0x61, 0x61));
+        auto* text = Theme::label(u"Image unavailable"_s, TextStyle::BodyMedium, PaletteColors::kInkPlaceholder);
         text->setAlignment(Qt::AlignCenter);
         layout->addWidget(text);
     } else {

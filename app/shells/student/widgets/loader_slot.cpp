@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "core/ui/async_pager.h"
 #include "core/ui/circular_progress.h"
 #include "core/ui/theme.h"
 #include "shells/student/data/friendly_error.h"
@@ -22,18 +23,15 @@ constexpr std::chrono::seconds kSlowAfter{10};
 LoaderSlot::LoaderSlot(Clock& clock, Panes panes, QWidget* parent)
     : QWidget(parent), m_clock(clock), m_panes(std::move(panes)) {
     setObjectName(u"loaderSlot"_s);
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pager = new AsyncPager;
+    m_pager->setLoadingPage(new QWidget);  // nothing until the screen shows something
+    layout->addWidget(m_pager);
 }
 
-void LoaderSlot::setPane(Kind kind, QWidget* pane) {
-    if (m_pane) {
-        m_pane->hide();
-        m_pane->deleteLater();  // its own button may be what asked for the change
-    }
-    m_kind = kind;
-    m_pane = pane;
-    m_layout->addWidget(pane);
+QWidget* LoaderSlot::shown() const {
+    return m_pager->currentWidget();
 }
 
 void LoaderSlot::showSpinner() {
@@ -46,26 +44,32 @@ void LoaderSlot::showSpinner() {
     column->addStretch(1);
     column->addWidget(new CircularProgress(36, 3), 0, Qt::AlignHCenter);
     column->addStretch(1);
-    setPane(Kind::Spinner, box);
+    m_kind = Kind::Spinner;
+    m_pager->setLoadingPage(box);
+    m_pager->showLoading();
 }
 
 void LoaderSlot::showLoading() {
     if (m_kind == Kind::Loading) {
         return;
     }
-    setPane(Kind::Loading,
-            new RefreshableLoading(m_clock, m_panes.reload, kSlowAfter, m_panes.secondaryLabel, m_panes.secondary));
+    m_kind = Kind::Loading;
+    m_pager->setLoadingPage(
+        new RefreshableLoading(m_clock, m_panes.reload, kSlowAfter, m_panes.secondaryLabel, m_panes.secondary));
+    m_pager->showLoading();
 }
 
 void LoaderSlot::showFailure(const QString& message, bool busy) {
-    const QString text = friendlyError(message);
-    if (m_kind == Kind::Failure) {
-        messagePane()->setMessage(text);
-        messagePane()->setBusy(busy);
-        return;
+    if (m_kind != Kind::Failure) {
+        m_kind = Kind::Failure;
+        auto* pane = new RefreshableMessage(u"cloud_off"_s, Theme::colors().error, QString(), m_panes.reload,
+                                            u"Try again"_s, busy, m_panes.secondaryLabel, m_panes.secondary);
+        m_pager->setFailurePage(pane, [pane](const QString& text, bool retrying) {
+            pane->setMessage(text);
+            pane->setBusy(retrying);
+        });
     }
-    setPane(Kind::Failure, new RefreshableMessage(u"cloud_off"_s, Theme::colors().error, text, m_panes.reload,
-                                                  u"Try again"_s, busy, m_panes.secondaryLabel, m_panes.secondary));
+    m_pager->showFailure(friendlyError(message), busy);
 }
 
 void LoaderSlot::showEmpty(bool busy) {
@@ -73,21 +77,28 @@ void LoaderSlot::showEmpty(bool busy) {
         messagePane()->setBusy(busy);
         return;
     }
-    setPane(Kind::Empty,
-            new RefreshableMessage(m_panes.emptyIcon, {}, m_panes.emptyMessage, m_panes.reload, u"Refresh"_s, busy));
+    m_kind = Kind::Empty;
+    m_pager->setEmptyPage(
+        new RefreshableMessage(m_panes.emptyIcon, {}, m_panes.emptyMessage, m_panes.reload, u"Refresh"_s, busy));
+    m_pager->showEmpty();
 }
 
 void LoaderSlot::showContent(QWidget* content) {
-    setPane(Kind::Content, content);
+    m_kind = Kind::Content;
+    m_pager->setContent(content);
+    m_pager->showContent();
+}
+
+QWidget* LoaderSlot::content() const {
+    return m_kind == Kind::Content ? shown() : nullptr;
 }
 
 RefreshableLoading* LoaderSlot::loadingPane() const {
-    return m_kind == Kind::Loading ? qobject_cast<RefreshableLoading*>(m_pane.data()) : nullptr;
+    return m_kind == Kind::Loading ? qobject_cast<RefreshableLoading*>(shown()) : nullptr;
 }
 
 RefreshableMessage* LoaderSlot::messagePane() const {
-    return m_kind == Kind::Failure || m_kind == Kind::Empty ? qobject_cast<RefreshableMessage*>(m_pane.data())
-                                                            : nullptr;
+    return m_kind == Kind::Failure || m_kind == Kind::Empty ? qobject_cast<RefreshableMessage*>(shown()) : nullptr;
 }
 
 }  // namespace zorvi

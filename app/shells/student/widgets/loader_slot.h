@@ -1,23 +1,22 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
 
 #include "core/providers/async_value.h"
 
-class QVBoxLayout;
-
 namespace zorvi {
 
+class AsyncPager;
 class Clock;
 class RefreshableLoading;
 class RefreshableMessage;
 
-// Where a student screen shows what its loader gives: one pane at a time (a spinner, the loading pane, the
-// failure pane, the empty pane, or the screen's content). Showing the kind already shown updates it in place,
-// so a reload keeps the content or failure on screen and only marks the pane's button busy.
+// Where a student screen shows what its loader gives: the kit's pager with the student panes (a spinner or the
+// loading pane that admits a slow connection, the failure pane, the empty pane, or the screen's content).
+// Showing the kind already shown updates it in place, so a reload keeps the content or failure on screen and
+// only marks the pane's button busy; another kind gets a new pane.
 class LoaderSlot : public QWidget {
     Q_OBJECT
 public:
@@ -55,15 +54,14 @@ public:
 
     RefreshableLoading* loadingPane() const;
     RefreshableMessage* messagePane() const;
-    QWidget* content() const { return m_kind == Kind::Content ? m_pane.data() : nullptr; }
+    QWidget* content() const;
 
 private:
-    void setPane(Kind kind, QWidget* pane);
+    QWidget* shown() const;
 
     Clock& m_clock;
     Panes m_panes;
-    QVBoxLayout* m_layout = nullptr;
-    QPointer<QWidget> m_pane;
+    AsyncPager* m_pager = nullptr;
     Kind m_kind = Kind::None;
 };
 

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 #include "shells/student/widgets/question_html.h"
 
@@ -14,14 +15,7 @@ namespace zorvi {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kGreenFill(0xE8, 0xF5, 0xE9);
-const QColor kGrey(0xBD, 0xBD, 0xBD);
-const QColor kNearBlack(0x21, 0x21, 0x21);
-
-}  // namespace
+namespace {}  // namespace
 
 OptionTile::OptionTile(ProviderContainer& container, QString letter, const QString& html, std::optional<qint64> examId,
                        std::optional<QString> standaloneScope, QWidget* parent)
@@ -55,9 +49,9 @@ void OptionTile::setSelected(bool selected) {
 }
 
 void OptionTile::restyle() {
-    const QString fill = m_selected ? kGreen.name() : u"transparent"_s;
-    const QString border = m_selected ? kGreen.name() : kGrey.name();
-    const QString text = m_selected ? u"#FFFFFF"_s : kNearBlack.name();
+    const QString fill = m_selected ? PaletteColors::kSuccess.name() : u"transparent"_s;
+    const QString border = m_selected ? PaletteColors::kSuccess.name() : PaletteColors::kOutline.name();
+    const QString text = (m_selected ? PaletteColors::kWhite : PaletteColors::kInk).name();
     m_badge->setStyleSheet(
         u"QLabel#letterBadge { background: %1; border: 1px solid %2; border-radius: 6px; color: %3; }"_s.arg(
             fill, border, text));
@@ -71,15 +65,15 @@ void OptionTile::paintEvent(QPaintEvent*) {
     const QRectF box = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
     QPainterPath path;
     path.addRoundedRect(box, 12, 12);
-    painter.fillPath(path, m_selected ? kGreenFill : QColor(Qt::white));
-    QColor border = m_selected ? kGreen : kGrey;
+    painter.fillPath(path, m_selected ? PaletteColors::kSuccessFill : QColor(Qt::white));
+    QColor border = m_selected ? PaletteColors::kSuccess : PaletteColors::kOutline;
     if (hasFocus()) {
         border = Theme::colors().primary;
     }
     painter.setPen(QPen(border, hasFocus() ? 2.0 : width));
     painter.drawPath(path);
     if (!isEnabled()) {
-        painter.fillPath(path, QColor(255, 255, 255, 90));
+        painter.fillPath(path, PaletteColors::kVeil);
     }
 }
 

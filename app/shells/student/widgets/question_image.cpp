@@ -7,6 +7,7 @@
 #include "core/ui/circular_progress.h"
 #include "core/ui/icons.h"
 #include "core/ui/modal_overlay.h"
+#include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 #include "shells/student/widgets/image_zoom_dialog.h"
 #include "shells/student/widgets/network_image_cache.h"
@@ -15,11 +16,7 @@ namespace zorvi {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QColor kPlaceholderText(0x61, 0x61, 0x61);
-
-}  // namespace
+namespace {}  // namespace
 
 QuestionImage::QuestionImage(std::shared_ptr<NetworkImageCache> cache, QString source, std::optional<QString> url,
                              int maxHeight, QWidget* parent)
@@ -145,8 +142,8 @@ void QuestionImage::paintEvent(QPaintEvent*) {
         painter.drawImage(QRect(QPoint(0, 0), size), m_image);
     } else if (m_status == Status::Failed) {
         const QRect box(0, 0, width(), kBoxHeight);
-        painter.fillRect(box, QColor(0, 0, 0, 10));
-        painter.setPen(kPlaceholderText);
+        painter.fillRect(box, PaletteColors::kShade);
+        painter.setPen(PaletteColors::kInkPlaceholder);
         QFont font = Theme::body();
         font.setPixelSize(12);
         painter.setFont(font);

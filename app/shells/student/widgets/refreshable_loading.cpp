@@ -6,6 +6,7 @@
 #include "core/platform/clock.h"
 #include "core/ui/button.h"
 #include "core/ui/circular_progress.h"
+#include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 #include "shells/student/widgets/refreshable_message.h"
 
@@ -26,7 +27,7 @@ RefreshableLoading::RefreshableLoading(Clock& clock, std::function<void()> retry
     slow->setContentsMargins(0, 16, 0, 0);
     slow->setSpacing(12);
     auto* message = Theme::label(u"This is taking longer than usual. Your connection may be weak."_s,
-                                 TextStyle::BodyMedium, QColor(0x21, 0x21, 0x21));
+                                 TextStyle::BodyMedium, PaletteColors::kInk);
     message->setObjectName(u"slowMessage"_s);
     message->setWordWrap(true);
     message->setAlignment(Qt::AlignCenter);

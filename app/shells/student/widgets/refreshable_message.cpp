@@ -5,6 +5,7 @@
 
 #include "core/ui/button.h"
 #include "core/ui/icon_label.h"
+#include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 
 namespace zorvi {
@@ -26,7 +27,8 @@ QWidget* refreshablePaneContent(QScrollArea* area) {
 }
 
 QLabel* refreshHint() {
-    auto* hint = Theme::label(u"You can also pull down to refresh."_s, TextStyle::BodySmall, QColor(0x9E, 0x9E, 0x9E));
+    auto* hint =
+        Theme::label(u"You can also pull down to refresh."_s, TextStyle::BodySmall, PaletteColors::kInkDisabled);
     QFont font = hint->font();
     font.setPixelSize(11);
     hint->setFont(font);
@@ -42,10 +44,10 @@ RefreshableMessage::RefreshableMessage(const QString& iconName, QColor iconColor
     setObjectName(u"refreshableMessage"_s);
     QWidget* content = refreshablePaneContent(this);
     auto* column = qobject_cast<QVBoxLayout*>(content->layout());
-    auto* icon = new IconLabel(iconName, iconColor.isValid() ? iconColor : QColor(0, 0, 0, 97), 48);
+    auto* icon = new IconLabel(iconName, iconColor.isValid() ? iconColor : PaletteColors::kIconFaint, 48);
     icon->setObjectName(u"paneIcon"_s);
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    m_message = Theme::label(message, TextStyle::BodyLarge, QColor(0x21, 0x21, 0x21));
+    m_message = Theme::label(message, TextStyle::BodyLarge, PaletteColors::kInk);
     m_message->setObjectName(u"paneMessage"_s);
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignCenter);

@@ -8,6 +8,7 @@
 
 #include "core/ui/circular_progress.h"
 #include "core/ui/icon_label.h"
+#include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 #include "shells/student/widgets/network_image_cache.h"
 
@@ -40,7 +41,7 @@ RetryableNetworkImage::RetryableNetworkImage(std::shared_ptr<NetworkImageCache> 
     loading->addWidget(box, 0, Qt::AlignCenter);
     m_stack->addWidget(m_loading);
 
-    const QColor ink = onDark ? QColor(255, 255, 255, 178) : QColor(0x75, 0x75, 0x75);
+    const QColor ink = onDark ? PaletteColors::kOnDarkSoft : PaletteColors::kInkMuted;
     m_failed = new QWidget;
     m_failed->setObjectName(u"pageFailed"_s);
     m_failed->setCursor(Qt::PointingHandCursor);

@@ -9,6 +9,7 @@
 
 #include "core/ui/circular_progress.h"
 #include "core/ui/icon_label.h"
+#include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 
 namespace zorvi {
@@ -18,9 +19,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kBadge = 40;
-const QColor kDark(0x21, 0x21, 0x21);
-const QColor kGrey(0x75, 0x75, 0x75);
-const QColor kMuted(0x9E, 0x9E, 0x9E);
 
 QLabel* sizedLabel(const QString& text, int pixelSize, const QColor& color, QWidget* parent) {
     QLabel* label = Theme::label(text, TextStyle::BodyMedium, color, parent);
@@ -55,10 +53,10 @@ StartTile::StartTile(const QString& iconName, const QColor& badgeColor, const QS
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = Theme::label(title, TextStyle::BodyLarge, kDark, this);
+    m_title = Theme::label(title, TextStyle::BodyLarge, PaletteColors::kInk, this);
     m_title->setObjectName(u"startTitle"_s);
     m_title->setWordWrap(true);
-    m_subtitle = sizedLabel(subtitle, 12, kGrey, this);
+    m_subtitle = sizedLabel(subtitle, 12, PaletteColors::kInkMuted, this);
     m_subtitle->setObjectName(u"startSubtitle"_s);
     m_subtitle->setWordWrap(true);
     texts->addWidget(m_title);
@@ -67,10 +65,10 @@ StartTile::StartTile(const QString& iconName, const QColor& badgeColor, const QS
 
     auto* trailing = new QVBoxLayout;
     trailing->setSpacing(2);
-    m_top = sizedLabel({}, 12, kGrey, this);
+    m_top = sizedLabel({}, 12, PaletteColors::kInkMuted, this);
     m_top->setObjectName(u"startTrailingTop"_s);
     m_top->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_bottom = sizedLabel({}, 12, kGrey, this);
+    m_bottom = sizedLabel({}, 12, PaletteColors::kInkMuted, this);
     m_bottom->setObjectName(u"startTrailingBottom"_s);
     m_bottom->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_bottom->hide();
@@ -137,9 +135,10 @@ void StartTile::updateLook() {
     setFocusPolicy(m_startable ? Qt::StrongFocus : Qt::NoFocus);
     setCursor(m_startable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     // A tile that cannot be started now reads as such; the extras keep their own look.
-    Theme::setTextStyle(m_title, TextStyle::BodyLarge, m_startable ? kDark : kMuted);
+    Theme::setTextStyle(m_title, TextStyle::BodyLarge, m_startable ? PaletteColors::kInk : PaletteColors::kInkDisabled);
     QPalette palette = m_top->palette();
-    palette.setColor(QPalette::WindowText, m_startable && m_topColor.isValid() ? m_topColor : kMuted);
+    palette.setColor(QPalette::WindowText,
+                     m_startable && m_topColor.isValid() ? m_topColor : PaletteColors::kInkDisabled);
     m_top->setPalette(palette);
     update();
 }
@@ -150,7 +149,7 @@ void StartTile::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = m_outlined ? 12 : 0;
-    p.setPen(m_outlined ? QPen(QColor(0xE0, 0xE0, 0xE0), 1) : Qt::NoPen);
+    p.setPen(m_outlined ? QPen(PaletteColors::kHairline, 1) : Qt::NoPen);
     p.setBrush(m_outlined ? QColor(Qt::white) : QColor(Qt::transparent));
     p.drawRoundedRect(r, radius, radius);
     if (m_startable) {

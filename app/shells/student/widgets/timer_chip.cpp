@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "core/ui/icon_label.h"
+#include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 
 namespace zorvi {
@@ -11,9 +12,6 @@ namespace zorvi {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QColor kRed(0xD3, 0x2F, 0x2F);
-const QColor kNearBlack(0x21, 0x21, 0x21);
 
 QString twoDigits(qint64 value) {
     return QString::number(value).rightJustified(2, u'0');
@@ -26,7 +24,7 @@ TimerChip::TimerChip(QWidget* parent) : QFrame(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 4, 12, 4);
     row->setSpacing(6);
-    m_icon = new IconLabel(u"timer"_s, kNearBlack, 18);
+    m_icon = new IconLabel(u"timer"_s, PaletteColors::kInk, 18);
     row->addWidget(m_icon);
     m_text = new QLabel;
     m_text->setObjectName(u"timerText"_s);
@@ -50,11 +48,12 @@ bool TimerChip::isLow(std::chrono::microseconds remaining) {
 void TimerChip::setRemaining(std::chrono::microseconds remaining) {
     m_text->setText(format(remaining));
     m_low = isLow(remaining);
-    const QColor ink = m_low ? kRed : kNearBlack;
+    const QColor ink = m_low ? PaletteColors::kDangerStrong : PaletteColors::kInk;
     m_icon->setColor(ink);
     m_text->setStyleSheet(u"color: %1;"_s.arg(ink.name()));
     setStyleSheet(u"QFrame#timerChip { background: %1; border: 1px solid %2; border-radius: 14px; }"_s.arg(
-        m_low ? u"#FFEBEE"_s : u"#FFFFFF"_s, m_low ? kRed.name() : u"#E0E0E0"_s));
+        (m_low ? PaletteColors::kDangerFill : PaletteColors::kWhite).name(),
+        (m_low ? PaletteColors::kDangerStrong : PaletteColors::kHairline).name()));
 }
 
 QString TimerChip::text() const {

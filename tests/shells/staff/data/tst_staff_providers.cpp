@@ -1,11 +1,13 @@
 // The staff providers against the fake backend through the real client: the repository of each token, the
 // reference data, the classes and subjects a user may pick, the loaders' errors, lifetimes and family keys,
-// and the shared reference reload.
+// the shared reference reload, and the rules of the assessment-profile and report-card controllers.
 
 #include <QUrlQuery>
 #include <QtTest>
 
 #include "core/api/api_client.h"
+#include "shells/staff/data/assessment_profile_controller.h"
+#include "shells/staff/data/report_card_teacher_controller.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
 #include "tests/shells/staff/data/staff_session.h"
@@ -58,6 +60,43 @@ struct Rig {
     }
 
     int count(const QString& path) const { return int(backend.requests("GET", path).size()); }
+};
+
+const QString kSections = u"/results/admin/assessment/sections"_s;
+const QString kFreezes = u"/results/admin/assessment/freezes"_s;
+
+QString profilePath(const QString& key) {
+    return u"/results/admin/assessment/profile/"_s + key;
+}
+
+// A profile reply with the default profile's total marks replaced.
+FakeReply profileWithTotal(qint64 total) {
+    Json profile = defaultAssessmentProfile().toJson();
+    profile["total_marks"] = total;
+    return FakeReply::json(QByteArray::fromStdString(Json{{"success", true}, {"data", profile}}.dump()));
+}
+
+// The sections "default" (the default) and "senior".
+void scriptSections(FakeBackend& backend) {
+    backend.on("GET", kSections, FakeReply::json(R"({"success":true,"data":{"default":"default","sections":{
+                   "default":{"label":"Secondary","classes":["JS1"]},"senior":{"label":"Senior","classes":[]}}}})"));
+    backend.on("GET", profilePath(u"default"_s), profileWithTotal(100));
+    backend.on("GET", profilePath(u"senior"_s), profileWithTotal(90));
+    backend.on("GET", kFreezes, FakeReply::json(R"({"success":true,"data":[]})"));
+}
+
+// A renderer that answers `pdf` and records what it was asked.
+struct FakeRender {
+    QByteArray pdf;
+    QList<std::pair<Json, QString>> asked;
+
+    static QCoro::Task<std::optional<QByteArray>> answer(FakeRender* self, Json body, QString path) {
+        self->asked.append({std::move(body), std::move(path)});
+        co_return self->pdf.isEmpty() ? std::nullopt : std::optional<QByteArray>(self->pdf);
+    }
+    std::function<QCoro::Task<std::optional<QByteArray>>(Json, QString)> function() {
+        return [this](Json body, QString path) { return answer(this, std::move(body), std::move(path)); };
+    }
 };
 
 QByteArray classesReply(const QByteArray& classes) {
@@ -449,6 +488,194 @@ private Q_SLOTS:
         invalidatePickableClasses(*rig.container);
         QTRY_COMPARE(seen, (QList<QStringList>{QStringList(), QStringList{u"JS 1"_s}}));
         QCOMPARE(rig.count(u"/attendance/classes"_s), 2);
+    }
+
+    // --- assessment profile controller ---
+
+    void assessmentProfileLoadsTheDefaultAndDropsAStaleProfile() {
+        Rig rig;
+        scriptSections(rig.backend);
+        FakeReply held = profileWithTotal(100);
+        held.held = true;
+        rig.backend.on("GET", profilePath(u"default"_s), held);
+        const auto controller = rig.container->read(assessmentProfileControllerProvider.controller());
+        Subscription keep = rig.container->listen(assessmentProfileControllerProvider, [](const auto&) {});
+        QCoro::Task<> first = controller->loadSections();
+        QTRY_COMPARE(rig.backend.heldCount(), 1);
+        QCOMPARE(controller->state().selected, u"default"_s);
+        QVERIFY(controller->state().profileLoading);
+
+        // Another section is picked before the first profile arrives: the first reply is dropped.
+        QCoro::waitFor(controller->pickSection(u"senior"_s));
+        rig.backend.releaseHeld();
+        QCoro::waitFor(first);
+        const AssessmentProfileState state = controller->state();
+        QCOMPARE(state.selected, u"senior"_s);
+        QCOMPARE(state.draft.totalMarks, 90);
+        QVERIFY(!state.profileLoading && !state.isDirty() && state.showsEditor());
+    }
+
+    void assessmentDraftEditsKeepTheirRules() {
+        Rig rig;
+        scriptSections(rig.backend);
+        const auto controller = rig.container->read(assessmentProfileControllerProvider.controller());
+        Subscription keep = rig.container->listen(assessmentProfileControllerProvider, [](const auto&) {});
+        QCoro::waitFor(controller->loadSections());
+        QCOMPARE(controller->state().draftRun, quint64(1));
+
+        controller->editDraft([](AssessmentDraft& draft) { draft.totalMarks = 90; });
+        QVERIFY(controller->state().isDirty());
+        // Unsaved edits are not replaced by a reload of the sections.
+        QCoro::waitFor(controller->loadSections());
+        QCOMPARE(rig.backend.requests("GET", profilePath(u"default"_s)).size(), 1);
+        QCOMPARE(controller->state().draft.totalMarks, 90);
+        controller->editDraft([](AssessmentDraft& draft) { draft.totalMarks = 100; });
+        QVERIFY(!controller->state().isDirty());
+
+        // One band and one skill group always remain.
+        while (controller->removeBand(0)) {
+        }
+        QCOMPARE(controller->state().draft.bands.size(), 1);
+        QVERIFY(!controller->removeBand(0) && !controller->removeBand(5));
+        controller->addSkillGroup();
+        QCOMPARE(controller->state().draft.skillGroups.constLast().name, u"New group"_s);
+
+        // A draft with problems is not sent; the server's refusal is kept with the edits.
+        QVERIFY(!controller->checkDraft());
+        QCOMPARE(controller->state().actionError, u"Grading bands do not cover 0; the lowest band starts at 80.0."_s);
+        QCoro::waitFor(controller->saveProfile());
+        QVERIFY(rig.backend.requests("POST", profilePath(u"default"_s)).isEmpty());
+        controller->editDraft([](AssessmentDraft& draft) { draft.bands = {GradeBand{0, 100, u"A"_s, {}}}; });
+        rig.backend.on("POST", profilePath(u"default"_s), FakeReply::json(R"({"success":false,"message":"Locked"})"));
+        QCoro::waitFor(controller->saveProfile());
+        QCOMPARE(controller->state().actionError, u"Locked"_s);
+        QVERIFY(controller->state().isDirty() && !controller->state().saving);
+
+        rig.backend.on("POST", profilePath(u"default"_s), FakeReply::ok());
+        QCoro::waitFor(controller->saveProfile());
+        QCOMPARE(controller->state().editorNotice, u"Profile saved."_s);
+        QCOMPARE(controller->state().draftRun, quint64(2));
+    }
+
+    void assessmentSectionsAndFreezesAnswerWhatToTell() {
+        Rig rig;
+        scriptSections(rig.backend);
+        const auto controller = rig.container->read(assessmentProfileControllerProvider.controller());
+        Subscription keep = rig.container->listen(assessmentProfileControllerProvider, [](const auto&) {});
+        QCoro::waitFor(controller->loadSections());
+        QCOMPARE(QCoro::waitFor(controller->addSection(u"senior"_s, {}, {})),
+                 (AssessmentNotice{u"Section \"senior\" already exists."_s, true}));
+        QVERIFY(rig.backend.requests("POST", kSections).isEmpty());
+        rig.backend.on("POST", kSections, FakeReply::ok());
+        QCOMPARE(QCoro::waitFor(controller->deleteSection(u"senior"_s)), (AssessmentNotice{u"Sections saved."_s}));
+        QCOMPARE(rig.backend.requests("GET", kSections).size(), 2);  // loaded again after the change
+        QCOMPARE(controller->deleteProblem(), std::nullopt);
+
+        QCOMPARE(AssessmentProfileController::freezeProblem(std::nullopt),
+                 u"The current term and session are not set in School Settings."_s);
+        QCOMPARE(AssessmentProfileController::freezeProblem(TermSession{QString(), u"First Term"_s}),
+                 u"The current term and session are not set in School Settings."_s);
+        QCOMPARE(AssessmentProfileController::freezeProblem(TermSession{u"2025/2026"_s, u"First Term"_s}),
+                 std::nullopt);
+        QVERIFY(!AssessmentProfileController::canRemove(AssessmentFreeze{u"default"_s, {}, u"2025/2026"_s, 1, {}, {}}));
+        rig.backend.on("GET", kFreezes, FakeReply::json(R"({"success":false,"message":"No access"})"));
+        QCOMPARE(QCoro::waitFor(controller->loadFreezes()), (AssessmentNotice{u"No access"_s, true}));
+        QVERIFY(!controller->state().freezesLoading);
+    }
+
+    void assessmentPreviewChecksItsFieldsAndNamesThePdf() {
+        Rig rig;
+        scriptSections(rig.backend);
+        const auto controller = rig.container->read(assessmentProfileControllerProvider.controller());
+        Subscription keep = rig.container->listen(assessmentProfileControllerProvider, [](const auto&) {});
+        QCoro::waitFor(controller->pickSection(u"senior"_s));
+        FakeRender render;
+        using Outcome = std::variant<AssessmentPreview, AssessmentNotice>;
+        const Outcome incomplete =
+            QCoro::waitFor(controller->preview(u"7"_s, u" "_s, u"2025/2026"_s, render.function()));
+        QCOMPARE(std::get<AssessmentNotice>(incomplete).text, u"Fill in a student id, term and session."_s);
+        const Outcome empty =
+            QCoro::waitFor(controller->preview(u"7"_s, u"Second Term"_s, u"2025/2026"_s, render.function()));
+        QCOMPARE(std::get<AssessmentNotice>(empty).text, u"Could not generate the preview."_s);
+        QCOMPARE(render.asked.size(), 1);
+        QCOMPARE(render.asked[0].second,
+                 u"/results/admin/assessment/preview-report-card?section_key=senior"
+                 "&sample_student_id=7&term=Second+Term&session=2025%2F2026"_s);
+        QCOMPARE(render.asked[0].first, controller->state().draft.payload());
+
+        render.pdf = "%PDF";
+        const Outcome shown =
+            QCoro::waitFor(controller->preview(u" 7 "_s, u"Second Term"_s, u"2025/2026"_s, render.function()));
+        QCOMPARE(std::get<AssessmentPreview>(shown).fileName, u"profile_preview_senior_7.pdf"_s);
+        QVERIFY(!controller->state().previewing);
+    }
+
+    // --- report-card teacher controller ---
+
+    void teacherControllerLoadsSubmitsAndClears() {
+        Rig rig(makeSession(u"staff"_s, {u"report_card.stage1"_s}, false, 7));
+        rig.backend.on("GET", u"/results/student/*"_s,
+                       FakeReply::json(R"({"success":true,"results":[{"subject":"Mathematics","ca1":8,"exam":52}]})"));
+        rig.backend.on("GET", u"/results/report-card/context/*"_s,
+                       FakeReply::json(R"({"success":true,"data":{"number_in_class":30,"times_present":17,)"
+                                       R"("times_school_opened":19}})"));
+        rig.backend.on("POST", u"/results/report-card/submit"_s, FakeReply::json(R"({"success":true,"draft_id":3})"));
+        const auto controller = rig.container->read(reportCardTeacherControllerProvider.controller());
+        Subscription keep = rig.container->listen(reportCardTeacherControllerProvider, [](const auto&) {});
+        const TermSession term{u"2025/2026"_s, u"First Term"_s};
+        AssessmentProfile profile = defaultAssessmentProfile();
+        profile.skillGroups = {SkillGroup{u"Habits"_s, {u"Neatness"_s}}};
+
+        controller->chooseClass(u"JS1"_s);
+        controller->chooseStudent(ClassStudent{57, u"Kemi Bello"_s, u"ZA/057"_s, u"JS1"_s});
+        QCoro::waitFor(controller->loadStudent(term, profile));
+        ReportCardTeacherState state = controller->state();
+        QVERIFY(state.loaded && !state.loading);
+        QCOMPARE(state.attendance(), 89.5);
+        QCOMPARE(state.ratings, (SkillRatings{{u"Neatness"_s, 3}}));
+        QVERIFY(!state.canSubmit());
+        controller->setComment(u"   "_s);
+        QVERIFY(!controller->state().canSubmit());
+        controller->setComment(u" Careful "_s);
+        controller->rate(u"Neatness"_s, 5);
+        QVERIFY(controller->state().canSubmit());
+        QCOMPARE(controller->payload(term, std::nullopt).teacherName, u"Teacher"_s);
+
+        QVERIFY(QCoro::waitFor(controller->submit(term, 7, profile)));
+        const Json sent =
+            Json::parse(rig.backend.requests("POST", u"/results/report-card/submit"_s)[0].body.toStdString());
+        QCOMPARE(sent["teacher_comment"], "Careful");
+        QCOMPARE(sent["teacher_id"], "7");
+        QCOMPARE(sent["skills_ratings"]["Neatness"], 5);
+        state = controller->state();
+        QVERIFY(!state.student && !state.loaded && state.comment.isEmpty());
+        QCOMPARE(state.className, u"JS1"_s);
+        QCOMPARE(state.ratings, (SkillRatings{{u"Neatness"_s, 3}}));
+        QCOMPARE(state.info, u"Report card submitted for Kemi Bello. The head of the school will review it."_s);
+    }
+
+    void teacherControllerRefusesWhatItCannotLoad_data() {
+        QTest::addColumn<bool>("student");
+        QTest::addColumn<QString>("session");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no student") << false << u"2025/2026"_s << u"Choose a class and a student first."_s;
+        QTest::newRow("no session") << true << QString()
+                                    << u"The current session is not set. Contact the school office."_s;
+    }
+    void teacherControllerRefusesWhatItCannotLoad() {
+        QFETCH(bool, student);
+        QFETCH(QString, session);
+        Rig rig;
+        const auto controller = rig.container->read(reportCardTeacherControllerProvider.controller());
+        Subscription keep = rig.container->listen(reportCardTeacherControllerProvider, [](const auto&) {});
+        controller->chooseClass(u"JS1"_s);
+        if (student) {
+            controller->chooseStudent(ClassStudent{57, u"Kemi Bello"_s, std::nullopt, u"JS1"_s});
+        }
+        QCoro::waitFor(controller->loadStudent(TermSession{session, u"First Term"_s}, defaultAssessmentProfile()));
+        QTEST(controller->state().error.value_or(QString()), "error");
+        QVERIFY(!controller->state().loading);
+        QCOMPARE(rig.backend.requestCount(), 0);
     }
 };
 

@@ -15,10 +15,10 @@
 #include "core/ui/drop_down.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/list_tile.h"
-#include "core/ui/page_scaffold.h"
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
 #include "shells/staff/data/assessment_draft.h"
+#include "shells/staff/data/assessment_profile_controller.h"
 #include "shells/staff/data/assessment_sections.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/screens/academic/academic_settings_screen.h"
@@ -119,12 +119,26 @@ struct Rig {
     AssessmentProfileScreen* open() {
         screen = f.show<AssessmentProfileScreen>();
         if (!QTest::qWaitFor([this] {
-                return !screen->sectionsLoading() && !screen->profileLoading() && screen->actionBar()->isVisible();
+                const AssessmentProfileState shown = state();
+                return !shown.sectionsLoading && !shown.profileLoading && actionBar()->isVisible();
             })) {
             qWarning("the profile did not load");
         }
         return screen;
     }
+    // What the page's controller holds.
+    AssessmentProfileState state() const { return f.container->read(assessmentProfileControllerProvider); }
+    // The page's pieces, by their names.
+    QWidget* actionBar() { return field<QWidget>(u"actionBar"_s); }
+    Button* saveButton() { return field<Button>(u"saveButton"_s); }
+    Button* previewButton() { return field<Button>(u"previewButton"_s); }
+    QLabel* unsavedLabel() { return field<QLabel>(u"unsavedLabel"_s); }
+    DropDown* sectionPicker() { return field<DropDown>(u"sectionPicker"_s); }
+    CollapsibleCard* sectionsCard() { return field<CollapsibleCard>(u"sectionsCard"_s); }
+    CollapsibleCard* freezesCard() { return field<CollapsibleCard>(u"freezesCard"_s); }
+    // The editor's band and skill-group cards, in draft order.
+    QList<QWidget*> bandRows() { return screen->findChildren<QWidget*>(u"bandRow"_s); }
+    QList<QWidget*> skillGroupRows() { return screen->findChildren<QWidget*>(u"groupRow"_s); }
     template <typename T = DraftTextCell>
     T* field(const QString& name, QWidget* within = nullptr) {
         return (within ? within : static_cast<QWidget*>(screen))->findChild<T*>(name);
@@ -155,7 +169,7 @@ struct Rig {
     }
     void leaveField() {
         activate();
-        screen->saveButton()->setFocus();
+        saveButton()->setFocus();
     }
     AlertDialog* dialog() {
         AlertDialog* open = nullptr;
@@ -328,27 +342,27 @@ private Q_SLOTS:
 
     void opensOnTheDefaultSectionClean() {
         Rig rig;
-        AssessmentProfileScreen* screen = rig.open();
-        QCOMPARE(screen->selectedSection(), u"default"_s);
-        QCOMPARE(screen->sectionPicker()->currentText(), u"Secondary"_s);
-        QVERIFY(screen->previewButton()->isVisible() && screen->saveButton()->isVisible());
-        QVERIFY(!screen->unsavedLabel()->isVisible());
-        QVERIFY(!screen->freezesCard()->isExpanded());
+        rig.open();
+        QCOMPARE(rig.state().selected, u"default"_s);
+        QCOMPARE(rig.sectionPicker()->currentText(), u"Secondary"_s);
+        QVERIFY(rig.previewButton()->isVisible() && rig.saveButton()->isVisible());
+        QVERIFY(!rig.unsavedLabel()->isVisible());
+        QVERIFY(!rig.freezesCard()->isExpanded());
         QCOMPARE(rig.field<QLabel>(u"totalLine"_s)->text(), u"Total 100 / 100"_s);
-        QCOMPARE(screen->bandRows().size(), 6);
+        QCOMPARE(rig.bandRows().size(), 6);
         saveScreenshot(&rig.f.window, u"assessment_profile_editor"_s);
     }
 
     void typingBackClearsTheUnsavedMark() {
         Rig rig;
-        AssessmentProfileScreen* screen = rig.open();
+        rig.open();
         DraftTextCell* total = rig.field(u"totalMarks"_s);
         rig.type(total, u"90"_s);
-        QVERIFY(screen->unsavedLabel()->isVisible());
+        QVERIFY(rig.unsavedLabel()->isVisible());
         QCOMPARE(rig.field<QLabel>(u"totalLine"_s)->text(),
                  u"Total 100 / 90. The enabled components must add up to 90."_s);
         rig.type(total, u"100"_s);
-        QVERIFY(!screen->unsavedLabel()->isVisible());
+        QVERIFY(!rig.unsavedLabel()->isVisible());
         // A maximum typed as "007" reads "7" once left.
         DraftTextCell* max = rig.field(u"componentMax"_s, rig.field<QWidget>(u"component:ca1"_s));
         rig.type(max, u"007"_s);
@@ -358,52 +372,52 @@ private Q_SLOTS:
 
     void removingABandKeepsTheOtherRows() {
         Rig rig;
-        AssessmentProfileScreen* screen = rig.open();
-        QList<QWidget*> rows = screen->bandRows();
+        rig.open();
+        QList<QWidget*> rows = rig.bandRows();
         DraftTextCell* thirdGrade = rig.field(u"bandGrade"_s, rows[2]);
         rig.type(thirdGrade, u"C+"_s);
         QTest::mouseClick(rows[1]->findChild<IconButton*>(u"removeBand"_s), Qt::LeftButton);
-        QCOMPARE(screen->bandRows().size(), 5);
-        QCOMPARE(screen->bandRows()[1], rows[2]);
+        QCOMPARE(rig.bandRows().size(), 5);
+        QCOMPARE(rig.bandRows()[1], rows[2]);
         QCOMPARE(thirdGrade->text(), u"C+"_s);
-        QCOMPARE(screen->draft().bands[1].grade, u"C+"_s);
+        QCOMPARE(rig.state().draft.bands[1].grade, u"C+"_s);
         // Letters cannot be typed into a limit; an unreadable one is stored as 0 and reads 0 when left.
         DraftTextCell* min = rig.field(u"bandMin"_s, rows[2]);
         rig.type(min, u"1.2.3x"_s);
         QCOMPARE(min->text(), u"1.2.3"_s);
-        QCOMPARE(screen->draft().bands[1].min, 0.0);
+        QCOMPARE(rig.state().draft.bands[1].min, 0.0);
         rig.leaveField();
         QCOMPARE(min->text(), u"0"_s);
     }
 
     void skillFieldsNormaliseWhenLeft() {
         Rig rig;
-        AssessmentProfileScreen* screen = rig.open();
+        rig.open();
         DraftTextCell* scaleMax = rig.field(u"scaleMax"_s);
         rig.clear(scaleMax);
         rig.leaveField();
         QCOMPARE(scaleMax->text(), u"5"_s);
         rig.type(scaleMax, u"4"_s);
-        QCOMPARE(screen->draft().skillScale.max, 4);
+        QCOMPARE(rig.state().draft.skillScale.max, 4);
         QTest::mouseClick(rig.field<Button>(u"addGroupButton"_s), Qt::LeftButton);
-        QWidget* group = screen->skillGroupRows().constLast();
+        QWidget* group = rig.skillGroupRows().constLast();
         DraftTextCell* skills = rig.field(u"groupSkills"_s, group);
         rig.type(skills, u", ,Neat , , Tidy"_s);
         rig.leaveField();
-        QCOMPARE(screen->draft().skillGroups.constLast().skills, (QStringList{u"Neat"_s, u"Tidy"_s}));
+        QCOMPARE(rig.state().draft.skillGroups.constLast().skills, (QStringList{u"Neat"_s, u"Tidy"_s}));
         QCOMPARE(skills->text(), u"Neat, Tidy"_s);
         // Switched off, the skills are hidden and still sent.
         rig.field<QCheckBox>(u"skillsSwitch"_s)->click();
         QVERIFY(!rig.field<QWidget>(u"skillsBody"_s)->isVisible());
-        QCOMPARE(screen->draft().payload()["skills"]["groups"].size(), screen->draft().skillGroups.size());
+        QCOMPARE(rig.state().draft.payload()["skills"]["groups"].size(), rig.state().draft.skillGroups.size());
     }
 
     void saveShowsProblemsOrTheServersAnswer() {
         Rig rig;
         AssessmentProfileScreen* screen = rig.open();
         rig.clear(rig.field(u"totalMarks"_s));
-        QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
-        QCOMPARE(screen->actionError(),
+        QTest::mouseClick(rig.saveButton(), Qt::LeftButton);
+        QCOMPARE(rig.state().actionError,
                  u"Total marks must be between 1 and 1000.\n"
                  "Enabled component maximums add up to 100, but total marks is 0."_s);
         QVERIFY(rig.field<Banner>(u"actionError"_s)->isVisible());
@@ -414,11 +428,11 @@ private Q_SLOTS:
         rig.type(rig.field(u"componentLabel"_s, rig.field<QWidget>(u"component:ca1"_s)), u"Test 1"_s);
         rig.backend().on("POST", profilePath(u"default"_s), FakeReply::json(R"({"status":"success"})"));
         QCoro::waitFor(screen->saveProfile());
-        QCOMPARE(screen->actionError(), u"Could not save the profile."_s);
-        QVERIFY(screen->isDirty());
+        QCOMPARE(rig.state().actionError, u"Could not save the profile."_s);
+        QVERIFY(rig.state().isDirty());
         rig.backend().on("POST", profilePath(u"default"_s), FakeReply::json(R"({"success":false,"message":"Locked"})"));
         QCoro::waitFor(screen->saveProfile());
-        QCOMPARE(screen->actionError(), u"Locked"_s);
+        QCOMPARE(rig.state().actionError, u"Locked"_s);
 
         rig.backend().on("POST", profilePath(u"default"_s), FakeReply::ok());
         Json saved = defaultAssessmentProfile().toJson();
@@ -428,29 +442,29 @@ private Q_SLOTS:
         const Json sent = bodyOf(rig.backend().requests("POST", profilePath(u"default"_s)).constLast());
         QCOMPARE(sent["components"][0]["label"], "Test 1");
         QCOMPARE(sent["components"][0]["max"].dump(), std::string("10"));
-        QCOMPARE(screen->editorNotice(), u"Profile saved."_s);
+        QCOMPARE(rig.state().editorNotice, u"Profile saved."_s);
         QVERIFY(rig.field<Banner>(u"editorNotice"_s)->isVisible());
-        QVERIFY(!screen->unsavedLabel()->isVisible() && screen->actionError().isEmpty());
+        QVERIFY(!rig.unsavedLabel()->isVisible() && rig.state().actionError.isEmpty());
     }
 
     void unsavedEditsAskBeforeAnotherSection() {
         Rig rig;
-        AssessmentProfileScreen* screen = rig.open();
+        rig.open();
         rig.type(rig.field(u"totalMarks"_s), u"90"_s);
-        DropDown* picker = screen->sectionPicker();
+        DropDown* picker = rig.sectionPicker();
         picker->setCurrentIndex(1);
         Q_EMIT picker->activated(1, u"Senior"_s);
         QCOMPARE(rig.dialog()->title(), u"Discard unsaved changes?"_s);
         rig.answer(u"Cancel"_s);
         QTRY_COMPARE(picker->currentText(), u"Secondary"_s);
-        QCOMPARE(screen->selectedSection(), u"default"_s);
-        QCOMPARE(screen->draft().totalMarks, 90);
+        QCOMPARE(rig.state().selected, u"default"_s);
+        QCOMPARE(rig.state().draft.totalMarks, 90);
 
         picker->setCurrentIndex(1);
         Q_EMIT picker->activated(1, u"Senior"_s);
         rig.answer(u"Discard"_s);
-        QTRY_VERIFY(screen->selectedSection() == u"senior school"_s && !screen->profileLoading());
-        QCOMPARE(screen->draft().totalMarks, 100);
+        QTRY_VERIFY(rig.state().selected == u"senior school"_s && !rig.state().profileLoading);
+        QCOMPARE(rig.state().draft.totalMarks, 100);
         // The key travels as one percent-encoded path segment.
         QCOMPARE(rig.backend().requests("GET", profilePath(u"senior%20school"_s)).constLast().rawPath,
                  QByteArray("/results/admin/assessment/profile/senior%20school"));
@@ -477,7 +491,7 @@ private Q_SLOTS:
             rig.type(rig.field(u"totalMarks"_s), u"90"_s);
         }
         IconButton* back = nullptr;
-        for (IconButton* button : screen->scaffold()->findChildren<IconButton*>()) {
+        for (IconButton* button : screen->findChildren<IconButton*>()) {
             if (button->toolTip() == u"Back"_s) {
                 back = button;
             }
@@ -508,17 +522,17 @@ private Q_SLOTS:
                 {"section":"default","session":"2024/2025","profile_version":"x","frozen_at":"2025-01-1"}, 7]})"),
              FakeReply::json(R"({"status":"success"})")});
         AssessmentProfileScreen* screen = rig.open();
-        QTRY_COMPARE(screen->freezes().size(), 2);
-        screen->freezesCard()->setExpanded(true);
+        QTRY_COMPARE(rig.state().freezes.size(), 2);
+        rig.freezesCard()->setExpanded(true);
         const QList<QWidget*> rows = screen->findChildren<QWidget*>(u"freezeRow"_s);
         QCOMPARE(rows.size(), 2);
-        QCOMPARE(screen->freezes()[0].title(), u"primary · First Term 2024/2025"_s);
-        QCOMPARE(screen->freezes()[0].detail(), u"Profile v3 · by Admin · 2025-01-10"_s);
-        QCOMPARE(screen->freezes()[1].detail(), u"Profile v0 · 2025-01-1"_s);
-        QCOMPARE(screen->freezesCard()->findChild<QWidget*>(u"freezesCard"_s), nullptr);
+        QCOMPARE(rig.state().freezes[0].title(), u"primary · First Term 2024/2025"_s);
+        QCOMPARE(rig.state().freezes[0].detail(), u"Profile v3 · by Admin · 2025-01-10"_s);
+        QCOMPARE(rig.state().freezes[1].detail(), u"Profile v0 · 2025-01-1"_s);
+        QCOMPARE(rig.freezesCard()->findChild<QWidget*>(u"freezesCard"_s), nullptr);
 
         // An entry without a term does nothing at all.
-        QCoro::waitFor(screen->removeFreeze(screen->freezes()[1]));
+        QCoro::waitFor(screen->removeFreeze(rig.state().freezes[1]));
         QVERIFY(!rig.dialog() && rig.backend().requests("DELETE", kFreeze).isEmpty());
 
         rig.backend().on("POST", kFreeze, FakeReply::ok());
@@ -530,7 +544,7 @@ private Q_SLOTS:
                  std::string(R"({"section":"default","term":"Second Term","session":"2025/2026"})"));
         // The reload after it is refused: the list stays and the refusal is told.
         QTRY_COMPARE(rig.snack(), u"Could not load freezes."_s);
-        QCOMPARE(screen->freezes().size(), 2);
+        QCOMPARE(rig.state().freezes.size(), 2);
 
         rig.backend().on("DELETE", kFreeze, FakeReply::json(R"({"success":false,"message":"Not yours"})"));
         screen->findChildren<QWidget*>(u"freezeRow"_s)[0]->findChild<IconButton*>(u"removeFreeze"_s)->click();
@@ -543,57 +557,57 @@ private Q_SLOTS:
 
     void previewSendsTheUnsavedDraft() {
         Rig rig;
-        AssessmentProfileScreen* screen = rig.open();
-        DropDown* picker = screen->sectionPicker();
+        rig.open();
+        DropDown* picker = rig.sectionPicker();
         picker->setCurrentIndex(1);
         Q_EMIT picker->activated(1, u"Senior"_s);
-        QTRY_VERIFY(screen->selectedSection() == u"senior school"_s && !screen->profileLoading());
+        QTRY_VERIFY(rig.state().selected == u"senior school"_s && !rig.state().profileLoading);
         rig.type(rig.field(u"componentLabel"_s, rig.field<QWidget>(u"component:ca1"_s)), u"First test"_s);
 
         // An empty id sends nothing; Cancel neither.
-        QTest::mouseClick(screen->previewButton(), Qt::LeftButton);
+        QTest::mouseClick(rig.previewButton(), Qt::LeftButton);
         QCOMPARE(rig.field<TextField>(u"previewTermField"_s, rig.dialog())->text(), u"Second Term"_s);
         rig.answer(u"Preview"_s);
         QTRY_COMPARE(rig.snack(), u"Fill in a student id, term and session."_s);
-        QTest::mouseClick(screen->previewButton(), Qt::LeftButton);
+        QTest::mouseClick(rig.previewButton(), Qt::LeftButton);
         rig.answer(u"Cancel"_s);
         QTRY_VERIFY(!rig.dialog());
         QVERIFY(rig.backend().requests("POST", kPreview).isEmpty());
 
         // No PDF: told so.
-        QTest::mouseClick(screen->previewButton(), Qt::LeftButton);
+        QTest::mouseClick(rig.previewButton(), Qt::LeftButton);
         typeInto(rig.field<TextField>(u"sampleStudentField"_s, rig.dialog()), u"7a"_s);
         rig.answer(u"Preview"_s);
         QTRY_COMPARE(rig.snack(), u"Could not generate the preview."_s);
         const RecordedRequest sent = rig.backend().requests("POST", kPreview).constLast();
         QCOMPARE(sent.rawQuery,
                  QByteArray("section_key=senior+school&sample_student_id=7&term=Second+Term&session=2025%2F2026"));
-        QCOMPARE(bodyOf(sent), screen->draft().payload());
+        QCOMPARE(bodyOf(sent), rig.state().draft.payload());
         QCOMPARE(bodyOf(sent)["components"][0]["label"], "First test");
 
         rig.backend().on("POST", kPreview, FakeReply::bytes("%PDF-1.4 sample", "application/pdf"));
-        QTest::mouseClick(screen->previewButton(), Qt::LeftButton);
+        QTest::mouseClick(rig.previewButton(), Qt::LeftButton);
         typeInto(rig.field<TextField>(u"sampleStudentField"_s, rig.dialog()), u"7"_s);
         rig.answer(u"Preview"_s);
         QTRY_COMPARE(rig.opener->opened.size(), 1);
         QVERIFY(rig.opener->opened[0].endsWith(u"/profile_preview_senior school_7.pdf"_s));
-        QVERIFY(screen->unsavedLabel()->isVisible());
+        QVERIFY(rig.unsavedLabel()->isVisible());
         QVERIFY(rig.backend().requests("POST", profilePath(u"senior%20school"_s)).isEmpty());
     }
 
     void previewOfABadDraftListsTheProblems() {
         Rig rig;
-        AssessmentProfileScreen* screen = rig.open();
-        rig.type(rig.field(u"bandMax"_s, screen->bandRows()[0]), u"90"_s);
-        QTest::mouseClick(screen->previewButton(), Qt::LeftButton);
-        QCOMPARE(screen->actionError(), u"Grading bands do not reach 100; the highest band ends at 90.0."_s);
+        rig.open();
+        rig.type(rig.field(u"bandMax"_s, rig.bandRows()[0]), u"90"_s);
+        QTest::mouseClick(rig.previewButton(), Qt::LeftButton);
+        QCOMPARE(rig.state().actionError, u"Grading bands do not reach 100; the highest band ends at 90.0."_s);
         QVERIFY(!rig.dialog());
     }
 
     void sectionsCardAddsEditsAndDeletes() {
         Rig rig;
-        AssessmentProfileScreen* screen = rig.open();
-        QCOMPARE(screen->sectionsCard()->findChildren<QWidget*>(u"deleteSection"_s).size(), 2);
+        rig.open();
+        QCOMPARE(rig.sectionsCard()->findChildren<QWidget*>(u"deleteSection"_s).size(), 2);
 
         // A used key is refused before anything is sent.
         QTest::mouseClick(rig.field<Button>(u"addSectionButton"_s), Qt::LeftButton);
@@ -613,7 +627,7 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.snack(), u"Sections saved."_s);
 
         // Deleting the default section makes the first remaining one the default.
-        screen->sectionsCard()
+        rig.sectionsCard()
             ->findChild<QWidget*>(u"sectionRow:default"_s)
             ->findChild<IconButton*>(u"deleteSection"_s)
             ->click();
@@ -630,7 +644,7 @@ private Q_SLOTS:
         rig.backend().on("GET", profilePath(u"default"_s), FakeReply::json(R"({"success":true,"data":null})"));
         AssessmentProfileScreen* screen = rig.screen = rig.f.show<AssessmentProfileScreen>();
         QTRY_COMPARE(rig.field<QLabel>(u"profileError"_s)->text(), u"Server returned an empty profile."_s);
-        QVERIFY(rig.field<QLabel>(u"profileError"_s)->isVisible() && !screen->actionBar()->isVisible());
+        QVERIFY(rig.field<QLabel>(u"profileError"_s)->isVisible() && !rig.actionBar()->isVisible());
 
         rig.backend().on("GET", profilePath(u"default"_s),
                          FakeReply::json(R"({"success":true,"data":{"total_marks":"a hundred"}})"));

@@ -285,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(labels,
                  QStringList({u"Dashboard"_s, u"Generate QR Codes"_s, u"Failed Deliveries"_s, u"Student QR Status"_s}));
         QCOMPARE(screen->tabChips().first()->variant(), Button::Variant::Filled);
-        QTRY_COMPARE(dashboard->state(), QrDashboardTab::State::Shown);
+        QTRY_COMPARE(dashboard->state(), QrDashboardTab::State::Content);
 
         // Leave while the generate request runs: its reply changes nothing and says nothing.
         dashboard->generateButton()->click();
@@ -315,7 +315,7 @@ private Q_SLOTS:
     void dashboardShowsCountsAndSortedCoverage() {
         Rig rig;
         auto* tab = rig.showTab<QrDashboardTab>(QrManagementTab::dashboard);
-        QTRY_COMPARE(tab->state(), QrDashboardTab::State::Shown);
+        QTRY_COMPARE(tab->state(), QrDashboardTab::State::Content);
         QCOMPARE(tab->tileValue(u"Total Generated"_s), u"40"_s);
         QCOMPARE(tab->tileValue(u"Sent to Parents"_s), u"30"_s);
         QCOMPARE(tab->tileValue(u"Pending"_s), u"6"_s);
@@ -343,14 +343,14 @@ private Q_SLOTS:
         Rig rig;
         rig.backend().on("GET", kStatus, FakeReply::json(500, R"({"success":false})"));
         auto* tab = rig.showTab<QrDashboardTab>(QrManagementTab::dashboard);
-        QTRY_COMPARE(tab->state(), QrDashboardTab::State::Failed);
+        QTRY_COMPARE(tab->state(), QrDashboardTab::State::Failure);
         QCOMPARE(tab->errorView()->title(), u"Could not load the QR dashboard."_s);
         QVERIFY(!tab->errorView()->message().isEmpty());
         QCOMPARE(tab->errorView()->actionButton()->text(), u"Retry"_s);
 
         rig.backend().on("GET", kStatus, FakeReply::json(kStatistics));
         tab->errorView()->actionButton()->click();
-        QTRY_COMPARE(tab->state(), QrDashboardTab::State::Shown);
+        QTRY_COMPARE(tab->state(), QrDashboardTab::State::Content);
         QCOMPARE(rig.statisticsLoads(), 2);
     }
 
@@ -380,7 +380,7 @@ private Q_SLOTS:
         const QString path = generate ? kGenerate : kRetry;
         rig.backend().on("POST", path, reply);
         auto* tab = rig.showTab<QrDashboardTab>(QrManagementTab::dashboard);
-        QTRY_COMPARE(tab->state(), QrDashboardTab::State::Shown);
+        QTRY_COMPARE(tab->state(), QrDashboardTab::State::Content);
         Subscription queue = rig.container().listen(
             qrFailedDeliveriesProvider, [](const auto&) {}, true);
         QTRY_COMPARE(rig.count("GET", kFailed), 1);
@@ -559,7 +559,7 @@ private Q_SLOTS:
     void failedQueueShowsRowsNewestFirst() {
         Rig rig;
         auto* tab = rig.showTab<QrFailedTab>(QrManagementTab::failed);
-        QTRY_COMPARE(tab->state(), QrFailedTab::State::Shown);
+        QTRY_COMPARE(tab->state(), QrFailedTab::State::Content);
         QCOMPARE(tab->introTitle()->text(), u"3 pending failed deliveries"_s);
         QCOMPARE(tab->retryButton()->text(), u"Retry 2 deliveries"_s);
         QVERIFY(tab->noParentLine()->isVisible());
@@ -584,9 +584,9 @@ private Q_SLOTS:
     void failedQueueEmptyOrUnreadable_data() {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<int>("state");
-        QTest::newRow("empty") << FakeReply::json(R"({"success":true,"data":[]})") << int(QrFailedTab::State::Shown);
+        QTest::newRow("empty") << FakeReply::json(R"({"success":true,"data":[]})") << int(QrFailedTab::State::Content);
         QTest::newRow("refused") << FakeReply::json(R"({"success":false,"message":"No access"})")
-                                 << int(QrFailedTab::State::Failed);
+                                 << int(QrFailedTab::State::Failure);
     }
     void failedQueueEmptyOrUnreadable() {
         QFETCH(FakeReply, reply);
@@ -595,7 +595,7 @@ private Q_SLOTS:
         rig.backend().on("GET", kFailed, reply);
         auto* tab = rig.showTab<QrFailedTab>(QrManagementTab::failed);
         QTRY_COMPARE(int(tab->state()), state);
-        if (tab->state() == QrFailedTab::State::Shown) {
+        if (tab->state() == QrFailedTab::State::Content) {
             QCOMPARE(tab->introTitle()->text(), u"No failed deliveries"_s);
             QVERIFY(tab->nothingToRetry()->isVisible());
             QVERIFY(!tab->actions()->isVisible());
@@ -606,7 +606,7 @@ private Q_SLOTS:
         QCOMPARE(tab->errorView()->message(), u"No access"_s);
         rig.backend().on("GET", kFailed, FakeReply::json(kQueue));
         tab->errorView()->actionButton()->click();
-        QTRY_COMPARE(tab->state(), QrFailedTab::State::Shown);
+        QTRY_COMPARE(tab->state(), QrFailedTab::State::Content);
         QCOMPARE(tab->rowCards().size(), 3);
     }
 
@@ -643,7 +643,7 @@ private Q_SLOTS:
         reply.held = true;
         rig.backend().on("POST", path, reply);
         auto* tab = rig.showTab<QrFailedTab>(QrManagementTab::failed);
-        QTRY_COMPARE(tab->state(), QrFailedTab::State::Shown);
+        QTRY_COMPARE(tab->state(), QrFailedTab::State::Content);
         Subscription statistics = rig.container().listen(
             qrStatusProvider, [](const auto&) {}, true);
         QTRY_COMPARE(rig.statisticsLoads(), 1);
@@ -710,12 +710,12 @@ private Q_SLOTS:
         StaffButton* button = nullptr;
         if (dashboard) {
             auto* shown = rig.showTab<QrDashboardTab>(QrManagementTab::dashboard);
-            QTRY_COMPARE(shown->state(), QrDashboardTab::State::Shown);
+            QTRY_COMPARE(shown->state(), QrDashboardTab::State::Content);
             tab = shown;
             button = generate ? shown->generateButton() : shown->retryButton();
         } else {
             auto* shown = rig.showTab<QrFailedTab>(QrManagementTab::failed);
-            QTRY_COMPARE(shown->state(), QrFailedTab::State::Shown);
+            QTRY_COMPARE(shown->state(), QrFailedTab::State::Content);
             tab = shown;
             button = generate ? shown->generateButton() : shown->retryButton();
         }
@@ -739,7 +739,7 @@ private Q_SLOTS:
         rig.backend().on("POST", kRetry,
                          FakeReply::json(R"({"success":true,"sent":0,"failed":0,"skipped_no_parent":2})"));
         auto* tab = rig.showTab<QrFailedTab>(QrManagementTab::failed);
-        QTRY_COMPARE(tab->state(), QrFailedTab::State::Shown);
+        QTRY_COMPARE(tab->state(), QrFailedTab::State::Content);
         QCOMPARE(tab->retryButton()->text(), u"No retryable deliveries"_s);
         QCOMPARE(tab->noParentLine()->text(),
                  u"2 of these have no parent registered and cannot be retried until one is added."_s);

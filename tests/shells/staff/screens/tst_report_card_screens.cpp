@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "core/desktop/desktop_providers.h"
+#include "core/ui/async_pager.h"
 #include "core/ui/banner.h"
 #include "core/ui/chip.h"
 #include "core/ui/drop_down.h"
@@ -18,6 +19,7 @@
 #include "core/ui/tab_view.h"
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
+#include "shells/staff/data/report_card_teacher_controller.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/screens/report_card/report_card_home_screen.h"
@@ -64,6 +66,66 @@ FakeReply contextReply(const char* data) {
 }
 
 const char* kContext = R"({"number_in_class":30,"times_present":17,"times_school_opened":19})";
+
+// The teacher's page by what it shows.
+template <typename T>
+T* named(QWidget* form, const QString& name) {
+    return form->findChild<T*>(name);
+}
+AsyncPager::Page pageOf(QWidget* form) {
+    return named<AsyncPager>(form, u"teacherPages"_s)->page();
+}
+QString pageMessage(QWidget* form) {
+    switch (pageOf(form)) {
+        case AsyncPager::Page::Failure:
+            return form->findChild<PullRefreshError*>()->title();
+        case AsyncPager::Page::Empty:
+            return named<QLabel>(form, u"noSession"_s)->text();
+        default:
+            return {};
+    }
+}
+DropDown* classPicker(QWidget* form) {
+    return named<DropDown>(form, u"classPicker"_s);
+}
+DropDown* studentPicker(QWidget* form) {
+    return named<DropDown>(form, u"studentPicker"_s);
+}
+StaffButton* loadButton(QWidget* form) {
+    return named<StaffButton>(form, u"loadStudentButton"_s);
+}
+TextField* teacherNameField(QWidget* form) {
+    return named<TextField>(form, u"teacherNameField"_s);
+}
+TextArea* commentField(QWidget* form) {
+    return named<TextArea>(form, u"commentField"_s);
+}
+CommentCounter* counter(QWidget* form) {
+    return named<CommentCounter>(form, u"commentCounter"_s);
+}
+StaffButton* previewButton(QWidget* form) {
+    return named<StaffButton>(form, u"previewButton"_s);
+}
+StaffButton* submitButton(QWidget* form) {
+    return named<StaffButton>(form, u"submitButton"_s);
+}
+StaffButton* downloadPreviewButton(QWidget* form) {
+    return named<StaffButton>(form, u"downloadPreviewButton"_s);
+}
+SignatureSection* signatureSection(QWidget* form) {
+    return named<SignatureSection>(form, u"teacherSignature"_s);
+}
+// The banner in view: above the form while no student is loaded, else inside the form.
+Banner* banner(QWidget* form, const QString& name) {
+    const QList<Banner*> both = form->findChildren<Banner*>(name);
+    return both.value(submitButton(form)->isVisibleTo(form) ? 1 : 0);
+}
+Banner* errorBanner(QWidget* form) {
+    return banner(form, u"errorBanner"_s);
+}
+Banner* infoBanner(QWidget* form) {
+    return banner(form, u"infoBanner"_s);
+}
 
 struct Rig {
     SessionHold hold;
@@ -138,6 +200,8 @@ struct Rig {
         return f.show<Screen>();
     }
     ProviderContainer& container() { return *f.container; }
+    // What the teacher's page holds.
+    ReportCardTeacherState teacher() { return f.container->read(reportCardTeacherControllerProvider); }
     FakeBackend& backend() { return f.backend; }
 
     QString makeFile(const QString& name, const QByteArray& bytes) {
@@ -152,18 +216,18 @@ struct Rig {
 // The teacher's form with Kemi Bello of JS1 loaded.
 ReportCardTeacherScreen* loadedForm(Rig& rig) {
     auto* form = rig.show<ReportCardTeacherScreen>();
-    if (!QTest::qWaitFor([form] { return form->page() == ReportCardTeacherScreen::Page::Form; }, 5000)) {
+    if (!QTest::qWaitFor([form] { return pageOf(form) == AsyncPager::Page::Content; }, 5000)) {
         return nullptr;
     }
-    choose(form->classPicker(), u"JS1"_s);
+    choose(classPicker(form), u"JS1"_s);
     if (!QTest::qWaitFor(
-            [form] { return form->studentPicker()->isVisibleTo(form) && !form->studentPicker()->items().isEmpty(); },
+            [form] { return studentPicker(form)->isVisibleTo(form) && !studentPicker(form)->items().isEmpty(); },
             5000)) {
         return nullptr;
     }
-    choose(form->studentPicker(), u"Kemi Bello"_s);
-    form->loadButton()->click();
-    if (!QTest::qWaitFor([form] { return form->isLoaded(); }, 5000)) {
+    choose(studentPicker(form), u"Kemi Bello"_s);
+    loadButton(form)->click();
+    if (!QTest::qWaitFor([&rig] { return rig.teacher().loaded.has_value(); }, 5000)) {
         return nullptr;
     }
     return form;
@@ -182,32 +246,32 @@ private Q_SLOTS:
         Rig rig;
         ReportCardTeacherScreen* form = loadedForm(rig);
         QVERIFY(form);
-        QCOMPARE(form->teacherNameField()->text(), u"Musa Bello"_s);
-        QVERIFY(!form->submitButton()->isEnabled());
-        QVERIFY(!form->previewButton()->isEnabled());
-        QCOMPARE(form->attendance(), 89.5);
-        QVERIFY(!form->sliders().isEmpty());
+        QCOMPARE(teacherNameField(form)->text(), u"Musa Bello"_s);
+        QVERIFY(!submitButton(form)->isEnabled());
+        QVERIFY(!previewButton(form)->isEnabled());
+        QCOMPARE(rig.teacher().attendance(), 89.5);
+        QVERIFY(!form->findChildren<QSlider*>().isEmpty());
 
-        form->commentField()->setText(u"  A careful worker. "_s);
-        QVERIFY(form->submitButton()->isEnabled());
-        QVERIFY(form->previewButton()->isEnabled());
+        commentField(form)->setText(u"  A careful worker. "_s);
+        QVERIFY(submitButton(form)->isEnabled());
+        QVERIFY(previewButton(form)->isEnabled());
         form->rate(u"Neatness"_s, 5);
         form->chooseNextTerm(QDate(2026, 4, 27));
         saveScreenshot(&rig.f.window, u"report_card_teacher_form"_s);
 
-        form->previewButton()->click();
-        QTRY_VERIFY(form->preview().has_value());
-        QCOMPARE(*form->preview(), kPdf);
-        QCOMPARE(form->previewName(), u"preview_57_First_Term.pdf"_s);
-        QCOMPARE(form->infoBanner()->text(), u"Preview generated. Tap \"Download preview\" to save it."_s);
+        previewButton(form)->click();
+        QTRY_VERIFY(rig.teacher().preview.has_value());
+        QCOMPARE(*rig.teacher().preview, kPdf);
+        QCOMPARE(rig.teacher().previewName, u"preview_57_First_Term.pdf"_s);
+        QCOMPARE(infoBanner(form)->text(), u"Preview generated. Tap \"Download preview\" to save it."_s);
         const Json previewBody = bodyOf(rig.backend().requests("POST", u"/results/report-card/preview"_s).at(0));
-        QVERIFY(form->downloadPreviewButton()->isVisibleTo(form));
-        form->downloadPreviewButton()->click();
+        QVERIFY(downloadPreviewButton(form)->isVisibleTo(form));
+        downloadPreviewButton(form)->click();
         QTRY_COMPARE(rig.opener->opened.size(), 1);
         QVERIFY(rig.opener->opened[0].endsWith(u"/preview_57_First_Term.pdf"_s));
 
-        form->submitButton()->click();
-        QTRY_VERIFY(!form->isLoaded());
+        submitButton(form)->click();
+        QTRY_VERIFY(!rig.teacher().loaded.has_value());
         const QList<RecordedRequest> sent = rig.backend().requests("POST", u"/results/report-card/submit"_s);
         QCOMPARE(sent.size(), 1);
         const Json body = bodyOf(sent[0]);
@@ -222,16 +286,16 @@ private Q_SLOTS:
         QCOMPARE(body["skills_ratings"]["Neatness"], 5);
         QCOMPARE(body["highest_in_class"].dump(), "0.0");
 
-        QCOMPARE(form->infoBanner()->text(),
+        QCOMPARE(infoBanner(form)->text(),
                  u"Report card submitted for Kemi Bello. The head of the school will review it."_s);
-        QVERIFY(form->infoBanner()->isVisibleTo(form));
-        QCOMPARE(form->selectedClass(), u"JS1"_s);
-        QVERIFY(!form->selectedStudent());
-        QCOMPARE(form->commentField()->text(), QString());
-        for (const auto& [skill, rating] : form->ratings()) {
+        QVERIFY(infoBanner(form)->isVisibleTo(form));
+        QCOMPARE(rig.teacher().className, u"JS1"_s);
+        QVERIFY(!rig.teacher().student);
+        QCOMPARE(commentField(form)->text(), QString());
+        for (const auto& [skill, rating] : rig.teacher().ratings) {
             QCOMPARE(rating, 3);
         }
-        QVERIFY(form->preview().has_value());  // the last preview stays
+        QVERIFY(rig.teacher().preview.has_value());  // the last preview stays
         saveScreenshot(&rig.f.window, u"report_card_teacher_submitted"_s);
     }
 
@@ -257,21 +321,21 @@ private Q_SLOTS:
         rig.backend().on("GET", u"/results/report-card/context/*"_s, contextReply(context.constData()));
         ReportCardTeacherScreen* form = loadedForm(rig);
         QVERIFY(form);
-        form->commentField()->setText(comment);
-        QTEST(form->submitButton()->isEnabled(), "enabled");
-        QTEST(form->previewButton()->isEnabled(), "enabled");
+        commentField(form)->setText(comment);
+        QTEST(submitButton(form)->isEnabled(), "enabled");
+        QTEST(previewButton(form)->isEnabled(), "enabled");
     }
 
     void commentStopsAt200() {
         Rig rig;
         ReportCardTeacherScreen* form = loadedForm(rig);
         QVERIFY(form);
-        form->commentField()->setText(QString(200, u'x'));
-        QVERIFY(form->submitButton()->isEnabled());
-        QCOMPARE(form->counter()->text(), u"200/200 (0 left)"_s);
-        form->commentField()->editor()->setFocus();
-        QTest::keyClicks(form->commentField()->editor(), u"y"_s);
-        QCOMPARE(form->commentField()->text().size(), 200);
+        commentField(form)->setText(QString(200, u'x'));
+        QVERIFY(submitButton(form)->isEnabled());
+        QCOMPARE(counter(form)->text(), u"200/200 (0 left)"_s);
+        commentField(form)->editor()->setFocus();
+        QTest::keyClicks(commentField(form)->editor(), u"y"_s);
+        QCOMPARE(commentField(form)->text().size(), 200);
     }
 
     void teacherFailuresAreShown_data() {
@@ -301,23 +365,23 @@ private Q_SLOTS:
         const bool posted = path.endsWith(u"submit"_s) || path.endsWith(u"preview"_s);
         rig.backend().on(posted ? "POST" : "GET", path, reply);
         auto* form = rig.show<ReportCardTeacherScreen>();
-        QTRY_COMPARE(form->page(), ReportCardTeacherScreen::Page::Form);
-        choose(form->classPicker(), u"JS1"_s);
-        QTRY_VERIFY(!form->studentPicker()->items().isEmpty());
-        choose(form->studentPicker(), u"Kemi Bello"_s);
-        form->loadButton()->click();
+        QTRY_COMPARE(pageOf(form), AsyncPager::Page::Content);
+        choose(classPicker(form), u"JS1"_s);
+        QTRY_VERIFY(!studentPicker(form)->items().isEmpty());
+        choose(studentPicker(form), u"Kemi Bello"_s);
+        loadButton(form)->click();
         if (posted) {
-            QTRY_VERIFY(form->isLoaded());
-            form->commentField()->setText(u"Good"_s);
-            (path.endsWith(u"submit"_s) ? form->submitButton() : form->previewButton())->click();
-            QTRY_VERIFY(form->errorBanner()->isVisibleTo(form));
-            QVERIFY(form->isLoaded());
-            QCOMPARE(form->commentField()->text(), u"Good"_s);
+            QTRY_VERIFY(rig.teacher().loaded.has_value());
+            commentField(form)->setText(u"Good"_s);
+            (path.endsWith(u"submit"_s) ? submitButton(form) : previewButton(form))->click();
+            QTRY_VERIFY(errorBanner(form)->isVisibleTo(form));
+            QVERIFY(rig.teacher().loaded.has_value());
+            QCOMPARE(commentField(form)->text(), u"Good"_s);
         } else {
-            QTRY_VERIFY(form->errorBanner()->isVisibleTo(form));
-            QVERIFY(!form->isLoaded());
+            QTRY_VERIFY(errorBanner(form)->isVisibleTo(form));
+            QVERIFY(!rig.teacher().loaded.has_value());
         }
-        QCOMPARE(form->errorBanner()->text(), message);
+        QCOMPARE(errorBanner(form)->text(), message);
     }
 
     void teacherPageStates_data() {
@@ -336,9 +400,8 @@ private Q_SLOTS:
         rig.backend().on("GET", u"/attendance/classes"_s,
                          FakeReply::json(QByteArray(R"({"success":true,"classes":)") + classes + "}"));
         auto* form = rig.show<ReportCardTeacherScreen>();
-        QTRY_VERIFY(form->page() == ReportCardTeacherScreen::Page::NoSession ||
-                    form->page() == ReportCardTeacherScreen::Page::Failed);
-        QTEST(form->pageMessage(), "message");
+        QTRY_VERIFY(pageOf(form) == AsyncPager::Page::Empty || pageOf(form) == AsyncPager::Page::Failure);
+        QTEST(pageMessage(form), "message");
     }
 
     void teacherUploadsSignature() {
@@ -348,23 +411,23 @@ private Q_SLOTS:
         QVERIFY(form);
         const QString path = rig.makeFile(u"sign.png"_s, QByteArray(2048, 'p'));
         rig.dialog->answerWith({FakeFileDialog::fileAt(path)});
-        form->signatureSection()->chooseButton()->click();
-        QTRY_VERIFY(form->signatureSection()->uploadButton()->isVisibleTo(form));
+        signatureSection(form)->chooseButton()->click();
+        QTRY_VERIFY(signatureSection(form)->uploadButton()->isVisibleTo(form));
         QCOMPARE(rig.dialog->requests.at(0).extensions, (QStringList{u"png"_s, u"jpg"_s, u"jpeg"_s}));
-        QCOMPARE(form->signatureSection()->pickedLabel()->text(), u"sign.png  (2 KB)"_s);
+        QCOMPARE(signatureSection(form)->pickedLabel()->text(), u"sign.png  (2 KB)"_s);
         rig.backend().on("GET", u"/results/signatures/*"_s,
                          FakeReply::json(R"({"success":true,"has_signature":true})"));
-        form->signatureSection()->uploadButton()->click();
-        QTRY_VERIFY(form->signatureSection()->onFileNote()->isVisibleTo(form));
+        signatureSection(form)->uploadButton()->click();
+        QTRY_VERIFY(signatureSection(form)->onFileNote()->isVisibleTo(form));
         const RecordedRequest sent = rig.backend().requests("POST", u"/results/signatures/teacher/7"_s).at(0);
         QCOMPARE(sent.part("file")->filename, QByteArray("sign.png"));
         QCOMPARE(sent.part("file")->content.size(), 2048);
-        QCOMPARE(form->infoBanner()->text(), u"Signature uploaded."_s);
-        QCOMPARE(form->signatureSection()->chooseButton()->text(), u"Replace signature"_s);
+        QCOMPARE(infoBanner(form)->text(), u"Signature uploaded."_s);
+        QCOMPARE(signatureSection(form)->chooseButton()->text(), u"Replace signature"_s);
 
         rig.dialog->answerWithError(u"no display"_s);
-        form->signatureSection()->chooseButton()->click();
-        QTRY_COMPARE(form->signatureSection()->errorLabel()->text(), u"Could not open the file picker."_s);
+        signatureSection(form)->chooseButton()->click();
+        QTRY_COMPARE(signatureSection(form)->errorLabel()->text(), u"Could not open the file picker."_s);
     }
 
     void noStaffIdSendsZeroAndUploadsNothing() {
@@ -372,17 +435,16 @@ private Q_SLOTS:
         ReportCardTeacherScreen* form = loadedForm(rig);
         QVERIFY(form);
         rig.dialog->answerWith({FakeFileDialog::fileAt(rig.makeFile(u"s.png"_s, "png"))});
-        form->signatureSection()->chooseButton()->click();
-        QTRY_VERIFY(form->signatureSection()->uploadButton()->isVisibleTo(form));
-        form->signatureSection()->uploadButton()->click();
-        QTRY_COMPARE(form->signatureSection()->errorLabel()->text(),
-                     u"Your account is not linked to a staff record."_s);
+        signatureSection(form)->chooseButton()->click();
+        QTRY_VERIFY(signatureSection(form)->uploadButton()->isVisibleTo(form));
+        signatureSection(form)->uploadButton()->click();
+        QTRY_COMPARE(signatureSection(form)->errorLabel()->text(), u"Your account is not linked to a staff record."_s);
         for (const RecordedRequest& request : rig.backend().requests()) {
             QVERIFY(!(request.method == "POST" && request.path.startsWith(u"/results/signatures/"_s)));
         }
-        form->commentField()->setText(u"Good"_s);
-        form->teacherNameField()->setText(u"   "_s);
-        form->submitButton()->click();
+        commentField(form)->setText(u"Good"_s);
+        teacherNameField(form)->setText(u"   "_s);
+        submitButton(form)->click();
         QTRY_COMPARE(rig.backend().requests("POST", u"/results/report-card/submit"_s).size(), 1);
         const Json body = bodyOf(rig.backend().requests("POST", u"/results/report-card/submit"_s).at(0));
         QCOMPARE(body["teacher_id"], "0");
@@ -557,16 +619,16 @@ private Q_SLOTS:
         QCOMPARE(home->tabs()->pageLabel(0), u"Submit"_s);
         QCOMPARE(home->tabs()->pageLabel(1), u"Review"_s);
         QCOMPARE(home->tabs()->currentIndex(), 0);
-        QTRY_COMPARE(home->teacherTab()->page(), ReportCardTeacherScreen::Page::Form);
-        choose(home->teacherTab()->classPicker(), u"JS1"_s);
-        home->teacherTab()->commentField()->setText(u"Kept"_s);
+        QTRY_COMPARE(pageOf(home->teacherTab()), AsyncPager::Page::Content);
+        choose(classPicker(home->teacherTab()), u"JS1"_s);
+        commentField(home->teacherTab())->setText(u"Kept"_s);
         saveScreenshot(&rig.f.window, u"report_card_submit_tab"_s);
         home->tabs()->setCurrentIndex(1);
         QTRY_COMPARE(home->principalTab()->pendingTiles().size(), 1);
         saveScreenshot(&rig.f.window, u"report_card_review_tab"_s);
         home->tabs()->setCurrentIndex(0);
-        QCOMPARE(home->teacherTab()->commentField()->text(), u"Kept"_s);
-        QCOMPARE(home->teacherTab()->selectedClass(), u"JS1"_s);
+        QCOMPARE(commentField(home->teacherTab())->text(), u"Kept"_s);
+        QCOMPARE(rig.teacher().className, u"JS1"_s);
     }
 };
 

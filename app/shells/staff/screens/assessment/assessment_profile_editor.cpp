@@ -13,6 +13,7 @@
 #include "core/ui/card.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/linear_progress.h"
+#include "core/ui/palette_colors.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
 #include "shells/staff/screens/assessment/assessment_profile_screen.h"
@@ -24,8 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kOrange(0xE6, 0x51, 0x00);
 const QRegularExpression kDigits(u"[0-9]"_s);
 const QRegularExpression kDecimal(u"[0-9.]"_s);
 
@@ -65,22 +64,6 @@ QWidget* AssessmentProfileScreen::toggle(const QString& label, bool value, std::
     return box;
 }
 
-QList<QWidget*> AssessmentProfileScreen::bandRows() const {
-    QList<QWidget*> rows;
-    for (int id : m_bandIds) {
-        rows.append(m_bandCards.value(id));
-    }
-    return rows;
-}
-
-QList<QWidget*> AssessmentProfileScreen::skillGroupRows() const {
-    QList<QWidget*> rows;
-    for (int id : m_groupIds) {
-        rows.append(m_groupCards.value(id));
-    }
-    return rows;
-}
-
 void AssessmentProfileScreen::buildEditor() {
     while (QLayoutItem* item = m_editorLayout->takeAt(0)) {
         delete item->widget();
@@ -88,22 +71,20 @@ void AssessmentProfileScreen::buildEditor() {
     }
     m_bandCards.clear();
     m_groupCards.clear();
-    m_componentPieces.clear();
 
     m_editorLayout->addWidget(subHeading(u"Components"_s));
     m_editorLayout->addWidget(
         help(u"Pick which of the seven fixed slots this section uses, rename them, and set their maximum. The enabled "
              "maximums must add up to the total marks below. Disabled slots do not appear on the report card and do "
              "not contribute to the total."_s));
-    for (int i = 0; i < m_draft.components.size(); ++i) {
+    for (int i = 0; i < draft().components.size(); ++i) {
         m_editorLayout->addWidget(componentRow(i));
     }
 
     auto* total = new DraftTextCell(
-        u"Total marks"_s, [this] { return QString::number(m_draft.totalMarks); },
+        u"Total marks"_s, [this] { return QString::number(draft().totalMarks); },
         [this](const QString& text) {
-            m_draft.totalMarks = fieldInteger(text);
-            draftEdited();
+            controller()->editDraft([&text](AssessmentDraft& d) { d.totalMarks = fieldInteger(text); });
         });
     total->setObjectName(u"totalMarks"_s);
     total->setHint(u"100"_s);
@@ -132,10 +113,9 @@ void AssessmentProfileScreen::buildEditor() {
     m_editorLayout->addWidget(addBandButton, 0, Qt::AlignLeft);
 
     m_editorLayout->addWidget(subHeading(u"Skills"_s));
-    auto* skillsSwitch = toggle(u"Enable skills on the report card"_s, m_draft.skillsEnabled, [this](bool on) {
-        m_draft.skillsEnabled = on;
+    auto* skillsSwitch = toggle(u"Enable skills on the report card"_s, draft().skillsEnabled, [this](bool on) {
         m_skillsBody->setVisible(on);
-        draftEdited();
+        controller()->editDraft([on](AssessmentDraft& d) { d.skillsEnabled = on; });
     });
     skillsSwitch->setObjectName(u"skillsSwitch"_s);
     m_editorLayout->addWidget(skillsSwitch);
@@ -148,13 +128,12 @@ void AssessmentProfileScreen::buildEditor() {
     auto* scaleRow = new QHBoxLayout;
     const auto scaleEnd = [this](const char* name, qint64 SkillScale::*end) {
         auto* cell = new DraftTextCell(
-            QString::fromLatin1(name), [this, end] { return QString::number(m_draft.skillScale.*end); },
+            QString::fromLatin1(name), [this, end] { return QString::number(draft().skillScale.*end); },
             [this, end](const QString& text) {
                 bool ok = false;
                 const qint64 value = text.trimmed().toLongLong(&ok);
                 if (ok) {
-                    m_draft.skillScale.*end = value;
-                    draftEdited();
+                    controller()->editDraft([end, value](AssessmentDraft& d) { d.skillScale.*end = value; });
                 }
             });
         cell->setAllowedCharacters(kDigits);
@@ -168,11 +147,12 @@ void AssessmentProfileScreen::buildEditor() {
     scaleRow->addWidget(scaleMax);
     skills->addLayout(scaleRow);
     auto* labels = new DraftTextCell(
-        u"Scale labels (comma separated)"_s, [this] { return m_draft.skillScale.labels.join(u", "_s); },
+        u"Scale labels (comma separated)"_s, [this] { return draft().skillScale.labels.join(u", "_s); },
         [this](const QString& text) {
             const QStringList parsed = commaSeparated(text);
-            m_draft.skillScale.labels = parsed.isEmpty() ? SkillScale().labels : parsed;
-            draftEdited();
+            controller()->editDraft([&parsed](AssessmentDraft& d) {
+                d.skillScale.labels = parsed.isEmpty() ? SkillScale().labels : parsed;
+            });
         },
         2);
     labels->setObjectName(u"scaleLabels"_s);
@@ -189,7 +169,7 @@ void AssessmentProfileScreen::buildEditor() {
     addGroupButton->setObjectName(u"addGroupButton"_s);
     connect(addGroupButton, &QPushButton::clicked, this, [this] { addSkillGroup(); });
     skills->addWidget(addGroupButton, 0, Qt::AlignLeft);
-    m_skillsBody->setVisible(m_draft.skillsEnabled);
+    m_skillsBody->setVisible(draft().skillsEnabled);
     m_editorLayout->addWidget(m_skillsBody);
 
     m_editorLayout->addWidget(subHeading(u"Layout"_s));
@@ -197,17 +177,16 @@ void AssessmentProfileScreen::buildEditor() {
         help(u"Which parts of the report card PDF this section prints. Turning a block off hides it from every "
              "student in the section; reprints of a frozen term keep the old toggles."_s));
     for (const auto& [label, flag] : kLayoutToggles) {
-        QWidget* row = toggle(QString::fromUtf8(label), m_draft.layout.*flag, [this, flag](bool on) {
-            m_draft.layout.*flag = on;
-            draftEdited();
+        QWidget* row = toggle(QString::fromUtf8(label), draft().layout.*flag, [this, flag](bool on) {
+            controller()->editDraft([flag, on](AssessmentDraft& d) { d.layout.*flag = on; });
         });
         row->setObjectName(u"layout:"_s + QString::fromUtf8(label));
         m_editorLayout->addWidget(row);
     }
 
-    m_noticeBanner = new Banner(Banner::Kind::Info, m_editorNotice);
+    m_noticeBanner = new Banner(Banner::Kind::Info, m_shown.editorNotice);
     m_noticeBanner->setObjectName(u"editorNotice"_s);
-    m_noticeBanner->setVisible(!m_editorNotice.isEmpty());
+    m_noticeBanner->setVisible(!m_shown.editorNotice.isEmpty());
     m_editorLayout->addWidget(m_noticeBanner);
 
     updateEditorTotals();
@@ -215,7 +194,7 @@ void AssessmentProfileScreen::buildEditor() {
 }
 
 QWidget* AssessmentProfileScreen::componentRow(int index) {
-    const AssessmentComponent& component = m_draft.components[index];
+    const AssessmentComponent component = draft().components[index];
     auto* card = new Card(Card::Style::Outlined);
     card->setObjectName(u"component:"_s + component.slot);
     auto* heading = new QHBoxLayout;
@@ -236,21 +215,16 @@ QWidget* AssessmentProfileScreen::componentRow(int index) {
     auto* row = new QHBoxLayout(fields);
     row->setContentsMargins(0, 0, 0, 0);
     auto* label = new DraftTextCell(
-        u"Label on report card"_s, [this, index] { return m_draft.components[index].label; },
+        u"Label on report card"_s, [this, index] { return draft().components[index].label; },
         [this, index](const QString& text) {
-            QList<AssessmentComponent> components = m_draft.components;
-            components[index].label = text;
-            m_draft.components = components;
-            draftEdited();
+            controller()->editDraft([index, &text](AssessmentDraft& d) { d.components[index].label = text; });
         });
     label->setObjectName(u"componentLabel"_s);
     auto* max = new DraftTextCell(
-        u"Max"_s, [this, index] { return fieldNumberText(m_draft.components[index].max); },
+        u"Max"_s, [this, index] { return fieldNumberText(draft().components[index].max); },
         [this, index](const QString& text) {
-            QList<AssessmentComponent> components = m_draft.components;
-            components[index].max = fieldDecimal(text);
-            m_draft.components = components;
-            draftEdited();
+            controller()->editDraft(
+                [index, &text](AssessmentDraft& d) { d.components[index].max = fieldDecimal(text); });
         });
     max->setObjectName(u"componentMax"_s);
     max->setAllowedCharacters(kDigits);
@@ -267,11 +241,8 @@ QWidget* AssessmentProfileScreen::componentRow(int index) {
     };
     show(component.enabled);
     connect(enabled, &QCheckBox::toggled, this, [this, index, show](bool on) {
-        QList<AssessmentComponent> components = m_draft.components;
-        components[index].enabled = on;
-        m_draft.components = components;
         show(on);
-        draftEdited();
+        controller()->editDraft([index, on](AssessmentDraft& d) { d.components[index].enabled = on; });
     });
     return card;
 }
@@ -281,17 +252,13 @@ QWidget* AssessmentProfileScreen::bandRow(int rowId) {
     card->setObjectName(u"bandRow"_s);
     const auto edit = [this, rowId](auto change) {
         const qsizetype index = m_bandIds.indexOf(rowId);
-        if (index < 0) {
-            return;
+        if (index >= 0) {
+            controller()->editDraft([&](AssessmentDraft& d) { change(d.bands[index]); });
         }
-        QList<GradeBand> bands = m_draft.bands;
-        change(bands[index]);
-        m_draft.bands = bands;
-        draftEdited();
     };
     const auto band = [this, rowId]() -> GradeBand {
         const qsizetype index = m_bandIds.indexOf(rowId);
-        return index < 0 ? GradeBand() : m_draft.bands[index];
+        return index < 0 ? GradeBand() : draft().bands[index];
     };
     const auto limitCell = [&](const QString& title, double GradeBand::*limit) {
         auto* cell = new DraftTextCell(
@@ -334,17 +301,13 @@ QWidget* AssessmentProfileScreen::skillGroupRow(int rowId) {
     card->setObjectName(u"groupRow"_s);
     const auto group = [this, rowId]() -> SkillGroup {
         const qsizetype index = m_groupIds.indexOf(rowId);
-        return index < 0 ? SkillGroup() : m_draft.skillGroups[index];
+        return index < 0 ? SkillGroup() : draft().skillGroups[index];
     };
     const auto edit = [this, rowId](auto change) {
         const qsizetype index = m_groupIds.indexOf(rowId);
-        if (index < 0) {
-            return;
+        if (index >= 0) {
+            controller()->editDraft([&](AssessmentDraft& d) { change(d.skillGroups[index]); });
         }
-        QList<SkillGroup> groups = m_draft.skillGroups;
-        change(groups[index]);
-        m_draft.skillGroups = groups;
-        draftEdited();
     };
     auto* top = new QHBoxLayout;
     auto* name = new DraftTextCell(
@@ -369,78 +332,60 @@ QWidget* AssessmentProfileScreen::skillGroupRow(int rowId) {
 }
 
 void AssessmentProfileScreen::addBand() {
-    QList<GradeBand> bands = m_draft.bands;
-    bands.append(GradeBand{0, 0, {}, {}});
-    m_draft.bands = bands;
+    controller()->addBand();
     const int id = m_nextRowId++;
     m_bandIds.append(id);
     m_bandList->addWidget(bandRow(id));
     updateRemoveButtons();
-    draftEdited();
 }
 
 void AssessmentProfileScreen::addSkillGroup() {
-    QList<SkillGroup> groups = m_draft.skillGroups;
-    groups.append(SkillGroup{u"New group"_s, {}});
-    m_draft.skillGroups = groups;
+    controller()->addSkillGroup();
     const int id = m_nextRowId++;
     m_groupIds.append(id);
     m_groupList->addWidget(skillGroupRow(id));
     updateRemoveButtons();
-    draftEdited();
 }
 
 void AssessmentProfileScreen::removeBand(int rowId) {
     const qsizetype index = m_bandIds.indexOf(rowId);
-    if (index < 0 || m_draft.bands.size() < 2) {
+    if (index < 0 || !controller()->removeBand(index)) {
         return;
     }
-    QList<GradeBand> bands = m_draft.bands;
-    bands.removeAt(index);
-    m_draft.bands = bands;
     m_bandIds.removeAt(index);
     delete m_bandCards.take(rowId);
     updateRemoveButtons();
-    draftEdited();
 }
 
 void AssessmentProfileScreen::removeSkillGroup(int rowId) {
     const qsizetype index = m_groupIds.indexOf(rowId);
-    if (index < 0 || m_draft.skillGroups.size() < 2) {
+    if (index < 0 || !controller()->removeSkillGroup(index)) {
         return;
     }
-    QList<SkillGroup> groups = m_draft.skillGroups;
-    groups.removeAt(index);
-    m_draft.skillGroups = groups;
     m_groupIds.removeAt(index);
     delete m_groupCards.take(rowId);
     updateRemoveButtons();
-    draftEdited();
 }
 
 void AssessmentProfileScreen::updateRemoveButtons() {
     for (QWidget* card : std::as_const(m_bandCards)) {
-        card->findChild<IconButton*>(u"removeBand"_s)->setEnabled(m_draft.bands.size() > 1);
+        card->findChild<IconButton*>(u"removeBand"_s)->setEnabled(draft().bands.size() > 1);
     }
     for (QWidget* card : std::as_const(m_groupCards)) {
-        card->findChild<IconButton*>(u"removeGroup"_s)->setEnabled(m_draft.skillGroups.size() > 1);
+        card->findChild<IconButton*>(u"removeGroup"_s)->setEnabled(draft().skillGroups.size() > 1);
     }
 }
 
 void AssessmentProfileScreen::updateEditorTotals() {
-    const double sum = m_draft.enabledSum();
-    const qint64 total = m_draft.totalMarks;
+    const double sum = m_shown.draft.enabledSum();
+    const qint64 total = m_shown.draft.totalMarks;
     m_totalBar->setValue(total == 0 ? 0.0 : std::clamp(sum / static_cast<double>(total), 0.0, 1.0));
     const qint64 whole = std::llround(sum);
     const bool matches = whole == total;
     m_totalLine->setText(matches ? u"Total %1 / %2"_s.arg(whole).arg(total)
                                  : u"Total %1 / %2. The enabled components must add up to %2."_s.arg(whole).arg(total));
-    Theme::setTextStyle(m_totalLine, TextStyle::TitleSmall, matches ? kGreen : kOrange);
-}
-
-void AssessmentProfileScreen::draftEdited() {
-    updateEditorTotals();
-    updateActionBar();
+    Theme::setTextStyle(m_totalLine, TextStyle::TitleSmall,
+                        matches ? PaletteColors::kSuccess : PaletteColors::kWarning);
 }
 
 }  // namespace zorvi

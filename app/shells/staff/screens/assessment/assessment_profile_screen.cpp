@@ -5,33 +5,32 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/api/readable_result.h"
 #include "core/auth/router/router.h"
 #include "core/ui/alert_dialog.h"
+#include "core/ui/async_pager.h"
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
 #include "core/ui/card.h"
 #include "core/ui/chip.h"
-#include "core/ui/circular_progress.h"
 #include "core/ui/collapsible_card.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/page_scaffold.h"
+#include "core/ui/palette_colors.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
 #include "shells/shared/utils/document_opener.h"
 #include "shells/staff/data/staff_providers.h"
-#include "shells/staff/data/staff_repository.h"
 #include "shells/staff/widgets/wrap_layout.h"
 
 namespace zorvi {
@@ -39,17 +38,6 @@ namespace zorvi {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QColor kUnsavedOrange(0xE6, 0x51, 0x00);
-
-QWidget* centred(QWidget* child) {
-    auto* holder = new QWidget;
-    auto* layout = new QVBoxLayout(holder);
-    layout->addStretch(1);
-    layout->addWidget(child, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return holder;
-}
 
 QLabel* helpText(const QString& text) {
     auto* label = Theme::label(text, TextStyle::BodySmall, Theme::colors().onSurfaceVariant);
@@ -59,6 +47,24 @@ QLabel* helpText(const QString& text) {
 
 QString quoted(const QString& text) {
     return u"\""_s + text + u"\""_s;
+}
+
+// The page's failure when the sections cannot be loaded: an icon, the text and "Retry".
+QWidget* sectionsErrorPane(QLabel* text, const std::function<void()>& retry) {
+    auto* pane = new QWidget;
+    auto* layout = new QVBoxLayout(pane);
+    layout->addStretch(1);
+    layout->addWidget(new IconLabel(u"error_outline"_s, Theme::colors().error, 48), 0, Qt::AlignHCenter);
+    text->setObjectName(u"sectionsError"_s);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    auto* button = new Button(u"refresh"_s, u"Retry"_s, Button::Variant::Filled);
+    button->setObjectName(u"retryButton"_s);
+    QObject::connect(button, &QPushButton::clicked, pane, retry);
+    layout->addWidget(button, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return pane;
 }
 
 }  // namespace
@@ -82,17 +88,18 @@ AssessmentProfileScreen::AssessmentProfileScreen(ProviderContainer& container, Q
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(0);
-    m_stack = new QStackedWidget;
-    bodyLayout->addWidget(m_stack, 1);
-    m_stack->addWidget(centred(new CircularProgress));
-    m_stack->addWidget(buildErrorPane());
+    m_pager = new AsyncPager;
+    bodyLayout->addWidget(m_pager, 1);
+    auto* sectionsError = Theme::label({}, TextStyle::BodyLarge);
+    m_pager->setFailurePage(sectionsErrorPane(sectionsError, [this] { controller()->loadSections(); }),
+                            [sectionsError](const QString& message, bool) { sectionsError->setText(message); });
 
     auto* scroll = new QScrollArea;
     scroll->setObjectName(u"assessmentScroll"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    m_content = new QWidget;
-    auto* cards = new QVBoxLayout(m_content);
+    auto* content = new QWidget;
+    auto* cards = new QVBoxLayout(content);
     cards->setContentsMargins(16, 16, 16, 16);
     cards->setSpacing(12);
 
@@ -129,24 +136,24 @@ AssessmentProfileScreen::AssessmentProfileScreen(ProviderContainer& container, Q
     m_picker = new DropDown(u"Section"_s);
     m_picker->setObjectName(u"sectionPicker"_s);
     connect(m_picker, &DropDown::activated, this, [this](int index, const QString&) {
-        const QList<AssessmentSection> listed = m_sections.list();
+        const QList<AssessmentSection> listed = m_shown.sections.list();
         if (index >= 0 && index < listed.size()) {
             pickSection(listed[index].key);
         }
     });
     pickerLayout->addWidget(m_picker);
-    m_profileStack = new QStackedWidget;
-    m_profileStack->addWidget(centred(new CircularProgress));
-    m_profileErrorText = Theme::label({}, TextStyle::BodyMedium, Theme::colors().error);
-    m_profileErrorText->setObjectName(u"profileError"_s);
-    m_profileErrorText->setWordWrap(true);
-    m_profileStack->addWidget(m_profileErrorText);
-    m_editor = new QWidget;
-    m_editor->setObjectName(u"profileEditor"_s);
-    m_editorLayout = new QVBoxLayout(m_editor);
+    m_profilePager = new AsyncPager;
+    auto* profileError = Theme::label({}, TextStyle::BodyMedium, Theme::colors().error);
+    profileError->setObjectName(u"profileError"_s);
+    profileError->setWordWrap(true);
+    m_profilePager->setFailurePage(profileError,
+                                   [profileError](const QString& message, bool) { profileError->setText(message); });
+    auto* editor = new QWidget;
+    editor->setObjectName(u"profileEditor"_s);
+    m_editorLayout = new QVBoxLayout(editor);
     m_editorLayout->setContentsMargins(0, 8, 0, 0);
-    m_profileStack->addWidget(m_editor);
-    pickerLayout->addWidget(m_profileStack);
+    m_profilePager->setContent(editor);
+    pickerLayout->addWidget(m_profilePager);
     profileLayout->addWidget(m_pickerArea);
     m_profileCard->setBody(profileBody);
     m_profileCard->setExpanded(true);
@@ -182,8 +189,8 @@ AssessmentProfileScreen::AssessmentProfileScreen(ProviderContainer& container, Q
     m_freezesCard->setBody(freezesBody);
     cards->addWidget(m_freezesCard);
     cards->addStretch(1);
-    scroll->setWidget(m_content);
-    m_stack->addWidget(scroll);
+    scroll->setWidget(content);
+    m_pager->setContent(scroll);
 
     m_actionBar = buildActionBar();
     bodyLayout->addWidget(m_actionBar);
@@ -191,32 +198,20 @@ AssessmentProfileScreen::AssessmentProfileScreen(ProviderContainer& container, Q
 
     // The current term is read, not awaited, when freezing and previewing: start loading it now.
     m_container.read(currentTermSessionProvider);
-    updatePage();
+    m_subscription = m_container.listen(
+        assessmentProfileControllerProvider, [this](const AssessmentProfileState& next) { showState(next); }, false);
+    m_shown = m_container.read(assessmentProfileControllerProvider);
+    updateSectionsCard();
+    updateProfileCard();
+    updateFreezesCard();
+    updateActionBar();
     QTimer::singleShot(0, this, [this] {
-        loadSections();
+        controller()->loadSections();
         loadFreezes();
     });
 }
 
 AssessmentProfileScreen::~AssessmentProfileScreen() = default;
-
-QWidget* AssessmentProfileScreen::buildErrorPane() {
-    auto* pane = new QWidget;
-    auto* layout = new QVBoxLayout(pane);
-    layout->addStretch(1);
-    layout->addWidget(new IconLabel(u"error_outline"_s, Theme::colors().error, 48), 0, Qt::AlignHCenter);
-    m_sectionsErrorText = Theme::label({}, TextStyle::BodyLarge);
-    m_sectionsErrorText->setObjectName(u"sectionsError"_s);
-    m_sectionsErrorText->setWordWrap(true);
-    m_sectionsErrorText->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_sectionsErrorText);
-    auto* retry = new Button(u"refresh"_s, u"Retry"_s, Button::Variant::Filled);
-    retry->setObjectName(u"retryButton"_s);
-    connect(retry, &QPushButton::clicked, this, [this] { loadSections(); });
-    layout->addWidget(retry, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return pane;
-}
 
 QWidget* AssessmentProfileScreen::buildActionBar() {
     auto* bar = new QFrame;
@@ -232,7 +227,7 @@ QWidget* AssessmentProfileScreen::buildActionBar() {
     m_actionErrorBanner->setObjectName(u"actionError"_s);
     m_actionErrorBox->setWidget(m_actionErrorBanner);
     layout->addWidget(m_actionErrorBox);
-    m_unsaved = Theme::label(u"Unsaved changes"_s, TextStyle::LabelMedium, kUnsavedOrange);
+    m_unsaved = Theme::label(u"Unsaved changes"_s, TextStyle::LabelMedium, PaletteColors::kWarning);
     m_unsaved->setObjectName(u"unsavedLabel"_s);
     QFont bold = m_unsaved->font();
     bold.setBold(true);
@@ -254,31 +249,29 @@ QWidget* AssessmentProfileScreen::buildActionBar() {
     return bar;
 }
 
-// --- state ---
+// --- wiring ---
 
-QString AssessmentProfileScreen::payloadText() const {
-    return QString::fromStdString(m_draft.payload().dump());
+std::shared_ptr<AssessmentProfileController> AssessmentProfileScreen::controller() const {
+    return m_container.read(assessmentProfileControllerProvider.controller());
 }
 
-bool AssessmentProfileScreen::isDirty() const {
-    return m_loaded && !m_profileLoading && payloadText() != m_snapshot;
+const AssessmentDraft& AssessmentProfileScreen::draft() const {
+    return controller()->state().draft;
 }
 
-std::optional<TermSession> AssessmentProfileScreen::currentTermSession() const {
-    const AsyncValue<TermSession> value = m_container.read(currentTermSessionProvider);
-    if (value.hasError()) {
-        return std::nullopt;
-    }
-    return value.valueOrPrevious();
-}
-
-void AssessmentProfileScreen::message(const QString& text, bool error) {
+void AssessmentProfileScreen::tell(const AssessmentNotice& notice) {
     SnackBarHost* snacks = SnackBarHost::of(this);
     if (!snacks) {
         return;
     }
     snacks->hideCurrent();
-    error ? snacks->showError(text) : snacks->showMessage(text);
+    notice.error ? snacks->showError(notice.text) : snacks->showMessage(notice.text);
+}
+
+void AssessmentProfileScreen::tell(const std::optional<AssessmentNotice>& notice) {
+    if (notice) {
+        tell(*notice);
+    }
 }
 
 QCoro::Task<bool> AssessmentProfileScreen::confirm(QString confirmLabel, QString content, QString title,
@@ -286,22 +279,8 @@ QCoro::Task<bool> AssessmentProfileScreen::confirm(QString confirmLabel, QString
     return AlertDialog::confirm(this, std::move(title), std::move(content), std::move(confirmLabel), destructive);
 }
 
-QCoro::Task<bool> AssessmentProfileScreen::sendChange(QCoro::Task<ApiResult<std::monostate>> request, QString done) {
-    QPointer<AssessmentProfileScreen> self(this);
-    const ApiResult<std::monostate> result = co_await request;
-    if (!self) {
-        co_return false;
-    }
-    if (const ApiError* error = result.errorIf()) {
-        message(error->message(), true);
-        co_return false;
-    }
-    message(done);
-    co_return true;
-}
-
 QCoro::Task<bool> AssessmentProfileScreen::okToDiscard() {
-    if (!isDirty()) {
+    if (!controller()->state().isDirty()) {
         co_return true;
     }
     co_return co_await confirm(u"Discard"_s, u"You have edits to this profile that have not been saved."_s,
@@ -326,57 +305,23 @@ QCoro::Task<> AssessmentProfileScreen::refresh() {
     if (!self || !ok) {
         co_return;
     }
-    m_loaded.reset();
-    QCoro::Task<> sections = loadSections();
-    QCoro::Task<> freezes = loadFreezes();
-    co_await sections;
-    co_await freezes;
+    QCoro::Task<std::optional<AssessmentNotice>> reloading = controller()->reload();
+    const std::optional<AssessmentNotice> notice = co_await reloading;
+    if (self) {
+        tell(notice);
+    }
+}
+
+QCoro::Task<> AssessmentProfileScreen::loadFreezes() {
+    QPointer<AssessmentProfileScreen> self(this);
+    QCoro::Task<std::optional<AssessmentNotice>> loading = controller()->loadFreezes();
+    const std::optional<AssessmentNotice> notice = co_await loading;
+    if (self) {
+        tell(notice);
+    }
 }
 
 // --- sections ---
-
-QCoro::Task<> AssessmentProfileScreen::loadSections() {
-    QPointer<AssessmentProfileScreen> self(this);
-    m_sectionsLoading = true;
-    m_sectionsError.reset();
-    updatePage();
-    const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    auto loading = readableResult(repository->loadAssessmentSections());
-    const ApiResult<AssessmentSections> result = co_await loading;
-    if (!self) {
-        co_return;
-    }
-    m_sectionsLoading = false;
-    if (const ApiError* error = result.errorIf()) {
-        m_sectionsError = error->message();
-        updatePage();
-        co_return;
-    }
-    m_sections = result.data();
-    m_sectionsLoaded = true;
-    const QList<AssessmentSection> listed = m_sections.list();
-    if (!listed.isEmpty()) {
-        if (!m_selected) {
-            m_selected = m_sections.defaultKey().value_or(listed.first().key);
-        }
-        m_profileCard->setExpanded(true);
-    }
-    updatePage();
-    if (m_selected && !isDirty()) {
-        co_await loadProfile(*m_selected);
-    }
-}
-
-QCoro::Task<> AssessmentProfileScreen::saveSections(Json document) {
-    QPointer<AssessmentProfileScreen> self(this);
-    const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    QCoro::Task<bool> saving =
-        sendChange(repository->saveAssessmentSections(std::move(document)), u"Sections saved."_s);
-    const bool saved = co_await saving;
-    if (self && saved) {
-        co_await loadSections();
-    }
-}
 
 QCoro::Task<> AssessmentProfileScreen::addSection() {
     QPointer<AssessmentProfileScreen> self(this);
@@ -407,11 +352,11 @@ QCoro::Task<> AssessmentProfileScreen::addSection() {
     if (!self || answer != QDialog::Accepted) {
         co_return;
     }
-    if (const std::optional<QString> problem = m_sections.addProblem(keyText)) {
-        message(*problem, true);
-        co_return;
+    QCoro::Task<AssessmentNotice> adding = controller()->addSection(keyText, labelText, classList);
+    const AssessmentNotice notice = co_await adding;
+    if (self) {
+        tell(notice);
     }
-    co_await saveSections(m_sections.withAdded(keyText, labelText, classList));
 }
 
 QCoro::Task<> AssessmentProfileScreen::editSection(AssessmentSection section, bool isDefault) {
@@ -445,13 +390,17 @@ QCoro::Task<> AssessmentProfileScreen::editSection(AssessmentSection section, bo
     if (!self || answer != QDialog::Accepted) {
         co_return;
     }
-    co_await saveSections(m_sections.withEdited(section.key, labelText, classList, defaultOn));
+    QCoro::Task<AssessmentNotice> saving = controller()->editSection(section.key, labelText, classList, defaultOn);
+    const AssessmentNotice notice = co_await saving;
+    if (self) {
+        tell(notice);
+    }
 }
 
 QCoro::Task<> AssessmentProfileScreen::deleteSection(QString key, QString label) {
     QPointer<AssessmentProfileScreen> self(this);
-    if (m_sections.list().size() < 2) {
-        message(u"At least one section must remain."_s, true);
+    if (const std::optional<QString> problem = controller()->deleteProblem()) {
+        tell(AssessmentNotice{*problem, true});
         co_return;
     }
     const bool yes = co_await confirm(
@@ -461,14 +410,18 @@ QCoro::Task<> AssessmentProfileScreen::deleteSection(QString key, QString label)
     if (!self || !yes) {
         co_return;
     }
-    co_await saveSections(m_sections.withDeleted(key));
+    QCoro::Task<AssessmentNotice> deleting = controller()->deleteSection(key);
+    const AssessmentNotice notice = co_await deleting;
+    if (self) {
+        tell(notice);
+    }
 }
 
 // --- profile ---
 
 QCoro::Task<> AssessmentProfileScreen::pickSection(QString key) {
     QPointer<AssessmentProfileScreen> self(this);
-    if (m_selected && *m_selected == key) {
+    if (controller()->state().selected == key) {
         co_return;
     }
     const bool ok = co_await okToDiscard();
@@ -479,143 +432,50 @@ QCoro::Task<> AssessmentProfileScreen::pickSection(QString key) {
         updateProfileCard();
         co_return;
     }
-    m_selected = key;
-    m_actionError.clear();
-    m_editorNotice.clear();
-    co_await loadProfile(key);
-}
-
-QCoro::Task<> AssessmentProfileScreen::loadProfile(QString key) {
-    QPointer<AssessmentProfileScreen> self(this);
-    m_profileLoading = true;
-    m_profileError.reset();
-    m_actionError.clear();
-    m_editorNotice.clear();
-    updatePage();
-    const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    auto loading = readableResult(repository->loadSectionProfile(key));
-    const ApiResult<AssessmentProfile> result = co_await loading;
-    if (!self) {
-        co_return;
-    }
-    m_profileLoading = false;
-    if (const ApiError* error = result.errorIf()) {
-        m_profileError = error->message();
-    } else if (!m_selected || *m_selected != key) {
-        // Another section was picked meanwhile: its own load fills the editor.
-        co_return;
-    } else {
-        m_loaded = result.data();
-        m_draft = AssessmentDraft::fromProfile(*m_loaded);
-        m_bandIds.clear();
-        m_groupIds.clear();
-        for (qsizetype i = 0; i < m_draft.bands.size(); ++i) {
-            m_bandIds.append(m_nextRowId++);
-        }
-        for (qsizetype i = 0; i < m_draft.skillGroups.size(); ++i) {
-            m_groupIds.append(m_nextRowId++);
-        }
-        m_snapshot = payloadText();
-        buildEditor();
-    }
-    updatePage();
-}
-
-bool AssessmentProfileScreen::checkDraft() {
-    const QStringList problems = m_draft.validate();
-    if (problems.isEmpty()) {
-        return true;
-    }
-    m_actionError = problems.join(u'\n');
-    updateActionBar();
-    return false;
+    co_await controller()->pickSection(key);
 }
 
 QCoro::Task<> AssessmentProfileScreen::saveProfile() {
-    QPointer<AssessmentProfileScreen> self(this);
-    if (!m_selected) {
-        co_return;
-    }
-    if (!checkDraft()) {
-        co_return;
-    }
-    const QString key = *m_selected;
-    m_saving = true;
-    m_actionError.clear();
-    m_editorNotice.clear();
-    updatePage();
-    const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    const ApiResult<std::monostate> result = co_await repository->saveSectionProfile(key, m_draft.payload());
-    if (!self) {
-        co_return;
-    }
-    m_saving = false;
-    if (const ApiError* error = result.errorIf()) {
-        m_actionError = error->message();
-        updatePage();
-        co_return;
-    }
-    co_await loadProfile(key);
-    if (!self) {
-        co_return;
-    }
-    m_editorNotice = u"Profile saved."_s;
-    updatePage();
+    return controller()->saveProfile();
 }
 
 // --- freezes and preview ---
 
-QCoro::Task<> AssessmentProfileScreen::loadFreezes() {
-    QPointer<AssessmentProfileScreen> self(this);
-    m_freezesLoading = true;
-    updateFreezesCard();
-    const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    auto loading = readableResult(repository->listAssessmentFreezes());
-    const ApiResult<QList<AssessmentFreeze>> result = co_await loading;
-    if (!self) {
-        co_return;
-    }
-    m_freezesLoading = false;
-    if (const ApiError* error = result.errorIf()) {
-        message(error->message(), true);
-    } else {
-        m_freezes = result.data();
-    }
-    updateFreezesCard();
-}
-
 QCoro::Task<> AssessmentProfileScreen::freezeCurrentTerm() {
     QPointer<AssessmentProfileScreen> self(this);
-    if (!m_selected) {
+    const std::optional<QString> section = controller()->state().selected;
+    if (!section) {
         co_return;
     }
-    const QString section = *m_selected;
-    const std::optional<TermSession> current = currentTermSession();
-    if (!current || current->session.isEmpty()) {
-        message(u"The current term and session are not set in School Settings."_s, true);
+    const AsyncValue<TermSession> term = m_container.read(currentTermSessionProvider);
+    const std::optional<TermSession> current = term.hasError() ? std::nullopt : term.valueOrPrevious();
+    if (const std::optional<QString> problem = AssessmentProfileController::freezeProblem(current)) {
+        tell(AssessmentNotice{*problem, true});
         co_return;
     }
     const bool yes = co_await confirm(
         u"Freeze"_s,
         u"Once frozen, this term locks to the profile version currently in force for section %1. Later profile "
         "edits apply from the next term. You can remove the freeze from the list below if this was a mistake."_s.arg(
-            quoted(section)),
+            quoted(*section)),
         u"Freeze %1 %2?"_s.arg(current->term, current->session));
     if (!self || !yes) {
         co_return;
     }
-    const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    QCoro::Task<bool> freezing =
-        sendChange(repository->freezeAssessmentTerm(section, current->term, current->session), u"Term frozen."_s);
-    const bool frozen = co_await freezing;
-    if (self && frozen) {
+    QCoro::Task<AssessmentNotice> freezing = controller()->freeze(*section, current->term, current->session);
+    const AssessmentNotice notice = co_await freezing;
+    if (!self) {
+        co_return;
+    }
+    tell(notice);
+    if (!notice.error) {
         co_await loadFreezes();
     }
 }
 
 QCoro::Task<> AssessmentProfileScreen::removeFreeze(AssessmentFreeze freeze) {
     QPointer<AssessmentProfileScreen> self(this);
-    if (freeze.section.isEmpty() || freeze.term.isEmpty() || freeze.session.isEmpty()) {
+    if (!AssessmentProfileController::canRemove(freeze)) {
         co_return;
     }
     const bool yes = co_await confirm(
@@ -627,25 +487,24 @@ QCoro::Task<> AssessmentProfileScreen::removeFreeze(AssessmentFreeze freeze) {
     if (!self || !yes) {
         co_return;
     }
-    const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    QCoro::Task<bool> removing = sendChange(
-        repository->removeAssessmentFreeze(freeze.section, freeze.term, freeze.session), u"Freeze removed."_s);
-    const bool removed = co_await removing;
-    if (self && removed) {
+    QCoro::Task<AssessmentNotice> removing = controller()->removeFreeze(freeze);
+    const AssessmentNotice notice = co_await removing;
+    if (!self) {
+        co_return;
+    }
+    tell(notice);
+    if (!notice.error) {
         co_await loadFreezes();
     }
 }
 
 QCoro::Task<> AssessmentProfileScreen::preview() {
     QPointer<AssessmentProfileScreen> self(this);
-    if (!m_selected) {
+    if (!controller()->state().selected || !controller()->checkDraft()) {
         co_return;
     }
-    if (!checkDraft()) {
-        co_return;
-    }
-    const QString section = *m_selected;
-    const std::optional<TermSession> current = currentTermSession();
+    const AsyncValue<TermSession> term = m_container.read(currentTermSessionProvider);
+    const std::optional<TermSession> current = term.hasError() ? std::nullopt : term.valueOrPrevious();
     auto* dialog = new AlertDialog(this, u"Preview report card"_s);
     dialog->setObjectName(u"previewDialog"_s);
     dialog->contentLayout()->addWidget(
@@ -667,91 +526,97 @@ QCoro::Task<> AssessmentProfileScreen::preview() {
     dialog->addAction(u"Cancel"_s, QDialog::Rejected);
     dialog->addAction(u"Preview"_s, QDialog::Accepted, Button::Variant::Filled);
     QString idText;
-    QString term;
-    QString session;
+    QString termText;
+    QString sessionText;
     connect(dialog, &QDialog::finished, dialog, [&, studentField, termField, sessionField](int) {
-        idText = studentField->text().trimmed();
-        term = termField->text().trimmed();
-        session = sessionField->text().trimmed();
+        idText = studentField->text();
+        termText = termField->text();
+        sessionText = sessionField->text();
     });
     const int answer = co_await showModal(dialog);
     if (!self || answer != QDialog::Accepted) {
         co_return;
     }
-    bool isNumber = false;
-    const qint64 studentId = idText.toLongLong(&isNumber);
-    if (!isNumber || term.isEmpty() || session.isEmpty()) {
-        message(u"Fill in a student id, term and session."_s, true);
-        co_return;
-    }
-    m_previewing = true;
-    m_actionError.clear();
-    updateActionBar();
-    const auto component = [](const QString& text) {
-        return QString::fromLatin1(QUrl::toPercentEncoding(text, " ")).replace(u' ', u'+');
-    };
-    const QString path =
-        u"/results/admin/assessment/preview-report-card?section_key=%1&sample_student_id=%2&term=%3"
-        "&session=%4"_s.arg(component(section), QString::number(studentId), component(term), component(session));
-    const std::optional<QByteArray> bytes = co_await postJsonForPdf(this, &m_container, m_draft.payload(), path);
+    ProviderContainer* container = &m_container;
+    QCoro::Task<std::variant<AssessmentPreview, AssessmentNotice>> rendering =
+        controller()->preview(idText, termText, sessionText, [container](Json body, QString path) {
+            return postJsonForPdf(nullptr, container, std::move(body), std::move(path));
+        });
+    const std::variant<AssessmentPreview, AssessmentNotice> outcome = co_await rendering;
     if (!self) {
         co_return;
     }
-    m_previewing = false;
-    updateActionBar();
-    if (!bytes || bytes->isEmpty()) {
-        message(u"Could not generate the preview."_s, true);
+    if (const AssessmentNotice* notice = std::get_if<AssessmentNotice>(&outcome)) {
+        tell(*notice);
         co_return;
     }
-    co_await openBytes(this, &m_container, *bytes,
-                       u"profile_preview_%1_%2.pdf"_s.arg(section, QString::number(studentId)));
+    const AssessmentPreview& pdf = std::get<AssessmentPreview>(outcome);
+    co_await openBytes(this, &m_container, pdf.pdf, pdf.fileName);
 }
 
 // --- page frame ---
 
-void AssessmentProfileScreen::updatePage() {
-    if (m_sectionsLoading) {
-        m_stack->setCurrentIndex(0);
-    } else if (m_sectionsError) {
-        m_sectionsErrorText->setText(*m_sectionsError);
-        m_stack->setCurrentIndex(1);
+void AssessmentProfileScreen::showState(const AssessmentProfileState& next) {
+    const AssessmentProfileState previous = std::exchange(m_shown, next);
+    if (next.sectionsLoading) {
+        m_pager->showLoading();
+    } else if (next.sectionsError) {
+        m_pager->showFailure(*next.sectionsError);
     } else {
-        m_stack->setCurrentIndex(2);
+        m_pager->showContent();
     }
-    updateSectionsCard();
+    if (next.sections != previous.sections || next.sectionsLoaded != previous.sectionsLoaded) {
+        updateSectionsCard();
+        if (!next.sections.list().isEmpty()) {
+            m_profileCard->setExpanded(true);
+        }
+    }
+    if (next.draftRun != previous.draftRun) {
+        m_bandIds.clear();
+        m_groupIds.clear();
+        for (qsizetype i = 0; i < next.draft.bands.size(); ++i) {
+            m_bandIds.append(m_nextRowId++);
+        }
+        for (qsizetype i = 0; i < next.draft.skillGroups.size(); ++i) {
+            m_groupIds.append(m_nextRowId++);
+        }
+        buildEditor();
+    } else if (m_totalLine && next.draft != previous.draft) {
+        updateEditorTotals();
+    }
     updateProfileCard();
-    updateFreezesCard();
+    if (next.freezes != previous.freezes || next.freezesLoading != previous.freezesLoading ||
+        next.selected != previous.selected) {
+        updateFreezesCard();
+    }
     updateActionBar();
-    Q_EMIT changed();
 }
 
 void AssessmentProfileScreen::updateActionBar() {
-    const bool shown = !m_sectionsLoading && !m_sectionsError && m_sectionsLoaded && !m_sections.list().isEmpty() &&
-                       m_loaded && !m_profileLoading && !m_profileError;
-    m_actionBar->setVisible(shown);
-    m_actionErrorBanner->setText(m_actionError);
-    m_actionErrorBox->setVisible(!m_actionError.isEmpty());
-    m_unsaved->setVisible(isDirty());
-    m_previewButton->setText(m_previewing ? u"Preparing…"_s : u"Preview"_s);
-    m_previewButton->setBusy(m_previewing);
-    m_previewButton->setEnabled(!m_previewing);
-    m_saveButton->setText(m_saving ? u"Saving…"_s : u"Save profile"_s);
-    m_saveButton->setBusy(m_saving);
-    m_saveButton->setEnabled(!m_saving);
+    m_actionBar->setVisible(m_shown.showsEditor());
+    m_actionErrorBanner->setText(m_shown.actionError);
+    m_actionErrorBox->setVisible(!m_shown.actionError.isEmpty());
+    m_unsaved->setVisible(m_shown.isDirty());
+    m_previewButton->setText(m_shown.previewing ? u"Preparing…"_s : u"Preview"_s);
+    m_previewButton->setBusy(m_shown.previewing);
+    m_previewButton->setEnabled(!m_shown.previewing);
+    m_saveButton->setText(m_shown.saving ? u"Saving…"_s : u"Save profile"_s);
+    m_saveButton->setBusy(m_shown.saving);
+    m_saveButton->setEnabled(!m_shown.saving);
     if (m_noticeBanner) {
-        m_noticeBanner->setText(m_editorNotice);
-        m_noticeBanner->setVisible(!m_editorNotice.isEmpty());
+        m_noticeBanner->setText(m_shown.editorNotice);
+        m_noticeBanner->setVisible(!m_shown.editorNotice.isEmpty());
     }
-    Q_EMIT changed();
 }
 
 void AssessmentProfileScreen::updateSectionsCard() {
-    const QList<AssessmentSection> listed = m_sections.list();
-    const QString defaultKey = m_sections.defaultKey().value_or(QString());
+    const AssessmentSections& sections = m_shown.sections;
+    const QList<AssessmentSection> listed = sections.list();
+    const QString defaultKey = sections.defaultKey().value_or(QString());
     m_sectionsCard->setSubtitle(
         listed.isEmpty()
             ? u"No sections defined."_s
-            : u"%1 section(s); default: %2"_s.arg(listed.size()).arg(quoted(m_sections.labelFor(defaultKey))));
+            : u"%1 section(s); default: %2"_s.arg(listed.size()).arg(quoted(sections.labelFor(defaultKey))));
     while (QLayoutItem* item = m_sectionRows->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -818,17 +683,18 @@ void AssessmentProfileScreen::updateSectionsCard() {
 }
 
 void AssessmentProfileScreen::updateProfileCard() {
-    const QList<AssessmentSection> listed = m_sections.list();
+    const QList<AssessmentSection> listed = m_shown.sections.list();
+    const std::optional<QString>& selected = m_shown.selected;
     m_profileCard->setSubtitle(listed.isEmpty()
                                    ? u"No sections to edit yet."_s
-                                   : u"Section: "_s + quoted(m_sections.labelFor(m_selected.value_or(QString()))));
+                                   : u"Section: "_s + quoted(m_shown.sections.labelFor(selected.value_or(QString()))));
     m_noSections->setVisible(listed.isEmpty());
     m_pickerArea->setVisible(!listed.isEmpty());
     QStringList labels;
     int current = listed.isEmpty() ? -1 : 0;
     for (qsizetype i = 0; i < listed.size(); ++i) {
         labels.append(listed[i].label);
-        if (m_selected && listed[i].key == *m_selected) {
+        if (selected && listed[i].key == *selected) {
             current = int(i);
         }
     }
@@ -836,33 +702,33 @@ void AssessmentProfileScreen::updateProfileCard() {
         m_picker->setItems(labels);
     }
     m_picker->setCurrentIndex(current);
-    m_picker->setEnabled(!m_profileLoading && !m_saving);
-    if (m_profileLoading) {
-        m_profileStack->setCurrentIndex(0);
-    } else if (m_profileError) {
-        m_profileErrorText->setText(*m_profileError);
-        m_profileStack->setCurrentIndex(1);
+    m_picker->setEnabled(!m_shown.profileLoading && !m_shown.saving);
+    if (m_shown.profileLoading) {
+        m_profilePager->showLoading();
+    } else if (m_shown.profileError) {
+        m_profilePager->showFailure(*m_shown.profileError);
     } else {
-        m_profileStack->setCurrentIndex(2);
+        m_profilePager->showContent();
     }
-    m_profileStack->setVisible(m_profileLoading || m_profileError || m_loaded);
+    m_profilePager->setVisible(m_shown.profileLoading || m_shown.profileError || m_shown.loaded);
 }
 
 void AssessmentProfileScreen::updateFreezesCard() {
-    m_freezesCard->setSubtitle(m_freezes.isEmpty() ? u"No term is frozen yet."_s
-                                                   : u"%1 frozen scope(s)"_s.arg(m_freezes.size()));
-    m_freezeButton->setEnabled(m_selected.has_value());
-    m_freezesRefresh->setBusy(m_freezesLoading);
-    m_freezesRefresh->setEnabled(!m_freezesLoading);
+    const QList<AssessmentFreeze>& freezes = m_shown.freezes;
+    m_freezesCard->setSubtitle(freezes.isEmpty() ? u"No term is frozen yet."_s
+                                                 : u"%1 frozen scope(s)"_s.arg(freezes.size()));
+    m_freezeButton->setEnabled(m_shown.selected.has_value());
+    m_freezesRefresh->setBusy(m_shown.freezesLoading);
+    m_freezesRefresh->setEnabled(!m_shown.freezesLoading);
     while (QLayoutItem* item = m_freezeRows->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    if (m_freezes.isEmpty()) {
+    if (freezes.isEmpty()) {
         m_freezeRows->addWidget(Theme::label(u"No freezes recorded."_s, TextStyle::BodyMedium));
         return;
     }
-    for (const AssessmentFreeze& freeze : m_freezes) {
+    for (const AssessmentFreeze& freeze : freezes) {
         auto* row = new Card(Card::Style::Outlined);
         row->setObjectName(u"freezeRow"_s);
         auto* line = new QHBoxLayout;

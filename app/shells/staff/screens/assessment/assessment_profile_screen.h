@@ -3,25 +3,20 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 #include <optional>
-#include <variant>
 
-#include "core/api/api_result.h"
 #include "core/providers/provider_container.h"
-#include "shells/staff/data/assessment_draft.h"
-#include "shells/staff/data/assessment_freeze.h"
-#include "shells/staff/data/assessment_sections.h"
+#include "shells/staff/data/assessment_profile_controller.h"
 
 class QCheckBox;
 class QLabel;
 class QScrollArea;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace zorvi {
 
+class AsyncPager;
 class Banner;
 class Button;
 class CollapsibleCard;
@@ -29,44 +24,20 @@ class DraftTextCell;
 class DropDown;
 class LinearProgress;
 class PageScaffold;
-struct TermSession;
 
 // Where an administrator sets up assessment, section by section: the sections of classes, the profile of the
 // selected section as an editable draft (components, grade bands, skills, report-card layout), the frozen terms
-// and a preview of a report card made from the unsaved draft. Leaving, refreshing or picking another section
-// with unsaved edits asks first. The page checks no permission; the server refuses what the person may not do.
+// and a preview of a report card made from the unsaved draft. The page shows AssessmentProfileController's
+// state and owns the dialogs: leaving, refreshing or picking another section with unsaved edits asks first.
+// The page checks no permission; the server refuses what the person may not do.
 class AssessmentProfileScreen : public QWidget {
     Q_OBJECT
 public:
     explicit AssessmentProfileScreen(ProviderContainer& container, QWidget* parent = nullptr);
     ~AssessmentProfileScreen() override;
 
-    // What the page shows and holds, for tests.
-    PageScaffold* scaffold() const { return m_scaffold; }
-    bool sectionsLoading() const { return m_sectionsLoading; }
-    bool profileLoading() const { return m_profileLoading; }
-    QList<AssessmentSection> sections() const { return m_sections.list(); }
-    std::optional<QString> selectedSection() const { return m_selected; }
-    const AssessmentDraft& draft() const { return m_draft; }
-    QList<AssessmentFreeze> freezes() const { return m_freezes; }
-    bool isDirty() const;
-    QString actionError() const { return m_actionError; }
-    QString editorNotice() const { return m_editorNotice; }
-    CollapsibleCard* sectionsCard() const { return m_sectionsCard; }
-    CollapsibleCard* profileCard() const { return m_profileCard; }
-    CollapsibleCard* freezesCard() const { return m_freezesCard; }
-    DropDown* sectionPicker() const { return m_picker; }
-    QWidget* actionBar() const { return m_actionBar; }
-    Button* previewButton() const { return m_previewButton; }
-    Button* saveButton() const { return m_saveButton; }
-    QLabel* unsavedLabel() const { return m_unsaved; }
-    // The editor's band and skill-group cards, in draft order.
-    QList<QWidget*> bandRows() const;
-    QList<QWidget*> skillGroupRows() const;
-
     // The actions of the page's buttons, each ending when all it started is over.
     QCoro::Task<> refresh();
-    QCoro::Task<> loadSections();
     QCoro::Task<> loadFreezes();
     QCoro::Task<> saveProfile();
     QCoro::Task<> preview();
@@ -82,31 +53,20 @@ public:
     // True when nothing is unsaved or the person chose to discard it.
     QCoro::Task<bool> okToDiscard();
 
-Q_SIGNALS:
-    // A change of the draft or the page state has been shown.
-    void changed();
-
 private:
-    QCoro::Task<> loadProfile(QString key);
-    QCoro::Task<> saveSections(Json document);
+    std::shared_ptr<AssessmentProfileController> controller() const;
+    const AssessmentDraft& draft() const;
     QCoro::Task<bool> confirm(QString confirmLabel, QString content, QString title, bool destructive = false);
-    // Waits for a change and tells how it ended (the server's error, else `done`): true once it succeeded
-    // with the page still shown, so that the caller reloads what it changed.
-    QCoro::Task<bool> sendChange(QCoro::Task<ApiResult<std::monostate>> request, QString done);
-    void message(const QString& text, bool error = false);
-    QString payloadText() const;
-    std::optional<TermSession> currentTermSession() const;
+    void tell(const AssessmentNotice& notice);
+    void tell(const std::optional<AssessmentNotice>& notice);
 
-    // Page frame.
-    void updatePage();
+    // Redraws what changed between the state last shown and `next`.
+    void showState(const AssessmentProfileState& next);
     void updateActionBar();
-    // Shows what is wrong with the draft in the action bar; true when nothing is.
-    bool checkDraft();
     void updateSectionsCard();
     void updateProfileCard();
     void updateFreezesCard();
     QWidget* buildActionBar();
-    QWidget* buildErrorPane();
 
     // Editor (assessment_profile_editor.cpp).
     void buildEditor();
@@ -117,16 +77,16 @@ private:
     void addSkillGroup();
     void removeBand(int rowId);
     void removeSkillGroup(int rowId);
-    void draftEdited();
     void updateEditorTotals();
     void updateRemoveButtons();
     QWidget* toggle(const QString& label, bool value, std::function<void(bool)> onChange);
 
     ProviderContainer& m_container;
+    AssessmentProfileState m_shown;  // the state the widgets show
+    Subscription m_subscription;
+
     PageScaffold* m_scaffold = nullptr;
-    QStackedWidget* m_stack = nullptr;
-    QLabel* m_sectionsErrorText = nullptr;
-    QWidget* m_content = nullptr;
+    AsyncPager* m_pager = nullptr;
     CollapsibleCard* m_sectionsCard = nullptr;
     CollapsibleCard* m_profileCard = nullptr;
     CollapsibleCard* m_freezesCard = nullptr;
@@ -134,9 +94,7 @@ private:
     DropDown* m_picker = nullptr;
     QWidget* m_noSections = nullptr;
     QWidget* m_pickerArea = nullptr;
-    QStackedWidget* m_profileStack = nullptr;
-    QLabel* m_profileErrorText = nullptr;
-    QWidget* m_editor = nullptr;
+    AsyncPager* m_profilePager = nullptr;
     QVBoxLayout* m_editorLayout = nullptr;
     QWidget* m_actionBar = nullptr;
     QScrollArea* m_actionErrorBox = nullptr;
@@ -148,7 +106,7 @@ private:
     Button* m_freezesRefresh = nullptr;
     QVBoxLayout* m_freezeRows = nullptr;
 
-    // Editor pieces that follow the draft.
+    // Editor pieces that follow the draft; the band and group cards by a row id that stays with the row.
     LinearProgress* m_totalBar = nullptr;
     QLabel* m_totalLine = nullptr;
     QVBoxLayout* m_bandList = nullptr;
@@ -157,32 +115,9 @@ private:
     Banner* m_noticeBanner = nullptr;
     QHash<int, QWidget*> m_bandCards;
     QHash<int, QWidget*> m_groupCards;
-    QList<std::pair<QWidget*, QWidget*>> m_componentPieces;  // (heading, fields) per component
-
-    // Sections.
-    AssessmentSections m_sections;
-    bool m_sectionsLoaded = false;
-    bool m_sectionsLoading = true;
-    std::optional<QString> m_sectionsError;
-    std::optional<QString> m_selected;
-
-    // Profile and draft.
-    std::optional<AssessmentProfile> m_loaded;
-    AssessmentDraft m_draft;
     int m_nextRowId = 0;
     QList<int> m_bandIds;
     QList<int> m_groupIds;
-    QString m_snapshot;
-    bool m_profileLoading = false;
-    std::optional<QString> m_profileError;
-    bool m_saving = false;
-    bool m_previewing = false;
-    QString m_actionError;
-    QString m_editorNotice;
-
-    // Freezes.
-    QList<AssessmentFreeze> m_freezes;
-    bool m_freezesLoading = false;
 };
 
 }  // namespace zorvi

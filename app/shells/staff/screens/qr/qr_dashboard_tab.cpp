@@ -13,7 +13,6 @@
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/screens/qr/qr_bulk_action.h"
-#include "shells/staff/screens/qr/qr_load_pages.h"
 #include "shells/staff/screens/qr/qr_pieces.h"
 #include "shells/staff/widgets/staff_button.h"
 #include "shells/staff/widgets/staff_page_padding.h"
@@ -126,7 +125,7 @@ QrDashboardTab::QrDashboardTab(ProviderContainer& container, QWidget* parent)
     column->addStretch(1);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_pages = new QrLoadPages(m_error, m_error, content);
+    m_pages = qrPager(m_error, m_error, content);
     outer->addWidget(m_pages);
 
     m_subscription = container.listen(
@@ -137,7 +136,7 @@ void QrDashboardTab::show(const AsyncValue<QrStatusResponse>& value) {
     if (value.hasValue()) {
         showStatus(value.value());
     }
-    m_pages->showState(value);
+    m_pages->show(value);
 }
 
 void QrDashboardTab::showStatus(const QrStatusResponse& status) {

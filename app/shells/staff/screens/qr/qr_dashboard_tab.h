@@ -4,8 +4,8 @@
 #include <QWidget>
 
 #include "core/providers/provider_container.h"
+#include "core/ui/async_pager.h"
 #include "shells/staff/data/qr_records.h"
-#include "shells/staff/screens/qr/qr_load_pages.h"
 #include "shells/staff/screens/staff_destinations.h"
 
 class QLabel;
@@ -21,11 +21,11 @@ class StaffButton;
 class QrDashboardTab : public QWidget, public StaffRefreshable {
     Q_OBJECT
 public:
-    using State = QrLoadPages::State;
+    using State = AsyncPager::Page;
 
     explicit QrDashboardTab(ProviderContainer& container, QWidget* parent = nullptr);
 
-    State state() const { return m_pages->state(); }
+    State state() const { return m_pages->page(); }
     bool isBusy() const { return m_busy; }
     EmptyState* errorView() const { return m_error; }
     StaffButton* generateButton() const { return m_generate; }
@@ -48,7 +48,7 @@ private:
 
     ProviderContainer& m_container;
     bool m_busy = false;
-    QrLoadPages* m_pages = nullptr;
+    AsyncPager* m_pages = nullptr;
     EmptyState* m_error = nullptr;
     QVBoxLayout* m_tiles = nullptr;
     QWidget* m_coverage = nullptr;

@@ -17,7 +17,6 @@
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/screens/qr/qr_bulk_action.h"
-#include "shells/staff/screens/qr/qr_load_pages.h"
 #include "shells/staff/screens/qr/qr_pieces.h"
 #include "shells/staff/widgets/staff_button.h"
 #include "shells/staff/widgets/staff_page_padding.h"
@@ -141,7 +140,7 @@ QrFailedTab::QrFailedTab(ProviderContainer& container, QWidget* parent) : QWidge
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_pages = new QrLoadPages(m_error, errorScroll, content);
+    m_pages = qrPager(m_error, errorScroll, content);
     outer->addWidget(m_pages);
 
     m_subscription = container.listen(
@@ -152,7 +151,7 @@ void QrFailedTab::show(const AsyncValue<QList<QrFailedDelivery>>& value) {
     if (value.hasValue()) {
         showQueue(value.value());
     }
-    m_pages->showState(value);
+    m_pages->show(value);
 }
 
 void QrFailedTab::showQueue(const QList<QrFailedDelivery>& rows) {

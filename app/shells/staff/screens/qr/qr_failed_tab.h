@@ -5,8 +5,8 @@
 #include <QWidget>
 
 #include "core/providers/provider_container.h"
+#include "core/ui/async_pager.h"
 #include "shells/staff/data/qr_records.h"
-#include "shells/staff/screens/qr/qr_load_pages.h"
 #include "shells/staff/screens/staff_destinations.h"
 
 class QLabel;
@@ -23,11 +23,11 @@ class StaffButton;
 class QrFailedTab : public QWidget, public StaffRefreshable {
     Q_OBJECT
 public:
-    using State = QrLoadPages::State;
+    using State = AsyncPager::Page;
 
     explicit QrFailedTab(ProviderContainer& container, QWidget* parent = nullptr);
 
-    State state() const { return m_pages->state(); }
+    State state() const { return m_pages->page(); }
     bool isBusy() const { return m_busy; }
     EmptyState* errorView() const { return m_error; }
     QLabel* introTitle() const { return m_introTitle; }
@@ -53,7 +53,7 @@ private:
     ProviderContainer& m_container;
     bool m_busy = false;
     QList<QrFailedDelivery> m_queue;
-    QrLoadPages* m_pages = nullptr;
+    AsyncPager* m_pages = nullptr;
     EmptyState* m_error = nullptr;
     QLabel* m_introTitle = nullptr;
     QWidget* m_nothing = nullptr;

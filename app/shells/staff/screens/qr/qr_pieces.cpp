@@ -4,6 +4,10 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "core/ui/async_pager.h"
+#include "core/ui/button.h"
+#include "core/ui/empty_state.h"
+#include "core/ui/page_scroll_area.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/theme.h"
 
@@ -28,6 +32,21 @@ QLabel* addDetailLine(QGridLayout* grid, const QString& label, const QString& va
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     grid->addWidget(text, row, 1);
     return text;
+}
+
+AsyncPager* qrPager(EmptyState* error, QWidget* errorPage, QWidget* content) {
+    auto* pager = new AsyncPager;
+    if (errorPage == error) {
+        pager->setFailurePage(error);
+    } else {
+        // The error view sits inside errorPage, the page shown.
+        pager->setFailurePage(errorPage, [error](const QString& message, bool retrying) {
+            error->setMessage(message);
+            error->actionButton()->setEnabled(!retrying);
+        });
+    }
+    pager->setContent(pageScrollArea(content));
+    return pager;
 }
 
 QLabel* qrHeading(const QString& text) {

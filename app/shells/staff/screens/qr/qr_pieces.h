@@ -10,9 +10,16 @@ class QWidget;
 
 namespace zorvi {
 
+class AsyncPager;
+class EmptyState;
+
 // A grid of "label  value" lines; addDetailLine appends one and returns its value label.
 QGridLayout* detailGrid();
 QLabel* addDetailLine(QGridLayout* grid, const QString& label, const QString& value);
+
+// The pages of a tab over one loaded value: a spinner, the failure in `error` (shown in `errorPage`, the error
+// view itself or what holds it) with its button disabled while a retry runs, and the content in a scroll area.
+AsyncPager* qrPager(EmptyState* error, QWidget* errorPage, QWidget* content);
 
 // A section heading inside a tab.
 QLabel* qrHeading(const QString& text);

@@ -2,9 +2,9 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QStackedWidget>
 #include <algorithm>
 
+#include "core/ui/async_pager.h"
 #include "core/ui/circular_progress.h"
 #include "core/ui/drop_down.h"
 #include "shells/staff/data/staff_providers.h"
@@ -16,8 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum Page { Loading, Failed, Ready, NoClass };
-
 QWidget* spinner() {
     auto* box = new QWidget;
     auto* row = new QHBoxLayout(box);
@@ -28,48 +26,34 @@ QWidget* spinner() {
 
 // As tall as the page it shows: the student slot's "Pick a class first" page, with its helper line, is taller
 // than the picker that replaces it, which must not stretch to that height.
-class PageSizedStack : public QStackedWidget {
-public:
-    explicit PageSizedStack(QWidget* parent) : QStackedWidget(parent) {
-        connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
-    }
-    QSize sizeHint() const override {
-        return currentWidget() ? currentWidget()->sizeHint() : QStackedWidget::sizeHint();
-    }
-    QSize minimumSizeHint() const override {
-        return currentWidget() ? currentWidget()->minimumSizeHint() : QStackedWidget::minimumSizeHint();
-    }
-};
-
-QStackedWidget* slot(QWidget* owner) {
-    auto* stack = new PageSizedStack(owner);
-    stack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
-    return stack;
+AsyncPager* slot(QWidget* owner, InlineRetry* retry) {
+    auto* pager = new AsyncPager(owner);
+    pager->setSizedToPage(true);
+    pager->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    pager->setLoadingPage(spinner());
+    pager->setFailurePage(retry, [retry](const QString& message, bool) { retry->setMessage(message); });
+    return pager;
 }
 
 }  // namespace
 
 QrStudentPicker::QrStudentPicker(ProviderContainer& container, QWidget* owner)
     : QObject(owner), m_container(container) {
-    m_classSlot = slot(owner);
-    m_classSlot->addWidget(spinner());
     m_classRetry = new InlineRetry(QString());
     connect(m_classRetry, &InlineRetry::retryRequested, this, [this] { m_container.invalidate(staffClassesProvider); });
-    m_classSlot->addWidget(m_classRetry);
+    m_classSlot = slot(owner, m_classRetry);
     m_classPicker = new DropDown(u"Class"_s);
     m_classPicker->setObjectName(u"qrClassPicker"_s);
     connect(m_classPicker, &DropDown::activated, this, [this](int, const QString& text) { chooseClass(text); });
-    m_classSlot->addWidget(m_classPicker);
+    m_classSlot->setContent(m_classPicker);
 
-    m_studentSlot = slot(owner);
-    m_studentSlot->addWidget(spinner());
     m_studentRetry = new InlineRetry(QString());
     connect(m_studentRetry, &InlineRetry::retryRequested, this, [this] {
         if (m_class) {
             m_container.invalidate(classRosterProvider(*m_class));
         }
     });
-    m_studentSlot->addWidget(m_studentRetry);
+    m_studentSlot = slot(owner, m_studentRetry);
     m_studentPicker = new DropDown(u"Student"_s);
     m_studentPicker->setObjectName(u"qrStudentPicker"_s);
     m_studentPicker->comboBox()->setMinimumContentsLength(12);
@@ -78,12 +62,12 @@ QrStudentPicker::QrStudentPicker(ProviderContainer& container, QWidget* owner)
             chooseStudent(m_roster.at(index).id);
         }
     });
-    m_studentSlot->addWidget(m_studentPicker);
+    m_studentSlot->setContent(m_studentPicker);
     m_noClass = new DropDown(u"Student"_s);
     m_noClass->setHelperText(u"Pick a class first"_s);
     m_noClass->setEnabled(false);
-    m_studentSlot->addWidget(m_noClass);
-    m_studentSlot->setCurrentIndex(NoClass);
+    m_studentSlot->setEmptyPage(m_noClass);
+    m_studentSlot->showEmpty();
 
     m_classes = m_container.listen(
         staffClassesProvider, [this](const AsyncValue<QStringList>& next) { showClasses(next); }, true);
@@ -101,12 +85,11 @@ void QrStudentPicker::showClasses(const AsyncValue<QStringList>& classes) {
     if (classes.hasValue()) {
         m_classPicker->setItems(classes.value());
         m_classPicker->setCurrentText(m_class.value_or(QString()));
-        m_classSlot->setCurrentIndex(Ready);
+        m_classSlot->showContent();
     } else if (classes.hasError() && !classes.isLoading()) {
-        m_classRetry->setMessage(classes.error());
-        m_classSlot->setCurrentIndex(Failed);
+        m_classSlot->showFailure(classes.error());
     } else {
-        m_classSlot->setCurrentIndex(Loading);
+        m_classSlot->showLoading();
     }
 }
 
@@ -131,13 +114,12 @@ void QrStudentPicker::showRoster(const AsyncValue<QList<ClassStudent>>& roster) 
         }
         m_studentPicker->setItems(entries);
         showPicked();
-        m_studentSlot->setCurrentIndex(Ready);
+        m_studentSlot->showContent();
     } else if (roster.hasError() && !roster.isLoading()) {
         m_roster.clear();
-        m_studentRetry->setMessage(roster.error());
-        m_studentSlot->setCurrentIndex(Failed);
+        m_studentSlot->showFailure(roster.error());
     } else {
-        m_studentSlot->setCurrentIndex(Loading);
+        m_studentSlot->showLoading();
     }
 }
 

@@ -7,11 +7,11 @@
 #include "core/providers/provider_container.h"
 #include "shells/staff/data/staff_models.h"
 
-class QStackedWidget;
 class QWidget;
 
 namespace zorvi {
 
+class AsyncPager;
 class DropDown;
 class InlineRetry;
 
@@ -55,10 +55,10 @@ private:
     std::optional<QString> m_class;
     std::optional<qint64> m_picked;
     QList<ClassStudent> m_roster;
-    QStackedWidget* m_classSlot = nullptr;
+    AsyncPager* m_classSlot = nullptr;
     DropDown* m_classPicker = nullptr;
     InlineRetry* m_classRetry = nullptr;
-    QStackedWidget* m_studentSlot = nullptr;
+    AsyncPager* m_studentSlot = nullptr;
     DropDown* m_noClass = nullptr;
     DropDown* m_studentPicker = nullptr;
     InlineRetry* m_studentRetry = nullptr;

@@ -5,15 +5,14 @@
 #include <QLabel>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "core/api/readable_result.h"
 #include "core/desktop/desktop_providers.h"
 #include "core/platform/platform_providers.h"
+#include "core/ui/async_pager.h"
 #include "core/ui/button.h"
 #include "core/ui/card.h"
-#include "core/ui/circular_progress.h"
 #include "core/ui/divider.h"
 #include "core/ui/page_scroll_area.h"
 #include "core/ui/status_pill.h"
@@ -88,7 +87,7 @@ QrStudentStatusTab::QrStudentStatusTab(ProviderContainer& container, QWidget* pa
     connect(m_picker, &QrStudentPicker::classChosen, this, [this] { setShown(std::nullopt); });
     connect(m_picker, &QrStudentPicker::studentChosen, this, [this] { setShown(std::nullopt); });
 
-    m_area = new QStackedWidget;
+    m_area = new AsyncPager;
     m_area->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* intro = new Card(Card::Style::Filled);
     intro->setObjectName(u"statusIntro"_s);
@@ -96,12 +95,7 @@ QrStudentStatusTab::QrStudentStatusTab(ProviderContainer& container, QWidget* pa
         u"Select a class and student, then tap Check Status to see their QR code state, delivery history, and any "
         u"pending failure. From there you can resend, download, or delete the QR code."_s,
         TextStyle::BodyMedium, Theme::colors().onSurfaceVariant));
-    m_area->addWidget(intro);
-
-    auto* loading = new QWidget;
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new CircularProgress, 0, Qt::AlignCenter);
-    m_area->addWidget(loading);
+    m_area->setEmptyPage(intro);
 
     auto* failed = new Card(Card::Style::Filled);
     failed->setObjectName(u"statusError"_s);
@@ -116,7 +110,7 @@ QrStudentStatusTab::QrStudentStatusTab(ProviderContainer& container, QWidget* pa
         }
     });
     failed->contentLayout()->addWidget(m_tryAgain, 0, Qt::AlignLeft);
-    m_area->addWidget(failed);
+    m_area->setFailurePage(failed, [text = m_errorText](const QString& message, bool) { text->setText(message); });
 
     m_statusCard = new Card(Card::Style::Outlined);
     m_statusCard->setObjectName(u"statusCard"_s);
@@ -181,7 +175,7 @@ QrStudentStatusTab::QrStudentStatusTab(ProviderContainer& container, QWidget* pa
     choice->addWidget(m_cancelDelete, 1);
     confirmation->addLayout(choice);
     m_statusCard->contentLayout()->addWidget(m_confirmation);
-    m_area->addWidget(m_statusCard);
+    m_area->setContent(m_statusCard);
     // The area is as tall as the page it shows, not as its tallest page.
     connect(m_area, &QStackedWidget::currentChanged, this, [this](int current) {
         for (int i = 0; i < m_area->count(); ++i) {
@@ -196,7 +190,17 @@ QrStudentStatusTab::QrStudentStatusTab(ProviderContainer& container, QWidget* pa
 }
 
 QrStudentStatusTab::Area QrStudentStatusTab::area() const {
-    return Area(m_area->currentIndex());
+    switch (m_area->page()) {
+        case AsyncPager::Page::Loading:
+            return Area::Loading;
+        case AsyncPager::Page::Failure:
+            return Area::Failed;
+        case AsyncPager::Page::Empty:
+            return Area::Intro;
+        case AsyncPager::Page::Content:
+            break;
+    }
+    return Area::Shown;
 }
 
 QString QrStudentStatusTab::detail(const QString& label) const {
@@ -223,7 +227,7 @@ void QrStudentStatusTab::setShown(std::optional<qint64> studentId) {
                 qrStudentStatusProvider(*studentId),
                 [this](const AsyncValue<QrStudentStatus>& next) { showRecord(next); }, true);
         } else {
-            m_area->setCurrentIndex(int(Area::Intro));
+            m_area->showEmpty();
         }
     }
     updateControls();
@@ -232,12 +236,11 @@ void QrStudentStatusTab::setShown(std::optional<qint64> studentId) {
 void QrStudentStatusTab::showRecord(const AsyncValue<QrStudentStatus>& value) {
     if (value.hasValue()) {
         fillCard(value.value());
-        m_area->setCurrentIndex(int(Area::Shown));
+        m_area->showContent();
     } else if (value.hasError() && !value.isLoading()) {
-        m_errorText->setText(value.error());
-        m_area->setCurrentIndex(int(Area::Failed));
+        m_area->showFailure(value.error());
     } else {
-        m_area->setCurrentIndex(int(Area::Loading));
+        m_area->showLoading();
     }
 }
 

@@ -9,11 +9,11 @@
 
 class QGridLayout;
 class QLabel;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace zorvi {
 
+class AsyncPager;
 class Button;
 class Card;
 class QrStudentPicker;
@@ -79,7 +79,7 @@ private:
     Card* m_pickerCard = nullptr;
     QrStudentPicker* m_picker = nullptr;
     Button* m_check = nullptr;
-    QStackedWidget* m_area = nullptr;
+    AsyncPager* m_area = nullptr;
     QLabel* m_errorText = nullptr;
     Button* m_tryAgain = nullptr;
     Card* m_statusCard = nullptr;

@@ -14,6 +14,7 @@
 #include "core/auth/auth_providers.h"
 #include "core/desktop/desktop_providers.h"
 #include "core/format/text_format.h"
+#include "core/ui/async_pager.h"
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
 #include "core/ui/card.h"
@@ -25,6 +26,7 @@
 #include "core/ui/icon_label.h"
 #include "core/ui/list_tile.h"
 #include "core/ui/page_scroll_area.h"
+#include "core/ui/palette_colors.h"
 #include "core/ui/scroll_focus.h"
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
@@ -43,7 +45,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor kAmber(0xF5, 0x9E, 0x0B);
 const QStringList kPositions = {u"Principal"_s, u"Head Teacher"_s};
 
 QLabel* muted(const QString& text, TextStyle style = TextStyle::BodySmall) {
@@ -105,7 +106,7 @@ QWidget* skillsTable(const SkillRatings& ratings, const SkillScale& scale) {
         first = false;
         auto* line = new QHBoxLayout;
         line->addWidget(Theme::label(skill, TextStyle::BodyMedium), 1);
-        line->addWidget(Theme::label(ratingStars(rating, scale), TextStyle::BodyMedium, kAmber));
+        line->addWidget(Theme::label(ratingStars(rating, scale), TextStyle::BodyMedium, PaletteColors::kPending));
         line->addWidget(Theme::label(u"%1/%2"_s.arg(rating).arg(scale.max), TextStyle::TitleSmall));
         box->contentLayout()->addLayout(line);
     }
@@ -151,11 +152,7 @@ ReportCardPrincipalScreen::ReportCardPrincipalScreen(ProviderContainer& containe
     list->addWidget(reportCardSectionLabel(u"PENDING REPORT CARDS"_s));
     m_errorBanner = new Banner(Banner::Kind::Error, QString());
     list->addWidget(m_errorBanner);
-    m_listState = new QStackedWidget;
-    auto* loading = new QWidget;
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new CircularProgress(loading), 0, Qt::AlignCenter);
-    m_listState->addWidget(loading);
+    m_listState = new AsyncPager;
     auto* failure = new QWidget;
     auto* failureColumn = new QVBoxLayout(failure);
     failureColumn->setContentsMargins(0, 0, 0, 0);
@@ -165,14 +162,15 @@ ReportCardPrincipalScreen::ReportCardPrincipalScreen(ProviderContainer& containe
     connect(tryAgain, &QPushButton::clicked, this, [this] { m_container.invalidate(pendingReportCardsProvider); });
     failureColumn->addWidget(tryAgain, 0, Qt::AlignLeft);
     failureColumn->addStretch(1);
-    m_listState->addWidget(failure);
+    m_listState->setFailurePage(failure,
+                                [banner = m_listFailure](const QString& message, bool) { banner->setText(message); });
     m_empty = new EmptyState(u"inbox"_s, u"No report cards are waiting for review."_s);
-    m_listState->addWidget(m_empty);
+    m_listState->setEmptyPage(m_empty);
     m_listArea = new QWidget;
     m_listLayout = new QVBoxLayout(m_listArea);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
     m_listLayout->setSpacing(6);
-    m_listState->addWidget(m_listArea);
+    m_listState->setContent(m_listArea);
     list->addWidget(m_listState);
     column->addWidget(m_listView);
 
@@ -302,10 +300,10 @@ void ReportCardPrincipalScreen::showPending() {
     m_tiles.clear();
     if (pending.hasValue() && !pending.hasError()) {
         const QList<PendingReportCard>& cards = pending.value();
-        m_listState->setCurrentIndex(cards.isEmpty() ? 2 : 3);
+        cards.isEmpty() ? m_listState->showEmpty() : m_listState->showContent();
         for (const PendingReportCard& card : cards) {
             auto* tile = new ListTile(card.studentName);
-            tile->setLeadingIcon(u"pending"_s, kAmber);
+            tile->setLeadingIcon(u"pending"_s, PaletteColors::kPending);
             QFont bold = Theme::titleSmall();
             bold.setBold(true);
             tile->setTitleFont(bold);
@@ -324,10 +322,9 @@ void ReportCardPrincipalScreen::showPending() {
             m_tiles.append(tile);
         }
     } else if (failed) {
-        m_listFailure->setText(pending.error());
-        m_listState->setCurrentIndex(1);
+        m_listState->showFailure(pending.error());
     } else {
-        m_listState->setCurrentIndex(0);
+        m_listState->showLoading();
     }
     // The list area is as tall as the state it shows, not as its tallest state.
     for (int i = 0; i < m_listState->count(); ++i) {

@@ -18,6 +18,7 @@ class QVBoxLayout;
 
 namespace zorvi {
 
+class AsyncPager;
 class Banner;
 class Chip;
 class CommentCounter;
@@ -91,7 +92,7 @@ private:
     StaffButton* m_download = nullptr;
     QWidget* m_listView = nullptr;
     Banner* m_errorBanner = nullptr;
-    QStackedWidget* m_listState = nullptr;
+    AsyncPager* m_listState = nullptr;
     Banner* m_listFailure = nullptr;
     EmptyState* m_empty = nullptr;
     QWidget* m_listArea = nullptr;

@@ -5,29 +5,29 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSlider>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/api/readable_result.h"
 #include "core/auth/auth_providers.h"
 #include "core/desktop/desktop_providers.h"
 #include "core/format/text_format.h"
 #include "core/platform/platform_providers.h"
+#include "core/ui/async_pager.h"
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
 #include "core/ui/card.h"
-#include "core/ui/circular_progress.h"
 #include "core/ui/date_picker_dialog.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/linear_progress.h"
 #include "core/ui/page_scroll_area.h"
+#include "core/ui/palette_colors.h"
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
 #include "shells/shared/utils/document_opener.h"
 #include "shells/staff/data/report_card_rules.h"
 #include "shells/staff/data/staff_loaders.h"
+#include "shells/staff/data/staff_providers.h"
 #include "shells/staff/screens/report_card/report_card_pieces.h"
 #include "shells/staff/widgets/pull_refresh_error.h"
 #include "shells/staff/widgets/staff_button.h"
@@ -43,8 +43,6 @@ namespace {
 
 const QDate kFirstNextTerm(2020, 1, 1);
 const QDate kLastNextTerm(2035, 1, 1);
-const QColor kLightGreen(0xE8, 0xF5, 0xE9);
-const QColor kDarkAmber(0xB2, 0x6A, 0x00);
 
 QLabel* mutedText(const QString& text) {
     auto* label = Theme::label(text, TextStyle::BodySmall, Theme::colors().onSurfaceVariant);
@@ -56,10 +54,6 @@ TextField* readOnlyField(const QString& label) {
     auto* field = new TextField(label);
     field->setReadOnly(true);
     return field;
-}
-
-QString errorText(const ApiError& error, const QString& fallback) {
-    return error.message().isEmpty() ? fallback : error.message();
 }
 
 // The academic summary: subject, total of the active components over their maxima, grade and remark.
@@ -110,25 +104,20 @@ QWidget* subjectTable(const QList<ResultRow>& rows, const AssessmentProfile& pro
 }  // namespace
 
 ReportCardTeacherScreen::ReportCardTeacherScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_container(container), m_nextTerm(container.read(clockProvider)->now().date()) {
+    : QWidget(parent), m_container(container), m_shown(container.read(reportCardTeacherControllerProvider)) {
     setObjectName(u"ReportCardTeacherScreen"_s);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_pages = new QStackedWidget;
+    m_pages = new AsyncPager;
+    m_pages->setObjectName(u"teacherPages"_s);
     outer->addWidget(m_pages);
-
-    auto* loading = new QWidget;
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new CircularProgress(loading), 0, Qt::AlignCenter);
-    m_pages->addWidget(loading);
-
-    m_failed = new PullRefreshError(QString(), [this] { return refresh(); });
-    m_pages->addWidget(m_failed);
-
-    m_noSession = Theme::label(u"The current session has not been set. Contact the school office."_s,
-                               TextStyle::BodyLarge, Theme::colors().onSurfaceVariant);
-    m_noSession->setAlignment(Qt::AlignCenter);
-    m_pages->addWidget(m_noSession);
+    auto* failed = new PullRefreshError(QString(), [this] { return refresh(); });
+    m_pages->setFailurePage(failed, [failed](const QString& message, bool) { failed->setTitle(message); });
+    auto* noSession = Theme::label(u"The current session has not been set. Contact the school office."_s,
+                                   TextStyle::BodyLarge, Theme::colors().onSurfaceVariant);
+    noSession->setObjectName(u"noSession"_s);
+    noSession->setAlignment(Qt::AlignCenter);
+    m_pages->setEmptyPage(noSession);
 
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
@@ -143,31 +132,32 @@ ReportCardTeacherScreen::ReportCardTeacherScreen(ProviderContainer& container, Q
     connect(m_classPicker, &DropDown::activated, this, [this](int, const QString& text) { chooseClass(text); });
     column->addWidget(m_classPicker);
 
-    m_studentSlot = new QStackedWidget;
-    m_studentSlot->addWidget(new LinearProgress);
+    m_studentSlot = new AsyncPager;
+    m_studentSlot->setLoadingPage(new LinearProgress);
     auto* rosterFailure = new QWidget;
     auto* rosterRow = new QHBoxLayout(rosterFailure);
     rosterRow->setContentsMargins(0, 0, 0, 0);
-    m_rosterError = Theme::label(QString(), TextStyle::BodySmall, Theme::colors().error);
-    m_rosterError->setWordWrap(true);
-    rosterRow->addWidget(m_rosterError, 1);
+    auto* rosterError = Theme::label(QString(), TextStyle::BodySmall, Theme::colors().error);
+    rosterError->setWordWrap(true);
+    rosterRow->addWidget(rosterError, 1);
     auto* retry = new Button(u"refresh"_s, u"Retry"_s, Button::Variant::Text);
     connect(retry, &QPushButton::clicked, this, [this] {
-        if (m_className) {
-            m_container.invalidate(classRosterProvider(*m_className));
+        if (m_shown.className) {
+            m_container.invalidate(classRosterProvider(*m_shown.className));
         }
     });
     rosterRow->addWidget(retry);
-    m_studentSlot->addWidget(rosterFailure);
+    m_studentSlot->setFailurePage(rosterFailure,
+                                  [rosterError](const QString& message, bool) { rosterError->setText(message); });
     m_studentPicker = new DropDown(u"Student"_s);
     m_studentPicker->setObjectName(u"studentPicker"_s);
     connect(m_studentPicker, &DropDown::activated, this, [this](int index, const QString&) {
-        const AsyncValue<QList<ClassStudent>> roster = m_container.read(classRosterProvider(*m_className));
+        const AsyncValue<QList<ClassStudent>> roster = m_container.read(classRosterProvider(*m_shown.className));
         if (roster.hasValue() && index >= 0 && index < roster.value().size()) {
             chooseStudent(roster.value().at(index).id);
         }
     });
-    m_studentSlot->addWidget(m_studentPicker);
+    m_studentSlot->setContent(m_studentPicker);
     m_studentSlot->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     column->addWidget(m_studentSlot);
 
@@ -177,7 +167,9 @@ ReportCardTeacherScreen::ReportCardTeacherScreen(ProviderContainer& container, Q
     column->addWidget(m_load);
 
     m_topError = new Banner(Banner::Kind::Error, QString());
+    m_topError->setObjectName(u"errorBanner"_s);
     m_topInfo = new Banner(Banner::Kind::Info, QString());
+    m_topInfo->setObjectName(u"infoBanner"_s);
     column->addWidget(m_topError);
     column->addWidget(m_topInfo);
 
@@ -188,7 +180,7 @@ ReportCardTeacherScreen::ReportCardTeacherScreen(ProviderContainer& container, Q
     form->setSpacing(10);
 
     auto* studentBox = new Card(Card::Style::Filled);
-    studentBox->setBackground(kLightGreen);
+    studentBox->setBackground(PaletteColors::kSuccessFill);
     m_studentName = Theme::label(QString(), TextStyle::TitleMedium);
     m_studentLine = Theme::label(QString(), TextStyle::BodyMedium, Theme::colors().onSurfaceVariant);
     studentBox->contentLayout()->addWidget(m_studentName);
@@ -202,7 +194,7 @@ ReportCardTeacherScreen::ReportCardTeacherScreen(ProviderContainer& container, Q
     m_noResults = Theme::label(
         u"No academic results were found for this term/session. Results must be uploaded "
         u"before a report card can be submitted."_s,
-        TextStyle::BodyMedium, kDarkAmber);
+        TextStyle::BodyMedium, PaletteColors::kCaution);
     m_noResults->setWordWrap(true);
     form->addWidget(m_noResults);
 
@@ -210,6 +202,8 @@ ReportCardTeacherScreen::ReportCardTeacherScreen(ProviderContainer& container, Q
     m_numberField = readOnlyField(u"Number in class (auto)"_s);
     m_teacherName = new TextField(u"Teacher's name"_s);
     m_teacherName->setObjectName(u"teacherNameField"_s);
+    connect(m_teacherName, &TextField::textChanged, this,
+            [this](const QString& text) { controller()->setTeacherName(text); });
     form->addWidget(new StaffFieldRow({m_numberField, m_teacherName}));
 
     form->addWidget(reportCardSectionLabel(u"Attendance"_s));
@@ -225,7 +219,7 @@ ReportCardTeacherScreen::ReportCardTeacherScreen(ProviderContainer& container, Q
     m_nextTermField->setLeadingIcon(u"calendar_today"_s);
     m_nextTermField->setClickToOpen(true);
     connect(m_nextTermField, &TextField::clicked, this, [this]() -> void {
-        if (m_submitting || m_previewing) {
+        if (m_shown.writing()) {
             return;
         }
         [](QPointer<ReportCardTeacherScreen> self, QDate shown) -> QCoro::Task<> {
@@ -234,7 +228,7 @@ ReportCardTeacherScreen::ReportCardTeacherScreen(ProviderContainer& container, Q
             if (self && picked) {
                 self->chooseNextTerm(*picked);
             }
-        }(QPointer<ReportCardTeacherScreen>(this), m_nextTerm);
+        }(QPointer<ReportCardTeacherScreen>(this), m_shown.nextTerm);
     });
     form->addWidget(m_nextTermField);
 
@@ -247,26 +241,27 @@ ReportCardTeacherScreen::ReportCardTeacherScreen(ProviderContainer& container, Q
     form->addWidget(reportCardSectionLabel(u"Teacher's comment"_s));
     form->addWidget(mutedText(u"Maximum 200 characters."_s));
     m_counter = new CommentCounter;
+    m_counter->setObjectName(u"commentCounter"_s);
     form->addWidget(m_counter);
     m_comment = new TextArea(QString(), 4, 8);
     m_comment->setObjectName(u"commentField"_s);
     m_comment->setMaxLength(kReportCardCommentLimit);
     connect(m_comment, &TextArea::textChanged, this, [this](const QString& text) {
         m_counter->setComment(text);
-        updateEnabled();
+        controller()->setComment(text);
     });
     form->addWidget(m_comment);
 
     m_signature =
         new SignatureSection(m_container, SignatureOwner::Teacher, reportCardSectionLabel(u"Teacher signature"_s));
-    connect(m_signature, &SignatureSection::uploaded, this, [this] {
-        m_info = u"Signature uploaded."_s;
-        showBanners();
-    });
+    m_signature->setObjectName(u"teacherSignature"_s);
+    connect(m_signature, &SignatureSection::uploaded, this, [this] { controller()->signatureUploaded(); });
     form->addWidget(m_signature);
 
     m_formError = new Banner(Banner::Kind::Error, QString());
+    m_formError->setObjectName(u"errorBanner"_s);
     m_formInfo = new Banner(Banner::Kind::Info, QString());
+    m_formInfo->setObjectName(u"infoBanner"_s);
     form->addWidget(m_formError);
     form->addWidget(m_formInfo);
 
@@ -289,9 +284,11 @@ ReportCardTeacherScreen::ReportCardTeacherScreen(ProviderContainer& container, Q
     column->addWidget(m_form);
     column->addStretch(1);
 
-    m_pages->addWidget(pageScrollArea(body));
+    m_pages->setContent(pageScrollArea(body));
 
-    m_nextTermField->setText(m_nextTerm.toString(u"yyyy-MM-dd"_s));
+    m_nextTermField->setText(m_shown.nextTerm.toString(u"yyyy-MM-dd"_s));
+    m_stateSub = m_container.listen(
+        reportCardTeacherControllerProvider, [this](const ReportCardTeacherState& next) { showState(next); }, false);
     m_termSub = m_container.listen(
         currentTermSessionProvider, [this](const AsyncValue<TermSession>&) { showReference(); }, false);
     m_classesSub = m_container.listen(
@@ -310,65 +307,54 @@ ReportCardTeacherScreen::ReportCardTeacherScreen(ProviderContainer& container, Q
     });
 }
 
-ReportCardTeacherScreen::Page ReportCardTeacherScreen::page() const {
-    return Page(m_pages->currentIndex());
+std::shared_ptr<ReportCardTeacherController> ReportCardTeacherScreen::controller() const {
+    return m_container.read(reportCardTeacherControllerProvider.controller());
 }
 
-QString ReportCardTeacherScreen::pageMessage() const {
-    switch (page()) {
-        case Page::Failed:
-            return m_failed->title();
-        case Page::NoSession:
-            return m_noSession->text();
-        default:
-            return {};
+std::optional<TermSession> ReportCardTeacherScreen::termSession() const {
+    const AsyncValue<TermSession> term = m_container.read(currentTermSessionProvider);
+    return term.valueOrPrevious();
+}
+
+std::optional<qint64> ReportCardTeacherScreen::staffId() const {
+    return staffIdOf(m_container.read(authSessionProvider));
+}
+
+void ReportCardTeacherScreen::showState(const ReportCardTeacherState& next) {
+    const ReportCardTeacherState previous = std::exchange(m_shown, next);
+    if (next.className && next.className != previous.className) {
+        m_classPicker->setCurrentText(*next.className);
     }
-}
-
-double ReportCardTeacherScreen::attendance() const {
-    return attendancePercent(m_timesPresent, m_timesOpened);
-}
-
-bool ReportCardTeacherScreen::canSubmit() const {
-    return canSubmitReportCard({m_loading || m_submitting || m_previewing, m_student && m_loaded, m_comment->text(),
-                                m_numberInClass, m_timesOpened});
-}
-
-QList<QSlider*> ReportCardTeacherScreen::sliders() const {
-    QList<QSlider*> all;
-    for (const SkillRow& row : m_skillRows) {
-        all.append(row.slider);
+    if (next.className != previous.className || next.student != previous.student) {
+        showRoster();
     }
-    return all;
-}
-
-Banner* ReportCardTeacherScreen::errorBanner() const {
-    return m_loaded ? m_formError : m_topError;
-}
-
-Banner* ReportCardTeacherScreen::infoBanner() const {
-    return m_loaded ? m_formInfo : m_topInfo;
+    if (next.className != previous.className || (next.loading && !previous.loading)) {
+        showSkills();
+    } else if (next.ratings != previous.ratings) {
+        showSkillValues();
+    }
+    if (m_comment->text() != next.comment) {
+        m_comment->setText(next.comment);
+    }
+    if (next.nextTerm != previous.nextTerm) {
+        m_nextTermField->setText(next.nextTerm.toString(u"yyyy-MM-dd"_s));
+    }
+    showLoaded();
 }
 
 void ReportCardTeacherScreen::showReference() {
     const AsyncValue<TermSession> term = m_container.read(currentTermSessionProvider);
-    if (term.hasValue()) {
-        m_termSession = term.value();
-    }
-    const auto fail = [this](const QString& message) {
-        m_failed->setTitle(message);
-        m_pages->setCurrentIndex(int(Page::Failed));
-    };
+    const auto fail = [this](const QString& message) { m_pages->showFailure(message); };
     if (!term.hasValue()) {
         if (term.hasError() && !term.isLoading()) {
             fail(term.error());
         } else {
-            m_pages->setCurrentIndex(int(Page::Loading));
+            m_pages->showLoading();
         }
         return;
     }
     if (term.value().session.isEmpty()) {
-        m_pages->setCurrentIndex(int(Page::NoSession));
+        m_pages->showEmpty();
         return;
     }
     m_termLine->setText(term.value().term + u" · "_s + term.value().session);
@@ -377,7 +363,7 @@ void ReportCardTeacherScreen::showReference() {
         if (classes.hasError() && !classes.isLoading()) {
             fail(classes.error());
         } else {
-            m_pages->setCurrentIndex(int(Page::Loading));
+            m_pages->showLoading();
         }
         return;
     }
@@ -388,10 +374,10 @@ void ReportCardTeacherScreen::showReference() {
     if (m_classPicker->items() != classes.value()) {
         m_classPicker->setItems(classes.value());
     }
-    if (m_className) {
-        m_classPicker->setCurrentText(*m_className);
+    if (m_shown.className) {
+        m_classPicker->setCurrentText(*m_shown.className);
     }
-    m_pages->setCurrentIndex(int(Page::Form));
+    m_pages->showContent();
 }
 
 AssessmentProfile ReportCardTeacherScreen::profileFor(const std::optional<QString>& className) const {
@@ -405,13 +391,14 @@ AssessmentProfile ReportCardTeacherScreen::profileFor(const std::optional<QStrin
 void ReportCardTeacherScreen::watchClass() {
     m_rosterSub = {};
     m_profileSub = {};
-    if (!m_className) {
+    if (!m_shown.className) {
         return;
     }
+    const QString className = *m_shown.className;
     m_rosterSub = m_container.listen(
-        classRosterProvider(*m_className), [this](const AsyncValue<QList<ClassStudent>>&) { showRoster(); }, false);
+        classRosterProvider(className), [this](const AsyncValue<QList<ClassStudent>>&) { showRoster(); }, false);
     m_profileSub = m_container.listen(
-        assessmentProfileProvider(*m_className),
+        assessmentProfileProvider(className),
         [this](const AsyncValue<AssessmentProfile>&) {
             showSkills();
             showLoaded();
@@ -420,92 +407,83 @@ void ReportCardTeacherScreen::watchClass() {
 }
 
 void ReportCardTeacherScreen::chooseClass(const QString& className) {
-    m_className = className;
-    m_classPicker->setCurrentText(className);
-    m_student.reset();
-    m_loaded.reset();
-    m_ratings.clear();
+    controller()->chooseClass(className);
     watchClass();
     showRoster();
-    showLoaded();
-    showSkills();
 }
 
 void ReportCardTeacherScreen::chooseStudent(qint64 studentId) {
-    if (!m_className) {
+    if (!m_shown.className) {
         return;
     }
-    const AsyncValue<QList<ClassStudent>> roster = m_container.read(classRosterProvider(*m_className));
+    const AsyncValue<QList<ClassStudent>> roster = m_container.read(classRosterProvider(*m_shown.className));
     if (!roster.hasValue()) {
         return;
     }
     for (const ClassStudent& student : roster.value()) {
         if (student.id == studentId) {
-            m_student = student;
-            m_loaded.reset();
-            m_studentPicker->setCurrentIndex(int(roster.value().indexOf(student)));
-            showLoaded();
+            controller()->chooseStudent(student);
             return;
         }
     }
 }
 
 void ReportCardTeacherScreen::chooseNextTerm(const QDate& date) {
-    m_nextTerm = date;
-    m_nextTermField->setText(date.toString(u"yyyy-MM-dd"_s));
+    controller()->chooseNextTerm(date);
 }
 
 void ReportCardTeacherScreen::rate(const QString& skill, qint64 rating) {
-    setRating(m_ratings, skill, rating);
-    showSkillValues();
+    controller()->rate(skill, rating);
 }
 
 void ReportCardTeacherScreen::showRoster() {
-    m_studentSlot->setVisible(m_className.has_value());
-    if (!m_className) {
+    m_studentSlot->setVisible(m_shown.className.has_value());
+    if (!m_shown.className) {
         return;
     }
-    const AsyncValue<QList<ClassStudent>> roster = m_container.read(classRosterProvider(*m_className));
+    const AsyncValue<QList<ClassStudent>> roster = m_container.read(classRosterProvider(*m_shown.className));
     if (roster.hasValue()) {
         QStringList names;
         for (const ClassStudent& student : roster.value()) {
             names.append(student.name);
         }
-        m_studentPicker->setItems(names);
-        const qsizetype at = m_student ? roster.value().indexOf(*m_student) : -1;
+        if (m_studentPicker->items() != names) {
+            m_studentPicker->setItems(names);
+        }
+        const qsizetype at = m_shown.student ? roster.value().indexOf(*m_shown.student) : -1;
         m_studentPicker->setCurrentIndex(int(at));
-        m_studentSlot->setCurrentWidget(m_studentPicker);
+        m_studentSlot->showContent();
     } else if (roster.hasError() && !roster.isLoading()) {
-        m_rosterError->setText(roster.error());
-        m_studentSlot->setCurrentIndex(1);
+        m_studentSlot->showFailure(roster.error());
     } else {
-        m_studentSlot->setCurrentIndex(0);
+        m_studentSlot->showLoading();
     }
     updateEnabled();
 }
 
 void ReportCardTeacherScreen::showLoaded() {
-    m_form->setVisible(m_loaded.has_value());
-    if (m_loaded) {
-        m_studentName->setText(m_loaded->name);
-        m_studentLine->setText(u"Class: "_s + m_loaded->className + u"  ·  Admission: "_s +
-                               m_loaded->admissionNumber.value_or(u"N/A"_s));
+    const ReportCardTeacherState& s = m_shown;
+    m_form->setVisible(s.loaded.has_value());
+    if (s.loaded) {
+        m_studentName->setText(s.loaded->name);
+        m_studentLine->setText(u"Class: "_s + s.loaded->className + u"  ·  Admission: "_s +
+                               s.loaded->admissionNumber.value_or(u"N/A"_s));
         while (QLayoutItem* item = m_resultsLayout->takeAt(0)) {
             delete item->widget();
             delete item;
         }
-        m_results->setVisible(!m_rows.isEmpty());
-        m_noResults->setVisible(m_rows.isEmpty());
-        if (!m_rows.isEmpty()) {
+        m_results->setVisible(!s.rows.isEmpty());
+        m_noResults->setVisible(s.rows.isEmpty());
+        if (!s.rows.isEmpty()) {
             m_resultsLayout->addWidget(reportCardSectionLabel(u"ACADEMIC PERFORMANCE SUMMARY"_s));
-            m_resultsLayout->addWidget(subjectTable(m_rows, profileFor(m_className)));
+            m_resultsLayout->addWidget(subjectTable(s.rows, profileFor(s.className)));
             m_resultsLayout->addWidget(
-                Theme::label(u"Student Average: "_s + fixedDecimals(m_average, 1) + u'%', TextStyle::TitleSmall));
+                Theme::label(u"Student Average: "_s + fixedDecimals(s.average, 1) + u'%', TextStyle::TitleSmall));
         }
-        m_numberField->setText(QString::number(m_numberInClass));
-        m_openedField->setText(QString::number(m_timesOpened));
-        m_presentField->setText(QString::number(m_timesPresent));
-        m_percent->setText(u"Attendance Percentage: "_s + fixedDecimals(attendance(), 1) + u'%');
+        m_numberField->setText(QString::number(s.numberInClass));
+        m_openedField->setText(QString::number(s.timesOpened));
+        m_presentField->setText(QString::number(s.timesPresent));
+        m_percent->setText(u"Attendance Percentage: "_s + fixedDecimals(s.attendance(), 1) + u'%');
     }
     showBanners();
     updateEnabled();
@@ -522,7 +500,7 @@ void ReportCardTeacherScreen::showSkills() {
     m_skillsTotal = nullptr;
     m_skillsPercent = nullptr;
     m_skillsBar = nullptr;
-    const AssessmentProfile profile = profileFor(m_className);
+    const AssessmentProfile profile = profileFor(m_shown.className);
     const SkillScale& scale = profile.skillScale;
     const bool shown = profile.skillsEnabled && !profile.skillGroups.isEmpty();
     m_skills->setVisible(shown);
@@ -562,7 +540,7 @@ void ReportCardTeacherScreen::showSkills() {
             slider->setTickPosition(QSlider::TicksBelow);
             slider->setTickInterval(1);
             connect(slider, &QSlider::valueChanged, this, [this, skill](int value) {
-                if (ratingOf(m_ratings, skill) != value) {
+                if (ratingOf(m_shown.ratings, skill) != value) {
                     rate(skill, value);
                 }
             });
@@ -586,10 +564,11 @@ void ReportCardTeacherScreen::showSkills() {
 }
 
 void ReportCardTeacherScreen::showSkillValues() {
-    const AssessmentProfile profile = profileFor(m_className);
+    const AssessmentProfile profile = profileFor(m_shown.className);
     const SkillScale& scale = profile.skillScale;
+    const SkillRatings& ratings = m_shown.ratings;
     for (const SkillRow& row : std::as_const(m_skillRows)) {
-        const qint64 rating = ratingOf(m_ratings, row.skill).value_or(defaultSkillRating(scale));
+        const qint64 rating = ratingOf(ratings, row.skill).value_or(defaultSkillRating(scale));
         const QSignalBlocker block(row.slider);
         row.slider->setValue(int(rating));
         row.label->setText(scale.labelFor(rating));
@@ -597,8 +576,8 @@ void ReportCardTeacherScreen::showSkillValues() {
         row.slider->setToolTip(QString::number(rating));
     }
     if (m_skillsTotal) {
-        const qint64 total = skillsTotal(m_ratings);
-        const qint64 maximum = scale.max * m_ratings.size();
+        const qint64 total = skillsTotal(ratings);
+        const qint64 maximum = scale.max * ratings.size();
         const double share = maximum > 0 ? std::clamp(double(total) / double(maximum), 0.0, 1.0) : 0.0;
         m_skillsTotal->setText(u"Total Skills Score: %1/%2"_s.arg(total).arg(maximum));
         m_skillsPercent->setText(fixedDecimals(maximum > 0 ? double(total) / double(maximum) * 100 : 0, 0) + u'%');
@@ -611,213 +590,84 @@ void ReportCardTeacherScreen::showBanners() {
     for (Banner* banner : {m_topError, m_topInfo, m_formError, m_formInfo}) {
         banner->hide();
     }
-    if (m_error) {
-        errorBanner()->setText(*m_error);
-        errorBanner()->show();
+    // Above the form while no student is loaded, else inside it.
+    Banner* error = m_shown.loaded ? m_formError : m_topError;
+    Banner* info = m_shown.loaded ? m_formInfo : m_topInfo;
+    if (m_shown.error) {
+        error->setText(*m_shown.error);
+        error->show();
     }
-    if (m_info) {
-        infoBanner()->setText(*m_info);
-        infoBanner()->show();
+    if (m_shown.info) {
+        info->setText(*m_shown.info);
+        info->show();
     }
-    m_download->setVisible(m_previewBytes.has_value());
+    m_download->setVisible(m_shown.preview.has_value());
 }
 
 void ReportCardTeacherScreen::updateEnabled() {
-    const bool busy = m_loading || m_submitting || m_previewing;
-    const bool writing = m_submitting || m_previewing;
+    const bool busy = m_shown.busy();
+    const bool writing = m_shown.writing();
     m_classPicker->setEnabled(!busy);
     m_studentPicker->setEnabled(!busy);
-    m_load->setEnabled(m_student.has_value() && !busy);
-    m_load->setBusy(m_loading);
+    m_load->setEnabled(m_shown.student.has_value() && !busy);
+    m_load->setBusy(m_shown.loading);
     m_teacherName->setEnabled(!writing);
     m_comment->setEnabled(!writing);
     m_nextTermField->setEnabled(!writing);
-    const SkillScale& scale = profileFor(m_className).skillScale;
+    const SkillScale& scale = profileFor(m_shown.className).skillScale;
     for (const SkillRow& row : std::as_const(m_skillRows)) {
         row.slider->setEnabled(!writing && scale.min < scale.max);
     }
-    const bool can = canSubmit();
+    const bool can = m_shown.canSubmit();
     m_previewButton->setEnabled(can);
-    m_previewButton->setBusy(m_previewing);
+    m_previewButton->setBusy(m_shown.previewing);
     m_submit->setEnabled(can);
-    m_submit->setBusy(m_submitting);
-}
-
-ReportCardSubmitInput ReportCardTeacherScreen::payload() const {
-    const TermSession termSession = m_termSession.value_or(TermSession{});
-    const QString teacherName = m_teacherName->text().trimmed();
-    const std::optional<qint64> staffId = staffIdOf(m_container.read(authSessionProvider));
-    return ReportCardSubmitInput{m_student ? m_student->id : 0,
-                                 termSession.term,
-                                 termSession.session,
-                                 m_timesOpened,
-                                 m_timesPresent,
-                                 attendance(),
-                                 m_ratings,
-                                 m_comment->text().trimmed(),
-                                 teacherName.isEmpty() ? u"Teacher"_s : teacherName,
-                                 QString::number(staffId.value_or(0)),
-                                 m_numberInClass,
-                                 m_nextTerm.toString(u"yyyy-MM-dd"_s),
-                                 m_average,
-                                 0.0,
-                                 0.0};
+    m_submit->setBusy(m_shown.submitting);
 }
 
 QCoro::Task<> ReportCardTeacherScreen::loadStudent() {
-    if (m_loading || m_submitting || m_previewing) {
-        co_return;
+    // The class's profile as it stands now; loading does not wait for it.
+    AssessmentProfile profile = defaultAssessmentProfile();
+    if (m_shown.student) {
+        const AsyncValue<AssessmentProfile> held =
+            m_container.read(assessmentProfileProvider(m_shown.student->className));
+        if (held.hasValue() && !held.hasError() && !held.isLoading()) {
+            profile = held.value();
+        }
     }
-    if (!m_student) {
-        m_error = u"Choose a class and a student first."_s;
-        showBanners();
-        co_return;
-    }
-    const TermSession termSession = m_termSession.value_or(TermSession{});
-    if (termSession.session.isEmpty()) {
-        m_error = u"The current session is not set. Contact the school office."_s;
-        showBanners();
-        co_return;
-    }
-    const ClassStudent student = *m_student;
-    m_loading = true;
-    m_error.reset();
-    m_info.reset();
-    m_loaded.reset();
-    m_rows.clear();
-    m_average = 0;
-    m_timesPresent = m_timesOpened = m_numberInClass = 0;
-    // The profile as it stands now; loading does not wait for it.
-    const AsyncValue<AssessmentProfile> held = m_container.read(assessmentProfileProvider(student.className));
-    const AssessmentProfile profile =
-        held.hasValue() && !held.hasError() && !held.isLoading() ? held.value() : defaultAssessmentProfile();
-    m_ratings = seededSkillRatings(m_ratings, profile);
-    showSkills();
-    showLoaded();
-
-    QPointer<ReportCardTeacherScreen> self(this);
-    std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
-    QCoro::Task<ApiResult<QList<ResultRow>>> resultsCall =
-        repository->listStudentResultRows(student.id, termSession.term, termSession.session);
-    ApiResult<QList<ResultRow>> results;
-    try {
-        results = co_await resultsCall;
-    } catch (const std::exception& error) {
-        results = ClientError{QString::fromStdString(error.what())};
-    }
-    if (!self) {
-        co_return;
-    }
-    if (const ApiError* error = results.errorIf()) {
-        m_loading = false;
-        m_error = errorText(*error, u"Could not load this student's results."_s);
-        showLoaded();
-        co_return;
-    }
-    const QList<ResultRow> rows = results.data();
-    QCoro::Task<ApiResult<ReportCardContext>> contextCall =
-        readableResult(fetchReportCardContext(api, student.id, termSession.term, termSession.session));
-    const ApiResult<ReportCardContext> context = co_await contextCall;
-    if (!self) {
-        co_return;
-    }
-    m_loading = false;
-    if (const ApiError* error = context.errorIf()) {
-        m_error = errorText(*error, u"Could not work out attendance and class size for this student."_s);
-        showLoaded();
-        co_return;
-    }
-    m_loaded = LoadedStudent{student.name, student.className, student.admissionNumber};
-    m_rows = rows;
-    m_average = averageTotal(rows, profile);
-    m_numberInClass = context.data().numberInClass;
-    m_timesPresent = context.data().timesPresent;
-    m_timesOpened = context.data().timesSchoolOpened;
-    showLoaded();
+    return controller()->loadStudent(termSession(), std::move(profile));
 }
 
 QCoro::Task<> ReportCardTeacherScreen::submit() {
-    if (!canSubmit()) {
-        co_return;
-    }
-    const ReportCardSubmitInput input = payload();
-    const QString studentName = m_student->name;
-    m_submitting = true;
-    m_error.reset();
-    m_info.reset();
-    showBanners();
-    updateEnabled();
     QPointer<ReportCardTeacherScreen> self(this);
-    std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    QCoro::Task<ApiResult<Json>> call = repository->submitReportCard(input);
-    const ApiResult<Json> result = co_await call;
-    if (!self) {
-        co_return;
+    QCoro::Task<bool> submitting =
+        controller()->submit(termSession().value_or(TermSession{}), staffId(), profileFor(m_shown.className));
+    const bool submitted = co_await submitting;
+    if (self && submitted) {
+        m_container.invalidate(pendingReportCardsProvider);
     }
-    m_submitting = false;
-    if (const ApiError* error = result.errorIf()) {
-        m_error = errorText(*error, u"Could not submit the report card."_s);
-        showLoaded();
-        co_return;
-    }
-    m_info = u"Report card submitted for "_s + studentName + u". The head of the school will review it."_s;
-    m_student.reset();
-    m_loaded.reset();
-    m_rows.clear();
-    m_average = 0;
-    m_timesPresent = m_timesOpened = m_numberInClass = 0;
-    m_comment->setText(QString());
-    const qint64 rating = defaultSkillRating(profileFor(m_className).skillScale);
-    for (auto& entry : m_ratings) {
-        entry.second = rating;
-    }
-    m_container.invalidate(pendingReportCardsProvider);
-    showRoster();
-    showSkillValues();
-    showLoaded();
 }
 
 QCoro::Task<> ReportCardTeacherScreen::makePreview() {
-    if (!canSubmit()) {
-        co_return;
-    }
-    const ReportCardSubmitInput input = payload();
-    m_previewing = true;
-    m_error.reset();
-    m_info.reset();
-    showBanners();
-    updateEnabled();
-    QPointer<ReportCardTeacherScreen> self(this);
-    QCoro::Task<std::optional<QByteArray>> call =
-        postJsonForPdf(this, &m_container, input.toJson(), u"/results/report-card/preview"_s);
-    const std::optional<QByteArray> bytes = co_await call;
-    if (!self) {
-        co_return;
-    }
-    m_previewing = false;
-    if (!bytes || bytes->isEmpty()) {
-        m_error = u"Could not generate the preview."_s;
-    } else {
-        m_previewBytes = *bytes;
-        m_previewName = reportCardPreviewName(input.studentId, input.term);
-        m_info = u"Preview generated. Tap \"Download preview\" to save it."_s;
-    }
-    showLoaded();
+    ProviderContainer* container = &m_container;
+    return controller()->makePreview(termSession().value_or(TermSession{}), staffId(),
+                                     [container](Json body, QString path) {
+                                         return postJsonForPdf(nullptr, container, std::move(body), std::move(path));
+                                     });
 }
 
 QCoro::Task<> ReportCardTeacherScreen::downloadPreview() {
-    if (!m_previewBytes || !m_previewName) {
+    if (!m_shown.preview || !m_shown.previewName) {
         return []() -> QCoro::Task<> { co_return; }();
     }
-    return openBytes(this, &m_container, *m_previewBytes, *m_previewName);
+    return openBytes(this, &m_container, *m_shown.preview, *m_shown.previewName);
 }
 
 QCoro::Task<> ReportCardTeacherScreen::refresh() {
     m_container.invalidate(currentTermSessionProvider);
     invalidatePickableClasses(m_container);
-    if (m_className && m_container.read(classRosterProvider(*m_className)).hasError()) {
-        m_container.invalidate(classRosterProvider(*m_className));
+    if (m_shown.className && m_container.read(classRosterProvider(*m_shown.className)).hasError()) {
+        m_container.invalidate(classRosterProvider(*m_shown.className));
     }
     // Failures are shown by the panes that read the two.
     QPointer<ReportCardTeacherScreen> self(this);

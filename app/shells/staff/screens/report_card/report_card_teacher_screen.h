@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QCoroTask>
 #include <QDate>
 #include <QList>
@@ -8,23 +7,20 @@
 #include <optional>
 
 #include "core/providers/provider_container.h"
-#include "shells/staff/data/report_card_records.h"
-#include "shells/staff/data/staff_models.h"
-#include "shells/staff/data/staff_providers.h"
+#include "shells/staff/data/report_card_teacher_controller.h"
 #include "shells/staff/screens/staff_destinations.h"
 
 class QLabel;
 class QSlider;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace zorvi {
 
+class AsyncPager;
 class Banner;
 class Button;
 class DropDown;
 class LinearProgress;
-class PullRefreshError;
 class SignatureSection;
 class CommentCounter;
 class StaffButton;
@@ -33,42 +29,12 @@ class TextField;
 
 // The class teacher's stage of a report card: a class and student, their results and attendance for the current
 // term, skill ratings, a comment, the next term's date and a signature on file; a PDF preview and the submission
-// for the head of the school's approval.
+// for the head of the school's approval. The page shows ReportCardTeacherController's state beside the term,
+// classes, roster and profile providers, and owns its date picker.
 class ReportCardTeacherScreen : public QWidget, public StaffRefreshable {
     Q_OBJECT
 public:
-    enum class Page { Loading, Failed, NoSession, Form };
-
     explicit ReportCardTeacherScreen(ProviderContainer& container, QWidget* parent = nullptr);
-
-    Page page() const;
-    QString pageMessage() const;
-    std::optional<QString> selectedClass() const { return m_className; }
-    std::optional<ClassStudent> selectedStudent() const { return m_student; }
-    bool isLoaded() const { return m_loaded.has_value(); }
-    SkillRatings ratings() const { return m_ratings; }
-    QDate nextTermBegins() const { return m_nextTerm; }
-    double attendance() const;
-    bool canSubmit() const;
-    std::optional<QByteArray> preview() const { return m_previewBytes; }
-    std::optional<QString> previewName() const { return m_previewName; }
-
-    DropDown* classPicker() const { return m_classPicker; }
-    DropDown* studentPicker() const { return m_studentPicker; }
-    StaffButton* loadButton() const { return m_load; }
-    TextField* teacherNameField() const { return m_teacherName; }
-    TextField* nextTermField() const { return m_nextTermField; }
-    TextArea* commentField() const { return m_comment; }
-    CommentCounter* counter() const { return m_counter; }
-    StaffButton* previewButton() const { return m_previewButton; }
-    StaffButton* submitButton() const { return m_submit; }
-    StaffButton* downloadPreviewButton() const { return m_download; }
-    SignatureSection* signatureSection() const { return m_signature; }
-    QList<QSlider*> sliders() const;
-    // The banners in view (those above the form while no student is loaded).
-    Banner* errorBanner() const;
-    Banner* infoBanner() const;
-    QWidget* formBody() const { return m_form; }
 
     // What the pickers and buttons do.
     void chooseClass(const QString& className);
@@ -82,12 +48,12 @@ public:
     QCoro::Task<> refresh() override;
 
 private:
-    struct LoadedStudent {
-        QString name;
-        QString className;
-        std::optional<QString> admissionNumber;
-    };
+    std::shared_ptr<ReportCardTeacherController> controller() const;
+    std::optional<TermSession> termSession() const;
+    std::optional<qint64> staffId() const;
 
+    // Redraws what changed between the state last shown and `next`.
+    void showState(const ReportCardTeacherState& next);
     void showReference();
     void showRoster();
     void showLoaded();
@@ -96,36 +62,15 @@ private:
     void showBanners();
     void updateEnabled();
     AssessmentProfile profileFor(const std::optional<QString>& className) const;
-    ReportCardSubmitInput payload() const;
     void watchClass();
 
     ProviderContainer& m_container;
-    std::optional<TermSession> m_termSession;
-    std::optional<QString> m_className;
-    std::optional<ClassStudent> m_student;
-    std::optional<LoadedStudent> m_loaded;
-    QList<ResultRow> m_rows;
-    double m_average = 0;
-    qint64 m_timesPresent = 0;
-    qint64 m_timesOpened = 0;
-    qint64 m_numberInClass = 0;
-    QDate m_nextTerm;
-    SkillRatings m_ratings;
-    bool m_loading = false;
-    bool m_submitting = false;
-    bool m_previewing = false;
-    std::optional<QString> m_error;
-    std::optional<QString> m_info;
-    std::optional<QByteArray> m_previewBytes;
-    std::optional<QString> m_previewName;
+    ReportCardTeacherState m_shown;  // the state the widgets show
 
-    QStackedWidget* m_pages = nullptr;
-    PullRefreshError* m_failed = nullptr;
-    QLabel* m_noSession = nullptr;
+    AsyncPager* m_pages = nullptr;
     QLabel* m_termLine = nullptr;
     DropDown* m_classPicker = nullptr;
-    QStackedWidget* m_studentSlot = nullptr;
-    QLabel* m_rosterError = nullptr;
+    AsyncPager* m_studentSlot = nullptr;
     DropDown* m_studentPicker = nullptr;
     StaffButton* m_load = nullptr;
     Banner* m_topError = nullptr;
@@ -163,6 +108,7 @@ private:
     StaffButton* m_previewButton = nullptr;
     StaffButton* m_submit = nullptr;
 
+    Subscription m_stateSub;
     Subscription m_termSub;
     Subscription m_classesSub;
     Subscription m_rosterSub;

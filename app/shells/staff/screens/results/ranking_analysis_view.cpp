@@ -7,13 +7,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "core/api/api_client.h"
 #include "core/auth/auth_providers.h"
 #include "core/format/text_format.h"
+#include "core/ui/async_pager.h"
 #include "core/ui/button.h"
 #include "core/ui/card.h"
 #include "core/ui/circular_progress.h"
@@ -22,6 +22,7 @@
 #include "core/ui/icon_button.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/linear_progress.h"
+#include "core/ui/palette_colors.h"
 #include "core/ui/share_bar.h"
 #include "core/ui/status_pill.h"
 #include "core/ui/theme.h"
@@ -37,10 +38,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The accents of the subject cards, in turn.
-const std::array<QRgb, 8> kAccents{0xFF1E88E5, 0xFF8E24AA, 0xFF00897B, 0xFFF4511E,
-                                   0xFF3949AB, 0xFF7CB342, 0xFFD81B60, 0xFF6D4C41};
-
 QString oneDecimalOrNa(const std::optional<double>& value) {
     return value ? fixedDecimals(*value, 1) : u"N/A"_s;
 }
@@ -48,11 +45,11 @@ QString oneDecimalOrNa(const std::optional<double>& value) {
 QColor rankBadgeColor(qint64 rank) {
     switch (rank) {
         case 1:
-            return QColor::fromRgba(0xFFFFB300);
+            return PaletteColors::kGold;
         case 2:
-            return QColor::fromRgba(0xFF90A4AE);
+            return PaletteColors::kSilver;
         case 3:
-            return QColor::fromRgba(0xFFCD7F32);
+            return PaletteColors::kBronze;
         default:
             return Theme::colors().primary;
     }
@@ -96,19 +93,19 @@ QColor RankingAnalysisView::gradePalette(const QString& grade) {
     const QString trimmed = grade.trimmed().toUpper();
     switch (trimmed.isEmpty() ? u'\0' : trimmed.front().unicode()) {
         case u'A':
-            return QColor::fromRgba(0xFF2E7D32);
+            return PaletteColors::kGradeA;
         case u'B':
-            return QColor::fromRgba(0xFF7CB342);
+            return PaletteColors::kGradeB;
         case u'C':
-            return QColor::fromRgba(0xFF1E88E5);
+            return PaletteColors::kGradeC;
         case u'D':
-            return QColor::fromRgba(0xFFFB8C00);
+            return PaletteColors::kGradeD;
         case u'E':
-            return QColor::fromRgba(0xFFF4511E);
+            return PaletteColors::kGradeE;
         case u'F':
-            return QColor::fromRgba(0xFFC62828);
+            return PaletteColors::kGradeF;
         default:
-            return QColor::fromRgba(0xFF757575);
+            return PaletteColors::kInkMuted;
     }
 }
 
@@ -127,16 +124,18 @@ RankingAnalysisView::RankingAnalysisView(ProviderContainer& container, QString c
     setObjectName(u"RankingAnalysisView"_s);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_pages = new QStackedWidget;
+    m_pages = new AsyncPager;
     outer->addWidget(m_pages);
-    m_pages->addWidget(centredSpinner());
-    m_empty = new EmptyState(u"insights"_s, QString());
-    connect(m_empty, &EmptyState::actionTriggered, this, [this] { load(); });
-    m_pages->addWidget(m_empty);
+    auto* failure = new EmptyState(u"error_outline"_s, u"Could not load the analysis"_s);
+    failure->setAction(u"Try again"_s, u"refresh"_s);
+    connect(failure, &EmptyState::actionTriggered, this, [this] { load(); });
+    m_pages->setFailurePage(failure, [failure](const QString& message, bool) { failure->setMessage(message); });
+    m_empty = new EmptyState(u"insights"_s, u"No ranking data"_s);
+    m_pages->setEmptyPage(m_empty);
     m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_pages->addWidget(m_scroll);
+    m_pages->setContent(m_scroll);
     auto* refresh = new QShortcut(QKeySequence::Refresh, this);
     refresh->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refresh, &QShortcut::activated, this, [this] { load(); });
@@ -245,25 +244,16 @@ QCoro::Task<> RankingAnalysisView::loadSubjects(QPointer<RankingAnalysisView> se
 
 void RankingAnalysisView::render() {
     if (m_loading) {
-        m_pages->setCurrentIndex(0);
+        m_pages->showLoading();
         return;
     }
     if (m_error) {
-        m_empty->setIconName(u"error_outline"_s);
-        m_empty->setTitle(u"Could not load the analysis"_s);
-        m_empty->setMessage(*m_error);
-        m_empty->setAction(u"Try again"_s, u"refresh"_s)->show();
-        m_pages->setCurrentIndex(1);
+        m_pages->showFailure(*m_error);
         return;
     }
     if (m_ranking.isEmpty()) {
-        m_empty->setIconName(u"insights"_s);
-        m_empty->setTitle(u"No ranking data"_s);
         m_empty->setMessage(u"No ranking data for "_s + m_className + u" this term."_s);
-        if (m_empty->actionButton()) {
-            m_empty->actionButton()->hide();
-        }
-        m_pages->setCurrentIndex(1);
+        m_pages->showEmpty();
         return;
     }
     const int scrollY = m_scroll->widget() ? m_scroll->verticalScrollBar()->value() : 0;
@@ -294,7 +284,7 @@ void RankingAnalysisView::render() {
     delete m_scroll->takeWidget();
     m_scroll->setWidget(content);
     m_scroll->verticalScrollBar()->setValue(scrollY);
-    m_pages->setCurrentIndex(2);
+    m_pages->showContent();
 }
 
 QWidget* RankingAnalysisView::summaryTiles() {
@@ -302,20 +292,20 @@ QWidget* RankingAnalysisView::summaryTiles() {
         QString label;
         QString value;
         QString icon;
-        QRgb color;
+        QColor color;
     };
     const QList<TileSpec> specs{
-        {u"Class average"_s, oneDecimalOrNa(m_figures.classAverage), u"bar_chart"_s, 0xFF1E88E5},
-        {u"Highest in class"_s, oneDecimalOrNa(m_figures.highest), u"trending_up"_s, 0xFF2E7D32},
-        {u"Lowest in class"_s, oneDecimalOrNa(m_figures.lowest), u"trending_down"_s, 0xFFC62828},
-        {u"Top student"_s, m_figures.topStudent.value_or(u"N/A"_s), u"emoji_events"_s, 0xFFFFB300},
+        {u"Class average"_s, oneDecimalOrNa(m_figures.classAverage), u"bar_chart"_s, PaletteColors::kFigureAverage},
+        {u"Highest in class"_s, oneDecimalOrNa(m_figures.highest), u"trending_up"_s, PaletteColors::kFigureHighest},
+        {u"Lowest in class"_s, oneDecimalOrNa(m_figures.lowest), u"trending_down"_s, PaletteColors::kFigureLowest},
+        {u"Top student"_s, m_figures.topStudent.value_or(u"N/A"_s), u"emoji_events"_s, PaletteColors::kFigureTop},
     };
     auto* holder = new QWidget;
     auto* flow = new RowFlowLayout([](int width, int) { return width >= 900 ? 4 : 2; }, 10, 10, holder);
     flow->setContentsMargins(0, 0, 0, 0);
     flow->setEqualHeights(true);
     for (const TileSpec& spec : specs) {
-        const QColor color = QColor::fromRgba(spec.color);
+        const QColor color = spec.color;
         auto* tile = new Card;
         tile->setObjectName(u"summaryTile"_s);
         tile->setBackground(Theme::withAlpha(color, 0.08));
@@ -381,7 +371,7 @@ QWidget* RankingAnalysisView::subjectSection() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     auto* header = new QHBoxLayout;
-    header->addWidget(new IconLabel(u"military_tech"_s, QColor::fromRgba(0xFFFFB300), 22));
+    header->addWidget(new IconLabel(u"military_tech"_s, PaletteColors::kGold, 22));
     header->addWidget(Theme::label(u"Best student per subject"_s, TextStyle::TitleMedium), 1);
     if (m_subjectsLoading) {
         header->addWidget(new CircularProgress(18, 2));
@@ -405,7 +395,7 @@ QWidget* RankingAnalysisView::subjectSection() {
     flow->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < m_bests.size(); ++i) {
         const SubjectBest& best = m_bests[i];
-        const QColor accent = QColor::fromRgba(kAccents[size_t(i) % kAccents.size()]);
+        const QColor accent = PaletteColors::kSubjectAccents[size_t(i) % std::size(PaletteColors::kSubjectAccents)];
         auto* card = new Card;
         card->setObjectName(u"subjectCard"_s);
         card->setBorderColor(Theme::withAlpha(accent, 0.35));
@@ -418,7 +408,7 @@ QWidget* RankingAnalysisView::subjectSection() {
         top->addWidget(new StatusPill(letter, Qt::white, gradePalette(letter)));
         card->contentLayout()->addLayout(top);
         auto* toppers = new QHBoxLayout;
-        toppers->addWidget(new IconLabel(u"star"_s, QColor::fromRgba(0xFFFFB300), 18), 0, Qt::AlignTop);
+        toppers->addWidget(new IconLabel(u"star"_s, PaletteColors::kGold, 18), 0, Qt::AlignTop);
         auto* names = new ElidedLabel(best.toppers.join(u", "_s), 3);
         names->setObjectName(u"toppers"_s);
         Theme::setTextStyle(names, TextStyle::BodyMedium);

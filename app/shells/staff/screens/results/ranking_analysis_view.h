@@ -9,10 +9,10 @@
 #include "shells/staff/data/results_analysis.h"
 
 class QScrollArea;
-class QStackedWidget;
 
 namespace zorvi {
 
+class AsyncPager;
 class EmptyState;
 
 // The class analysis of one class for a term and session: the server's class performance report (figures,
@@ -70,7 +70,7 @@ private:
     QList<SubjectBest> m_bests;
     quint64 m_generation = 0;
 
-    QStackedWidget* m_pages = nullptr;
+    AsyncPager* m_pages = nullptr;
     EmptyState* m_empty = nullptr;
     QScrollArea* m_scroll = nullptr;
 };

@@ -170,11 +170,10 @@ ResultsBatchView::ResultsBatchView(ProviderContainer& container, ClassScoresKey 
     setObjectName(u"ResultsBatchView"_s);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_pages = new QStackedWidget;
+    m_pages = new AsyncPager;
     outer->addWidget(m_pages);
-    m_pages->addWidget(centredSpinner());
     m_error = new PullRefreshError(QString(kCouldNotLoad), [this] { return controller()->load(); });
-    m_pages->addWidget(m_error);
+    m_pages->setFailurePage(m_error, [error = m_error](const QString& message, bool) { error->setMessage(message); });
 
     auto* sheet = new QWidget;
     auto* column = new QVBoxLayout(sheet);
@@ -214,7 +213,7 @@ ResultsBatchView::ResultsBatchView(ProviderContainer& container, ClassScoresKey 
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     bottomRow->addWidget(m_save);
     column->addWidget(bottom);
-    m_pages->addWidget(sheet);
+    m_pages->setContent(sheet);
 
     m_profile = profileOf(m_container.read(assessmentProfileProvider(m_key.className)));
     m_profileWatch = m_container.listen(
@@ -229,7 +228,7 @@ std::shared_ptr<ResultsController> ResultsBatchView::controller() const {
 }
 
 bool ResultsBatchView::showsSpinner() const {
-    return m_pages->currentIndex() == 0;
+    return m_pages->page() == AsyncPager::Page::Loading;
 }
 
 QString ResultsBatchView::enteredText() const {
@@ -250,11 +249,10 @@ void ResultsBatchView::showState(const ResultsState& state) {
     switch (state.phase) {
         case ResultsPhase::idle:
         case ResultsPhase::loading:
-            m_pages->setCurrentIndex(0);
+            m_pages->showLoading();
             return;
         case ResultsPhase::failed:
-            m_error->setMessage(state.failureMessage.value_or(QString(kCouldNotLoad)));
-            m_pages->setCurrentIndex(1);
+            m_pages->showFailure(state.failureMessage.value_or(QString(kCouldNotLoad)));
             return;
         case ResultsPhase::ready:
         case ResultsPhase::saving:
@@ -278,7 +276,7 @@ void ResultsBatchView::showState(const ResultsState& state) {
     const bool saving = state.phase == ResultsPhase::saving;
     m_saving->setVisible(saving);
     m_save->setEnabled(!saving);
-    m_pages->setCurrentIndex(2);
+    m_pages->showContent();
 }
 
 void ResultsBatchView::rebuildRows(const ResultsState& state) {

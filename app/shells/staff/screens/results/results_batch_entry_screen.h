@@ -15,6 +15,7 @@ class QVBoxLayout;
 
 namespace zorvi {
 
+class AsyncPager;
 class Button;
 class CircularProgress;
 class DropDown;
@@ -95,7 +96,7 @@ private:
     AssessmentProfile m_profile;
     QList<qint64> m_rosterIds;
     QHash<qint64, StudentScoreRow*> m_rows;
-    QStackedWidget* m_pages = nullptr;
+    AsyncPager* m_pages = nullptr;
     PullRefreshError* m_error = nullptr;
     QLabel* m_entered = nullptr;
     CircularProgress* m_saving = nullptr;

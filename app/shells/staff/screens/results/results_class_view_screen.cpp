@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <cmath>
@@ -17,8 +16,10 @@
 #include "core/desktop/desktop_providers.h"
 #include "core/format/text_format.h"
 #include "core/platform/platform_providers.h"
+#include "core/ui/async_pager.h"
 #include "core/ui/button.h"
 #include "core/ui/card.h"
+#include "core/ui/palette_colors.h"
 #include "core/ui/circular_progress.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/empty_state.h"
@@ -100,15 +101,15 @@ QString ClassScoresModel::abbrevLabel(const AssessmentComponent& component) {
 
 QColor ClassScoresModel::gradeColor(const QString& grade) {
     if (grade == u"A" || grade == u"B") {
-        return QColor::fromRgba(0xFF2E7D32);
+        return PaletteColors::kSuccess;
     }
     if (grade == u"C") {
-        return QColor::fromRgba(0xFF1565C0);
+        return PaletteColors::kGradeMiddle;
     }
     if (grade == u"D") {
-        return QColor::fromRgba(0xFFB26A00);
+        return PaletteColors::kCaution;
     }
-    return QColor::fromRgba(0xFFC62828);
+    return PaletteColors::kDanger;
 }
 
 void ClassScoresModel::setSheet(QList<ClassStudent> roster, QList<ResultRow> rows, AssessmentProfile profile,
@@ -286,12 +287,14 @@ ResultsTableView::ResultsTableView(ProviderContainer& container, ClassScoresKey 
     setObjectName(u"ResultsTableView"_s);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_pages = new QStackedWidget;
+    m_pages = new AsyncPager;
     outer->addWidget(m_pages);
-    m_pages->addWidget(centredSpinner());
-    m_empty = new EmptyState(u"error_outline"_s, QString());
-    connect(m_empty, &EmptyState::actionTriggered, this, &ResultsTableView::reload);
-    m_pages->addWidget(m_empty);
+    auto* failure = new EmptyState(u"error_outline"_s, u"Could not load scores"_s);
+    failure->setAction(u"Try again"_s, u"refresh"_s);
+    connect(failure, &EmptyState::actionTriggered, this, &ResultsTableView::reload);
+    m_pages->setFailurePage(failure);
+    m_empty = new EmptyState(u"group_off"_s, u"No students"_s);
+    m_pages->setEmptyPage(m_empty);
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -324,7 +327,7 @@ ResultsTableView::ResultsTableView(ProviderContainer& container, ClassScoresKey 
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     card->contentLayout()->addWidget(m_table);
     column->addWidget(card, 1);
-    m_pages->addWidget(content);
+    m_pages->setContent(content);
 
     auto* refresh = new QShortcut(QKeySequence::Refresh, this);
     refresh->setContext(Qt::WidgetWithChildrenShortcut);
@@ -359,27 +362,18 @@ void ResultsTableView::showState(const ResultsState& state) {
     switch (state.phase) {
         case ResultsPhase::idle:
         case ResultsPhase::loading:
-            m_pages->setCurrentIndex(0);
+            m_pages->showLoading();
             return;
         case ResultsPhase::failed:
-            m_empty->setIconName(u"error_outline"_s);
-            m_empty->setTitle(u"Could not load scores"_s);
-            m_empty->setMessage(state.failureMessage.value_or(u"Please try again."_s));
-            m_empty->setAction(u"Try again"_s, u"refresh"_s)->show();
-            m_pages->setCurrentIndex(1);
+            m_pages->showFailure(state.failureMessage.value_or(u"Please try again."_s));
             return;
         case ResultsPhase::ready:
         case ResultsPhase::saving:
             break;
     }
     if (state.roster.isEmpty()) {
-        m_empty->setIconName(u"group_off"_s);
-        m_empty->setTitle(u"No students"_s);
         m_empty->setMessage(u"No students were found in "_s + m_key.className + u'.');
-        if (m_empty->actionButton()) {
-            m_empty->actionButton()->hide();
-        }
-        m_pages->setCurrentIndex(1);
+        m_pages->showEmpty();
         return;
     }
     m_model->setSheet(state.roster, state.rows, m_profile, m_key.subject, m_key.term, m_key.session);
@@ -395,7 +389,7 @@ void ResultsTableView::showState(const ResultsState& state) {
     m_tiles[0]->setValue(QString::number(state.roster.size()));
     m_tiles[1]->setValue(QString::number(scored));
     m_tiles[2]->setValue(scored > 0 ? fixedDecimals(sum / scored, 1) : kDash);
-    m_pages->setCurrentIndex(2);
+    m_pages->showContent();
 }
 
 // ---- the pane ----------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@ class QTableView;
 
 namespace zorvi {
 
+class AsyncPager;
 class Button;
 class CircularProgress;
 class EmptyState;
@@ -99,7 +100,7 @@ private:
     ClassScoresKey m_key;
     AssessmentProfile m_profile;
     ResultsState m_state;
-    QStackedWidget* m_pages = nullptr;
+    AsyncPager* m_pages = nullptr;
     EmptyState* m_empty = nullptr;
     QList<StatTile*> m_tiles;
     QTableView* m_table = nullptr;

@@ -1,8 +1,5 @@
 #include "shells/staff/screens/results/term_session_pages.h"
 
-#include <QVBoxLayout>
-
-#include "core/ui/circular_progress.h"
 #include "shells/staff/widgets/picker_slot.h"
 #include "shells/staff/widgets/pull_refresh_error.h"
 
@@ -27,37 +24,14 @@ AsyncValue<QStringList> subjectNamesOf(const AsyncValue<QList<Subject>>& subject
 
 }  // namespace
 
-QWidget* centredSpinner() {
-    auto* holder = new QWidget;
-    auto* column = new QVBoxLayout(holder);
-    column->addStretch(1);
-    column->addWidget(new CircularProgress, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return holder;
-}
-
-TermSessionPages::TermSessionPages(ProviderContainer& container, QWidget* parent) : QStackedWidget(parent) {
-    addWidget(centredSpinner());
-    m_error = new PullRefreshError(QString(), [&container] { return reloadStaffReference(container); });
-    addWidget(m_error);
-}
-
-void TermSessionPages::setContent(QWidget* content) {
-    addWidget(content);
+TermSessionPages::TermSessionPages(ProviderContainer& container, QWidget* parent) : AsyncPager(parent) {
+    auto* error = new PullRefreshError(QString(), [&container] { return reloadStaffReference(container); });
+    setFailurePage(error, [error](const QString& message, bool) { error->setMessage(message); });
 }
 
 std::optional<TermSession> TermSessionPages::showTermSession(const AsyncValue<TermSession>& value) {
-    if (value.hasValue() && !value.hasError()) {
-        setCurrentIndex(2);
-        return value.value();
-    }
-    if (value.hasError()) {
-        m_error->setMessage(value.error());
-        setCurrentIndex(1);
-    } else {
-        setCurrentIndex(0);
-    }
-    return std::nullopt;
+    show(value);
+    return value.valueOrPrevious();
 }
 
 Subscription listStaffClasses(ProviderContainer& container, PickerSlot* slot, const std::optional<QString>& chosen) {

@@ -1,0 +1,130 @@
+#include "core/ui/async_pager.h"
+
+#include <QVBoxLayout>
+
+#include "core/ui/button.h"
+#include "core/ui/circular_progress.h"
+#include "core/ui/empty_state.h"
+#include "core/ui/error_pane.h"
+
+namespace zorvi {
+
+namespace {
+
+QWidget* centredSpinner() {
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    column->addStretch(1);
+    column->addWidget(new CircularProgress, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return holder;
+}
+
+}  // namespace
+
+AsyncPager::AsyncPager(QWidget* parent) : QStackedWidget(parent) {
+    setLoadingPage(centredSpinner());
+    setFailurePage(new ErrorPane(QString()));
+    showPage(Page::Loading);
+}
+
+void AsyncPager::place(Page page, QWidget* widget) {
+    QPointer<QWidget>& slot = m_pages[std::size_t(page)];
+    if (slot == widget) {
+        return;
+    }
+    if (slot) {
+        removeWidget(slot);
+        slot->hide();
+        slot->deleteLater();
+    }
+    slot = widget;
+    if (widget) {
+        addWidget(widget);
+        if (m_page == page) {
+            setCurrentWidget(widget);
+        }
+    }
+}
+
+void AsyncPager::showPage(Page page) {
+    m_page = page;
+    if (QWidget* widget = pageWidget(page)) {
+        setCurrentWidget(widget);
+    }
+}
+
+void AsyncPager::setLoadingPage(QWidget* page) {
+    place(Page::Loading, page);
+}
+
+void AsyncPager::setFailurePage(ErrorPane* pane) {
+    connect(pane, &ErrorPane::retryRequested, this, &AsyncPager::retryRequested);
+    setFailurePage(pane, [pane](const QString& message, bool retrying) {
+        pane->setTitle(message);
+        pane->setRetrying(retrying);
+    });
+}
+
+void AsyncPager::setFailurePage(EmptyState* state) {
+    setFailurePage(static_cast<QWidget*>(state), [state](const QString& message, bool retrying) {
+        state->setMessage(message);
+        if (Button* action = state->actionButton()) {
+            action->setEnabled(!retrying);
+        }
+    });
+}
+
+void AsyncPager::setFailurePage(QWidget* page, ShowFailure show) {
+    place(Page::Failure, page);
+    m_showFailure = std::move(show);
+}
+
+void AsyncPager::setEmptyPage(QWidget* page) {
+    place(Page::Empty, page);
+}
+
+void AsyncPager::setContent(QWidget* content) {
+    place(Page::Content, content);
+}
+
+void AsyncPager::setSizedToPage(bool sized) {
+    if (sized && !m_sizedToPage) {
+        connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
+    }
+    m_sizedToPage = sized;
+    updateGeometry();
+}
+
+QSize AsyncPager::sizeHint() const {
+    return m_sizedToPage && currentWidget() ? currentWidget()->sizeHint() : QStackedWidget::sizeHint();
+}
+
+QSize AsyncPager::minimumSizeHint() const {
+    return m_sizedToPage && currentWidget() ? currentWidget()->minimumSizeHint() : QStackedWidget::minimumSizeHint();
+}
+
+ErrorPane* AsyncPager::errorPane() const {
+    return qobject_cast<ErrorPane*>(pageWidget(Page::Failure));
+}
+
+void AsyncPager::showLoading() {
+    showPage(Page::Loading);
+}
+
+void AsyncPager::showFailure(const QString& message, bool retrying) {
+    if (m_showFailure) {
+        m_showFailure(message, retrying);
+    }
+    showPage(Page::Failure);
+}
+
+void AsyncPager::showEmpty() {
+    showPage(pageWidget(Page::Empty) ? Page::Empty : Page::Content);
+}
+
+void AsyncPager::showContent() {
+    showPage(Page::Content);
+}
+
+}  // namespace zorvi
