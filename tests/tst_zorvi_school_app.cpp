@@ -29,6 +29,7 @@
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_providers.h"
 #include "core/ui/alert_dialog.h"
+#include "core/ui/async_pager.h"
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
 #include "core/ui/card.h"
@@ -843,20 +844,22 @@ private Q_SLOTS:
         QVERIFY(home);
         QCOMPARE(shell->scaffold()->title(), u"Report Card"_s);
         ReportCardTeacherScreen* form = home->teacherTab();
-        QTRY_COMPARE(form->page(), ReportCardTeacherScreen::Page::Form);
+        QTRY_COMPARE(form->findChild<AsyncPager*>(u"teacherPages"_s)->page(), AsyncPager::Page::Content);
         form->chooseClass(u"JS1"_s);
-        QTRY_COMPARE(form->studentPicker()->items(), QStringList{u"Kemi Bello"_s});
+        auto* students = form->findChild<DropDown*>(u"studentPicker"_s);
+        QTRY_COMPARE(students->items(), QStringList{u"Kemi Bello"_s});
         form->chooseStudent(57);
-        QTest::mouseClick(form->loadButton(), Qt::LeftButton);
-        QTRY_VERIFY(form->isLoaded());
-        form->commentField()->setText(u"A careful worker."_s);
-        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        const auto loaded = [&f] { return f.container->read(reportCardTeacherControllerProvider).loaded.has_value(); };
+        QTest::mouseClick(form->findChild<QWidget*>(u"loadStudentButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(loaded());
+        form->findChild<TextArea*>(u"commentField"_s)->setText(u"A careful worker."_s);
+        QTest::mouseClick(form->findChild<QWidget*>(u"submitButton"_s), Qt::LeftButton);
         QTRY_COMPARE(f.backend.requests("POST", u"/results/report-card/submit"_s).size(), 1);
         const Json body =
             Json::parse(f.backend.requests("POST", u"/results/report-card/submit"_s)[0].body.toStdString());
         QCOMPARE(body["teacher_id"], "2");
         QCOMPARE(body["teacher_name"], "Musa Bello");
-        QTRY_VERIFY(!form->isLoaded());
+        QTRY_VERIFY(!loaded());
     }
 
     // A keyboard user tabs from the home page into a quick action and opens it: the destination opens with

@@ -224,16 +224,13 @@ int main(int argc, char** argv) {
             }
         }
     }
-    if (failed) {
-        std::printf("%s fuzzing (standalone driver): failed (the report is above).\n", kFuzzTarget.name);
-        return 1;
-    }
-    std::printf("%s fuzzing (standalone driver): %lld inputs in %.1f s in %d process%s, no failure.\n",
-                kFuzzTarget.name, total, elapsed(), settings.jobs, settings.jobs == 1 ? "" : "es");
+    std::printf("%s fuzzing (standalone driver): %lld inputs in %.1f s in %d process%s, %s.\n", kFuzzTarget.name, total,
+                elapsed(), settings.jobs, settings.jobs == 1 ? "" : "es",
+                failed ? "FAILED (the report is above; a failed process's runs are not counted)" : "no failure");
     if (!parts.isEmpty()) {
         const auto fewest = std::min_element(parts.cbegin(), parts.cend());
         std::printf("Parts reached: %lld of %d; fewest runs: %lld (%s).\n", static_cast<long long>(parts.size()),
                     kFuzzTarget.parts, *fewest, fewest.key().constData());
     }
-    return 0;
+    return failed ? 1 : 0;
 }

@@ -542,7 +542,7 @@ private Q_SLOTS:
 
         // A draft with problems is not sent; the server's refusal is kept with the edits.
         QVERIFY(!controller->checkDraft());
-        QCOMPARE(controller->state().actionError, u"Grading bands do not cover 0; the lowest band starts at 80.0."_s);
+        QCOMPARE(controller->state().actionError, u"Grading bands do not reach 100; the highest band ends at 39.0."_s);
         QCoro::waitFor(controller->saveProfile());
         QVERIFY(rig.backend.requests("POST", profilePath(u"default"_s)).isEmpty());
         controller->editDraft([](AssessmentDraft& draft) { draft.bands = {GradeBand{0, 100, u"A"_s, {}}}; });

@@ -342,7 +342,7 @@ void ResultsTableView::reload() {
 }
 
 bool ResultsTableView::showsTable() const {
-    return m_pages->currentIndex() == 2;
+    return m_pages->page() == AsyncPager::Page::Content;
 }
 
 QString ResultsTableView::statValue(int tile) const {
