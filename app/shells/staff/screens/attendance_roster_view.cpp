@@ -431,6 +431,10 @@ void AttendanceRosterView::keepRowsInView() {
         ++counted;
     }
     m_rowsArea->setMinimumHeight(height);
+    // Said again on the view itself: the pages stacked around it do not pass a child's minimum on.
+    const int rest = m_actions->sizeHint().height() + m_selectAll->sizeHint().height() + m_marked->sizeHint().height() +
+                     4 * 8 + 2;
+    setMinimumHeight(m_stack->currentIndex() == 2 ? height + rest : 0);
 }
 
 void AttendanceRosterView::resizeEvent(QResizeEvent* event) {

@@ -91,11 +91,12 @@ private Q_SLOTS:
         students.push_back(rosterStudent(23, "Emeka Obi", "ZA/024"));
         students.push_back(rosterStudent(24, "Fatima Bello", "ZA/025"));
         s.rig.serveRoster(students);
+        s.rig.serveRecords(Json::array({storedRecord(40, 21, "Dayo Musa", "2025-03-04", "Present", "07:40:00")}));
         auto* mark = qobject_cast<AttendanceMarkScreen*>(s.page->page());
         QTRY_VERIFY(mark->classPicker()->isVisible());
         pick(mark->classPicker(), u"JSS 1A"_s);
+        QTRY_VERIFY(mark->rosterView() && mark->rosterView()->row(24));
         AttendanceRosterView* roster = mark->rosterView();
-        QTRY_VERIFY(roster->row(24));
         QCoreApplication::processEvents();
         auto* list = roster->findChild<QWidget*>(u"rosterList"_s);
         QWidget* listView = list->parentWidget();
