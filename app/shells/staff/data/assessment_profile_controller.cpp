@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "core/api/readable_result.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/data/staff_repository.h"
 
