@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "core/api/api_client.h"
 #include "core/auth/auth_providers.h"
 #include "core/auth/auth_repository.h"
 #include "core/auth/inactivity_guard_model.h"
