@@ -373,12 +373,13 @@ private Q_SLOTS:
         }
     }
 
-    // The profile of a class: the default whenever the server gives none; only an unreadable one fails.
+    // The profile of a class: the default when the server says it has none; a failed or unreadable load fails
+    // (kept as the school's profile, it would clamp scores to the default maxima for the whole session).
     void assessmentProfile_data() {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<bool>("isDefault");
         QTest::addColumn<bool>("fails");
-        QTest::newRow("server error") << FakeReply::json(500, R"({"message":"Busy"})") << true << false;
+        QTest::newRow("server error") << FakeReply::json(500, R"({"message":"Busy"})") << false << true;
         QTest::newRow("refused") << FakeReply::json(R"({"success":false,"message":"No"})") << true << false;
         QTest::newRow("no profile") << FakeReply::json(R"({"success":true})") << true << false;
         QTest::newRow("a profile") << FakeReply::json(R"({"success":true,"profile":{"version":4,"components":[
