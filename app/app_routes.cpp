@@ -7,7 +7,7 @@
 #include "core/notifications/widgets/notifications_screen.h"
 #include "shells/parent/screens/parent_shell_scaffold.h"
 #include "shells/proprietor/screens/proprietor_shell_scaffold.h"
-#include "shells/staff/screens/lesson_plan_detail_screen.h"
+#include "shells/staff/screens/teaching/lesson_plan_detail_screen.h"
 #include "shells/staff/screens/staff_shell_scaffold.h"
 #include "shells/student/screens/essay_paper_screen.h"
 #include "shells/student/screens/exam_list_screen.h"

@@ -19,7 +19,7 @@
 #include "core/auth/auth_providers.h"
 #include "core/ui/theme.h"
 #include "shells/staff/data/staff_loaders.h"
-#include "shells/staff/screens/attendance_records_screen.h"
+#include "shells/staff/screens/attendance/attendance_records_screen.h"
 #include "tests/support/fake_backend.h"
 
 using namespace Qt::StringLiterals;

@@ -4,8 +4,8 @@
 
 #include <QtTest>
 
-#include "shells/staff/data/attendance_controller.h"
-#include "shells/staff/data/attendance_export.h"
+#include "shells/staff/data/attendance/attendance_controller.h"
+#include "shells/staff/data/attendance/attendance_export.h"
 #include "tests/core/db/db_test_util.h"
 #include "tests/shells/staff/attendance_rig.h"
 

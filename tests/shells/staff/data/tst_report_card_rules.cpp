@@ -5,7 +5,7 @@
 
 #include "core/api/api_client.h"
 #include "core/format/text_format.h"
-#include "shells/staff/data/report_card_rules.h"
+#include "shells/staff/data/report_card/report_card_rules.h"
 #include "tests/support/fake_backend.h"
 
 using namespace Qt::StringLiterals;

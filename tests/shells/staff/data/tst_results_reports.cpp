@@ -4,10 +4,10 @@
 
 #include <QtTest>
 
-#include "shells/staff/data/assessment_profile.h"
-#include "shells/staff/data/result_row.h"
-#include "shells/staff/data/results_analysis.h"
-#include "shells/staff/data/results_exports.h"
+#include "shells/staff/data/assessment/assessment_profile.h"
+#include "shells/staff/data/results/result_row.h"
+#include "shells/staff/data/results/results_analysis.h"
+#include "shells/staff/data/results/results_exports.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;

@@ -6,8 +6,8 @@
 #include <QtTest>
 
 #include "core/api/api_client.h"
-#include "shells/staff/data/assessment_profile_controller.h"
-#include "shells/staff/data/report_card_teacher_controller.h"
+#include "shells/staff/data/assessment/assessment_profile_controller.h"
+#include "shells/staff/data/report_card/report_card_teacher_controller.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
 #include "tests/shells/staff/data/staff_session.h"

@@ -3,10 +3,10 @@
 
 #include <QtTest>
 
-#include "shells/staff/data/attendance_record.h"
-#include "shells/staff/data/broadcast_records.h"
-#include "shells/staff/data/communication_entry.h"
-#include "shells/staff/data/qr_records.h"
+#include "shells/staff/data/attendance/attendance_record.h"
+#include "shells/staff/data/messaging/broadcast_records.h"
+#include "shells/staff/data/messaging/communication_entry.h"
+#include "shells/staff/data/qr/qr_records.h"
 #include "shells/staff/data/staff_json.h"
 #include "shells/staff/data/staff_models.h"
 #include "tests/shells/staff/data/staff_record_checks.h"

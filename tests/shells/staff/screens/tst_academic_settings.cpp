@@ -14,7 +14,7 @@
 #include "core/ui/icon_button.h"
 #include "core/ui/list_tile.h"
 #include "core/ui/text_field.h"
-#include "shells/staff/data/academic_api.h"
+#include "shells/staff/data/academic/academic_api.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/screens/academic/academic_settings_screen.h"
 #include "shells/staff/screens/academic/add_subject_dialog.h"

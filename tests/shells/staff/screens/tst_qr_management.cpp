@@ -19,7 +19,7 @@
 #include "core/ui/icon_button.h"
 #include "core/ui/status_pill.h"
 #include "core/ui/theme.h"
-#include "shells/staff/data/qr_summaries.h"
+#include "shells/staff/data/qr/qr_summaries.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/screens/qr/qr_dashboard_tab.h"
 #include "shells/staff/screens/qr/qr_failed_tab.h"

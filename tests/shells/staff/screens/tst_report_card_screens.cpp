@@ -19,7 +19,7 @@
 #include "core/ui/tab_view.h"
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
-#include "shells/staff/data/report_card_teacher_controller.h"
+#include "shells/staff/data/report_card/report_card_teacher_controller.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/screens/report_card/report_card_home_screen.h"

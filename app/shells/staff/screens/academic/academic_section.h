@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "shells/staff/data/academic_api.h"
+#include "shells/staff/data/academic/academic_api.h"
 
 class QLabel;
 class QVBoxLayout;

@@ -13,7 +13,7 @@
 #include "core/ui/list_tile.h"
 #include "core/ui/page_scroll_area.h"
 #include "core/ui/theme.h"
-#include "shells/staff/data/academic_api.h"
+#include "shells/staff/data/academic/academic_api.h"
 #include "shells/staff/data/staff_gates.h"
 #include "shells/staff/data/subject_providers.h"
 #include "shells/staff/screens/academic/class_teachers_section.h"

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/providers/provider_container.h"
-#include "shells/staff/data/assessment_profile_controller.h"
+#include "shells/staff/data/assessment/assessment_profile_controller.h"
 
 class QCheckBox;
 class QLabel;

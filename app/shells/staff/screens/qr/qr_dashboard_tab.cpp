@@ -9,7 +9,7 @@
 #include "core/ui/empty_state.h"
 #include "core/ui/linear_progress.h"
 #include "core/ui/theme.h"
-#include "shells/staff/data/qr_summaries.h"
+#include "shells/staff/data/qr/qr_summaries.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/screens/qr/qr_bulk_action.h"

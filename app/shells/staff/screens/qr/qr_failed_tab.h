@@ -6,7 +6,7 @@
 
 #include "core/providers/provider_container.h"
 #include "core/ui/async_pager.h"
-#include "shells/staff/data/qr_records.h"
+#include "shells/staff/data/qr/qr_records.h"
 #include "shells/staff/screens/staff_destinations.h"
 
 class QLabel;

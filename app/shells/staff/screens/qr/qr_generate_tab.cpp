@@ -20,7 +20,7 @@
 #include "core/ui/icon_label.h"
 #include "core/ui/page_scroll_area.h"
 #include "core/ui/theme.h"
-#include "shells/staff/data/qr_summaries.h"
+#include "shells/staff/data/qr/qr_summaries.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/screens/qr/qr_pieces.h"

@@ -18,7 +18,7 @@
 #include "core/ui/status_pill.h"
 #include "core/ui/theme.h"
 #include "shells/shared/utils/document_opener.h"
-#include "shells/staff/data/qr_summaries.h"
+#include "shells/staff/data/qr/qr_summaries.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/screens/qr/qr_pieces.h"

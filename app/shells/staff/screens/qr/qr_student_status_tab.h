@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "core/providers/provider_container.h"
-#include "shells/staff/data/qr_records.h"
+#include "shells/staff/data/qr/qr_records.h"
 
 class QGridLayout;
 class QLabel;

@@ -12,7 +12,7 @@
 #include "core/ui/icon_button.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/theme.h"
-#include "shells/staff/data/report_card_rules.h"
+#include "shells/staff/data/report_card/report_card_rules.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/widgets/staff_button.h"

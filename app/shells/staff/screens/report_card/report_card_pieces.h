@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "core/providers/provider_container.h"
-#include "shells/staff/data/report_card_records.h"
+#include "shells/staff/data/report_card/report_card_records.h"
 
 class QVBoxLayout;
 

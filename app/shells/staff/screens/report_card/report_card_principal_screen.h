@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "core/providers/provider_container.h"
-#include "shells/staff/data/assessment_profile.h"
-#include "shells/staff/data/report_card_records.h"
+#include "shells/staff/data/assessment/assessment_profile.h"
+#include "shells/staff/data/report_card/report_card_records.h"
 #include "shells/staff/screens/staff_destinations.h"
 
 class QButtonGroup;

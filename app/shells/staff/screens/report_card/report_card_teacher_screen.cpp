@@ -25,7 +25,7 @@
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
 #include "shells/shared/utils/document_opener.h"
-#include "shells/staff/data/report_card_rules.h"
+#include "shells/staff/data/report_card/report_card_rules.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/screens/report_card/report_card_pieces.h"

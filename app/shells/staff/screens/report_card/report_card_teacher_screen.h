@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/providers/provider_container.h"
-#include "shells/staff/data/report_card_teacher_controller.h"
+#include "shells/staff/data/report_card/report_card_teacher_controller.h"
 #include "shells/staff/screens/staff_destinations.h"
 
 class QLabel;

@@ -26,7 +26,7 @@
 #include "core/ui/share_bar.h"
 #include "core/ui/status_pill.h"
 #include "core/ui/theme.h"
-#include "shells/staff/data/result_row.h"
+#include "shells/staff/data/results/result_row.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/screens/results/term_session_pages.h"

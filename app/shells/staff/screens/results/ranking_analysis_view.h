@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "core/providers/provider_container.h"
-#include "shells/staff/data/assessment_profile.h"
-#include "shells/staff/data/results_analysis.h"
+#include "shells/staff/data/assessment/assessment_profile.h"
+#include "shells/staff/data/results/results_analysis.h"
 
 class QScrollArea;
 

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "core/providers/provider_container.h"
-#include "shells/staff/data/assessment_profile.h"
-#include "shells/staff/data/results_controller.h"
+#include "shells/staff/data/assessment/assessment_profile.h"
+#include "shells/staff/data/results/results_controller.h"
 #include "shells/staff/data/staff_providers.h"
 
 class QLabel;

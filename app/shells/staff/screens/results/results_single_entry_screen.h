@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "core/providers/provider_container.h"
-#include "shells/staff/data/assessment_profile.h"
-#include "shells/staff/data/result_row.h"
-#include "shells/staff/data/result_single_controller.h"
+#include "shells/staff/data/assessment/assessment_profile.h"
+#include "shells/staff/data/results/result_row.h"
+#include "shells/staff/data/results/result_single_controller.h"
 #include "shells/staff/data/staff_providers.h"
 
 class QLabel;

@@ -5,8 +5,8 @@
 
 #include "core/providers/provider_container.h"
 #include "core/ui/text_field.h"
-#include "shells/staff/data/assessment_profile.h"
-#include "shells/staff/data/result_row.h"
+#include "shells/staff/data/assessment/assessment_profile.h"
+#include "shells/staff/data/results/result_row.h"
 
 class QLabel;
 
