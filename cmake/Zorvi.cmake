@@ -252,6 +252,7 @@ set(ZORVI_TEST_ENV
 function(zorvi_add_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;COMMAND" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    set_property(TARGET ${name} PROPERTY ZORVI_TEST ON)
     zorvi_target_defaults(${name})
     target_link_libraries(${name} PRIVATE zorvi_test_support ${ARG_LIBS} Qt6::Test)
     target_precompile_headers(${name} REUSE_FROM zorvi_test_support)

@@ -48,20 +48,6 @@ QCoro::Task<bool> loadSignature(Ref& ref, SignatureCheck check) {
         ref, [check, key = QString::number(*staffId)](const StaffRepository& r) { return (r.*check)(key); }));
 }
 
-QCoro::Task<QList<LessonPlanSummary>> plansOfStaff(QCoro::Task<AuthSession> session,
-                                                   std::shared_ptr<const StaffRepository> repository) {
-    std::optional<qint64> staffId;
-    try {
-        staffId = (co_await session).staffId();
-    } catch (const std::exception&) {
-        // A session that failed to load has no staff id either.
-    }
-    if (!staffId) {
-        co_return QList<LessonPlanSummary>();
-    }
-    co_return co_await staffLoad(repository, repository->listMyLessonPlans(*staffId));
-}
-
 }  // namespace
 
 size_t qHash(const AttendanceRecordsKey& key, size_t seed) {
@@ -70,22 +56,6 @@ size_t qHash(const AttendanceRecordsKey& key, size_t seed) {
 
 size_t qHash(const ClassScoresKey& key, size_t seed) {
     return qHashMulti(seed, key.className, key.session, key.subject, key.term);
-}
-
-size_t qHash(const CbtAttemptsKey& key, size_t seed) {
-    return qHashMulti(seed, key.examId, key.mode.has_value(), key.mode.value_or(QString()));
-}
-
-size_t qHash(const AccountListKey& key, size_t seed) {
-    return qHashMulti(seed, key.limit, key.filter.startDate, key.filter.endDate, key.filter.category);
-}
-
-size_t qHash(const LessonPlanLibraryFilter& key, size_t seed) {
-    return qHashMulti(seed, key.className, key.subject, key.term);
-}
-
-size_t qHash(const FeeRecordsQuery& key, size_t seed) {
-    return qHashMulti(seed, key.studentId.has_value(), key.studentId.value_or(0), key.term, key.session, key.status);
 }
 
 // The table of loaders: provider, lifetime and key, and the one repository operation it reads.
@@ -160,119 +130,5 @@ const FutureProvider<bool> teacherSignatureProvider(
 
 const FutureProvider<bool> principalSignatureProvider(
     [](Ref& ref) { return loadSignature(ref, &StaffRepository::principalSignatureExists); }, kReleased);
-
-const FutureProvider<QList<CbtExam>> cbtExamsProvider(
-    [](Ref& ref) { return loadFromStaffRepository(ref, [](const StaffRepository& r) { return r.listCbtExams(); }); },
-    kReleased);
-
-const FutureProviderFamily<QList<CbtQuestion>, qint64> cbtExamQuestionsProvider(
-    [](Ref& ref, qint64 examId) {
-        return loadFromStaffRepository(ref, [examId](const StaffRepository& r) { return r.listCbtQuestions(examId); });
-    },
-    kReleased);
-
-const FutureProviderFamily<QList<CbtAttempt>, CbtAttemptsKey> cbtExamAttemptsProvider(
-    [](Ref& ref, CbtAttemptsKey key) {
-        return loadFromStaffRepository(ref, [&key](const StaffRepository& r) { return r.listCbtAttempts(key.examId); });
-    },
-    kReleased);
-
-const FutureProviderFamily<CbtAnalysis, qint64> cbtAttemptAnalysisProvider(
-    [](Ref& ref, qint64 attemptId) {
-        return loadFromStaffRepository(
-            ref, [attemptId](const StaffRepository& r) { return r.fetchCbtAttemptAnalysis(attemptId); });
-    },
-    kReleased);
-
-const FutureProvider<QList<LessonPlanSummary>> myLessonPlansProvider([](Ref& ref) {
-    std::shared_ptr<const StaffRepository> repository = ref.watch(staffRepositoryProvider);
-    return plansOfStaff(ref.watchFuture(authSessionProvider), std::move(repository));
-});
-
-const FutureProvider<QList<LessonPlanSummary>> pendingLessonPlansProvider(
-    [](Ref& ref) {
-        return loadFromStaffRepository(ref, [](const StaffRepository& r) { return r.listPendingLessonPlans(); });
-    },
-    kReleased);
-
-const FutureProviderFamily<QList<LessonPlanSummary>, LessonPlanLibraryFilter> lessonPlanLibraryProvider(
-    [](Ref& ref, LessonPlanLibraryFilter filter) {
-        return loadFromStaffRepository(ref,
-                                       [&filter](const StaffRepository& r) { return r.listLessonPlanLibrary(filter); });
-    });
-
-const FutureProviderFamily<LessonPlanDetail, qint64> lessonPlanDetailProvider(
-    [](Ref& ref, qint64 planId) {
-        return loadFromStaffRepository(ref, [planId](const StaffRepository& r) { return r.getLessonPlan(planId); });
-    },
-    kReleased);
-
-const FutureProvider<MotivationalSettings> motivationalSlotsProvider(
-    [](Ref& ref) {
-        return loadFromStaffRepository(ref, [](const StaffRepository& r) { return r.motivationalSlots(); });
-    },
-    kReleased);
-
-const FutureProviderFamily<QList<FeeRecord>, FeeRecordsQuery> feeRecordsProvider(
-    [](Ref& ref, FeeRecordsQuery query) {
-        return loadFromStaffRepository(ref, [&query](const StaffRepository& r) { return r.listFees(query); });
-    },
-    kReleased);
-
-const FutureProvider<QStringList> feePaymentMethodsProvider([](Ref& ref) {
-    return loadFromStaffRepository(ref, [](const StaffRepository& r) { return r.listFeePaymentMethods(); });
-});
-
-const FutureProviderFamily<QList<ExpenseRecord>, AccountListKey> expensesListProvider(
-    [](Ref& ref, AccountListKey key) {
-        return loadFromStaffRepository(
-            ref, [&key](const StaffRepository& r) { return r.listExpenses(key.limit, key.filter); });
-    },
-    kReleased);
-
-const FutureProviderFamily<QList<IncomeRecord>, AccountListKey> incomesListProvider(
-    [](Ref& ref, AccountListKey key) {
-        return loadFromStaffRepository(
-            ref, [&key](const StaffRepository& r) { return r.listIncomes(key.limit, key.filter); });
-    },
-    kReleased);
-
-const FutureProvider<QStringList> expenseCategoriesProvider([](Ref& ref) {
-    return loadFromStaffRepository(ref, [](const StaffRepository& r) { return r.listExpenseCategories(); });
-});
-
-const FutureProvider<QStringList> incomeCategoriesProvider([](Ref& ref) {
-    return loadFromStaffRepository(ref, [](const StaffRepository& r) { return r.listIncomeCategories(); });
-});
-
-const FutureProvider<QList<ActiveStaff>> appraisalActiveStaffProvider([](Ref& ref) {
-    return loadFromStaffRepository(ref, [](const StaffRepository& r) { return r.listActiveStaffForAppraisal(); });
-});
-
-const FutureProviderFamily<QList<AppraisalFactor>, QString> appraisalFactorsProvider([](Ref& ref, QString category) {
-    return loadFromStaffRepository(ref,
-                                   [&category](const StaffRepository& r) { return r.listAppraisalFactors(category); });
-});
-
-const FutureProvider<QList<InventoryItem>> inventoryItemsProvider([](Ref& ref) {
-    return loadFromStaffRepository(ref, [](const StaffRepository& r) { return r.listInventoryItems(); });
-});
-
-const FutureProvider<QList<InventoryItem>> inventoryLowStockProvider([](Ref& ref) {
-    return loadFromStaffRepository(ref, [](const StaffRepository& r) { return r.listLowStockItems(); });
-});
-
-const FutureProviderFamily<InventoryItem, qint64> inventoryItemProvider(
-    [](Ref& ref, qint64 itemId) {
-        return loadFromStaffRepository(ref, [itemId](const StaffRepository& r) { return r.getInventoryItem(itemId); });
-    },
-    kReleased);
-
-const FutureProviderFamily<QList<InventoryMovement>, qint64> inventoryHistoryProvider(
-    [](Ref& ref, qint64 itemId) {
-        return loadFromStaffRepository(ref,
-                                       [itemId](const StaffRepository& r) { return r.listInventoryHistory(itemId); });
-    },
-    kReleased);
 
 }  // namespace zorvi
