@@ -97,17 +97,20 @@ private Q_SLOTS:
         pick(mark->classPicker(), u"JSS 1A"_s);
         QTRY_VERIFY(mark->rosterView() && mark->rosterView()->row(24));
         AttendanceRosterView* roster = mark->rosterView();
-        QCoreApplication::processEvents();
         auto* list = roster->findChild<QWidget*>(u"rosterList"_s);
         QWidget* listView = list->parentWidget();
-        int whole = 0;
-        for (const qint64 id : {5, 9, 14, 21, 22, 23, 24}) {
-            AttendanceStudentRow* row = roster->row(id);
-            if (QRect(row->mapTo(listView, QPoint(0, 0)), row->size()).bottom() < listView->height()) {
-                ++whole;
+        // Counted once the page has settled: under load the layout can still move after the last row appears.
+        const auto wholeRows = [&] {
+            int whole = 0;
+            for (const qint64 id : {5, 9, 14, 21, 22, 23, 24}) {
+                AttendanceStudentRow* row = roster->row(id);
+                if (QRect(row->mapTo(listView, QPoint(0, 0)), row->size()).bottom() < listView->height()) {
+                    ++whole;
+                }
             }
-        }
-        QVERIFY2(whole >= 5, qPrintable(QString::number(whole)));
+            return whole;
+        };
+        QTRY_VERIFY2(wholeRows() >= 5, qPrintable(QString::number(wholeRows())));
         QVERIFY(!saveScreenshot(&s.window, u"attendance_mark_narrow"_s).isNull());
         const QStringList cut = textsCutWithoutEllipsis(&s.window);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
