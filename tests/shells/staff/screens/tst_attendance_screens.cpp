@@ -97,6 +97,7 @@ private Q_SLOTS:
         pick(mark->classPicker(), u"JSS 1A"_s);
         QTRY_VERIFY(mark->rosterView() && mark->rosterView()->row(24));
         AttendanceRosterView* roster = mark->rosterView();
+        QCoreApplication::processEvents();
         auto* list = roster->findChild<QWidget*>(u"rosterList"_s);
         QWidget* listView = list->parentWidget();
         // Counted once the page has settled: under load the layout can still move after the last row appears.
