@@ -32,9 +32,11 @@
 #include "core/auth/auth_repository.h"
 #include "core/auth/session_body.h"
 #include "core/auth/token_store.h"
+#include "core/format/json_fields.h"
 #include "core/notifications/notification_repository.h"
 #include "fuzz_driver.h"
 #include "shells/staff/data/academic/academic_api.h"
+#include "shells/staff/data/assessment/assessment_draft.h"
 #include "shells/staff/data/messaging/announcement_repository.h"
 #include "shells/staff/data/report_card/report_card_rules.h"
 #include "shells/staff/data/results/results_analysis.h"
@@ -67,6 +69,8 @@ constexpr qsizetype kTimedReplyLimit = 64 * 1024;
 
 // The failure a reader may raise instead of returning.
 enum class Allowed { Nothing, StaffParse, NotificationParse };
+
+[[noreturn]] void fail(const char* what);
 
 struct Backend;
 using DirectRead = void (*)(const Json&);
@@ -155,6 +159,10 @@ void attemptStart(const Json& reply) {
 
 void assessmentProfile(const Json& profile) {
     const AssessmentProfile read = AssessmentProfile::fromServer(profile, 3);
+    // The editor's draft of a loaded profile, checked and sent back as it is.
+    const AssessmentDraft draft = AssessmentDraft::fromProfile(read);
+    (void)draft.validate();
+    (void)draft.payload().dump();
     (void)read.activeOrdered();
     (void)read.flatSkills();
     for (const double score : {-1.0, 0.0, 49.5, 100.0, 1e300}) {
@@ -197,8 +205,21 @@ void studentResults(const Json& reply) {
     (void)studentReportCsv(student, subjects, figures, defaultAssessmentProfile()).toUtf8();
 }
 
+// A count below zero only where the reply sent one (a number beyond 64 bits once wrapped round to one).
 void reportCardContext(const Json& reply) {
-    (void)reportCardContextFrom(ApiResult<Json>(reply));
+    const ApiResult<ReportCardContext> read = reportCardContextFrom(ApiResult<Json>(reply));
+    if (!read.isSuccess()) {
+        return;
+    }
+    const ReportCardContext& context = read.data();
+    const std::pair<const char*, qint64> counts[] = {{"number_in_class", context.numberInClass},
+                                                     {"times_present", context.timesPresent},
+                                                     {"times_school_opened", context.timesSchoolOpened}};
+    for (const auto& [key, count] : counts) {
+        if (count < 0 && !fieldText(reply.at("data"), key).trimmed().startsWith(u'-')) {
+            fail((std::string("a negative count from a reply without one: ") + key).c_str());
+        }
+    }
 }
 
 void termSession(const Json& settings) {
@@ -338,6 +359,7 @@ const Reader kReaders[] = {
     STAFF_OP("listClassStudents", listClassStudents(u"JSS 1"_s)),
     STAFF_OP("listMyClassTeachers", listMyClassTeachers()),
     STAFF_OP("listAttendance", listAttendance(u"JSS 1"_s)),
+    STAFF_OP("updateAttendance", updateAttendance(7, u"present"_s)),
     STAFF_OP("listStudentCommunications", listStudentCommunications(7)),
     STAFF_OP("sendBroadcast", sendBroadcast(u"Title"_s, u"Text"_s, u"all"_s, std::nullopt, std::nullopt, {})),
     STAFF_OP("listDocuments", listDocuments()),
@@ -357,6 +379,7 @@ const Reader kReaders[] = {
     STAFF_OP("approveReportCard", approveReportCard({})),
     STAFF_OP("teacherSignatureExists", teacherSignatureExists(u"7"_s)),
     STAFF_OP("loadAssessmentSections", loadAssessmentSections()),
+    STAFF_OP("saveAssessmentSections", saveAssessmentSections(Json::object())),
     STAFF_OP("loadSectionProfile", loadSectionProfile(u"junior"_s)),
     STAFF_OP("listAssessmentFreezes", listAssessmentFreezes()),
     STAFF_OP("listCbtExams", listCbtExams()),
@@ -377,6 +400,7 @@ const Reader kReaders[] = {
     STAFF_OP("listFees", listFees({})),
     STAFF_OP("listStudentFees", listStudentFees(7, u"First Term"_s, u"2025/2026"_s)),
     STAFF_OP("getFeeBalance", getFeeBalance(7, u"First Term"_s, u"2025/2026"_s)),
+    STAFF_OP("deleteFee", deleteFee(7)),
     STAFF_OP("listFeePaymentMethods", listFeePaymentMethods()),
     STAFF_OP("listIncomes", listIncomes(50)),
     STAFF_OP("listExpenses", listExpenses(50)),
@@ -386,6 +410,7 @@ const Reader kReaders[] = {
     STAFF_OP("fetchActivityLog", fetchActivityLog()),
     STAFF_OP("listActiveStaffForPermissions", listActiveStaffForPermissions()),
     STAFF_OP("listAppraisalFactors", listAppraisalFactors()),
+    STAFF_OP("addAppraisalFactor", addAppraisalFactor(u"core"_s, u"Punctuality"_s)),
     STAFF_OP("importAppraisalFactors", importAppraisalFactors(b->upload)),
     STAFF_OP("uploadAppraisalScores",
              uploadAppraisalScores({1, 2, u"First Term"_s, u"2025/2026"_s}, u"core"_s, b->upload)),
@@ -418,6 +443,8 @@ const Reader kReaders[] = {
      [](Backend* b) { return settle(b->student.startAttempt(u"request-1"_s, 7, 7)); }},
     {"StudentRepository.fetchAttemptQuestions", Allowed::Nothing, nullptr,
      [](Backend* b) { return settle(b->student.fetchAttemptQuestions(7)); }},
+    {"StudentRepository.syncAnswers", Allowed::Nothing, nullptr,
+     [](Backend* b) { return settle(b->student.syncAnswers(7, {{7, u"A"_s}})); }},
     {"StudentRepository.submitAttempt", Allowed::Nothing, nullptr,
      [](Backend* b) { return settle(b->student.submitAttempt(7)); }},
     {"StudentRepository.fetchAnalysis", Allowed::Nothing, nullptr,
