@@ -175,22 +175,25 @@ void resultScores(const Json& scores) {
     (void)defaultAssessmentProfile().totalOf(row);
 }
 
-// The class performance report as the analysis and the ranking export read it.
+// The class performance report as the analysis reads it: its figures, grade distribution and rows.
 void classPerformance(const Json& reply) {
     const AssessmentProfile& profile = defaultAssessmentProfile();
     const Json& body = performanceBody(reply);
     const QList<Json> ranking = rankingEntries(body);
-    for (int i = 0; i < ranking.size(); ++i) {
-        (void)rankOf(ranking[i], i);
-        for (const bool lenient : {true, false}) {
-            (void)gradeOf(ranking[i], profile, lenient);
-            (void)remarkOf(ranking[i], profile, lenient);
-        }
-    }
     (void)classFigures(body, ranking);
     (void)gradeDistribution(ranking, profile);
+    for (int i = 0; i < ranking.size(); ++i) {
+        (void)rankOf(ranking[i], i);
+        (void)lenientNumber(memberOrNull(ranking[i], "average_score"));
+        (void)lenientNumber(memberOrNull(ranking[i], "total_score"));
+        (void)gradeAndRemarkOf(ranking[i], profile, true);
+    }
+}
+
+// The same report as the ranking export reads it (another action of the user, timed on its own).
+void classRankingCsv(const Json& reply) {
     if (const std::optional<CsvWriter> csv =
-            classRankingCsv(body, u"JSS 1"_s, u"First Term"_s, u"2025/2026"_s, profile)) {
+            classRankingCsv(reply, u"JSS 1"_s, u"First Term"_s, u"2025/2026"_s, defaultAssessmentProfile())) {
         (void)csv->toUtf8();
     }
 }
@@ -327,6 +330,7 @@ const Reader kReaders[] = {
     {"AssessmentProfile", Allowed::StaffParse, &assessmentProfile},
     {"ResultRow", Allowed::StaffParse, &resultScores},
     {"ClassPerformance", Allowed::StaffParse, &classPerformance},
+    {"ClassRankingCsv", Allowed::StaffParse, &classRankingCsv},
     {"StudentResults", Allowed::StaffParse, &studentResults},
     {"ReportCardContext", Allowed::StaffParse, &reportCardContext},
     {"TermSession", Allowed::StaffParse, &termSession},
@@ -477,7 +481,8 @@ const Reader kReaders[] = {
 
 constexpr int kReaderCount = static_cast<int>(std::size(kReaders));
 // The operations follow the readers called directly in kReaders. An exchange with the fake backend costs a
-// hundred direct reads, so one input in 16 goes to an operation.
+// hundred direct reads, so one input in 16 goes to an operation: of the random selectors, and of the mutations'
+// bases, whatever the corpus holds of each kind (inputWeight).
 const int kDirectCount = static_cast<int>(
     std::find_if(std::begin(kReaders), std::end(kReaders), [](const Reader& r) { return r.operation; }) -
     std::begin(kReaders));
@@ -506,6 +511,12 @@ struct ReaderState {
     std::vector<Json> seeds;  // parsed, for the field-by-field changes
     long long runs = 0;
 };
+
+// How many of the seed inputs go to an operation, and how many to a direct reader.
+struct SeedCounts {
+    int operations = 0;
+    int direct = 0;
+} seedCounts;
 
 std::vector<ReaderState>& states() {
     static std::vector<ReaderState> all(kReaderCount);
@@ -577,22 +588,22 @@ private:
 struct Slot {
     Json* parent;
     Json* node;
-    std::string key;  // in an object parent
-    size_t index;     // in an array parent
+    const std::string* key;  // in an object parent
+    size_t index;            // in an array parent
 };
 
-void collect(Json& node, Json* parent, std::string key, size_t index, std::vector<Slot>& out) {
+void collect(Json& node, Json* parent, const std::string* key, size_t index, std::vector<Slot>& out) {
     if (out.size() >= 4096) {
         return;
     }
     out.push_back({parent, &node, key, index});
     if (node.is_object()) {
         for (auto& [childKey, child] : node.items()) {
-            collect(child, &node, childKey, 0, out);
+            collect(child, &node, &childKey, 0, out);
         }
     } else if (node.is_array()) {
         for (size_t i = 0; i < node.size(); ++i) {
-            collect(node[i], &node, {}, i, out);
+            collect(node[i], &node, nullptr, i, out);
         }
     }
 }
@@ -693,19 +704,27 @@ Json longText(unsigned which) {
     return text;
 }
 
-// The seed with 1–6 changes, written out as the server would send it.
-QByteArray mutated(Json reply, Choices& choices, bool overHttp) {
+// A changed reply as the server would send it, and, unless text was spliced in, the value the client parses
+// from that text: the same one (member order, integer kinds, every double kept; nesting far below the client's
+// limit), so it need not be parsed again.
+struct Mutation {
+    QByteArray text;
+    std::optional<Json> parsed;
+};
+
+// The seed with 1–6 changes.
+Mutation mutated(Json reply, Choices& choices, bool overHttp) {
     std::vector<std::pair<QByteArray, QByteArray>> raw;
     const unsigned changes = 1 + choices.byte() % 6;
     for (unsigned c = 0; c < changes; ++c) {
         std::vector<Slot> slots;
-        collect(reply, nullptr, {}, 0, slots);
+        collect(reply, nullptr, nullptr, 0, slots);
         const Slot slot = slots[choices.below(slots.size())];
         Json& node = *slot.node;
         switch (choices.byte() % 8) {
             case 0:  // the key (or element) dropped
                 if (slot.parent && slot.parent->is_object()) {
-                    slot.parent->erase(slot.key);
+                    slot.parent->erase(std::string(*slot.key));  // a copy: erasing moves the key's element
                 } else if (slot.parent) {
                     slot.parent->erase(slot.index);
                 } else {
@@ -754,10 +773,13 @@ QByteArray mutated(Json reply, Choices& choices, bool overHttp) {
         }
     }
     QByteArray text = QByteArray::fromStdString(reply.dump(-1, ' ', false, Json::error_handler_t::replace));
+    if (raw.empty()) {
+        return {std::move(text), std::move(reply)};
+    }
     for (const auto& [from, to] : raw) {
         text.replace(QByteArray::fromStdString(Json(from.toStdString()).dump()), to);
     }
-    return text;
+    return {std::move(text), std::nullopt};
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -845,12 +867,15 @@ void runReader(int index, uint8_t mode, const uint8_t* rest, size_t restSize) {
     ReaderState& state = states()[static_cast<size_t>(index)];
     const bool overHttp = reader.operation != nullptr;
     QByteArray reply;
+    std::optional<Json> parsed;
     if (mode % 4 == 0 || state.seeds.empty()) {
         reply = QByteArray(reinterpret_cast<const char*>(rest), static_cast<qsizetype>(restSize));
     } else {
         Choices choices(rest, restSize);
         const Json& seed = state.seeds[choices.byte() % state.seeds.size()];
-        reply = mutated(seed, choices, overHttp);
+        Mutation mutation = mutated(seed, choices, overHttp);
+        reply = std::move(mutation.text);
+        parsed = std::move(mutation.parsed);
     }
     current = {reader.name, reply};
     if (overHttp) {
@@ -858,12 +883,17 @@ void runReader(int index, uint8_t mode, const uint8_t* rest, size_t restSize) {
         const int status = (mode >> 2) % 8 == 0 ? kStatuses[(mode >> 5) % std::size(kStatuses)] : 200;
         const auto measure = [&] {
             const auto [whole, requests] = timeOperation(reader, reply, status);
+            if (whole <= kOperationBudget) {
+                return whole;  // within the budget with the decoding counted: no need to time that apart
+            }
             const ThreadTime::duration decode = requests * timeDecode(reply, status);
             return whole > decode ? whole - decode : ThreadTime::duration::zero();
         };
         checkTime(kOperationBudget, measure(), reply.size(), measure);
     } else {
-        const std::optional<Json> parsed = reply::parseJson(reply);
+        if (!parsed) {
+            parsed = reply::parseJson(reply);
+        }
         if (!parsed) {
             return;  // the client would not hand it to a reader
         }
@@ -884,6 +914,17 @@ QString corpusFolder(const FuzzOptions& options) {
         }
     }
     return qEnvironmentVariable("ZORVI_FUZZ_CORPUS");
+}
+
+bool isOperation(const QByteArray& input) {
+    return input.size() >= 2 &&
+           kReaders[readerOf(static_cast<uint8_t>(input[0]) << 8 | static_cast<uint8_t>(input[1]))].operation;
+}
+
+// A seed's share of the mutations: the operations' seeds together get one in kOperationShare.
+double inputWeight(const QByteArray& input) {
+    return isOperation(input) ? 1.0 / (kOperationShare * std::max(1, seedCounts.operations))
+                              : (kOperationShare - 1.0) / (kOperationShare * std::max(1, seedCounts.direct));
 }
 
 QByteArray input(int reader, uint8_t mode, const QByteArray& rest) {
@@ -930,6 +971,9 @@ std::vector<QByteArray> readerSeeds(const FuzzOptions& options) {
                 input(r, k, QByteArray(1, static_cast<char>(k)) + QByteArray(24, static_cast<char>(k * 37))));
         }
     }
+    for (const QByteArray& seed : inputs) {
+        ++(isOperation(seed) ? seedCounts.operations : seedCounts.direct);
+    }
     if (!unknown.isEmpty()) {
         std::fprintf(stderr, "fuzz_readers: corpus folders of no reader: %s\n", qPrintable(unknown.join(u", "_s)));
         std::exit(2);
@@ -947,7 +991,7 @@ void readerReport(std::FILE* out) {
 
 }  // namespace
 
-const FuzzTarget kFuzzTarget{"Reply readers", &readerSeeds, &readerReport, kReaderCount};
+const FuzzTarget kFuzzTarget{"Reply readers", &readerSeeds, &readerReport, kReaderCount, &inputWeight};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) {
