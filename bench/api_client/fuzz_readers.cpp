@@ -839,24 +839,55 @@ ThreadTime::duration timeDecode(const QByteArray& reply, int status) {
     return ThreadTime::now() - start;
 }
 
-// A reader over its budget is timed four more times and judged by its best, so that a busy machine (another
-// process on the same core's caches) does not count against it.
+// A fixed piece of work, timed beside a slow reader to tell how much slower than at its quietest the machine
+// runs at that moment: on a busy virtual machine a thread's clock also counts the time its processor was taken
+// away, which made readers of a millisecond appear to take fifteen.
+ThreadTime::duration calibrationTime() {
+    static const QByteArray sample = [] {
+        Json list = Json::array();
+        for (int i = 0; i < 40; ++i) {
+            list.push_back(Json{{"id", i}, {"name", "Student " + std::to_string(i)}, {"average", 61.25 + i}});
+        }
+        return QByteArray::fromStdString(Json{{"success", true}, {"data", list}}.dump());
+    }();
+    const auto start = ThreadTime::now();
+    (void)reply::parseJson(sample);
+    return ThreadTime::now() - start;
+}
+
+// How much slower than at its quietest (over the whole run) the machine ran around a measurement: the
+// calibration's mean time before and after it, against its quietest; 1 at the quietest.
+struct Slowdown {
+    ThreadTime::duration before = calibrationTime();
+    double factor() {
+        static ThreadTime::duration quietest = ThreadTime::duration::max();
+        const ThreadTime::duration after = calibrationTime();
+        quietest = std::min({quietest, before, after});
+        return std::max(1.0,
+                        std::chrono::duration<double>(before + after) / 2.0 / std::chrono::duration<double>(quietest));
+    }
+};
+
+// A reader over its budget is timed four more times, each time beside the calibration, and judged by its best
+// time as it would be on a quiet machine, so that a busy machine does not count against it.
 template <typename Measure>
 void checkTime(ThreadTime::duration budget, ThreadTime::duration first, qsizetype replySize, Measure measure) {
     if (first <= budget || replySize >= kTimedReplyLimit) {
         return;
     }
-    ThreadTime::duration best = first;
-    for (int again = 0; again < 4 && best > budget; ++again) {
-        best = std::min(best, measure());
+    using Ms = std::chrono::duration<double, std::milli>;
+    double best = std::chrono::duration_cast<Ms>(first).count();
+    const double limit = std::chrono::duration_cast<Ms>(budget).count();
+    for (int again = 0; again < 4 && best > limit; ++again) {
+        Slowdown slowdown;
+        const double taken = std::chrono::duration_cast<Ms>(measure()).count();
+        best = std::min(best, taken / slowdown.factor());
     }
     if (qEnvironmentVariableIsSet("ZORVI_FUZZ_TIMES")) {
-        std::fprintf(stderr, "%s: %lld us\n", current.reader,
-                     static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(best).count()));
+        std::fprintf(stderr, "%s: %.0f us (as on a quiet machine)\n", current.reader, best * 1000);
     }
-    if (best > budget) {
-        const auto ms = std::chrono::duration<double, std::milli>(best).count();
-        fail(("took " + std::to_string(ms) + " ms on a reply of " + std::to_string(replySize) + " bytes").c_str());
+    if (best > limit) {
+        fail(("took " + std::to_string(best) + " ms on a reply of " + std::to_string(replySize) + " bytes").c_str());
     }
 }
 
@@ -946,6 +977,9 @@ std::vector<QByteArray> readerSeeds(const FuzzOptions& options) {
 #if defined(__SANITIZE_ADDRESS__)
     __sanitizer_set_death_callback(&saveCurrent);
 #endif
+    for (int i = 0; i < 20; ++i) {
+        (void)Slowdown().factor();  // the calibration's quietest time so far
+    }
     std::vector<QByteArray> inputs;
     QStringList unknown = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (int r = 0; r < kReaderCount; ++r) {

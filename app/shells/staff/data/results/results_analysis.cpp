@@ -57,8 +57,18 @@ std::optional<double> lenientNumber(const Json& value) {
     if (value.is_number()) {
         return value.get<double>();
     }
+    const QString text = jsonValueAsText(value).trimmed();
+    // Only these characters spell a finite real. Checked first: the conversion of a long text of others took
+    // milliseconds, and a long ranking reads each average several times.
+    const auto spellsNoReal = [](QChar c) {
+        return !((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'\u2212' || c == u'+' || c == u'e' ||
+                 c == u'E');
+    };
+    if (std::any_of(text.cbegin(), text.cend(), spellsNoReal)) {
+        return std::nullopt;
+    }
     bool ok = false;
-    const double parsed = jsonValueAsText(value).trimmed().toDouble(&ok);
+    const double parsed = text.toDouble(&ok);
     if (!ok || !std::isfinite(parsed)) {
         return std::nullopt;
     }
