@@ -57,7 +57,11 @@ std::optional<double> lenientNumber(const Json& value) {
     if (value.is_number()) {
         return value.get<double>();
     }
-    const QString text = jsonValueAsText(value).trimmed();
+    // No other kind's text spells a real, and a list's or an object's is costly to write out.
+    if (!value.is_string()) {
+        return std::nullopt;
+    }
+    const QString text = QString::fromStdString(value.get_ref<const std::string&>()).trimmed();
     // Only these characters spell a finite real. Checked first: the conversion of a long text of others took
     // milliseconds, and a long ranking reads each average several times.
     const auto spellsNoReal = [](QChar c) {

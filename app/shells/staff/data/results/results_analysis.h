@@ -33,8 +33,8 @@ QList<Json> rankingEntries(const Json& body);
 // entry of a long ranking, so one plain pass over the members.
 const Json& memberOrNull(const Json& object, std::string_view key);
 
-// A number as the analysis reads one: a JSON number, or text (any other value as its text) that parses as a
-// real; otherwise none.
+// A number as the analysis reads one: a JSON number, or a text that parses as a real (any other value as its
+// text never does); otherwise none.
 std::optional<double> lenientNumber(const Json& value);
 // A number as the exports read one: only a JSON number.
 std::optional<double> strictNumber(const Json& value);
