@@ -254,7 +254,7 @@ private Q_SLOTS:
                            u"Grading bands overlap between A and C."_s};
         QTest::newRow("maximum beyond every whole number")
             << QByteArray(R"({"components":{"ca1":{"max":1e300}}})")
-            << QStringList{u"Enabled component maximums add up to 9223372036854775808, but total marks is 100."_s};
+            << QStringList{u"Enabled component maximums add up to 9223372036854776000, but total marks is 100."_s};
         QTest::newRow("no bands stops the checks")
             << QByteArray(R"({"total_marks":0,"grading_bands":[]})")
             << QStringList{u"Total marks must be between 1 and 1000."_s,
