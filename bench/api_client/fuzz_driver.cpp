@@ -109,10 +109,15 @@ long long fuzz(const std::vector<QByteArray>& corpus, bool runSeeds, long long r
         }
     }
     std::mt19937 random(seed);
+    std::vector<double> weights(corpus.size(), 1.0);
+    if (kFuzzTarget.weight) {
+        std::transform(corpus.begin(), corpus.end(), weights.begin(), kFuzzTarget.weight);
+    }
+    std::discrete_distribution<size_t> pick(weights.begin(), weights.end());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds < 0 ? 1'000'000 : seconds);
     while ((runs < 0 || done < runs) && std::chrono::steady_clock::now() < deadline) {
         for (int batch = 0; batch < 64 && (runs < 0 || done < runs); ++batch, ++done) {
-            QByteArray input = corpus[random() % corpus.size()];
+            QByteArray input = corpus[pick(random)];
             mutate(input, corpus, random);
             run(input);
         }

@@ -19,6 +19,8 @@ struct FuzzTarget {
     void (*report)(std::FILE* out);
     // Parts that exist, so that the driver can say how many the runs reached; 0 when the target has none.
     int parts;
+    // How often an input is the base of a mutation, relative to the others; null: all alike.
+    double (*weight)(const QByteArray& input);
 };
 
 extern const FuzzTarget kFuzzTarget;

@@ -32,10 +32,12 @@
 #include "core/auth/auth_repository.h"
 #include "core/auth/session_body.h"
 #include "core/auth/token_store.h"
+#include "core/format/json_fields.h"
 #include "core/notifications/notification_repository.h"
 #include "fuzz_driver.h"
 #include "shells/parent/data/parent_repository.h"
 #include "shells/staff/data/academic/academic_api.h"
+#include "shells/staff/data/assessment/assessment_draft.h"
 #include "shells/staff/data/messaging/announcement_repository.h"
 #include "shells/staff/data/report_card/report_card_rules.h"
 #include "shells/staff/data/results/results_analysis.h"
@@ -68,6 +70,8 @@ constexpr qsizetype kTimedReplyLimit = 64 * 1024;
 
 // The failure a reader may raise instead of returning.
 enum class Allowed { Nothing, StaffParse, NotificationParse };
+
+[[noreturn]] void fail(const char* what);
 
 struct Backend;
 using DirectRead = void (*)(const Json&);
@@ -157,6 +161,10 @@ void attemptStart(const Json& reply) {
 
 void assessmentProfile(const Json& profile) {
     const AssessmentProfile read = AssessmentProfile::fromServer(profile, 3);
+    // The editor's draft of a loaded profile, checked and sent back as it is.
+    const AssessmentDraft draft = AssessmentDraft::fromProfile(read);
+    (void)draft.validate();
+    (void)draft.payload().dump();
     (void)read.activeOrdered();
     (void)read.flatSkills();
     for (const double score : {-1.0, 0.0, 49.5, 100.0, 1e300}) {
@@ -169,22 +177,25 @@ void resultScores(const Json& scores) {
     (void)defaultAssessmentProfile().totalOf(row);
 }
 
-// The class performance report as the analysis and the ranking export read it.
+// The class performance report as the analysis reads it: its figures, grade distribution and rows.
 void classPerformance(const Json& reply) {
     const AssessmentProfile& profile = defaultAssessmentProfile();
     const Json& body = performanceBody(reply);
     const QList<Json> ranking = rankingEntries(body);
-    for (int i = 0; i < ranking.size(); ++i) {
-        (void)rankOf(ranking[i], i);
-        for (const bool lenient : {true, false}) {
-            (void)gradeOf(ranking[i], profile, lenient);
-            (void)remarkOf(ranking[i], profile, lenient);
-        }
-    }
     (void)classFigures(body, ranking);
     (void)gradeDistribution(ranking, profile);
+    for (int i = 0; i < ranking.size(); ++i) {
+        (void)rankOf(ranking[i], i);
+        (void)lenientNumber(memberOrNull(ranking[i], "average_score"));
+        (void)lenientNumber(memberOrNull(ranking[i], "total_score"));
+        (void)gradeAndRemarkOf(ranking[i], profile, true);
+    }
+}
+
+// The same report as the ranking export reads it (another action of the user, timed on its own).
+void classRankingCsv(const Json& reply) {
     if (const std::optional<CsvWriter> csv =
-            classRankingCsv(body, u"JSS 1"_s, u"First Term"_s, u"2025/2026"_s, profile)) {
+            classRankingCsv(reply, u"JSS 1"_s, u"First Term"_s, u"2025/2026"_s, defaultAssessmentProfile())) {
         (void)csv->toUtf8();
     }
 }
@@ -199,8 +210,21 @@ void studentResults(const Json& reply) {
     (void)studentReportCsv(student, subjects, figures, defaultAssessmentProfile()).toUtf8();
 }
 
+// A count below zero only where the reply sent one (a number beyond 64 bits once wrapped round to one).
 void reportCardContext(const Json& reply) {
-    (void)reportCardContextFrom(ApiResult<Json>(reply));
+    const ApiResult<ReportCardContext> read = reportCardContextFrom(ApiResult<Json>(reply));
+    if (!read.isSuccess()) {
+        return;
+    }
+    const ReportCardContext& context = read.data();
+    const std::pair<const char*, qint64> counts[] = {{"number_in_class", context.numberInClass},
+                                                     {"times_present", context.timesPresent},
+                                                     {"times_school_opened", context.timesSchoolOpened}};
+    for (const auto& [key, count] : counts) {
+        if (count < 0 && !fieldText(reply.at("data"), key).trimmed().startsWith(u'-')) {
+            fail((std::string("a negative count from a reply without one: ") + key).c_str());
+        }
+    }
 }
 
 void termSession(const Json& settings) {
@@ -324,6 +348,7 @@ const Reader kReaders[] = {
     {"AssessmentProfile", Allowed::StaffParse, &assessmentProfile},
     {"ResultRow", Allowed::StaffParse, &resultScores},
     {"ClassPerformance", Allowed::StaffParse, &classPerformance},
+    {"ClassRankingCsv", Allowed::StaffParse, &classRankingCsv},
     {"StudentResults", Allowed::StaffParse, &studentResults},
     {"ReportCardContext", Allowed::StaffParse, &reportCardContext},
     {"TermSession", Allowed::StaffParse, &termSession},
@@ -370,6 +395,7 @@ const Reader kReaders[] = {
     STAFF_OP("listClassStudents", listClassStudents(u"JSS 1"_s)),
     STAFF_OP("listMyClassTeachers", listMyClassTeachers()),
     STAFF_OP("listAttendance", listAttendance(u"JSS 1"_s)),
+    STAFF_OP("updateAttendance", updateAttendance(7, u"present"_s)),
     STAFF_OP("listStudentCommunications", listStudentCommunications(7)),
     STAFF_OP("sendBroadcast", sendBroadcast(u"Title"_s, u"Text"_s, u"all"_s, std::nullopt, std::nullopt, {})),
     STAFF_OP("listDocuments", listDocuments()),
@@ -389,6 +415,7 @@ const Reader kReaders[] = {
     STAFF_OP("approveReportCard", approveReportCard({})),
     STAFF_OP("teacherSignatureExists", teacherSignatureExists(u"7"_s)),
     STAFF_OP("loadAssessmentSections", loadAssessmentSections()),
+    STAFF_OP("saveAssessmentSections", saveAssessmentSections(Json::object())),
     STAFF_OP("loadSectionProfile", loadSectionProfile(u"junior"_s)),
     STAFF_OP("listAssessmentFreezes", listAssessmentFreezes()),
     STAFF_OP("listCbtExams", listCbtExams()),
@@ -409,6 +436,7 @@ const Reader kReaders[] = {
     STAFF_OP("listFees", listFees({})),
     STAFF_OP("listStudentFees", listStudentFees(7, u"First Term"_s, u"2025/2026"_s)),
     STAFF_OP("getFeeBalance", getFeeBalance(7, u"First Term"_s, u"2025/2026"_s)),
+    STAFF_OP("deleteFee", deleteFee(7)),
     STAFF_OP("listFeePaymentMethods", listFeePaymentMethods()),
     STAFF_OP("listIncomes", listIncomes(50)),
     STAFF_OP("listExpenses", listExpenses(50)),
@@ -418,6 +446,7 @@ const Reader kReaders[] = {
     STAFF_OP("fetchActivityLog", fetchActivityLog()),
     STAFF_OP("listActiveStaffForPermissions", listActiveStaffForPermissions()),
     STAFF_OP("listAppraisalFactors", listAppraisalFactors()),
+    STAFF_OP("addAppraisalFactor", addAppraisalFactor(u"core"_s, u"Punctuality"_s)),
     STAFF_OP("importAppraisalFactors", importAppraisalFactors(b->upload)),
     STAFF_OP("uploadAppraisalScores",
              uploadAppraisalScores({1, 2, u"First Term"_s, u"2025/2026"_s}, u"core"_s, b->upload)),
@@ -450,6 +479,8 @@ const Reader kReaders[] = {
      [](Backend* b) { return settle(b->student.startAttempt(u"request-1"_s, 7, 7)); }},
     {"StudentRepository.fetchAttemptQuestions", Allowed::Nothing, nullptr,
      [](Backend* b) { return settle(b->student.fetchAttemptQuestions(7)); }},
+    {"StudentRepository.syncAnswers", Allowed::Nothing, nullptr,
+     [](Backend* b) { return settle(b->student.syncAnswers(7, {{7, u"A"_s}})); }},
     {"StudentRepository.submitAttempt", Allowed::Nothing, nullptr,
      [](Backend* b) { return settle(b->student.submitAttempt(7)); }},
     {"StudentRepository.fetchAnalysis", Allowed::Nothing, nullptr,
@@ -499,7 +530,8 @@ const Reader kReaders[] = {
 
 constexpr int kReaderCount = static_cast<int>(std::size(kReaders));
 // The operations follow the readers called directly in kReaders. An exchange with the fake backend costs a
-// hundred direct reads, so one input in 16 goes to an operation.
+// hundred direct reads, so one input in 16 goes to an operation: of the random selectors, and of the mutations'
+// bases, whatever the corpus holds of each kind (inputWeight).
 const int kDirectCount = static_cast<int>(
     std::find_if(std::begin(kReaders), std::end(kReaders), [](const Reader& r) { return r.operation; }) -
     std::begin(kReaders));
@@ -529,6 +561,12 @@ struct ReaderState {
     std::vector<Json> seeds;  // parsed, for the field-by-field changes
     long long runs = 0;
 };
+
+// How many of the seed inputs go to an operation, and how many to a direct reader.
+struct SeedCounts {
+    int operations = 0;
+    int direct = 0;
+} seedCounts;
 
 std::vector<ReaderState>& states() {
     static std::vector<ReaderState> all(kReaderCount);
@@ -600,22 +638,22 @@ private:
 struct Slot {
     Json* parent;
     Json* node;
-    std::string key;  // in an object parent
-    size_t index;     // in an array parent
+    const std::string* key;  // in an object parent
+    size_t index;            // in an array parent
 };
 
-void collect(Json& node, Json* parent, std::string key, size_t index, std::vector<Slot>& out) {
+void collect(Json& node, Json* parent, const std::string* key, size_t index, std::vector<Slot>& out) {
     if (out.size() >= 4096) {
         return;
     }
     out.push_back({parent, &node, key, index});
     if (node.is_object()) {
         for (auto& [childKey, child] : node.items()) {
-            collect(child, &node, childKey, 0, out);
+            collect(child, &node, &childKey, 0, out);
         }
     } else if (node.is_array()) {
         for (size_t i = 0; i < node.size(); ++i) {
-            collect(node[i], &node, {}, i, out);
+            collect(node[i], &node, nullptr, i, out);
         }
     }
 }
@@ -716,19 +754,27 @@ Json longText(unsigned which) {
     return text;
 }
 
-// The seed with 1–6 changes, written out as the server would send it.
-QByteArray mutated(Json reply, Choices& choices, bool overHttp) {
+// A changed reply as the server would send it, and, unless text was spliced in, the value the client parses
+// from that text: the same one (member order, integer kinds, every double kept; nesting far below the client's
+// limit), so it need not be parsed again.
+struct Mutation {
+    QByteArray text;
+    std::optional<Json> parsed;
+};
+
+// The seed with 1–6 changes.
+Mutation mutated(Json reply, Choices& choices, bool overHttp) {
     std::vector<std::pair<QByteArray, QByteArray>> raw;
     const unsigned changes = 1 + choices.byte() % 6;
     for (unsigned c = 0; c < changes; ++c) {
         std::vector<Slot> slots;
-        collect(reply, nullptr, {}, 0, slots);
+        collect(reply, nullptr, nullptr, 0, slots);
         const Slot slot = slots[choices.below(slots.size())];
         Json& node = *slot.node;
         switch (choices.byte() % 8) {
             case 0:  // the key (or element) dropped
                 if (slot.parent && slot.parent->is_object()) {
-                    slot.parent->erase(slot.key);
+                    slot.parent->erase(std::string(*slot.key));  // a copy: erasing moves the key's element
                 } else if (slot.parent) {
                     slot.parent->erase(slot.index);
                 } else {
@@ -777,10 +823,13 @@ QByteArray mutated(Json reply, Choices& choices, bool overHttp) {
         }
     }
     QByteArray text = QByteArray::fromStdString(reply.dump(-1, ' ', false, Json::error_handler_t::replace));
+    if (raw.empty()) {
+        return {std::move(text), std::move(reply)};
+    }
     for (const auto& [from, to] : raw) {
         text.replace(QByteArray::fromStdString(Json(from.toStdString()).dump()), to);
     }
-    return text;
+    return {std::move(text), std::nullopt};
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -840,24 +889,55 @@ ThreadTime::duration timeDecode(const QByteArray& reply, int status) {
     return ThreadTime::now() - start;
 }
 
-// A reader over its budget is timed four more times and judged by its best, so that a busy machine (another
-// process on the same core's caches) does not count against it.
+// A fixed piece of work, timed beside a slow reader to tell how much slower than at its quietest the machine
+// runs at that moment: on a busy virtual machine a thread's clock also counts the time its processor was taken
+// away, which made readers of a millisecond appear to take fifteen.
+ThreadTime::duration calibrationTime() {
+    static const QByteArray sample = [] {
+        Json list = Json::array();
+        for (int i = 0; i < 40; ++i) {
+            list.push_back(Json{{"id", i}, {"name", "Student " + std::to_string(i)}, {"average", 61.25 + i}});
+        }
+        return QByteArray::fromStdString(Json{{"success", true}, {"data", list}}.dump());
+    }();
+    const auto start = ThreadTime::now();
+    (void)reply::parseJson(sample);
+    return ThreadTime::now() - start;
+}
+
+// How much slower than at its quietest (over the whole run) the machine ran around a measurement: the
+// calibration's mean time before and after it, against its quietest; 1 at the quietest.
+struct Slowdown {
+    ThreadTime::duration before = calibrationTime();
+    double factor() {
+        static ThreadTime::duration quietest = ThreadTime::duration::max();
+        const ThreadTime::duration after = calibrationTime();
+        quietest = std::min({quietest, before, after});
+        return std::max(1.0,
+                        std::chrono::duration<double>(before + after) / 2.0 / std::chrono::duration<double>(quietest));
+    }
+};
+
+// A reader over its budget is timed four more times, each time beside the calibration, and judged by its best
+// time as it would be on a quiet machine, so that a busy machine does not count against it.
 template <typename Measure>
 void checkTime(ThreadTime::duration budget, ThreadTime::duration first, qsizetype replySize, Measure measure) {
     if (first <= budget || replySize >= kTimedReplyLimit) {
         return;
     }
-    ThreadTime::duration best = first;
-    for (int again = 0; again < 4 && best > budget; ++again) {
-        best = std::min(best, measure());
+    using Ms = std::chrono::duration<double, std::milli>;
+    double best = std::chrono::duration_cast<Ms>(first).count();
+    const double limit = std::chrono::duration_cast<Ms>(budget).count();
+    for (int again = 0; again < 4 && best > limit; ++again) {
+        Slowdown slowdown;
+        const double taken = std::chrono::duration_cast<Ms>(measure()).count();
+        best = std::min(best, taken / slowdown.factor());
     }
     if (qEnvironmentVariableIsSet("ZORVI_FUZZ_TIMES")) {
-        std::fprintf(stderr, "%s: %lld us\n", current.reader,
-                     static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(best).count()));
+        std::fprintf(stderr, "%s: %.0f us (as on a quiet machine)\n", current.reader, best * 1000);
     }
-    if (best > budget) {
-        const auto ms = std::chrono::duration<double, std::milli>(best).count();
-        fail(("took " + std::to_string(ms) + " ms on a reply of " + std::to_string(replySize) + " bytes").c_str());
+    if (best > limit) {
+        fail(("took " + std::to_string(best) + " ms on a reply of " + std::to_string(replySize) + " bytes").c_str());
     }
 }
 
@@ -868,12 +948,15 @@ void runReader(int index, uint8_t mode, const uint8_t* rest, size_t restSize) {
     ReaderState& state = states()[static_cast<size_t>(index)];
     const bool overHttp = reader.operation != nullptr;
     QByteArray reply;
+    std::optional<Json> parsed;
     if (mode % 4 == 0 || state.seeds.empty()) {
         reply = QByteArray(reinterpret_cast<const char*>(rest), static_cast<qsizetype>(restSize));
     } else {
         Choices choices(rest, restSize);
         const Json& seed = state.seeds[choices.byte() % state.seeds.size()];
-        reply = mutated(seed, choices, overHttp);
+        Mutation mutation = mutated(seed, choices, overHttp);
+        reply = std::move(mutation.text);
+        parsed = std::move(mutation.parsed);
     }
     current = {reader.name, reply};
     if (overHttp) {
@@ -881,12 +964,17 @@ void runReader(int index, uint8_t mode, const uint8_t* rest, size_t restSize) {
         const int status = (mode >> 2) % 8 == 0 ? kStatuses[(mode >> 5) % std::size(kStatuses)] : 200;
         const auto measure = [&] {
             const auto [whole, requests] = timeOperation(reader, reply, status);
+            if (whole <= kOperationBudget) {
+                return whole;  // within the budget with the decoding counted: no need to time that apart
+            }
             const ThreadTime::duration decode = requests * timeDecode(reply, status);
             return whole > decode ? whole - decode : ThreadTime::duration::zero();
         };
         checkTime(kOperationBudget, measure(), reply.size(), measure);
     } else {
-        const std::optional<Json> parsed = reply::parseJson(reply);
+        if (!parsed) {
+            parsed = reply::parseJson(reply);
+        }
         if (!parsed) {
             return;  // the client would not hand it to a reader
         }
@@ -909,6 +997,17 @@ QString corpusFolder(const FuzzOptions& options) {
     return qEnvironmentVariable("ZORVI_FUZZ_CORPUS");
 }
 
+bool isOperation(const QByteArray& input) {
+    return input.size() >= 2 &&
+           kReaders[readerOf(static_cast<uint8_t>(input[0]) << 8 | static_cast<uint8_t>(input[1]))].operation;
+}
+
+// A seed's share of the mutations: the operations' seeds together get one in kOperationShare.
+double inputWeight(const QByteArray& input) {
+    return isOperation(input) ? 1.0 / (kOperationShare * std::max(1, seedCounts.operations))
+                              : (kOperationShare - 1.0) / (kOperationShare * std::max(1, seedCounts.direct));
+}
+
 QByteArray input(int reader, uint8_t mode, const QByteArray& rest) {
     const unsigned selector = selectorOf(reader);
     QByteArray out;
@@ -928,6 +1027,9 @@ std::vector<QByteArray> readerSeeds(const FuzzOptions& options) {
 #if defined(__SANITIZE_ADDRESS__)
     __sanitizer_set_death_callback(&saveCurrent);
 #endif
+    for (int i = 0; i < 20; ++i) {
+        (void)Slowdown().factor();  // the calibration's quietest time so far
+    }
     std::vector<QByteArray> inputs;
     QStringList unknown = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (int r = 0; r < kReaderCount; ++r) {
@@ -953,6 +1055,9 @@ std::vector<QByteArray> readerSeeds(const FuzzOptions& options) {
                 input(r, k, QByteArray(1, static_cast<char>(k)) + QByteArray(24, static_cast<char>(k * 37))));
         }
     }
+    for (const QByteArray& seed : inputs) {
+        ++(isOperation(seed) ? seedCounts.operations : seedCounts.direct);
+    }
     if (!unknown.isEmpty()) {
         std::fprintf(stderr, "fuzz_readers: corpus folders of no reader: %s\n", qPrintable(unknown.join(u", "_s)));
         std::exit(2);
@@ -970,7 +1075,7 @@ void readerReport(std::FILE* out) {
 
 }  // namespace
 
-const FuzzTarget kFuzzTarget{"Reply readers", &readerSeeds, &readerReport, kReaderCount};
+const FuzzTarget kFuzzTarget{"Reply readers", &readerSeeds, &readerReport, kReaderCount, &inputWeight};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) {

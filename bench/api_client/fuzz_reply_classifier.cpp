@@ -87,7 +87,7 @@ std::vector<QByteArray> classifierSeeds(const FuzzOptions&) {
 
 }  // namespace
 
-const FuzzTarget kFuzzTarget{"Reply classifier", &classifierSeeds, nullptr, 0};
+const FuzzTarget kFuzzTarget{"Reply classifier", &classifierSeeds, nullptr, 0, nullptr};
 
 #else
 #include <cstring>

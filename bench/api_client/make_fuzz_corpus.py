@@ -119,6 +119,9 @@ def staff(demo):
     save("ClassStudent", at(r, "students"))
     save("StaffRepository.listAttendance", r := demo.get("/attendance/all", class_name="JS1"))
     save("AttendanceRecord", at(r, "records"))
+    for record in (at(r, "records") or [])[:1]:
+        save("StaffRepository.updateAttendance",
+             demo.send("PUT", f"/attendance/update/{record.get('id')}", {"status": "present"}))
     save("StaffRepository.listStudentCommunications", r := demo.get("/admin/communication/14"))
     save("CommunicationEntry", at(r, "communications"))
     for shelf in ("parent-students", "staff"):
@@ -143,7 +146,8 @@ def staff(demo):
     save("ResultRow", at(r, "scores"))
     save("StaffRepository.listStudentResultRows", r := demo.get("/results/student/14", term=TERM, session=SESSION))
     save("StudentResults", r)
-    save("ClassPerformance", demo.get("/results/class/JS1/performance", term=TERM, session=SESSION))
+    save("ClassPerformance", r := demo.get("/results/class/JS1/performance", term=TERM, session=SESSION))
+    save("ClassRankingCsv", r)
     save("StaffRepository.fetchAssessmentProfile", r := demo.get("/results/admin/profile/by-class/JS1"))
     profile = at(r, "profile")
     save("AssessmentProfile", profile)
@@ -158,6 +162,8 @@ def staff(demo):
     save("ReportCardDraft", at(r, "data"))
     save("StaffRepository.loadAssessmentSections", r := demo.get("/results/admin/assessment/sections"))
     save("AssessmentSections", at(r, "data"))
+    if at(r, "data"):
+        save("StaffRepository.saveAssessmentSections", demo.post("/results/admin/assessment/sections", at(r, "data")))
     for key in (at(r, "data", "sections") or {}):
         save("StaffRepository.loadSectionProfile", demo.get(f"/results/admin/assessment/profile/{key}"))
     save("StaffRepository.listAssessmentFreezes", r := demo.get("/results/admin/assessment/freezes"))
@@ -208,6 +214,8 @@ def staff(demo):
 
     save("StaffRepository.listFees", r := demo.get("/admin/fee/"))
     save("FeeRecord", at(r, "data"))
+    for fee in (at(r, "data") or [])[-1:]:
+        save("StaffRepository.deleteFee", demo.send("DELETE", f"/admin/fee/{fee.get('id')}"))
     save("StaffRepository.listStudentFees", demo.get("/admin/fee/student/14", term=TERM, session=SESSION,
                                                      current_term_only="true"))
     save("StaffRepository.getFeeBalance", r := demo.get("/admin/fee/balance/14", term=TERM, session=SESSION))
@@ -225,6 +233,8 @@ def staff(demo):
                                                                   {"year": 2026, "month": 1}))
     save("ReportGenerationResult", r)
 
+    save("StaffRepository.addAppraisalFactor",
+         demo.post("/admin/staff/appraisal/factors", {"category": "General Appraisal", "factor": "Fuzz seed"}))
     save("StaffRepository.listActiveStaffForPermissions", r := demo.get("/admin/staff/permission/active-staff"))
     save("ActiveStaff", at(r, "data"))
     save("StaffRepository.listInventoryItems", r := demo.get("/admin/inventory/all"))
@@ -308,6 +318,8 @@ def student(demo):
             continue
         save("StudentRepository.fetchAttemptQuestions", q := demo.get(f"/admin/cbt/attempts/{aid}/questions"))
         save("StudentCbtQuestion", at(q, "questions") or at(q, "data"))
+        save("StudentRepository.syncAnswers",
+             demo.post(f"/admin/cbt/attempts/{aid}/sync", {"answers": [{"question_id": 1, "chosen_option": "A"}]}))
         save("StudentRepository.submitAttempt", demo.post(f"/admin/cbt/attempts/{aid}/submit"))
         save("StudentRepository.fetchAnalysis", x := demo.get(f"/admin/cbt/attempts/{aid}/analysis"))
         save("AttemptAnalysis", at(x, "analysis") or x)

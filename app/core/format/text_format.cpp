@@ -28,22 +28,25 @@ ShortestDecimal shortestDecimal(double value) {
     }
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-    const std::string text(buf, res.ptr);  // "d.ddde±XX"
-    const auto e = text.find('e');
-    for (std::size_t i = 0; i < e; ++i) {
-        if (text[i] != '.') {
-            d.digits.push_back(text[i]);
+    // "d.ddde±XX": the digits without the point, then the exponent.
+    const char* const e = std::find(buf, res.ptr, 'e');
+    char digits[32];
+    int count = 0;
+    for (const char* p = buf; p < e; ++p) {
+        if (*p != '.') {
+            digits[count++] = *p;
         }
     }
+    while (count > 1 && digits[count - 1] == '0') {
+        --count;
+    }
+    d.digits.assign(digits, static_cast<std::size_t>(count));
     int exponent = 0;
-    const char* expBegin = text.data() + e + 1;
+    const char* expBegin = e + 1;
     if (*expBegin == '+') {
         ++expBegin;
     }
-    std::from_chars(expBegin, text.data() + text.size(), exponent);
-    while (d.digits.size() > 1 && d.digits.back() == '0') {
-        d.digits.pop_back();
-    }
+    std::from_chars(expBegin, res.ptr, exponent);
     d.pointPos = exponent + 1;
     return d;
 }
@@ -85,79 +88,60 @@ QString shortestRealText(double value) {
     return QString::fromStdString(out);
 }
 
-// Whole and fraction digits of |value| rounded to `places` decimals, halves away from zero.
-struct RoundedParts {
-    bool negative = false;
-    std::string whole;
-    std::string fraction;
-};
-
-RoundedParts roundedParts(double value, int places) {
-    const ShortestDecimal d = shortestDecimal(value);
-    const auto k = static_cast<int>(d.digits.size());
-    const int n = d.pointPos;
-    std::string whole;
-    std::string fraction;
-    if (n <= 0) {
-        whole = "0";
-        fraction = std::string(static_cast<std::size_t>(-n), '0') + d.digits;
-    } else if (n >= k) {
-        whole = d.digits + std::string(static_cast<std::size_t>(n - k), '0');
-    } else {
-        whole = d.digits.substr(0, static_cast<std::size_t>(n));
-        fraction = d.digits.substr(static_cast<std::size_t>(n));
-    }
-    const auto keep = static_cast<std::size_t>(places);
-    bool roundUp = false;
-    if (fraction.size() > keep) {
-        roundUp = fraction[keep] >= '5';
-        fraction.resize(keep);
-    }
-    fraction.resize(keep, '0');
-    if (roundUp) {
-        std::string all = whole + fraction;
-        int i = static_cast<int>(all.size()) - 1;
-        for (; i >= 0; --i) {
-            if (all[static_cast<std::size_t>(i)] == '9') {
-                all[static_cast<std::size_t>(i)] = '0';
-            } else {
-                ++all[static_cast<std::size_t>(i)];
-                break;
-            }
-        }
-        if (i < 0) {
-            all.insert(all.begin(), '1');
-        }
-        whole = all.substr(0, all.size() - keep);
-        fraction = all.substr(all.size() - keep);
-    }
-    const auto firstNonZero = whole.find_first_not_of('0');
-    whole = firstNonZero == std::string::npos ? "0" : whole.substr(firstNonZero);
-    const bool zero = whole == "0" && fraction.find_first_not_of('0') == std::string::npos;
-    return {d.negative && !zero, whole, fraction};
-}
-
 int clampPlaces(int places) {
     return std::clamp(places, 0, 40);
 }
 
-QString joinParts(const RoundedParts& parts, bool grouped) {
-    std::string out = parts.negative ? "-" : "";
-    if (grouped) {
-        const std::size_t len = parts.whole.size();
-        for (std::size_t i = 0; i < len; ++i) {
-            if (i > 0 && (len - i) % 3 == 0) {
-                out += ',';
+// A finite value rounded to `places` decimals (at most 40), halves away from zero on its decimal digits,
+// optionally with thousands separators; a result of zero has no sign. Written into fixed buffers: exports write
+// it for every cell, and a string per step cost most of an export's time in the sanitizer build.
+QString roundedText(double value, int places, bool grouped) {
+    const ShortestDecimal d = shortestDecimal(value);
+    const char* const digits = d.digits.data();
+    const auto k = static_cast<int>(d.digits.size());
+    const int wholeCount = std::max(d.pointPos, 1);  // at most 309
+    const int offset = wholeCount - d.pointPos;      // the zeros of a value below 1 before its first digit
+    const int kept = wholeCount + places;
+    // The kept places after one spare leading place that a carry may fill.
+    char all[1 + 309 + 40];
+    all[0] = '0';
+    for (int p = 0; p < kept; ++p) {
+        const int i = p - offset;
+        all[p + 1] = i >= 0 && i < k ? digits[i] : '0';
+    }
+    const int dropped = kept - offset;
+    if (dropped >= 0 && dropped < k && digits[dropped] >= '5') {
+        for (int i = kept;; --i) {
+            if (all[i] != '9') {
+                ++all[i];
+                break;
             }
-            out += parts.whole[i];
+            all[i] = '0';
         }
-    } else {
-        out += parts.whole;
     }
-    if (!parts.fraction.empty()) {
-        out += '.' + parts.fraction;
+    const int wholeEnd = wholeCount + 1;
+    const bool zero = std::count(all, all + kept + 1, '0') == kept + 1;
+    int first = 0;
+    while (first + 1 < wholeEnd && all[first] == '0') {
+        ++first;
     }
-    return QString::fromStdString(out);
+    char out[2 + 310 + 103 + 40];
+    int at = 0;
+    if (d.negative && !zero) {
+        out[at++] = '-';
+    }
+    for (int i = first; i < wholeEnd; ++i) {
+        if (grouped && i > first && (wholeEnd - i) % 3 == 0) {
+            out[at++] = ',';
+        }
+        out[at++] = all[i];
+    }
+    if (places > 0) {
+        out[at++] = '.';
+        std::copy(all + wholeEnd, all + wholeEnd + places, out + at);
+        at += places;
+    }
+    return QString::fromLatin1(out, at);
 }
 
 }  // namespace
@@ -189,14 +173,14 @@ QString fixedDecimals(double value, int places) {
     if (!std::isfinite(value)) {
         return nonFinite(value);
     }
-    return joinParts(roundedParts(value, clampPlaces(places)), false);
+    return roundedText(value, clampPlaces(places), false);
 }
 
 QString groupedDecimals(double value, int places) {
     if (!std::isfinite(value)) {
         return nonFinite(value);
     }
-    return joinParts(roundedParts(value, clampPlaces(places)), true);
+    return roundedText(value, clampPlaces(places), true);
 }
 
 QString naira(double amount, int decimals) {

@@ -146,7 +146,11 @@ microseconds AttemptStart::remaining() const {
         const microseconds wall(m_createdAt.msecsTo(m_clock->now()) * 1000);
         spent = std::max(stopwatch, wall);
     }
-    const microseconds left = std::chrono::minutes(durationMinutes) - serverElapsed - spent;
+    // A duration beyond any exam is held to some hundred thousand years: as microseconds it would overflow.
+    constexpr qint64 kLongestMinutes = qint64(1) << 36;
+    const microseconds left =
+        std::chrono::minutes(std::clamp<qint64>(durationMinutes, -kLongestMinutes, kLongestMinutes)) - serverElapsed -
+        spent;
     return std::max(microseconds(0), left);
 }
 

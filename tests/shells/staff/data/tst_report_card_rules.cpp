@@ -172,6 +172,12 @@ private Q_SLOTS:
             << QByteArray(
                    R"({"success":true,"data":{"number_in_class":"30","times_present":17.0,"times_school_opened":null}})")
             << QString() << qint64(30) << qint64(0) << qint64(0);
+        // Beyond the 64-bit range the count once wrapped round to a negative number.
+        QTest::newRow("numbers beyond every count")
+            << 200
+            << QByteArray(R"({"success":true,"data":{"number_in_class":18446744073709551615,)"
+                          R"("times_present":"99999999999999999999","times_school_opened":9223372036854775808}})")
+            << QString() << qint64(0) << qint64(0) << qint64(0);
         QTest::newRow("data not an object") << 200 << QByteArray(R"({"success":true,"data":[1]})")
                                             << u"Could not work out attendance and class size for this student."_s
                                             << qint64(0) << qint64(0) << qint64(0);

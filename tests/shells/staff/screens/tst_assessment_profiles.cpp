@@ -252,6 +252,9 @@ private Q_SLOTS:
             << QStringList{u"Grading band 'C' has min 69.0 greater than max 60.0."_s,
                            u"Grading bands do not reach 100; the highest band ends at 60.0."_s,
                            u"Grading bands overlap between A and C."_s};
+        QTest::newRow("maximum beyond every whole number")
+            << QByteArray(R"({"components":{"ca1":{"max":1e300}}})")
+            << QStringList{u"Enabled component maximums add up to 9223372036854776000, but total marks is 100."_s};
         QTest::newRow("no bands stops the checks")
             << QByteArray(R"({"total_marks":0,"grading_bands":[]})")
             << QStringList{u"Total marks must be between 1 and 1000."_s,

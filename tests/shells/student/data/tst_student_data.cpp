@@ -240,6 +240,12 @@ private Q_SLOTS:
 
         QVERIFY(!AttemptStart::fromJson(parsed(R"({"exam": {"id": null}})"), clock).examId);
         QCOMPARE(AttemptStart::fromJson(parsed(R"({"exam": {"duration_minutes": 0}})"), clock).remaining(), 0us);
+        // Durations beyond every exam once overflowed when turned into microseconds.
+        QVERIFY(AttemptStart::fromJson(parsed(R"({"exam": {"duration_minutes": 9223372036854775807}})"), clock)
+                    .remaining() > std::chrono::hours(24 * 365 * 1000));
+        QCOMPARE(AttemptStart::fromJson(parsed(R"({"exam": {"duration_minutes": -9223372036854775808}})"), clock)
+                     .remaining(),
+                 0us);
     }
 
     void serverElapsed_data() {

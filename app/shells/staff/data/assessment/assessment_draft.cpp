@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/format/json_fields.h"
 #include "core/format/text_format.h"
 
 namespace zorvi {
@@ -12,9 +13,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The sent maximum: whole marks only.
+// The sent maximum: whole marks only, held to the whole numbers' range (a cast of a larger real is undefined).
 qint64 sentMax(const AssessmentComponent& component) {
-    return std::isfinite(component.max) ? static_cast<qint64>(std::trunc(component.max)) : 0;
+    return std::isfinite(component.max) ? truncatedJsonNumber(Json(component.max)) : 0;
 }
 
 // A band limit in a message: always with a decimal point (80.0, 79.5).
@@ -88,7 +89,7 @@ QStringList AssessmentDraft::validate() const {
     // longer add up to its total.
     const double sum = enabledSum();
     if (sum != static_cast<double>(totalMarks)) {
-        problems.append(u"Enabled component maximums add up to %1, but total marks is %2."_s.arg(std::llround(sum))
+        problems.append(u"Enabled component maximums add up to %1, but total marks is %2."_s.arg(fixedDecimals(sum, 0))
                             .arg(totalMarks));
     }
     if (bands.isEmpty()) {

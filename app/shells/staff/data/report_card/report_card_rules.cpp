@@ -1,6 +1,7 @@
 #include "shells/staff/data/report_card/report_card_rules.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/api/api_client.h"
 #include "core/format/json_fields.h"
@@ -99,11 +100,16 @@ namespace {
 
 const QString kContextFallback = u"Could not work out attendance and class size for this student."_s;
 
-// A whole number, or a text that spells one; decimals, null and anything else count 0.
+// A whole number, or a text that spells one; decimals, null, numbers beyond 64 bits and anything else count 0.
 qint64 contextNumber(const Json& data, std::string_view key) {
     const Json* value = presentField(data, key);
     if (!value) {
         return 0;
+    }
+    if (value->is_number_unsigned()) {
+        // Read as signed, a number above the signed range would wrap round to a negative count.
+        const quint64 number = value->get<quint64>();
+        return number <= quint64(std::numeric_limits<qint64>::max()) ? qint64(number) : 0;
     }
     if (value->is_number_integer()) {
         return value->get<qint64>();

@@ -62,7 +62,7 @@ struct ReportCardContext {
     bool operator==(const ReportCardContext&) const = default;
 };
 // The context from a reply the client accepted: its "data" numbers (whole numbers, or texts that spell one;
-// anything else counts 0) when "success" is exactly true, else a refusal with "message", "detail" or the fixed
+// anything else, a number beyond 64 bits included, counts 0) when "success" is exactly true, else a refusal with "message", "detail" or the fixed
 // text. A failed call keeps its error.
 ApiResult<ReportCardContext> reportCardContextFrom(const ApiResult<Json>& reply);
 // GET "/results/report-card/context/<student>?term=…&session=…".

@@ -37,6 +37,7 @@ QList<Json> rankingEntries(const Json& body) {
     if (ranking == body.end() || !ranking->is_array()) {
         return entries;
     }
+    entries.reserve(static_cast<qsizetype>(ranking->size()));
     for (const Json& item : *ranking) {
         if (item.is_object()) {
             entries.append(item);
@@ -56,24 +57,44 @@ std::optional<double> lenientNumber(const Json& value) {
     if (value.is_number()) {
         return value.get<double>();
     }
+    // No other kind's text spells a real, and a list's or an object's is costly to write out.
+    if (!value.is_string()) {
+        return std::nullopt;
+    }
+    const QString text = QString::fromStdString(value.get_ref<const std::string&>()).trimmed();
+    // Only these characters spell a finite real. Checked first: the conversion of a long text of others took
+    // milliseconds, and a long ranking reads each average several times.
+    const auto spellsNoReal = [](QChar c) {
+        return !((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'\u2212' || c == u'+' || c == u'e' ||
+                 c == u'E');
+    };
+    if (std::any_of(text.cbegin(), text.cend(), spellsNoReal)) {
+        return std::nullopt;
+    }
     bool ok = false;
-    const double parsed = jsonValueAsText(value).trimmed().toDouble(&ok);
+    const double parsed = text.toDouble(&ok);
     if (!ok || !std::isfinite(parsed)) {
         return std::nullopt;
     }
     return parsed;
 }
 
-namespace {
-
-const Json& memberOrNull(const Json& object, const char* key) {
+const Json& memberOrNull(const Json& object, std::string_view key) {
     static const Json absent;
     if (!object.is_object()) {
         return absent;
     }
-    const auto found = object.find(key);
-    return found == object.end() ? absent : *found;
+    // The library's lookup costs several times this scan in the sanitizer build, where a long ranking's
+    // dozen lookups per entry came near the reading budget.
+    for (const auto& [name, value] : object.get_ref<const Json::object_t&>()) {
+        if (name == key) {
+            return value;
+        }
+    }
+    return absent;
 }
+
+namespace {
 
 double averageOf(const Json& entry, bool lenient) {
     const Json& value = memberOrNull(entry, "average_score");
@@ -95,12 +116,20 @@ QString gradeOf(const Json& entry, const AssessmentProfile& profile, bool lenien
     return profile.gradeFor(averageOf(entry, lenient)).letter;
 }
 
-QString remarkOf(const Json& entry, const AssessmentProfile& profile, bool lenient) {
+Grade gradeAndRemarkOf(const Json& entry, const AssessmentProfile& profile, bool lenient) {
+    const Json& grade = memberOrNull(entry, "grade");
     const Json& remark = memberOrNull(entry, "remark");
-    if (!remark.is_null()) {
-        return jsonValueAsText(remark);
+    if (!grade.is_null() && !remark.is_null()) {
+        return {jsonValueAsText(grade), jsonValueAsText(remark)};
     }
-    return profile.gradeFor(averageOf(entry, lenient)).interpretation;
+    Grade given = profile.gradeFor(averageOf(entry, lenient));
+    if (!grade.is_null()) {
+        given.letter = jsonValueAsText(grade);
+    }
+    if (!remark.is_null()) {
+        given.interpretation = jsonValueAsText(remark);
+    }
+    return given;
 }
 
 ClassFigures classFigures(const Json& body, const QList<Json>& ranking) {

@@ -10,12 +10,14 @@
 #include <QStringList>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 
 namespace zorvi {
 
 using Json = nlohmann::ordered_json;
 
 struct AssessmentProfile;
+struct Grade;
 struct ResultRow;
 
 // "/results/class/<class>/performance?term=<term>&session=<session>": the class as one path segment, term and
@@ -27,18 +29,22 @@ const Json& performanceBody(const Json& reply);
 // The objects of "ranking", in the server's order; empty when "ranking" is not a list.
 QList<Json> rankingEntries(const Json& body);
 
-// A number as the analysis reads one: a JSON number, or text (any other value as its text) that parses as a
-// real; otherwise none.
+// The object's value under key; null when the key is absent or the value is not an object. Read many times per
+// entry of a long ranking, so one plain pass over the members.
+const Json& memberOrNull(const Json& object, std::string_view key);
+
+// A number as the analysis reads one: a JSON number, or a text that parses as a real (any other value as its
+// text never does); otherwise none.
 std::optional<double> lenientNumber(const Json& value);
 // A number as the exports read one: only a JSON number.
 std::optional<double> strictNumber(const Json& value);
 
 // The entry's "rank" when it is a number (truncated), else its place from 1.
 qint64 rankOf(const Json& entry, int index);
-// The entry's "grade" (or "remark") as text when present, else the letter (or remark) the profile gives its
-// average; the average is read by `number`, 0 when unreadable.
+// The entry's "grade" (and "remark") as text when present, else the letter (and its interpretation) the profile
+// gives its average; the average is read leniently or strictly, 0 when unreadable.
 QString gradeOf(const Json& entry, const AssessmentProfile& profile, bool lenient);
-QString remarkOf(const Json& entry, const AssessmentProfile& profile, bool lenient);
+Grade gradeAndRemarkOf(const Json& entry, const AssessmentProfile& profile, bool lenient);
 
 // The class figures the analysis shows: the server's, else worked out from the entries' averages and the first
 // entry's name.

@@ -12,19 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const Json& member(const Json& object, const char* key) {
-    static const Json absent;
-    if (!object.is_object()) {
-        return absent;
-    }
-    const auto found = object.find(key);
-    return found == object.end() ? absent : *found;
-}
-
-const Json& member(const Json& object, const QString& key) {
-    return member(object, key.toStdString().c_str());
-}
-
 CsvCell twoDecimals(double value) {
     return CsvCell::number(fixedDecimals(value, 2));
 }
@@ -40,7 +27,7 @@ CsvCell jsonCell(const Json& value) {
 
 // A ranking entry's student id as a whole number: a number truncated, other values parsed as text.
 std::optional<qint64> entryStudentId(const Json& entry) {
-    const Json& id = member(entry, "student_id");
+    const Json& id = memberOrNull(entry, "student_id");
     if (id.is_number()) {
         return truncatedJsonNumber(id);
     }
@@ -53,7 +40,7 @@ std::optional<qint64> entryStudentId(const Json& entry) {
 
 QList<Json> studentResultSubjects(const Json& studentReply) {
     QList<Json> subjects;
-    const Json& results = member(studentReply, "results");
+    const Json& results = memberOrNull(studentReply, "results");
     if (results.is_array()) {
         for (const Json& item : results) {
             if (item.is_object()) {
@@ -70,7 +57,7 @@ StudentReportFigures studentReportFigures(qint64 studentId, const QList<Json>& s
     std::optional<Json> ownEntry;
     if (classBody) {
         const Json& body = performanceBody(*classBody);
-        const Json& ranking = member(body, "ranking");
+        const Json& ranking = memberOrNull(body, "ranking");
         if (ranking.is_array()) {
             figures.rankingSize = int(ranking.size());
             for (int i = 0; i < int(ranking.size()); ++i) {
@@ -82,15 +69,16 @@ StudentReportFigures studentReportFigures(qint64 studentId, const QList<Json>& s
                 }
             }
         }
-        figures.classAverage = strictNumber(member(body, "class_average"));
-        figures.highest = strictNumber(member(body, "highest_average"));
+        figures.classAverage = strictNumber(memberOrNull(body, "class_average"));
+        figures.highest = strictNumber(memberOrNull(body, "highest_average"));
     }
-    if (const std::optional<double> own = ownEntry ? strictNumber(member(*ownEntry, "average_score")) : std::nullopt) {
+    if (const std::optional<double> own =
+            ownEntry ? strictNumber(memberOrNull(*ownEntry, "average_score")) : std::nullopt) {
         figures.studentAverage = *own;
     } else if (!subjects.isEmpty()) {
         double sum = 0;
         for (const Json& subject : subjects) {
-            sum += strictNumber(member(subject, "final_score")).value_or(0);
+            sum += strictNumber(memberOrNull(subject, "final_score")).value_or(0);
         }
         figures.studentAverage = sum / double(subjects.size());
     }
@@ -111,11 +99,11 @@ CsvWriter studentReportCsv(const StudentReportSubject& student, const QList<Json
                              student.session};
     for (const Json& subject : subjects) {
         QList<CsvCell> cells = who;
-        cells << jsonCell(member(subject, "subject"));
+        cells << jsonCell(memberOrNull(subject, "subject"));
         for (const AssessmentComponent& component : components) {
-            cells << jsonCell(member(subject, component.slot));
+            cells << jsonCell(memberOrNull(subject, component.slot.toStdString()));
         }
-        const double finalScore = strictNumber(member(subject, "final_score")).value_or(0);
+        const double finalScore = strictNumber(memberOrNull(subject, "final_score")).value_or(0);
         const Grade grade = profile.gradeFor(finalScore);
         cells << twoDecimals(finalScore) << grade.letter << grade.interpretation;
         csv.addRow(cells);
@@ -149,7 +137,7 @@ QString studentReportFileName(const QDateTime& now, const StudentReportSubject& 
 std::optional<CsvWriter> classRankingCsv(const Json& reply, const QString& className, const QString& term,
                                          const QString& session, const AssessmentProfile& profile) {
     const Json& body = performanceBody(reply);
-    const Json& ranking = member(body, "ranking");
+    const Json& ranking = memberOrNull(body, "ranking");
     if (!ranking.is_array() || ranking.empty()) {
         return std::nullopt;
     }
@@ -161,21 +149,22 @@ std::optional<CsvWriter> classRankingCsv(const Json& reply, const QString& class
         if (!entry.is_object()) {
             continue;
         }
-        csv.addRow({CsvCell::number(rankOf(entry, i)), jsonCell(member(entry, "student_id")),
-                    jsonCell(member(entry, "student_name")), className, term, session,
-                    jsonCell(member(entry, "num_subjects")),
-                    twoDecimals(strictNumber(member(entry, "total_score")).value_or(0)),
-                    twoDecimals(strictNumber(member(entry, "average_score")).value_or(0)),
-                    gradeOf(entry, profile, false), remarkOf(entry, profile, false)});
+        const Grade grade = gradeAndRemarkOf(entry, profile, false);
+        csv.addRow({CsvCell::number(rankOf(entry, i)), jsonCell(memberOrNull(entry, "student_id")),
+                    jsonCell(memberOrNull(entry, "student_name")), className, term, session,
+                    jsonCell(memberOrNull(entry, "num_subjects")),
+                    twoDecimals(strictNumber(memberOrNull(entry, "total_score")).value_or(0)),
+                    twoDecimals(strictNumber(memberOrNull(entry, "average_score")).value_or(0)), grade.letter,
+                    grade.interpretation});
     }
     csv.addRow({});
     const auto summaryRow = [&](const QString& label, const CsvCell& value) {
         csv.addRow({label, {}, {}, className, term, session, {}, {}, value, {}, {}});
     };
-    summaryRow(u"Class average"_s, twoDecimalsOrNa(strictNumber(member(body, "class_average"))));
-    summaryRow(u"Highest in class"_s, twoDecimalsOrNa(strictNumber(member(body, "highest_average"))));
-    summaryRow(u"Lowest in class"_s, twoDecimalsOrNa(strictNumber(member(body, "lowest_average"))));
-    const Json& top = member(body, "highest_student");
+    summaryRow(u"Class average"_s, twoDecimalsOrNa(strictNumber(memberOrNull(body, "class_average"))));
+    summaryRow(u"Highest in class"_s, twoDecimalsOrNa(strictNumber(memberOrNull(body, "highest_average"))));
+    summaryRow(u"Lowest in class"_s, twoDecimalsOrNa(strictNumber(memberOrNull(body, "lowest_average"))));
+    const Json& top = memberOrNull(body, "highest_student");
     summaryRow(u"Top student"_s, top.is_null() ? CsvCell(u"N/A"_s) : jsonCell(top));
     return csv;
 }

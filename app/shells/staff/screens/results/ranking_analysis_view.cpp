@@ -82,11 +82,6 @@ private:
     QColor m_color;
 };
 
-Json jsonMember(const Json& object, const char* key) {
-    const auto found = object.find(key);
-    return found == object.end() ? Json() : *found;
-}
-
 }  // namespace
 
 QColor RankingAnalysisView::gradePalette(const QString& grade) {
@@ -446,10 +441,11 @@ QWidget* RankingAnalysisView::subjectSection() {
 
 QWidget* RankingAnalysisView::rankRow(const Json& entry, int index) {
     const qint64 rank = rankOf(entry, index);
-    const double average = lenientNumber(jsonMember(entry, "average_score")).value_or(0);
-    const double total = lenientNumber(jsonMember(entry, "total_score")).value_or(0);
-    const QString grade = gradeOf(entry, m_profile, true);
-    const QString remark = remarkOf(entry, m_profile, true);
+    const double average = lenientNumber(memberOrNull(entry, "average_score")).value_or(0);
+    const double total = lenientNumber(memberOrNull(entry, "total_score")).value_or(0);
+    const Grade graded = gradeAndRemarkOf(entry, m_profile, true);
+    const QString& grade = graded.letter;
+    const QString& remark = graded.interpretation;
     const QColor color = gradePalette(grade);
     auto* row = new Card;
     row->setObjectName(u"rankRow"_s);
@@ -461,13 +457,13 @@ QWidget* RankingAnalysisView::rankRow(const Json& entry, int index) {
     line->addWidget(new RoundBadge(QString::number(rank), rankBadgeColor(rank), 32));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* name = new ElidedLabel(jsonValueAsText(jsonMember(entry, "student_name")));
+    auto* name = new ElidedLabel(jsonValueAsText(memberOrNull(entry, "student_name")));
     Theme::setTextStyle(name, TextStyle::TitleSmall);
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
     texts->addWidget(name);
-    const Json subjects = jsonMember(entry, "num_subjects");
+    const Json subjects = memberOrNull(entry, "num_subjects");
     auto* detail = new ElidedLabel((subjects.is_null() ? u"-"_s : jsonValueAsText(subjects)) + u" subjects · total "_s +
                                    fixedDecimals(total, 1) + u" · "_s + remark);
     detail->setObjectName(u"rankDetail"_s);
