@@ -4,7 +4,6 @@
 
 #include <QtTest>
 
-#include "core/api/api_client.h"
 #include "shells/parent/data/parent_providers.h"
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/fake_backend.h"
@@ -34,44 +33,15 @@ FakeReply balanceReply(double balance) {
             .dump()));
 }
 
-struct Rig {
-    SessionHold hold;
-    FakeBackend backend;
-    std::shared_ptr<ApiClient> api;
-    std::unique_ptr<ProviderContainer> container;
-
+struct Rig : SessionRig {
     explicit Rig(std::optional<AuthSession> session = parentSession(u"t1"_s,
-                                                                    {childMap(5, "Chidi"), childMap(6, "Ada")})) {
-        backend.start();
-        api =
-            std::make_shared<ApiClient>(backend.baseUrl(), ApiClient::UnauthorizedHandler{}, ApiClient::TokenReader{});
-        container = std::make_unique<ProviderContainer>(
-            std::initializer_list<Override>{sessionFromTest(&hold), apiClientProvider.overrideWithValue(api)});
-        setSession(std::move(session));
-    }
-    ~Rig() {
-        hold.open();
-        container.reset();
-    }
+                                                                    {childMap(5, "Chidi"), childMap(6, "Ada")}))
+        : SessionRig(std::move(session)) {}
 
-    void setSession(std::optional<AuthSession> session) {
-        setTestSession(*container, std::move(session));
-        if (container->read(testSessionProvider)) {
-            QCoro::waitFor(container->readFuture(authSessionProvider));
-        }
-    }
-
-    template <typename P>
-    auto settled(const P& provider) {
-        container->read(provider);
-        return QCoro::waitFor(container->refresh(provider));
-    }
     template <typename P>
     auto loaded(const P& provider) {
         return QCoro::waitFor(container->readFuture(provider));
     }
-
-    int count(const QString& path) const { return int(backend.requests("GET", path).size()); }
 };
 
 QList<qint64> idsOf(const QList<Child>& children) {

@@ -206,6 +206,33 @@ private Q_SLOTS:
         QCOMPARE(refreshes, 1);
         QCOMPARE(container.read(parentRepositoryProvider) != repository, recreated);
     }
+
+    // While a payment is being started the repository and the payment controller stay, failure or not.
+    void aPaymentUnderWayKeepsTheRepository() {
+        test::FakeBackend backend;
+        backend.start();
+        test::FakeReply held = test::FakeReply::ok();
+        held.held = true;
+        backend.on("POST", u"/admin/fee/paystack/init"_s, held);
+        ProviderContainer container(
+            {apiClientProvider.overrideWithValue(std::make_shared<ApiClient>(
+                 backend.baseUrl(), ApiClient::UnauthorizedHandler{}, ApiClient::TokenReader{})),
+             authSessionProvider.overrideWithValue(AuthSession())});
+        const auto controller = container.read(feeControllerProvider.controller());
+        controller->startPayment(5, 5000.0, u"School Fees"_s, std::nullopt, std::nullopt);
+        QCOMPARE(container.read(feeControllerProvider).phase, PayFlowPhase::Initiating);
+
+        int retries = 0;
+        RefreshableAsync view(container, {}, [&retries] { ++retries; });
+        view.setValue(AsyncValue<QString>::error(u"Server down"_s), &contentOf);
+        const auto repository = container.read(parentRepositoryProvider);
+        view.retry();
+        QCoro::waitFor(view.refresh());
+        QCOMPARE(retries, 1);
+        QCOMPARE(container.read(parentRepositoryProvider), repository);
+        QCOMPARE(container.read(feeControllerProvider.controller()), controller);
+        backend.releaseHeld();
+    }
 };
 
 QTEST_MAIN(TstParentWidgets)
