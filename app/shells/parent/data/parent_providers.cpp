@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "core/auth/auth_providers.h"
-#include "core/format/json_fields.h"
 
 namespace zorvi {
 

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "core/api/term_session.h"
+#include "core/auth/auth_session.h"
 #include "core/providers/provider_container.h"
 #include "shells/parent/data/fee_controller.h"
 #include "shells/parent/data/parent_models.h"

@@ -85,6 +85,9 @@ private Q_SLOTS:
         rig.setSession(parentSession(u"t1"_s, {childMap(0, "Nobody")}));
         QVERIFY(rig.container->read(childrenProvider).isEmpty());
         QVERIFY(!rig.container->read(selectedChildProvider));
+        // The restore that was still waiting ends before the test does.
+        rig.hold.open();
+        QCoreApplication::processEvents();
     }
 
     // A failed request is the loader's error with the request's own message; the term defaults when the
@@ -133,6 +136,7 @@ private Q_SLOTS:
         QCOMPARE(rig.count(path), 1);
         rig.loaded(childAttendanceProvider(ChildAttendanceKey{u"2023/2024"_s, 5, u"First Term"_s}));
         QCOMPARE(rig.count(path), 2);
+        rig.backend.on("GET", u"/results/student/5"_s, FakeReply::json(R"({"success":true,"results":[]})"));
         const ChildResultsKey results{std::nullopt, 5, u"First Term"_s};
         rig.container->read(childResultsProvider(results));
         rig.loaded(childResultsProvider(ChildResultsKey{std::nullopt, 5, u"First Term"_s}));

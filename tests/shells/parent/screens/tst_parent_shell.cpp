@@ -15,6 +15,7 @@
 #include "shells/parent/widgets/child_selector.h"
 #include "shells/parent/widgets/parent_drawer.h"
 #include "shells/shared/widgets/brand_drawer_header.h"
+#include "shells/shared/widgets/shell_switcher_tile.h"
 #include "tests/core/auth/screens/auth_screen_fixture.h"
 #include "tests/support/test_token.h"
 
