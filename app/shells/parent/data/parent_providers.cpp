@@ -49,16 +49,6 @@ QCoro::Task<TermSession> termSessionOf(QCoro::Task<Json> settings) {
     co_return TermSession::fromSettings(co_await settings);
 }
 
-std::shared_ptr<FeeController> makeFeeController(Ref& ref) {
-    Ref self = ref;
-    return std::make_shared<FeeController>(ref.watch(parentRepositoryProvider), [self]() mutable {
-        if (self.mounted()) {
-            self.invalidate(childFeeBalanceProvider);
-            self.invalidate(childFeeHistoryProvider);
-        }
-    });
-}
-
 }  // namespace
 
 size_t qHash(const ChildResultsKey& key, size_t seed) {
@@ -120,9 +110,7 @@ const FutureProvider<TermSession> parentTermSessionProvider([](Ref& ref) {
     return termSessionOf(loadFromParentRepository(ref, [](ParentRepository& r) { return r.schoolSettings(); }));
 });
 
-const ControllerProvider<FeeController> feeControllerProvider(&makeFeeController);
-
-const FutureProviderFamily<FeeBalance, qint64> childFeeBalanceProvider([](Ref& ref, qint64 id) {
+const FutureProviderFamily<parent::FeeBalance, qint64> childFeeBalanceProvider([](Ref& ref, qint64 id) {
     return loadFromParentRepository(ref, [id](ParentRepository& r) { return r.childFeeBalance(id); });
 });
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // The parent workspace's cells: the repository of the signed-in token, the children and the selected one, the
-// school's term, one kept loader per read operation (per child, or per child, term and session), the payment
-// controller, and the navigation request a notification leaves. Every loader fails with ParentApiException
+// school's term, one kept loader per read operation (per child, or per child, term and session), and the
+// navigation request a notification leaves. The payment controller's cell opens the browser, so it lives with
+// the screens (shells/parent/fee_controller_provider.h). Every loader fails with ParentApiException
 // carrying the failed result's message; any other failure of a loader reads "Something went wrong. Please try
 // again." (an error value keeps only its text, so the loader decides what the error views will say).
 
@@ -14,7 +15,7 @@
 #include "core/api/term_session.h"
 #include "core/auth/auth_session.h"
 #include "core/providers/provider_container.h"
-#include "shells/parent/data/fee_controller.h"
+#include "shells/parent/data/parent_api_exception.h"
 #include "shells/parent/data/parent_models.h"
 #include "shells/parent/data/parent_nav_request.h"
 #include "shells/parent/data/parent_repository.h"
@@ -58,10 +59,8 @@ extern const Provider<QList<Child>> childrenProvider;
 extern const Provider<std::optional<Child>> selectedChildProvider;
 // "current_term" ("First Term" when missing) and "current_session" ("" when missing) of the school settings.
 extern const FutureProvider<TermSession> parentTermSessionProvider;
-// The online payment flow; a completed payment reloads every child's balance and history.
-extern const ControllerProvider<FeeController> feeControllerProvider;
 
-extern const FutureProviderFamily<FeeBalance, qint64> childFeeBalanceProvider;
+extern const FutureProviderFamily<parent::FeeBalance, qint64> childFeeBalanceProvider;
 extern const FutureProviderFamily<QList<FeePayment>, qint64> childFeeHistoryProvider;
 extern const FutureProviderFamily<QList<ChildSubjectResult>, ChildResultsKey> childResultsProvider;
 extern const FutureProviderFamily<QList<ResultPdf>, qint64> childResultPdfsProvider;

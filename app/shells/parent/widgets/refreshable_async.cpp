@@ -5,6 +5,7 @@
 #include "core/ui/async_pager.h"
 #include "core/ui/error_pane.h"
 #include "shells/parent/data/parent_providers.h"
+#include "shells/parent/fee_controller_provider.h"
 #include "shells/parent/widgets/parent_ui.h"
 
 namespace zorvi {
@@ -69,7 +70,7 @@ void RefreshableAsync::resetAfterFailure() {
         return;
     }
     // A payment being started or confirmed keeps its repository and controller.
-    if (isBusyPhase(m_container.read(feeControllerProvider).phase)) {
+    if (m_container.read(feeControllerProvider).isBusy()) {
         return;
     }
     m_container.invalidate(parentRepositoryProvider);

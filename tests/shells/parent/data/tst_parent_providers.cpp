@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "shells/parent/data/parent_providers.h"
+#include "shells/parent/fee_controller_provider.h"
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/fake_backend.h"
 
@@ -108,7 +109,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         Rig rig;
         rig.backend.on("GET", u"/admin/fee/balance/5"_s, reply);
-        const AsyncValue<FeeBalance> balance = rig.settled(childFeeBalanceProvider(5));
+        const AsyncValue<parent::FeeBalance> balance = rig.settled(childFeeBalanceProvider(5));
         QVERIFY(balance.hasError());
         QCOMPARE(balance.error(), error);
         QCOMPARE(parentErrorText(balance.error()), error);
@@ -182,7 +183,7 @@ private Q_SLOTS:
         QVERIFY(fresh != controller);
         QVERIFY(controller->isDisposed());
         QCOMPARE(rig.container->read(feeControllerProvider).phase, PayFlowPhase::Idle);
-        const AsyncValue<FeeBalance> reloading = rig.container->read(childFeeBalanceProvider(5));
+        const AsyncValue<parent::FeeBalance> reloading = rig.container->read(childFeeBalanceProvider(5));
         QVERIFY(reloading.isLoading());
         QVERIFY(reloading.isReloading());
         QCOMPARE(rig.loaded(childFeeBalanceProvider(5)).balance, 70.0);

@@ -10,6 +10,7 @@
 #include "core/ui/button.h"
 #include "core/ui/error_pane.h"
 #include "shells/parent/data/parent_providers.h"
+#include "shells/parent/fee_controller_provider.h"
 #include "shells/parent/widgets/parent_ui.h"
 #include "shells/parent/widgets/refreshable_async.h"
 #include "tests/support/fake_backend.h"
@@ -219,7 +220,7 @@ private Q_SLOTS:
                  backend.baseUrl(), ApiClient::UnauthorizedHandler{}, ApiClient::TokenReader{})),
              authSessionProvider.overrideWithValue(AuthSession())});
         const auto controller = container.read(feeControllerProvider.controller());
-        controller->startPayment(5, 5000.0, u"School Fees"_s, std::nullopt, std::nullopt);
+        QCoro::Task<> starting = controller->startPayment(5, 5000.0, u"School Fees"_s);
         QCOMPARE(container.read(feeControllerProvider).phase, PayFlowPhase::Initiating);
 
         int retries = 0;
@@ -231,7 +232,9 @@ private Q_SLOTS:
         QCOMPARE(retries, 1);
         QCOMPARE(container.read(parentRepositoryProvider), repository);
         QCOMPARE(container.read(feeControllerProvider.controller()), controller);
+        QTRY_COMPARE(backend.requests("POST", u"/admin/fee/paystack/init"_s).size(), 1);
         backend.releaseHeld();
+        QCoro::waitFor(std::move(starting));
     }
 };
 
