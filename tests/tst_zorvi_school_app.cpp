@@ -433,9 +433,7 @@ private Q_SLOTS:
             QTRY_VERIFY(tile->isVisible());
             QTest::mouseClick(tile, Qt::LeftButton);
         };
-        const auto dialog = [&f] {
-            return qobject_cast<AlertDialog*>(ModalOverlay::openDialogs(f.app.get()).value(0));
-        };
+        const auto dialog = [&f] { return qobject_cast<AlertDialog*>(ModalOverlay::openDialogs(f.app.get()).value(0)); };
 
         logOut();
         QTRY_VERIFY(dialog());
@@ -655,6 +653,19 @@ private Q_SLOTS:
         QTRY_COMPARE(f.location(), u"/login"_s);
         QVERIFY(f.container->read(signedOutForInactivityProvider));
         QVERIFY(!f.storage->contains(TokenStore::kToken));
+    }
+
+    // A job without a page of its own shows its message over whatever page is up; without the view it is skipped.
+    void messagesWithoutAPageReachTheWindow() {
+        Fixture f;
+        const std::shared_ptr<AppMessenger> messenger = f.container->read(bulkDownloadMessengerKey);
+        QVERIFY(!messenger->show({.text = u"Too early"_s}));
+        f.start();
+        QTRY_VERIFY(SnackBarHost::of(f.app.get()));
+        QVERIFY(messenger->show({.text = u"Lesson plans ZIP is ready."_s}));
+        QCOMPARE(SnackBarHost::of(f.app.get())->currentText(), u"Lesson plans ZIP is ready."_s);
+        f.app.reset();
+        QVERIFY(!messenger->show({.text = u"Too late"_s}));
     }
 
     void resumingReadsTheNotificationCountAgain() {
