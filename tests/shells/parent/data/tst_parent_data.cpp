@@ -367,7 +367,8 @@ private Q_SLOTS:
             << QByteArray(R"({"reference": "R", "authorization_url": "https:\/\/p/x", "amount": 150})")
             << u"R|https://p/x|150"_s << u"pending|150|(none)|(none)"_s;
         QTest::newRow("checkout_url wins; empty amount_naira hides amount")
-            << QByteArray(R"({"checkout_url": "https:\/\/a", "authorization_url": "b", "amount_naira": "", "amount": 150})")
+            << QByteArray(
+                   R"({"checkout_url": "https:\/\/a", "authorization_url": "b", "amount_naira": "", "amount": 150})")
             << u"|https://a|0"_s << u"pending|150|(none)|(none)"_s;
         QTest::newRow("success in capitals")
             << QByteArray(R"({"status": "SUCCESS", "fee_id": "77"})") << u"||0"_s << u"completed|0|77|(none)"_s;
