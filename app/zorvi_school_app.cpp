@@ -63,6 +63,7 @@ ZorviSchoolApp::~ZorviSchoolApp() {
     if (m_watchedWindow) {
         m_watchedWindow->removeEventFilter(this);
     }
+    m_container.read(bulkDownloadMessengerKey)->detach();
     // Installed in the host's window, which outlives the view and the clock it runs on.
     delete m_snackBars.data();
 }
@@ -104,6 +105,13 @@ void ZorviSchoolApp::showEvent(QShowEvent* event) {
         if (!SnackBarHost::of(top)) {
             m_snackBars = SnackBarHost::install(top, *m_container.read(clockProvider));
         }
+        // Jobs without a page of their own show their messages there too.
+        m_container.read(bulkDownloadMessengerKey)
+            ->attach([host = QPointer<SnackBarHost>(SnackBarHost::of(top))](const SnackBarMessage& message) {
+                if (host) {
+                    host->showMessage(message);
+                }
+            });
     }
 }
 

@@ -35,6 +35,7 @@
 #include "core/ui/button.h"
 #include "core/ui/card.h"
 #include "core/ui/drop_down.h"
+#include "core/ui/empty_state.h"
 #include "core/ui/modal_overlay.h"
 #include "core/ui/page_scaffold.h"
 #include "core/ui/password_field.h"
@@ -43,7 +44,9 @@
 #include "core/ui/text_field.h"
 #include "session_effect.h"
 #include "shells/parent/data/parent_nav_request.h"
+#include "shells/parent/data/parent_providers.h"
 #include "shells/parent/data/selected_child_id_provider.h"
+#include "shells/parent/screens/parent_shell_scaffold.h"
 #include "shells/shared/utils/logout_flow.h"
 #include "shells/staff/screens/report_card/report_card_home_screen.h"
 #include "shells/staff/screens/report_card/report_card_teacher_screen.h"
@@ -93,7 +96,7 @@ void typeInto(TextField* field, const QString& text) {
     QTest::keyClicks(field->lineEdit(), text);
 }
 
-QByteArray signedInAs(const QString& shell, bool mustChange) {
+QByteArray signedInAs(const QString& shell, bool mustChange, Json children = Json::array()) {
     Json body = {{"success", true},
                  {"token", tokenForUser(7).toStdString()},
                  {"shell", shell.toStdString()},
@@ -101,7 +104,8 @@ QByteArray signedInAs(const QString& shell, bool mustChange) {
                  {"display_name", "Ada Obi"},
                  {"accessible_shells", {shell.toStdString()}},
                  {"permissions", Json::array()},
-                 {"must_change_password", mustChange}};
+                 {"must_change_password", mustChange},
+                 {"children", std::move(children)}};
     return QByteArray::fromStdString(body.dump());
 }
 
@@ -416,14 +420,20 @@ private Q_SLOTS:
             f.container->read(studentModeProvider.controller())->set(true);
         }
         QTRY_COMPARE(f.location(), home);
+        // A stand-in's button, or the workspace drawer's entry.
         const auto logOut = [&f] {
-            auto* button = f.app->routerView()->currentPage()->findChild<QAbstractButton*>(u"logOutButton"_s);
-            QVERIFY(button);
-            QTest::mouseClick(button, Qt::LeftButton);
+            QWidget* page = f.app->routerView()->currentPage();
+            if (auto* button = page->findChild<QAbstractButton*>(u"logOutButton"_s)) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+            page->findChild<PageScaffold*>()->openDrawer();
+            auto* tile = f.app->findChild<QWidget*>(u"logOutTile"_s);
+            QVERIFY(tile);
+            QTRY_VERIFY(tile->isVisible());
+            QTest::mouseClick(tile, Qt::LeftButton);
         };
-        const auto dialog = [&f] {
-            return qobject_cast<AlertDialog*>(ModalOverlay::openDialogs(f.app.get()).value(0));
-        };
+        const auto dialog = [&f] { return qobject_cast<AlertDialog*>(ModalOverlay::openDialogs(f.app.get()).value(0)); };
 
         logOut();
         QTRY_VERIFY(dialog());
@@ -452,7 +462,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("from");
         QTest::newRow("staff, app bar") << u"staff"_s << u"logOutButton"_s;
         QTest::newRow("staff, drawer") << u"staff"_s << u"logOutTile"_s;
-        QTest::newRow("parent") << u"parent"_s << u"logOutButton"_s;
+        QTest::newRow("parent") << u"parent"_s << u"logOutTile"_s;
         QTest::newRow("proprietor") << u"proprietor"_s << u"logOutButton"_s;
         QTest::newRow("student") << u"student"_s << u"logOutButton"_s;
     }
@@ -474,16 +484,16 @@ private Q_SLOTS:
         }
         QWidget* page = f.app->routerView()->currentPage();
         if (from == u"logOutTile"_s) {
-            auto* staff = qobject_cast<StaffShellScaffold*>(page);
-            QVERIFY(staff);
-            staff->scaffold()->openDrawer();
+            page->findChild<PageScaffold*>()->openDrawer();
         }
         auto* logOut = f.app->findChild<QWidget*>(from);
         QTRY_VERIFY(logOut && logOut->isVisible());
         logOut->setFocus(Qt::TabFocusReason);
         QTest::keyClick(logOut, Qt::Key_Return);
         // The staff app bar signs out at once when nothing waits to be sent; the others ask first.
-        const auto dialog = [&f] { return qobject_cast<AlertDialog*>(ModalOverlay::openDialogs(f.app.get()).value(0)); };
+        const auto dialog = [&f] {
+            return qobject_cast<AlertDialog*>(ModalOverlay::openDialogs(f.app.get()).value(0));
+        };
         QTRY_VERIFY(dialog() || f.location() == u"/login"_s);
         if (AlertDialog* asked = dialog()) {
             asked->action(u"Log out"_s)->setFocus(Qt::TabFocusReason);
@@ -645,6 +655,19 @@ private Q_SLOTS:
         QVERIFY(!f.storage->contains(TokenStore::kToken));
     }
 
+    // A job without a page of its own shows its message over whatever page is up; without the view it is skipped.
+    void messagesWithoutAPageReachTheWindow() {
+        Fixture f;
+        const std::shared_ptr<AppMessenger> messenger = f.container->read(bulkDownloadMessengerKey);
+        QVERIFY(!messenger->show({.text = u"Too early"_s}));
+        f.start();
+        QTRY_VERIFY(SnackBarHost::of(f.app.get()));
+        QVERIFY(messenger->show({.text = u"Lesson plans ZIP is ready."_s}));
+        QCOMPARE(SnackBarHost::of(f.app.get())->currentText(), u"Lesson plans ZIP is ready."_s);
+        f.app.reset();
+        QVERIFY(!messenger->show({.text = u"Too late"_s}));
+    }
+
     void resumingReadsTheNotificationCountAgain() {
         Fixture f;
         f.backend.on("GET", u"/admin/push/notifications/unread-count"_s,
@@ -667,15 +690,17 @@ private Q_SLOTS:
         QCOMPARE(reads(), 2);
     }
 
+    // The parent's notification opens the fees of the second child in the workspace, on the first child until then.
     void aSignedInPersonOpensANotificationFromTheBell_data() {
         QTest::addColumn<QString>("shell");
         QTest::newRow("staff: an appraisal report") << u"staff"_s;
-        QTest::newRow("parent: a deep link to a child's fees") << u"parent"_s;
+        QTest::newRow("parent: a deep link to the second child's fees") << u"parent"_s;
     }
     void aSignedInPersonOpensANotificationFromTheBell() {
         QFETCH(QString, shell);
         Fixture f;
-        f.backend.on("POST", u"/app-login"_s, FakeReply::json(signedInAs(shell, false)));
+        const Json children = Json::array({child(12), Json{{"id", 15}, {"name", "Ada Eze"}, {"class_name", "JSS 2"}}});
+        f.backend.on("POST", u"/app-login"_s, FakeReply::json(signedInAs(shell, false, children)));
         f.backend.on("GET", u"/admin/push/notifications/unread-count"_s,
                      FakeReply::json(R"({"success": true, "count": 1})"));
         const Json notification = shell == u"staff"_s ? Json{{"id", 21},
@@ -687,7 +712,7 @@ private Q_SLOTS:
                                                              {"title", "Fee reminder"},
                                                              {"category", "fee"},
                                                              {"is_read", false},
-                                                             {"route", "/parent/home?tab=fees&child=12"}};
+                                                             {"route", "/parent/home?tab=fees&child=15"}};
         f.backend.on("GET", u"/admin/push/notifications"_s,
                      FakeReply::json(QByteArray::fromStdString(
                          Json{{"success", true}, {"data", Json::array({notification})}}.dump())));
@@ -718,9 +743,17 @@ private Q_SLOTS:
             QTRY_COMPARE(f.opener->opened.size(), 1);
             QVERIFY(f.opener->opened[0].endsWith(u"/first_term.pdf"_s));
         } else {
+            QCOMPARE(f.selectedChild(), std::optional<qint64>(12));
             QTest::mouseClick(sheet->actionButton(), Qt::LeftButton);
             QTRY_COMPARE(f.location(), u"/parent/home"_s);
-            QCOMPARE(f.container->read(parentNavRequestProvider), std::optional(ParentNavRequest{12, u"fees"_s}));
+            auto* workspace = qobject_cast<ParentShellScaffold*>(f.app->routerView()->currentPage());
+            QVERIFY(workspace);
+            QTRY_COMPARE(workspace->currentKey(), u"fees"_s);
+            QCOMPARE(workspace->scaffold()->title(), u"Fees"_s);
+            QCOMPARE(qobject_cast<EmptyState*>(workspace->body())->title(), u"Fees"_s);
+            QCOMPARE(f.selectedChild(), std::optional<qint64>(15));
+            QCOMPARE(f.container->read(selectedChildProvider)->name, u"Ada Eze"_s);
+            QTRY_VERIFY(!f.container->read(parentNavRequestProvider));
         }
     }
 

@@ -34,6 +34,7 @@
 #include "core/auth/token_store.h"
 #include "core/notifications/notification_repository.h"
 #include "fuzz_driver.h"
+#include "shells/parent/data/parent_repository.h"
 #include "shells/staff/data/academic/academic_api.h"
 #include "shells/staff/data/messaging/announcement_repository.h"
 #include "shells/staff/data/report_card/report_card_rules.h"
@@ -105,6 +106,7 @@ struct Backend {
     SubjectRepository subjects{api};
     AnnouncementRepository announcements{api};
     AcademicApi academic{api};
+    ParentRepository parent{api};
     QTemporaryDir folder;
     LocalFile upload = uploadFile(folder);
 
@@ -236,8 +238,24 @@ void notificationMedia(const Json& reply) {
     (void)NotificationRepository::parseMedia(reply);
 }
 
+void parentChild(const Json& child) {
+    (void)Child::fromJson(child).initials();
+}
+
+// Its one documented failure is a non-number id, which the list reader skips.
+void classTeacher(const Json& teacher) {
+    try {
+        (void)ClassTeacher::fromJson(teacher);
+    } catch (const ParentParseError&) {
+    }
+}
+
 #define RECORD(T, allowed) \
     { #T, Allowed::allowed, &record < T> }
+#define PARENT_OP(name, call)                                                                                  \
+    {                                                                                                          \
+        "ParentRepository." name, Allowed::Nothing, nullptr, [](Backend* b) { return settle(b->parent.call); } \
+    }
 #define STAFF_OP(name, call)                                                                                    \
     {                                                                                                           \
         "StaffRepository." name, Allowed::StaffParse, nullptr, [](Backend* b) { return settle(b->staff.call); } \
@@ -330,6 +348,20 @@ const Reader kReaders[] = {
     {"NotificationMedia", Allowed::NotificationParse, &notificationMedia},
     {"SessionBody", Allowed::Nothing, &sessionBody},
     {"SessionChild", Allowed::Nothing, &sessionChild},
+    // Records of the parent workspace: only the class teacher's can fail.
+    {"Child", Allowed::Nothing, &parentChild},
+    {"ParentFeeBalance", Allowed::Nothing, &record<parent::FeeBalance>},
+    RECORD(FeePayment, Nothing),
+    RECORD(PaystackInitResult, Nothing),
+    RECORD(PaystackStatus, Nothing),
+    RECORD(ChildSubjectResult, Nothing),
+    RECORD(ResultPdf, Nothing),
+    RECORD(ChildAttendanceRecord, Nothing),
+    RECORD(ChildAttendanceAnalytics, Nothing),
+    RECORD(Announcement, Nothing),
+    {"ClassTeacher", Allowed::Nothing, &classTeacher},
+    RECORD(ChildCommunicationEntry, Nothing),
+    RECORD(ChildQrCode, Nothing),
 
     // Operations of the staff workspace whose result is read from the reply.
     STAFF_OP("fetchSettings", fetchSettings()),
@@ -443,10 +475,27 @@ const Reader kReaders[] = {
      [](Backend* b) { return settle(b->auth->switchShell(u"parent"_s)); }},
     {"AuthRepository.fetchMyPermissions", Allowed::Nothing, nullptr,
      [](Backend* b) { return settle(b->auth->fetchMyPermissions()); }},
+    // The parent workspace: its operations never throw.
+    PARENT_OP("childFeeBalance", childFeeBalance(7)),
+    PARENT_OP("childFeeHistory", childFeeHistory(7)),
+    PARENT_OP("initiatePayment", initiatePayment(7, 5000, u"School Fees"_s, u"First Term"_s, u"2025/2026"_s)),
+    PARENT_OP("paymentStatus", paymentStatus(u"ZA-1"_s)),
+    PARENT_OP("schoolSettings", schoolSettings()),
+    PARENT_OP("childResults", childResults(7, u"First Term"_s, u"2025/2026"_s)),
+    PARENT_OP("childResultPdfs", childResultPdfs(7)),
+    PARENT_OP("childAttendance", childAttendance(7, u"First Term"_s, u"2025/2026"_s)),
+    PARENT_OP("childAttendanceAnalytics", childAttendanceAnalytics(7)),
+    PARENT_OP("allAnnouncements", allAnnouncements()),
+    PARENT_OP("latestAnnouncements", latestAnnouncements()),
+    PARENT_OP("allClassTeachers", allClassTeachers()),
+    PARENT_OP("childCommunications", childCommunications(7)),
+    PARENT_OP("publicDocuments", publicDocuments()),
+    PARENT_OP("childQrCode", childQrCode(7)),
 };
 
 #undef RECORD
 #undef STAFF_OP
+#undef PARENT_OP
 
 constexpr int kReaderCount = static_cast<int>(std::size(kReaders));
 // The operations follow the readers called directly in kReaders. An exchange with the fake backend costs a
@@ -460,7 +509,8 @@ int readerOf(unsigned selector) {
     if (selector % kOperationShare == 0) {
         return kDirectCount + static_cast<int>(selector / kOperationShare % (kReaderCount - kDirectCount));
     }
-    return static_cast<int>(selector % static_cast<unsigned>(kDirectCount));
+    // The rank among the selectors left to direct readers: every one is reached, whatever their number.
+    return static_cast<int>((selector - selector / kOperationShare - 1) % static_cast<unsigned>(kDirectCount));
 }
 
 unsigned selectorOf(int reader) {

@@ -4,7 +4,7 @@
     bench/api_client/make_fuzz_corpus.py BUILD/tools/demo_server/zorvi_demo_server
 
 Starts the demo backend on a free port with a throw-away data folder, signs in as the demo staff member, the
-teacher and a student, sends the requests the app sends, and keeps each reply whole for the operation that
+teacher, a student and the parent, sends the requests the app sends, and keeps each reply whole for the operation that
 reads it and the objects inside it for the records' readers. Files named otherwise (regression cases, seeds for
 replies the demo does not serve) are left alone."""
 
@@ -314,6 +314,43 @@ def student(demo):
         save("MissedQuestion", at(x, "analysis", "missed") or at(x, "missed"))
 
 
+def parent(demo):
+    reply = demo.sign_in("08030000003", "parent123")
+    save("Child", at(reply, "children"))
+    term, session = "Second Term", "2025/2026"
+    save("ParentRepository.schoolSettings", demo.get("/results/admin/settings/all"))
+    for child in (12, 15):
+        save("ParentRepository.childFeeBalance", r := demo.get(f"/admin/fee/balance/{child}"))
+        save("ParentFeeBalance", r)
+        save("ParentRepository.childFeeHistory", r := demo.get(f"/admin/fee/student/{child}", current_term_only="true"))
+        save("FeePayment", at(r, "data"))
+        save("ParentRepository.initiatePayment", r := demo.post("/admin/fee/paystack/init", {
+            "student_id": child, "amount": 1500.0, "payment_purpose": "School Fees", "term": term, "session": session}))
+        save("PaystackInitResult", r)
+        if reference := at(r, "reference"):
+            save("ParentRepository.paymentStatus", r := demo.get(f"/admin/fee/paystack/status/{reference}"))
+            save("PaystackStatus", at(r, "data"))
+        save("ParentRepository.childResults", r := demo.get(f"/results/student/{child}", term=term, session=session))
+        save("ChildSubjectResult", at(r, "results"))
+        save("ParentRepository.childResultPdfs", r := demo.get(f"/results/student/{child}/pdfs"))
+        save("ResultPdf", at(r, "data"))
+        save("ParentRepository.childAttendance", r := demo.get(f"/attendance/student/{child}", term=term,
+                                                              session=session))
+        save("ChildAttendanceRecord", at(r, "records"))
+        save("ParentRepository.childAttendanceAnalytics", r := demo.get(f"/attendance/analytics/{child}"))
+        save("ChildAttendanceAnalytics", at(r, "analytics"))
+        save("ParentRepository.childCommunications", r := demo.get(f"/admin/communication/{child}"))
+        save("ChildCommunicationEntry", at(r, "communications"))
+        save("ParentRepository.childQrCode", r := demo.get(f"/attendance/qr/my/{child}"))
+        save("ChildQrCode", r)
+    save("ParentRepository.allAnnouncements", r := demo.get("/admin/communication/announcement/all"))
+    save("Announcement", at(r, "data"))
+    save("ParentRepository.latestAnnouncements", demo.get("/admin/communication/announcement/latest", limit="5"))
+    save("ParentRepository.allClassTeachers", r := demo.get("/admin/class-teachers/"))
+    save("ClassTeacher", at(r, "class_teachers"))
+    save("ParentRepository.publicDocuments", demo.get("/admin/settings/documents/parent-students"))
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -326,6 +363,7 @@ def main():
         demo.sign_in("08030000001", "admin123")
         staff(demo)
         student(demo)
+        parent(demo)
     finally:
         demo.close()
     print(f"{sum(len(v) for v in written.values())} replies for {len(written)} readers in {CORPUS}")

@@ -82,13 +82,17 @@ void deliverBroadcast(DemoSchool& school, int broadcastId, const std::string& ta
     }
 }
 
-void serveShelf(httplib::Server& server, DemoSchool& school, const std::string& folder, Json StaffSchool::*shelf) {
+void serveShelf(httplib::Server& server, DemoSchool& school, const std::string& folder, Json StaffSchool::*shelf,
+                bool forParents) {
     const std::string base = "/admin/settings/documents/" + folder;
-    server.Get(base, staffOnly(school, [shelf](StaffSchool& staff, Account&, auto&, httplib::Response& res) {
+    const auto guarded = [&school, forParents](StaffHandler handler) {
+        return forParents ? staffOrParent(school, std::move(handler)) : staffOnly(school, std::move(handler));
+    };
+    server.Get(base, guarded([shelf](StaffSchool& staff, Account&, auto&, httplib::Response& res) {
                    reply(res, 200, Json{{"success", true}, {"data", staff.*shelf}});
                }));
-    server.Get(base + "/view/(.+)", staffOnly(school, [shelf](StaffSchool& staff, Account&, const httplib::Request& req,
-                                                              httplib::Response& res) {
+    server.Get(base + "/view/(.+)",
+               guarded([shelf](StaffSchool& staff, Account&, const httplib::Request& req, httplib::Response& res) {
                    const std::string name = req.matches[1].str();  // the path arrives decoded
                    for (const Json& document : staff.*shelf) {
                        if (document["name"] == name) {
@@ -104,7 +108,7 @@ void serveShelf(httplib::Server& server, DemoSchool& school, const std::string& 
 // client_request_id publishes once.
 void registerAnnouncementRoutes(httplib::Server& server, DemoSchool& school) {
     const std::string base = "/admin/communication/announcement";
-    server.Get(base + "/all", staffOnly(school, [](StaffSchool& staff, Account&, auto&, httplib::Response& res) {
+    server.Get(base + "/all", staffOrParent(school, [](StaffSchool& staff, Account&, auto&, httplib::Response& res) {
                    reply(res, 200, Json{{"success", true}, {"data", staff.announcements}});
                }));
     server.Post(base + "/create", staffOnly(school, [](StaffSchool& staff, Account& caller, const httplib::Request& req,
@@ -189,8 +193,8 @@ void registerBroadcastRoutes(httplib::Server& server, DemoSchool& school) {
                        {"message", "Broadcast sent to " + std::to_string(recipients) + " recipients."}});
         }));
     registerAnnouncementRoutes(server, school);
-    serveShelf(server, school, "parent-students", &StaffSchool::publicDocuments);
-    serveShelf(server, school, "staff", &StaffSchool::staffDocuments);
+    serveShelf(server, school, "parent-students", &StaffSchool::publicDocuments, true);
+    serveShelf(server, school, "staff", &StaffSchool::staffDocuments, false);
 }
 
 }  // namespace zorvi::demo

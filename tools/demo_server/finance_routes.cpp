@@ -93,7 +93,12 @@ void seed(FinanceBook& book, const StaffSchool& staff) {
                                       kPaymentMethods[i % 2], "School fees"));
         // This term: a mix of paid, part-paid and not yet paid.
         const double carried = total - firstPaid;
-        if (i % 3 == 0) {
+        if (s.parentId == 1) {
+            // The demo parent's children: one still owes part of this term, the other paid more than the bill.
+            const double paid = s.id == 12 ? 50000 : total + carried + 2500;
+            book.fees.push_back(feeRecord(book, s, "Second Term", session, total + carried, total + carried, paid,
+                                          "2026-01-16", "11:05:00", "Bank Transfer", "School fees"));
+        } else if (i % 3 == 0) {
             book.fees.push_back(feeRecord(book, s, "Second Term", session, total + carried, total + carried,
                                           total + carried, "2026-01-14", "10:30:00", "Bank Transfer", "School fees"));
         } else if (i % 3 == 1) {
@@ -128,6 +133,168 @@ FinanceBook& financeBook(const StaffSchool& staff) {
     return book;
 }
 
+// A payment a parent started online. The demo plays the gateway: its checkout address is a page of this server
+// where a person completes or declines the payment; until then the status stays pending.
+struct OnlinePayment {
+    std::string reference;
+    int parentUserId = 0;
+    int studentId = 0;
+    double amount = 0;
+    std::string purpose;
+    std::string term;
+    std::string session;
+    std::string status = "pending";  // then "completed" or "failed"
+    Json feeId = nullptr;  // the fee record of a completed payment
+    Json failedReason = nullptr;
+};
+
+std::map<std::string, OnlinePayment>& onlinePayments() {
+    static std::map<std::string, OnlinePayment> payments;
+    return payments;
+}
+
+std::string htmlEscaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string checkoutPage(const OnlinePayment& payment, const Student* s) {
+    std::string html =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Demo checkout</title>"
+        "<style>body{font-family:sans-serif;max-width:28em;margin:3em auto;color:#202124}"
+        "button{font-size:1em;padding:.6em 1.2em;margin-right:.8em}</style></head><body>"
+        "<h1>Demo checkout</h1><p>This page stands in for the payment gateway.</p><p>";
+    html += htmlEscaped(payment.purpose) + " for " + htmlEscaped(s ? s->name : "a student") + "<br><b>" +
+            naira(payment.amount) + "</b><br>Reference " + htmlEscaped(payment.reference) + "</p>";
+    if (payment.status == "pending") {
+        const std::string action = "/demo/paystack/checkout/" + payment.reference + "/";
+        html += "<form method=\"post\" action=\"" + action + "complete\" style=\"display:inline\"><button>Pay " +
+                naira(payment.amount) + "</button></form><form method=\"post\" action=\"" + action +
+                "decline\" style=\"display:inline\"><button>Decline</button></form>";
+    } else {
+        html += "<p><b>" + std::string(payment.status == "completed" ? "Payment completed." : "Payment declined.") +
+                "</b> You can return to the app.</p>";
+    }
+    return html + "</body></html>";
+}
+
+void registerOnlinePaymentRoutes(httplib::Server& server, DemoSchool& school) {
+    server.Post("/admin/fee/paystack/init", [&school](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(school.mutex);
+        const auto session = school.sessionOf(req);
+        if (!session || session->second != "parent") {
+            reply(res, session ? 403 : 401, Json{{"success", false}, {"detail", "Online payment is for parents."}});
+            return;
+        }
+        StaffSchool& staff = staffSchool();
+        const Json body = jsonBody(req);
+        const int studentId = jsonInt(body.value("student_id", Json()));
+        const double amount = jsonReal(body.value("amount", Json()));
+        if (!isChildOf(*session->first, studentId) || !findStudent(staff, studentId)) {
+            reply(res, 403, Json{{"success", false}, {"detail", "This is not one of your children."}});
+            return;
+        }
+        if (!(amount >= 100)) {
+            fail(res, 400, "The minimum payment is " + naira(100) + ".");
+            return;
+        }
+        static int nextReference = 1001;
+        OnlinePayment payment{"ZA-" + std::to_string(studentId) + "-" + std::to_string(nextReference++),
+                              session->first->userId(),
+                              studentId,
+                              amount,
+                              body.value("payment_purpose", "School Fees"),
+                              body.value("term", staff.settings.value("current_term", "")),
+                              body.value("session", staff.settings.value("current_session", ""))};
+        const std::string checkout =
+            "http://127.0.0.1:" + std::to_string(req.local_port) + "/demo/paystack/checkout/" + payment.reference;
+        reply(res, 200,
+              Json{{"success", true},
+                   {"reference", payment.reference},
+                   {"authorization_url", checkout},
+                   {"amount_naira", amount}});
+        onlinePayments()[payment.reference] = std::move(payment);
+    });
+
+    server.Get(R"(/admin/fee/paystack/status/([^/]+))", [&school](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(school.mutex);
+        const auto session = school.sessionOf(req);
+        const auto found = onlinePayments().find(req.matches[1].str());
+        if (!session || found == onlinePayments().end() || found->second.parentUserId != session->first->userId()) {
+            reply(res, session ? 404 : 401, Json{{"success", false}, {"detail", "Payment not found."}});
+            return;
+        }
+        const OnlinePayment& payment = found->second;
+        reply(res, 200,
+              Json{{"success", true},
+                   {"data",
+                    {{"reference", payment.reference},
+                     {"status", payment.status},
+                     {"amount", payment.amount},
+                     {"fee_id", payment.feeId},
+                     {"failed_reason", payment.failedReason}}}});
+    });
+
+    // The gateway's page, opened in the browser (no session).
+    server.Get(R"(/demo/paystack/checkout/([^/]+))", [&school](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(school.mutex);
+        const auto found = onlinePayments().find(req.matches[1].str());
+        if (found == onlinePayments().end()) {
+            res.status = 404;
+            res.set_content("<!DOCTYPE html><p>No such payment.</p>", "text/html; charset=utf-8");
+            return;
+        }
+        res.set_content(checkoutPage(found->second, findStudent(staffSchool(), found->second.studentId)),
+                        "text/html; charset=utf-8");
+    });
+    server.Post(R"(/demo/paystack/checkout/([^/]+)/(complete|decline))", [&school](const httplib::Request& req,
+                                                                                   httplib::Response& res) {
+        std::lock_guard lock(school.mutex);
+        const std::string reference = req.matches[1].str();
+        const auto found = onlinePayments().find(reference);
+        if (found == onlinePayments().end()) {
+            res.status = 404;
+            return;
+        }
+        OnlinePayment& payment = found->second;
+        StaffSchool& staff = staffSchool();
+        const Student* s = findStudent(staff, payment.studentId);
+        if (payment.status == "pending" && req.matches[2].str() == "complete" && s) {
+            FinanceBook& book = financeBook(staff);
+            const Json* latest = latestRecord(book, s->id, payment.term, payment.session);
+            const double total = latest ? (*latest)["term_total"].get<double>() : termFee(s->className);
+            const double owed = latest ? (*latest)["new_balance"].get<double>() : total;
+            book.fees.push_back(feeRecord(book, *s, payment.term, payment.session, total, owed, payment.amount,
+                                          localDate(), localClock(), "Online (Paystack)", payment.purpose));
+            book.fees.back()["receipt_number"] = payment.reference;
+            payment.status = "completed";
+            payment.feeId = book.fees.back()["id"];
+        } else if (payment.status == "pending") {
+            payment.status = "failed";
+            payment.failedReason = "The payment was declined on the checkout page.";
+        }
+        res.set_redirect("/demo/paystack/checkout/" + reference, 303);
+    });
+}
+
 bool matchesParam(const httplib::Request& req, const char* param, const Json& value) {
     return !req.has_param(param) || req.get_param_value(param).empty() || value == req.get_param_value(param);
 }
@@ -147,7 +314,7 @@ void registerFeeRoutes(httplib::Server& server, DemoSchool& school) {
         }));
 
     server.Get(R"(/admin/fee/student/(\d+))",
-               staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+               staffOrParent(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
                    const int studentId = toInt(req.matches[1].str());
                    const bool currentOnly = req.get_param_value("current_term_only") == "true";
                    Json data = Json::array();
@@ -164,7 +331,7 @@ void registerFeeRoutes(httplib::Server& server, DemoSchool& school) {
                }));
 
     server.Get(R"(/admin/fee/balance/(\d+))",
-               staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+               staffOrParent(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
                    const int studentId = toInt(req.matches[1].str());
                    const std::string term =
                        req.has_param("term") ? req.get_param_value("term") : staff.settings.value("current_term", "");
@@ -541,6 +708,7 @@ void registerReportRoutes(httplib::Server& server, DemoSchool& school) {
 
 void registerFinanceRoutes(httplib::Server& server, DemoSchool& school) {
     registerFeeRoutes(server, school);
+    registerOnlinePaymentRoutes(server, school);
     registerBook(server, school, "income", &FinanceBook::incomes, kIncomeCategories, "receipt_number");
     registerBook(server, school, "expense", &FinanceBook::expenses, kExpenseCategories, "invoice_number");
     registerReportRoutes(server, school);

@@ -85,6 +85,9 @@ Json seededFor(const Account& account, const std::string& shell) {
         list.push_back(notification(base + 1, "Fee reminder",
                                     "Second term fees for " + firstName + " are due on Friday.", "fee",
                                     "/parent/home?tab=fees&child=" + firstId, 12, false));
+        list.push_back(notification(base + 9, "Fee balance",
+                                    secondName + "'s second term fee balance is ready to view.", "fee",
+                                    "/parent/home?tab=fees&child=" + secondId, 40, false));
         list.push_back(notification(base + 2, "Absence notice", firstName + " was marked absent today.", "attendance",
                                     "/parent/home?tab=attendance&child=" + firstId, 95, false));
         list.push_back(sportsBroadcast(base + 3, 180, false));

@@ -86,6 +86,10 @@ std::vector<int> idsOf(const Json& body) {
 
 }  // namespace
 
+std::string qrPngBytes() {
+    return std::string(reinterpret_cast<const char*>(kQrPng), sizeof kQrPng);
+}
+
 void registerQrRoutes(httplib::Server& server, DemoSchool& school) {
     server.Get("/admin/qr/status",
                staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, httplib::Response& res) {

@@ -322,7 +322,7 @@ void registerScoreRoutes(httplib::Server& server, DemoSchool& school) {
                 }));
 
     server.Get(R"(/results/student/(\d+))",
-               staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+               staffOrParent(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
                    ResultsBook& book = resultsBook(staff);
                    const Student* s = findStudent(staff, toInt(req.matches[1].str()));
                    if (!s) {

@@ -21,7 +21,7 @@ std::string trimmed(const std::string& text) {
 }
 
 void registerReferenceRoutes(httplib::Server& server, DemoSchool& school) {
-    server.Get("/results/admin/settings/all", staffOnly(school, [](StaffSchool& staff, Account&, auto&, auto& res) {
+    server.Get("/results/admin/settings/all", staffOrParent(school, [](StaffSchool& staff, Account&, auto&, auto& res) {
                    reply(res, 200, Json{{"success", true}, {"settings", staff.settings}});
                }));
     server.Get("/attendance/classes", staffOnly(school, [](StaffSchool& staff, Account&, auto&, auto& res) {
@@ -214,7 +214,7 @@ void registerAttendanceRoutes(httplib::Server& server, DemoSchool& school) {
 
 void registerCommunicationRoutes(httplib::Server& server, DemoSchool& school) {
     server.Get(R"(/admin/communication/(\d+))",
-               staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+               staffOrParent(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
                    const int studentId = toInt(req.matches[1].str());
                    Json notes = Json::array();
                    for (const Json& note : staff.communications) {
@@ -267,6 +267,7 @@ void registerStaffRoutes(httplib::Server& server, DemoSchool& school) {
     registerFinanceRoutes(server, school);
     registerAdminRoutes(server, school);
     registerAcademicRoutes(server, school);
+    registerParentRoutes(server, school);
 }
 
 }  // namespace zorvi::demo

@@ -129,9 +129,10 @@ void seed(StaffSchool& staff) {
             {"id", staff.nextAnnouncementId++}, {"title", title}, {"message", message}, {"created_at", createdAt}});
     }
 
-    // Codes for everyone but SS1 and one Primary 5 student; two deliveries failed.
+    // Codes for everyone but SS1, one Primary 5 student and the demo parent's first child (whose gate code the
+    // parent sees only once the school makes it); two deliveries failed.
     for (const Student& s : staff.students) {
-        if (s.className == "SS1" || s.id == 21) {
+        if (s.className == "SS1" || s.id == 21 || s.id == 12) {
             continue;
         }
         const bool failed = s.parentId == 0 || s.id == 22;
@@ -186,6 +187,14 @@ const Student* studentOfBody(const StaffSchool& staff, const Json& body, httplib
     return s;
 }
 
+const Student* studentOfPath(const StaffSchool& staff, const httplib::Request& req, httplib::Response& res) {
+    const Student* s = findStudent(staff, toInt(req.matches[1].str()));
+    if (!s) {
+        reply(res, 404, Json{{"success", false}, {"message", "Student not found."}});
+    }
+    return s;
+}
+
 Json failedDeliveryRow(StaffSchool& staff, const Student& s, const std::string& reason, const std::string& failedAt,
                        int retryCount) {
     const bool hasParent = s.parentId != 0;
@@ -220,6 +229,32 @@ httplib::Server::Handler staffOnly(DemoSchool& school, StaffHandler handler) {
     return [&school, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(school.mutex);
         if (Account* caller = staffCaller(school, req, res)) {
+            handler(staffSchool(), *caller, req, res);
+        }
+    };
+}
+
+bool isChildOf(const Account& parent, int studentId) {
+    const Json children = parent.data.value("children", Json::array());
+    return std::any_of(children.begin(), children.end(),
+                       [studentId](const Json& child) { return child.value("id", 0) == studentId; });
+}
+
+httplib::Server::Handler staffOrParent(DemoSchool& school, StaffHandler handler, StaffHandler parentHandler) {
+    return [&school, handler = std::move(handler), parentHandler = std::move(parentHandler)](
+               const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(school.mutex);
+        const auto session = school.sessionOf(req);
+        if (session && session->second == "parent") {
+            const std::string first = req.matches.size() > 1 ? req.matches[1].str() : std::string();
+            const bool namesStudent =
+                !first.empty() && std::all_of(first.begin(), first.end(), [](char c) { return c >= '0' && c <= '9'; });
+            if (namesStudent && !isChildOf(*session->first, toInt(first))) {
+                reply(res, 403, Json{{"success", false}, {"detail", "This is not one of your children."}});
+                return;
+            }
+            (parentHandler ? parentHandler : handler)(staffSchool(), *session->first, req, res);
+        } else if (Account* caller = staffCaller(school, req, res)) {
             handler(staffSchool(), *caller, req, res);
         }
     };

@@ -54,6 +54,8 @@ const Student* findStudent(const StaffSchool& staff, int id);
 Json studentJson(const Student& student);
 // The student named by the body's "student_id"; otherwise replies 404 and gives nothing.
 const Student* studentOfBody(const StaffSchool& staff, const Json& body, httplib::Response& res);
+// The student named by the path's first number; otherwise replies 404 and gives nothing.
+const Student* studentOfPath(const StaffSchool& staff, const httplib::Request& req, httplib::Response& res);
 // A new, unresolved row of the failed-delivery queue.
 Json failedDeliveryRow(StaffSchool& staff, const Student& student, const std::string& reason,
                        const std::string& failedAt, int retryCount);
@@ -71,6 +73,14 @@ using StaffHandler = std::function<void(StaffSchool&, Account& caller, const htt
 
 // Runs the handler for a staff session, under the school's lock.
 httplib::Server::Handler staffOnly(DemoSchool& school, StaffHandler handler);
+// The same, and for a parent session too: the parent handler (the staff one when none is given) runs only when
+// the path's first part, when it is a number, is the id of one of the parent's children; otherwise 403.
+httplib::Server::Handler staffOrParent(DemoSchool& school, StaffHandler handler, StaffHandler parentHandler = {});
+// Whether the account lists the student among its children.
+bool isChildOf(const Account& parent, int studentId);
+// The PNG of a gate QR code.
+std::string qrPngBytes();
+void registerParentRoutes(httplib::Server& server, DemoSchool& school);
 
 // A path parameter or JSON value as an integer, or the fallback.
 int toInt(const std::string& text, int fallback = 0);

@@ -149,6 +149,10 @@ const Provider<std::shared_ptr<PushSignOut>> pushSignOutProvider([](Ref& ref) {
 
 const FutureProvider<AuthSession> authSessionProvider(&restoreAuthSession);
 
+std::optional<QString> sessionTokenOf(const AsyncValue<AuthSession>& session) {
+    return session.hasValue() ? session.value().token : std::nullopt;
+}
+
 const StateProvider<bool> studentModeProvider(false);
 
 const StateProvider<bool> signedOutForInactivityProvider(false);

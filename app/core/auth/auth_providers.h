@@ -49,6 +49,9 @@ extern const Provider<std::shared_ptr<ApiClient>> apiClientProvider;
 extern const Provider<std::shared_ptr<PushSignOut>> pushSignOutProvider;
 
 extern const FutureProvider<AuthSession> authSessionProvider;
+// The token of a loaded session, else nothing: what the workspace repositories are rebuilt on, so that other
+// changes of the session keep them.
+std::optional<QString> sessionTokenOf(const AsyncValue<AuthSession>& session);
 
 // True while a student is signed in through the student sign-in.
 extern const StateProvider<bool> studentModeProvider;

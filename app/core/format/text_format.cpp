@@ -249,6 +249,20 @@ QString isoUtcTimestamp(const QDateTime& time) {
     return time.toUTC().toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"_s);
 }
 
+std::optional<QDateTime> parseIsoDateTime(QString text) {
+    if (text.size() > 10 && text[10] == u' ') {
+        text[10] = u'T';
+    }
+    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!time.isValid()) {
+        time = QDateTime::fromString(text, Qt::ISODate);
+    }
+    if (!time.isValid()) {
+        return std::nullopt;
+    }
+    return time;
+}
+
 QString recordFieldText(const QString& value) {
     return value;
 }

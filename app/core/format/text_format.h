@@ -44,6 +44,11 @@ QString isoLocalTimestamp(const QDateTime& time);
 // The time converted to UTC as ISO-8601 with milliseconds and "Z": "2026-03-01T23:00:00.000Z".
 QString isoUtcTimestamp(const QDateTime& time);
 
+// A date, or a date and time, in the lenient ISO-8601 form servers send ("2024-03-05", "2024-03-05T14:07:00",
+// a space instead of the "T", a fraction of a second, "Z" or a numeric offset); none when it does not parse. A
+// date alone is the start of that local day; a time without a zone is local, one with a zone keeps it.
+std::optional<QDateTime> parseIsoDateTime(QString text);
+
 // A field's value as the text forms of records show it ("OutboxRow(id: 1, label: …)"): texts as they
 // are, numbers in decimal, "true" / "false", date-times as local "yyyy-MM-dd HH:mm:ss.zzz", and an
 // absent value as "null".

@@ -27,17 +27,6 @@ std::optional<QString> optionalText(const Json& object, const char* key) {
     return jsonValueAsText(*value);
 }
 
-std::optional<QDateTime> parseTime(const QString& text) {
-    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!time.isValid()) {
-        time = QDateTime::fromString(text, Qt::ISODate);
-    }
-    if (!time.isValid()) {
-        return std::nullopt;
-    }
-    return time;
-}
-
 }  // namespace
 
 AppNotification AppNotification::fromJson(const Json& json) {
@@ -56,7 +45,7 @@ AppNotification AppNotification::fromJson(const Json& json) {
     n.category = optionalText(json, "category");
     n.route = optionalText(json, "route");
     if (const auto created = optionalText(json, "created_at")) {
-        n.createdAt = parseTime(*created);
+        n.createdAt = parseIsoDateTime(*created);
     }
     const Json* read = member(json, "is_read");
     n.isRead = read && read->is_boolean() && read->get<bool>();

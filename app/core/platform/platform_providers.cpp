@@ -34,4 +34,8 @@ const Provider<std::shared_ptr<Clock>> clockProvider([](Ref&) -> std::shared_ptr
     return std::make_shared<SystemClock>();
 });
 
+const Provider<std::shared_ptr<AppMessenger>> bulkDownloadMessengerKey([](Ref&) {
+    return std::make_shared<AppMessenger>();
+});
+
 }  // namespace zorvi

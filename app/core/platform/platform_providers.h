@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "core/platform/app_messenger.h"
 #include "core/platform/clock.h"
 #include "core/platform/database_location.h"
 #include "core/platform/folders.h"
@@ -26,5 +27,8 @@ extern const Provider<std::shared_ptr<DatabaseLocation>> databaseLocationProvide
 extern const Provider<std::shared_ptr<Folders>> foldersProvider;
 
 extern const Provider<std::shared_ptr<Clock>> clockProvider;
+
+// The window's message area, as the application-wide lesson plan bulk download reaches it.
+extern const Provider<std::shared_ptr<AppMessenger>> bulkDownloadMessengerKey;
 
 }  // namespace zorvi

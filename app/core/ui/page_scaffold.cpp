@@ -68,6 +68,7 @@ PageScaffold::PageScaffold(const QString& title, QWidget* parent) : QWidget(pare
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     auto* bar = new QWidget(this);
+    m_barWidget = bar;
     bar->setFixedHeight(64);
     m_bar = new QHBoxLayout(bar);
     m_bar->setContentsMargins(8, 8, 8, 8);
@@ -131,6 +132,18 @@ void PageScaffold::setTitle(const QString& title) {
 
 QString PageScaffold::title() const {
     return m_title->text();
+}
+
+void PageScaffold::setAppBarColors(const QColor& background, const QColor& foreground) {
+    m_barWidget->setAutoFillBackground(true);
+    QPalette bar = m_barWidget->palette();
+    bar.setColor(QPalette::Window, background);
+    m_barWidget->setPalette(bar);
+    Theme::setTextStyle(m_title, TextStyle::TitleLarge, foreground);
+    for (IconButton* button : {m_menuButton, m_backButton, m_refreshButton}) {
+        button->setIconColor(foreground);
+    }
+    m_refreshSpinner->setColor(foreground);
 }
 
 void PageScaffold::setBody(QWidget* body) {

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 
+class QColor;
 class QHBoxLayout;
 class QLabel;
 class QShortcut;
@@ -33,6 +34,8 @@ public:
 
     void setTitle(const QString& title);
     QString title() const;
+    // A coloured app bar (a workspace's own colour): its background, and the colour of its title and icons.
+    void setAppBarColors(const QColor& background, const QColor& foreground);
 
     // The page's content (the scaffold takes ownership; the previous body is deleted).
     void setBody(QWidget* body);
@@ -68,6 +71,7 @@ private:
     void updateLeading();
 
     QLabel* m_title = nullptr;
+    QWidget* m_barWidget = nullptr;
     QHBoxLayout* m_bar = nullptr;
     QHBoxLayout* m_actions = nullptr;
     QVBoxLayout* m_column = nullptr;

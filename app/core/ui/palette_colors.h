@@ -9,6 +9,8 @@ namespace zorvi {
 struct PaletteColors {
     // The staff workspace's own blue (drawer header, home tiles without an accent).
     static constexpr QColor kStaffBlue{0x1A, 0x73, 0xE8};
+    // The parent workspace's blue (app bar, drawer header, the child picker's menu).
+    static constexpr QColor kParentBlue{0x15, 0x65, 0xC0};
     // Focus rings, the current question, the practice tile.
     static constexpr QColor kFocus{0x15, 0x65, 0xC0};
 

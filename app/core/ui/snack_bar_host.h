@@ -5,6 +5,8 @@
 #include <chrono>
 #include <functional>
 
+#include "core/platform/app_messenger.h"
+
 class QLabel;
 
 namespace zorvi {
@@ -13,20 +15,6 @@ class Button;
 class Clock;
 class ClockTimer;
 class IconButton;
-
-// One snack-bar message.
-struct SnackBarMessage {
-    QString text;
-    // How long it stays; 4 seconds unless given.
-    std::chrono::milliseconds duration = std::chrono::seconds(4);
-    // Shown on the theme's error colour instead of the default dark surface.
-    bool error = false;
-    // An optional action button ("Retry"); pressing it runs action and hides the message.
-    QString actionLabel;
-    std::function<void()> action;
-    // A close icon that hides the message.
-    bool showCloseIcon = false;
-};
 
 // The one snack-bar host of a window: a message bar floating at the bottom centre of the window, above
 // the page. One message at a time: a new one replaces the current one (and restarts the time). Time is

@@ -6,6 +6,7 @@
 #include "core/auth/auth_providers.h"
 #include "core/auth/router/router.h"
 #include "core/ui/button.h"
+#include "core/ui/empty_state.h"
 #include "core/ui/page_scaffold.h"
 #include "core/ui/theme.h"
 #include "shells/shared/utils/logout_flow.h"
@@ -46,6 +47,12 @@ PageScaffold* scaffoldIn(QWidget* page, const QString& objectName, const QString
 }
 
 }  // namespace
+
+QWidget* destinationStandIn(const QString& objectName, const QString& iconName, const QString& label) {
+    auto* body = new EmptyState(iconName, label, u"This section is not available yet."_s);
+    body->setObjectName(objectName);
+    return body;
+}
 
 LogOutAction adultLogOut(ProviderContainer& container) {
     return [&container](QWidget* origin) { confirmAndLogout(origin, &container); };

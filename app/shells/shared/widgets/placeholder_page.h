@@ -26,6 +26,10 @@ void fillWorkspacePlaceholder(QWidget* page, const QString& objectName, const QS
 // it off the router's stack, and its title.
 void fillPushedPlaceholder(QWidget* page, const QString& objectName, const QString& title);
 
+// The one stand-in body of a workspace destination whose screen is not built yet: its icon and label and "This
+// section is not available yet.".
+QWidget* destinationStandIn(const QString& objectName, const QString& iconName, const QString& label);
+
 // The adult sign-out, after the "Log out?" question, for a placeholder's "Log out".
 LogOutAction adultLogOut(ProviderContainer& container);
 

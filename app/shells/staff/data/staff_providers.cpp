@@ -2,7 +2,6 @@
 
 #include <QSet>
 
-#include "core/format/json_fields.h"
 #include "shells/staff/data/subject_providers.h"
 
 using namespace Qt::StringLiterals;
@@ -66,11 +65,6 @@ QCoro::Task<QList<Subject>> subjectsOfTeacher(QCoro::Task<QList<Subject>> subjec
 }
 
 }  // namespace
-
-TermSession TermSession::fromSettings(const Json& settings) {
-    return {.session = optionalFieldText(settings, "current_session").value_or(QString()),
-            .term = optionalFieldText(settings, "current_term").value_or(u"First Term"_s)};
-}
 
 std::optional<qint64> staffIdOf(const AsyncValue<AuthSession>& session) {
     return session.hasValue() && !session.hasError() ? session.value().staffId() : std::nullopt;

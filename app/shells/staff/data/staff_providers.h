@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/api/term_session.h"
 #include "core/auth/auth_providers.h"
 #include "core/providers/provider_container.h"
 #include "shells/staff/data/staff_gates.h"
@@ -61,18 +62,6 @@ auto loadFromStaffRepository(Ref& ref, Call call) {
     auto running = call(*repository);
     return staffLoad(std::move(repository), std::move(running));
 }
-
-// The current term (default "First Term") and academic session (default "") of the school settings.
-struct TermSession {
-    QString session;
-    QString term;
-
-    // From the settings object: text forms of "current_session" and "current_term", absent or null ones
-    // taking the defaults.
-    static TermSession fromSettings(const Json& settings);
-
-    bool operator==(const TermSession&) const = default;
-};
 
 // The signed-in staff member's id, once the session has loaded: none for other shells and while loading.
 std::optional<qint64> staffIdOf(const AsyncValue<AuthSession>& session);

@@ -18,6 +18,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_result.h"
+#include "core/api/read_reply.h"
 #include "core/format/json_fields.h"
 #include "shells/staff/data/staff_json.h"
 
@@ -83,10 +84,8 @@ inline StaffCall statusCall(QString method, QString path, QString fallback, std:
 StaffCall fileUpload(QString path, LocalFile file, std::chrono::seconds sendTimeout,
                      std::chrono::seconds receiveTimeout, Envelope envelope = Envelope::Client, QString fallback = {});
 
-// Turns an accepted reply into an operation's result. It may return a rejection of its own, and throws
+// ReplyReader (core/api/read_reply.h) turns an accepted reply into an operation's result; a staff reader throws
 // StaffParseError for a record it cannot read.
-template <typename T>
-using ReplyReader = std::function<ApiResult<T>(const Json& body)>;
 
 // Whether an accepted reply passes the rule.
 bool passesEnvelope(Envelope envelope, const Json& body);

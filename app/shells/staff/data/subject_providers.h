@@ -10,10 +10,6 @@
 
 namespace zorvi {
 
-// The token of a loaded session, else nothing: what the staff repositories are rebuilt on, so that other
-// changes of the session keep them.
-std::optional<QString> sessionTokenOf(const AsyncValue<AuthSession>& session);
-
 std::shared_ptr<SubjectRepository> makeSubjectRepository(Ref& ref);
 
 // A new repository around the shared client whenever the client or the session's token changes.

@@ -1,10 +1,10 @@
 #include "shells/staff/screens/staff_destinations.h"
 
-#include "core/ui/empty_state.h"
+#include "shells/shared/widgets/placeholder_page.h"
 #include "shells/staff/data/staff_gates.h"
 #include "shells/staff/screens/academic/academic_settings_screen.h"
-#include "shells/staff/screens/messaging/announcements_screen.h"
 #include "shells/staff/screens/attendance/attendance_screen.h"
+#include "shells/staff/screens/messaging/announcements_screen.h"
 #include "shells/staff/screens/messaging/broadcast_screen.h"
 #include "shells/staff/screens/messaging/communication_screen.h"
 #include "shells/staff/screens/messaging/documents_screen.h"
@@ -23,9 +23,7 @@ using ScreenFactory = QWidget* (*)(ProviderContainer&, const StaffDestination&, 
 
 // Destinations whose screen is not built yet share this body, naming the destination.
 QWidget* standIn(ProviderContainer&, const StaffDestination& destination, const SelectDestination&) {
-    auto* body = new EmptyState(destination.icon, destination.label, u"This section is not available yet."_s);
-    body->setObjectName(u"StaffStandInScreen"_s);
-    return body;
+    return destinationStandIn(u"StaffStandInScreen"_s, destination.icon, destination.label);
 }
 
 // A destination whose screen needs nothing but the container.

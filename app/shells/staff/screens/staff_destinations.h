@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "core/providers/provider_container.h"
+#include "core/ui/refreshable.h"
 
 class QWidget;
 
@@ -42,10 +43,6 @@ bool isRequestableDestination(const QString& id);
 QWidget* buildStaffDestination(ProviderContainer& container, const QString& id, const SelectDestination& select);
 
 // A destination body that the shell's app-bar refresh (and F5) reloads.
-class StaffRefreshable {
-public:
-    virtual ~StaffRefreshable() = default;
-    virtual QCoro::Task<> refresh() = 0;
-};
+using StaffRefreshable = Refreshable;
 
 }  // namespace zorvi

@@ -8,6 +8,7 @@
 #include "core/notifications/widgets/notification_bell.h"
 #include "core/sync/sync_providers.h"
 #include "core/ui/alert_dialog.h"
+#include "core/ui/destination_host.h"
 #include "core/ui/first_frame.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/page_scaffold.h"
@@ -20,10 +21,6 @@ namespace zorvi {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QCoro::Task<> nothingToRefresh() {
-    co_return;
-}
 
 QString unsentChangesText(int count) {
     return QString::number(count) +
@@ -46,12 +43,7 @@ StaffShellScaffold::StaffShellScaffold(ProviderContainer& container, QWidget* pa
         container, m_selectedId, [this](const QString& id) { select(id); }, this);
     m_scaffold->setDrawer(m_drawer);
 
-    // The body sits in a holder of ours, so that a screen replaced from inside its own click handler is
-    // deleted after the event rather than under it.
-    auto* holder = new QWidget;
-    m_bodyLayout = new QVBoxLayout(holder);
-    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
-    m_scaffold->setBody(holder);
+    m_host = new DestinationHost(m_scaffold);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -86,38 +78,21 @@ void StaffShellScaffold::update() {
     const StaffDestination current = selected != visible.cend() ? *selected : visible.value(0);
     m_scaffold->setTitle(current.label);
     m_drawer->setSelectedId(m_selectedId);
-    if (current.id != m_currentId || !m_body) {
-        showBody(current.id);
+    if (current.id != m_currentId || !m_host->screen()) {
+        m_currentId = current.id;
+        m_host->setScreen(
+            buildStaffDestination(m_container, current.id, [this](const QString& next) { select(next); }));
     }
+}
+
+QWidget* StaffShellScaffold::body() const {
+    return m_host->screen();
 }
 
 void StaffShellScaffold::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    if (m_body) {
-        m_body->setFocus(event->reason());
-    }
-}
-
-void StaffShellScaffold::showBody(const QString& id) {
-    if (m_body) {
-        m_body->hide();
-        m_bodyLayout->removeWidget(m_body);
-        m_body->deleteLater();
-    }
-    m_currentId = id;
-    QWidget* body = buildStaffDestination(m_container, id, [this](const QString& next) { select(next); });
-    m_body = body;
-    m_bodyLayout->addWidget(body);
-    // A new destination starts with the focus on its page (no control ringed), so that Tab goes to its first
-    // control and the page's own shortcuts (F5) work at once.
-    body->show();
-    body->setFocus(Qt::OtherFocusReason);
-    if (auto* refreshable = dynamic_cast<StaffRefreshable*>(body)) {
-        QPointer<QWidget> target(body);
-        m_scaffold->setRefreshAction(
-            [target, refreshable]() -> QCoro::Task<> { return target ? refreshable->refresh() : nothingToRefresh(); });
-    } else {
-        m_scaffold->setRefreshAction({});
+    if (QWidget* screen = m_host->screen()) {
+        screen->setFocus(event->reason());
     }
 }
 

@@ -8,10 +8,9 @@
 #include "shells/staff/data/staff_nav_request.h"
 #include "shells/staff/screens/staff_destinations.h"
 
-class QVBoxLayout;
-
 namespace zorvi {
 
+class DestinationHost;
 class IconButton;
 class PageScaffold;
 class StaffDrawer;
@@ -34,7 +33,7 @@ public:
 
     PageScaffold* scaffold() const { return m_scaffold; }
     StaffDrawer* drawer() const { return m_drawer; }
-    QWidget* body() const { return m_body; }
+    QWidget* body() const;
     IconButton* logOutButton() const { return m_logOut; }
 
 protected:
@@ -43,7 +42,6 @@ protected:
 
 private:
     void update();
-    void showBody(const QString& id);
     void applyNavRequest(const std::optional<StaffNavRequest>& request);
     QCoro::Task<> confirmLogout();
 
@@ -53,8 +51,7 @@ private:
     PageScaffold* m_scaffold = nullptr;
     StaffDrawer* m_drawer = nullptr;
     IconButton* m_logOut = nullptr;
-    QVBoxLayout* m_bodyLayout = nullptr;
-    QPointer<QWidget> m_body;
+    DestinationHost* m_host = nullptr;
     bool m_requestApplied = false;
     Subscription m_destinationsSubscription;
     Subscription m_navRequestSubscription;

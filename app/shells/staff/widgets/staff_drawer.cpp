@@ -1,21 +1,16 @@
 #include "shells/staff/widgets/staff_drawer.h"
 
-#include <QEvent>
 #include <QPointer>
-#include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/auth/auth_providers.h"
-#include "core/auth/router/router.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_providers.h"
-#include "core/ui/divider.h"
 #include "core/ui/list_tile.h"
 #include "core/ui/palette_colors.h"
 #include "core/ui/snack_bar_host.h"
-#include "shells/shared/utils/logout_flow.h"
 #include "shells/shared/widgets/brand_drawer_header.h"
-#include "shells/shared/widgets/shell_switcher_tile.h"
+#include "shells/shared/widgets/drawer_tiles.h"
 #include "shells/staff/data/staff_loaders.h"
 
 namespace zorvi {
@@ -127,7 +122,9 @@ void StaffDrawer::rebuild(const QList<StaffDestination>& destinations) {
     }
     setSelectedId(selectedId());
 
-    addWidget(switcherWithDivider());
+    auto* switcher = new ShellSwitcherSection(m_container);
+    m_switcher = switcher->switcher();
+    addWidget(switcher);
 
     addDivider();
     m_syncNow = new ListTile(u"Sync now"_s);
@@ -138,54 +135,17 @@ void StaffDrawer::rebuild(const QList<StaffDestination>& destinations) {
     addWidget(m_syncNow);
 
     addDivider();
-    m_changePassword = new ListTile(u"Change password"_s);
-    m_changePassword->setPillShape(true);
-    m_changePassword->setObjectName(u"changePasswordTile"_s);
-    m_changePassword->setLeadingIcon(u"lock"_s);
-    connect(m_changePassword, &ListTile::clicked, this, [this] {
-        done(QDialog::Accepted);
-        rootNavigatorKey.go(u"/change-password"_s);
-    });
+    m_changePassword = zorvi::changePasswordTile(this);
     addWidget(m_changePassword);
 
     addDivider();
-    m_logOut = new ListTile(u"Log out"_s);
-    m_logOut->setPillShape(true);
-    m_logOut->setObjectName(u"logOutTile"_s);
-    m_logOut->setLeadingIcon(u"logout"_s);
-    connect(m_logOut, &ListTile::clicked, this, [this] { confirmAndLogout(m_logOut, &m_container); });
+    m_logOut = zorvi::logOutTile(m_container);
     addWidget(m_logOut);
 
     const int pending = m_pending;
     m_pending = -1;
     showPending(pending);
     watchBadges();
-}
-
-QWidget* StaffDrawer::switcherWithDivider() {
-    // The switcher hides itself when there is no other workspace; its divider goes with it.
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_switcherDivider = new QWidget(box);
-    auto* line = new QVBoxLayout(m_switcherDivider);
-    line->setContentsMargins(28, 6, 28, 6);
-    line->addWidget(new Divider(Qt::Horizontal, m_switcherDivider));
-    column->addWidget(m_switcherDivider);
-    m_switcher = new ShellSwitcherTile(m_container, box);
-    column->addWidget(m_switcher);
-    m_switcherDivider->setVisible(!m_switcher->isHidden());
-    m_switcher->installEventFilter(this);
-    return box;
-}
-
-bool StaffDrawer::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_switcher && m_switcherDivider &&
-        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
-        m_switcherDivider->setVisible(event->type() == QEvent::ShowToParent);
-    }
-    return NavigationDrawer::eventFilter(watched, event);
 }
 
 void StaffDrawer::showPending(int count) {

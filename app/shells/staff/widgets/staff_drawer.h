@@ -44,7 +44,6 @@ public:
 
 protected:
     void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void watch();
@@ -52,7 +51,6 @@ private:
     void showSession(const AsyncValue<AuthSession>& session);
     void showPending(int count);
     void watchBadges();
-    QWidget* switcherWithDivider();
     QCoro::Task<> syncNow();
 
     ProviderContainer& m_container;
@@ -62,7 +60,6 @@ private:
     ListTile* m_changePassword = nullptr;
     ListTile* m_logOut = nullptr;
     ShellSwitcherTile* m_switcher = nullptr;
-    QPointer<QWidget> m_switcherDivider;
     QList<StaffDestination> m_shown;
     int m_pending = 0;
     Subscription m_sessionSubscription;

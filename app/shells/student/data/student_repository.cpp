@@ -4,6 +4,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/endpoints.h"
+#include "core/api/read_reply.h"
 #include "core/format/json_fields.h"
 #include "core/format/text_format.h"
 #include "core/platform/clock.h"
@@ -14,21 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename T>
-using Reader = std::function<ApiResult<T>(const Json& body)>;
-
-// Awaits the client's request (the client held until it is over) and reads an accepted reply.
-template <typename T>
-QCoro::Task<ApiResult<T>> readReply(std::shared_ptr<ApiClient> api, QCoro::Task<ApiResult<Json>> request,
-                                    Reader<T> read) {
-    const ApiResult<Json> reply = co_await request;
-    static_cast<void>(api);
-    if (const ApiError* error = reply.errorIf()) {
-        co_return ApiResult<T>(*error);
-    }
-    co_return read(reply.data());
-}
-
 // A rejection of a reply that passed the envelope but lacks what the operation needs.
 ServerRejection rejected(const QString& message, std::optional<Json> body = std::nullopt) {
     return ServerRejection{message, std::nullopt, std::move(body)};
@@ -36,7 +22,7 @@ ServerRejection rejected(const QString& message, std::optional<Json> body = std:
 
 // For the operations that also need "success" to be true: the reply's "message", else the fixed text.
 template <typename T>
-Reader<T> whenSuccessTrue(QString fallback, Reader<T> read) {
+ReplyReader<T> whenSuccessTrue(QString fallback, ReplyReader<T> read) {
     return [fallback = std::move(fallback), read = std::move(read)](const Json& body) -> ApiResult<T> {
         const Json* success = presentField(body, "success");
         if (!success || !success->is_boolean() || !success->get<bool>()) {

@@ -5,8 +5,10 @@
 
 #include <optional>
 
+#include "core/api/api_client.h"
 #include "core/auth/auth_providers.h"
 #include "core/providers/provider_container.h"
+#include "tests/support/fake_backend.h"
 #include "tests/support/test_gate.h"
 
 namespace zorvi::test {
@@ -44,5 +46,41 @@ inline AuthSession makeSession(const QString& shell, QStringList permissions = {
     session.identityId = identityId;
     return session;
 }
+
+// A container whose client talks to the fake backend and whose session the test sets (none: still loading).
+struct SessionRig {
+    SessionHold hold;
+    FakeBackend backend;
+    std::shared_ptr<ApiClient> api;
+    std::unique_ptr<ProviderContainer> container;
+
+    explicit SessionRig(std::optional<AuthSession> session) {
+        backend.start();
+        api =
+            std::make_shared<ApiClient>(backend.baseUrl(), ApiClient::UnauthorizedHandler{}, ApiClient::TokenReader{});
+        container = std::make_unique<ProviderContainer>(
+            std::initializer_list<Override>{sessionFromTest(&hold), apiClientProvider.overrideWithValue(api)});
+        setSession(std::move(session));
+    }
+    ~SessionRig() {
+        hold.open();
+        container.reset();
+    }
+
+    void setSession(std::optional<AuthSession> session) {
+        setTestSession(*container, std::move(session));
+        if (container->read(testSessionProvider)) {
+            QCoro::waitFor(container->readFuture(authSessionProvider));
+        }
+    }
+
+    // The provider's settled state.
+    template <typename P>
+    auto settled(const P& provider) {
+        return QCoro::waitFor(container->refresh(provider));
+    }
+
+    int count(const QString& path) const { return int(backend.requests("GET", path).size()); }
+};
 
 }  // namespace zorvi::test

@@ -27,39 +27,9 @@ QString queryItem(const QByteArray& rawQuery, const QString& key) {
     return QUrlQuery(QString::fromUtf8(QByteArray(rawQuery).replace('+', ' '))).queryItemValue(key, QUrl::FullyDecoded);
 }
 
-struct Rig {
-    SessionHold hold;
-    FakeBackend backend;
-    std::shared_ptr<ApiClient> api;
-    std::unique_ptr<ProviderContainer> container;
-
-    explicit Rig(std::optional<AuthSession> session = makeSession(u"staff"_s, {}, false, 5)) {
-        backend.start();
-        api =
-            std::make_shared<ApiClient>(backend.baseUrl(), ApiClient::UnauthorizedHandler{}, ApiClient::TokenReader{});
-        container = std::make_unique<ProviderContainer>(
-            std::initializer_list<Override>{sessionFromTest(&hold), apiClientProvider.overrideWithValue(api)});
-        setSession(std::move(session));
-    }
-    ~Rig() {
-        hold.open();
-        container.reset();
-    }
-
-    void setSession(std::optional<AuthSession> session) {
-        setTestSession(*container, std::move(session));
-        if (container->read(testSessionProvider)) {
-            QCoro::waitFor(container->readFuture(authSessionProvider));
-        }
-    }
-
-    // The provider's settled state.
-    template <typename P>
-    auto settled(const P& provider) {
-        return QCoro::waitFor(container->refresh(provider));
-    }
-
-    int count(const QString& path) const { return int(backend.requests("GET", path).size()); }
+struct Rig : SessionRig {
+    explicit Rig(std::optional<AuthSession> session = makeSession(u"staff"_s, {}, false, 5))
+        : SessionRig(std::move(session)) {}
 };
 
 const QString kSections = u"/results/admin/assessment/sections"_s;

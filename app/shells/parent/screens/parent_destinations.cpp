@@ -1,0 +1,77 @@
+#include "shells/parent/screens/parent_destinations.h"
+
+#include <QWidget>
+
+#include "shells/shared/widgets/placeholder_page.h"
+
+namespace zorvi {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using ParentScreenFactory = QWidget* (*)(ProviderContainer&, const ParentDestination&, const SelectParentDestination&);
+
+// Destinations whose screen is not built yet share this body, naming the destination.
+QWidget* parentStandIn(ProviderContainer&, const ParentDestination& destination, const SelectParentDestination&) {
+    return destinationStandIn(u"ParentStandInScreen"_s, destination.icon, destination.label);
+}
+
+struct ParentRow {
+    ParentDestination destination;
+    ParentScreenFactory screen;
+};
+
+// A screen built later replaces its row's parentStandIn.
+const QList<ParentRow>& parentRows() {
+    // clang-format off
+    static const QList<ParentRow> table = {
+        // key                label                    icon                          screen
+        {{u"home"_s,          u"Home"_s,               u"home"_s},                   parentStandIn},
+        {{u"attendance"_s,    u"Attendance"_s,         u"checklist"_s},              parentStandIn},
+        {{u"results"_s,       u"Results"_s,            u"grade"_s},                  parentStandIn},
+        {{u"qr"_s,            u"Gate QR code"_s,       u"qr_code"_s},                parentStandIn},
+        {{u"class_teacher"_s, u"Class teacher"_s,      u"school"_s},                 parentStandIn},
+        {{u"fees"_s,          u"Fees"_s,               u"account_balance_wallet"_s}, parentStandIn},
+        {{u"communication"_s, u"Communication book"_s, u"forum"_s},                  parentStandIn},
+        {{u"announcements"_s, u"Announcements"_s,      u"campaign"_s},               parentStandIn},
+        {{u"documents"_s,     u"Resources"_s,          u"folder"_s},                 parentStandIn},
+    };
+    // clang-format on
+    return table;
+}
+
+const ParentRow* parentRowFor(const QString& key) {
+    for (const ParentRow& row : parentRows()) {
+        if (row.destination.key == key) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const QList<ParentDestination>& parentDestinations() {
+    static const QList<ParentDestination> destinations = [] {
+        QList<ParentDestination> list;
+        for (const ParentRow& row : parentRows()) {
+            list.append(row.destination);
+        }
+        return list;
+    }();
+    return destinations;
+}
+
+const ParentDestination* parentDestination(const QString& key) {
+    const ParentRow* row = parentRowFor(key);
+    return row ? &row->destination : nullptr;
+}
+
+QWidget* buildParentDestination(ProviderContainer& container, const QString& key,
+                                const SelectParentDestination& select) {
+    const ParentRow* row = parentRowFor(key);
+    return row ? row->screen(container, row->destination, select) : new QWidget;
+}
+
+}  // namespace zorvi

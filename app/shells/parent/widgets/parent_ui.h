@@ -1,0 +1,58 @@
+#pragma once
+
+// What every parent screen is drawn with: the money and date texts, the refresh runner of screens that do not
+// show their value through RefreshableAsync, and the small pieces (card, banner, error box, placeholder,
+// message pane, section heading). None of them calls the server.
+
+#include <QCoroTask>
+#include <QString>
+#include <functional>
+
+#include "core/ui/banner.h"
+#include "core/ui/card.h"
+#include "core/ui/empty_state.h"
+
+class QLabel;
+
+namespace zorvi {
+
+// "₦" and the amount with grouping and two decimals; a minus sign stays after the naira sign (₦-50.00).
+QString formatNaira(double amount);
+// A server date or time stamp as "5 Mar 2024" (with withTime and a text that holds more than a date:
+// "5 Mar 2024, 2:07 PM"), a moment given in UTC or with an offset in local time; a text that is not ISO-8601
+// comes back as it was, a blank one as "".
+QString prettyDate(const QString& text, bool withTime = false);
+// A clock text beginning "H:MM" or "HH:MM" as "7:05 AM"; any other text comes back as it was.
+QString prettyTime(const QString& text);
+// Runs the action and waits for it; whatever it throws is swallowed (the loader keeps its error to show).
+QCoro::Task<> safeRefresh(std::function<QCoro::Task<>()> action);
+
+// A white, flat card with a thin light-grey border around content; with a tap action the whole card is
+// clickable (mouse, Enter, Space).
+class ParentCard : public Card {
+    Q_OBJECT
+public:
+    explicit ParentCard(QWidget* content, int padding = 14, std::function<void()> onTap = {},
+                        QWidget* parent = nullptr);
+};
+
+// A full-width rounded box: a small icon and the wrapping text in small type, both in the foreground colour.
+Banner* infoBanner(const QString& iconName, const QString& text, const QColor& foreground, const QColor& background);
+
+// A section's failure in a pale yellow box: the error view's text (parentErrorText) and "Retry".
+Banner* miniError(const QString& error, std::function<void()> retry);
+
+// A section's loading placeholder: a full-width faint rounded box of the given height.
+QWidget* skeletonBox(int height);
+
+// A large faint icon over a grey message, centred in the space it is given ("No child selected.").
+EmptyState* statePane(const QString& iconName, const QString& message);
+
+// A section's heading: the title in small grey capitals, semi-bold and slightly spaced.
+QLabel* sectionLabel(const QString& title);
+
+// A centred icon, title, optional grey hint and, given a retry action, an outlined "Try again" (refresh icon).
+EmptyState* scrollableMessage(const QString& iconName, const QString& title, const QString& hint = {},
+                              std::function<void()> retry = {});
+
+}  // namespace zorvi
