@@ -72,6 +72,7 @@ Card* outstandingBox(QLabel** amount) {
     texts->setSpacing(2);
     texts->addWidget(Theme::label(u"Outstanding"_s, TextStyle::BodySmall, PaletteColors::kDanger));
     *amount = Theme::label(QString(), TextStyle::TitleLarge, PaletteColors::kDanger);
+    (*amount)->setObjectName(u"outstandingAmount"_s);
     QFont bold = (*amount)->font();
     bold.setBold(true);
     (*amount)->setFont(bold);

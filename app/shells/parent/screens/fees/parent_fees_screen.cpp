@@ -55,7 +55,7 @@ void ParentFeesScreen::open(Tab tab) {
             next = new ParentFeesPayScreen(m_container);
             break;
     }
-    layout()->replaceWidget(m_page, next);
+    delete layout()->replaceWidget(m_page, next);
     // The old tab may be what asked for the change: it goes after the current event.
     m_page->hide();
     m_page->deleteLater();
