@@ -22,9 +22,8 @@ const QRegularExpression& payAmountPattern() {
 }
 
 const QStringList& paymentPurposes() {
-    static const QStringList purposes = {u"School Fees"_s,   u"PTA Levy"_s,        u"ICT Fee"_s,
-                                         u"Library Fee"_s,   u"Sports Fee"_s,      u"Science Lab Fee"_s,
-                                         u"Excursion Fee"_s, u"Other"_s};
+    static const QStringList purposes = {u"School Fees"_s, u"PTA Levy"_s,        u"ICT Fee"_s,       u"Library Fee"_s,
+                                         u"Sports Fee"_s,  u"Science Lab Fee"_s, u"Excursion Fee"_s, u"Other"_s};
     return purposes;
 }
 

@@ -21,8 +21,8 @@ inline Json parentChild(qint64 id, const char* name, const char* className = "JS
 // A balance reply of the server ("data" object), has_record sent only when false.
 inline FakeReply balanceReply(double balance, const char* term = "First Term", const char* session = "2025/2026",
                               bool hasRecord = true, double expected = 25000, double paid = 10000) {
-    Json data{{"term", term}, {"session", session}, {"total_expected", expected}, {"total_paid", paid},
-              {"balance", balance}};
+    Json data{
+        {"term", term}, {"session", session}, {"total_expected", expected}, {"total_paid", paid}, {"balance", balance}};
     if (!hasRecord) {
         data["has_record"] = false;
     }

@@ -5,13 +5,13 @@
 #include <QLabel>
 #include <QtTest>
 
+#include "core/ui/async_pager.h"
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
 #include "core/ui/card.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/empty_state.h"
 #include "core/ui/error_pane.h"
-#include "core/ui/async_pager.h"
 #include "core/ui/segmented_button.h"
 #include "shells/parent/data/fee_pay_rules.h"
 #include "shells/parent/screens/fees/parent_fees_balance_screen.h"
@@ -118,26 +118,25 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<double>>("accepted");
         QTest::addColumn<QString>("problem");
         const std::optional<double> none;
-        QTest::newRow("the whole balance") << u"15000"_s << std::optional(15000.0) << std::optional(15000.0)
-                                           << QString();
+        QTest::newRow("the whole balance")
+            << u"15000"_s << std::optional(15000.0) << std::optional(15000.0) << QString();
         QTest::newRow("a kobo more than owed")
             << u"15000.01"_s << std::optional(15000.0) << none << u"That is more than the outstanding ₦15,000.00."_s;
-        QTest::newRow("less than half a kobo more") << u"15000.004"_s << std::optional(15000.0)
-                                                    << std::optional(15000.004) << QString();
-        QTest::newRow("below the minimum") << u"99.99"_s << std::optional(15000.0) << none
-                                           << u"The minimum payment is ₦100.00."_s;
+        QTest::newRow("less than half a kobo more")
+            << u"15000.004"_s << std::optional(15000.0) << std::optional(15000.004) << QString();
+        QTest::newRow("below the minimum")
+            << u"99.99"_s << std::optional(15000.0) << none << u"The minimum payment is ₦100.00."_s;
         QTest::newRow("empty") << QString() << std::optional(15000.0) << none << u"Enter a valid amount."_s;
         QTest::newRow("blank") << u"  "_s << none << none << u"Enter a valid amount."_s;
         QTest::newRow("zero") << u"0"_s << std::optional(15000.0) << none << u"Enter a valid amount."_s;
         QTest::newRow("a point alone") << u"."_s << none << none << u"Enter a valid amount."_s;
         QTest::newRow("not finite") << u"inf"_s << none << none << u"Enter a valid amount."_s;
         QTest::newRow("no balance: any amount from 100") << u"100"_s << none << std::optional(100.0) << QString();
-        QTest::newRow("paid up: an extra payment") << u"250000"_s << std::optional(0.0) << std::optional(250000.0)
-                                                   << QString();
-        QTest::newRow("in credit: an extra payment") << u"100"_s << std::optional(-2500.0) << std::optional(100.0)
-                                                     << QString();
-        QTest::newRow("blanks around") << u" 120.5 "_s << std::optional(15000.0) << std::optional(120.5)
-                                       << QString();
+        QTest::newRow("paid up: an extra payment")
+            << u"250000"_s << std::optional(0.0) << std::optional(250000.0) << QString();
+        QTest::newRow("in credit: an extra payment")
+            << u"100"_s << std::optional(-2500.0) << std::optional(100.0) << QString();
+        QTest::newRow("blanks around") << u" 120.5 "_s << std::optional(15000.0) << std::optional(120.5) << QString();
     }
     void payAmountChecks() {
         QFETCH(QString, text);
@@ -156,17 +155,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("kept");
         QTest::addColumn<QString>("message");
-        QTest::newRow("typed: two decimals at most") << false << u"12.345"_s << u"12.34"_s
-                                                     << u"The minimum payment is ₦100.00."_s;
+        QTest::newRow("typed: two decimals at most")
+            << false << u"12.345"_s << u"12.34"_s << u"The minimum payment is ₦100.00."_s;
         QTest::newRow("typed: a letter after the digits") << false << u"150a"_s << u"150"_s << QString();
-        QTest::newRow("typed: a second point is dropped") << false << u"1.2.3"_s << u"1.23"_s
-                                                          << u"The minimum payment is ₦100.00."_s;
-        QTest::newRow("typed: over the balance") << false << u"15000.01"_s << u"15000.01"_s
-                                                 << u"That is more than the outstanding ₦15,000.00."_s;
-        QTest::newRow("pasted: the leading match only") << true << u"12.3456abc"_s << u"12.34"_s
-                                                        << u"The minimum payment is ₦100.00."_s;
-        QTest::newRow("pasted: a letter first keeps nothing") << true << u"x500"_s << QString()
-                                                              << u"Enter a valid amount."_s;
+        QTest::newRow("typed: a second point is dropped")
+            << false << u"1.2.3"_s << u"1.23"_s << u"The minimum payment is ₦100.00."_s;
+        QTest::newRow("typed: over the balance")
+            << false << u"15000.01"_s << u"15000.01"_s << u"That is more than the outstanding ₦15,000.00."_s;
+        QTest::newRow("pasted: the leading match only")
+            << true << u"12.3456abc"_s << u"12.34"_s << u"The minimum payment is ₦100.00."_s;
+        QTest::newRow("pasted: a letter first keeps nothing")
+            << true << u"x500"_s << QString() << u"Enter a valid amount."_s;
     }
     void amountField() {
         QFETCH(bool, pasted);
@@ -474,20 +473,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("absent");
-        QTest::newRow("in credit") << balanceReply(-2500) << u"Fees fully paid"_s
-                                   << QStringList{u"BALANCE"_s, u"₦0.00"_s, u"First Term · 2025/2026"_s,
-                                                  u"Expected"_s, u"₦25,000.00"_s, u"Paid so far"_s, u"₦10,000.00"_s,
-                                                  u"Outstanding"_s,
-                                                  u"You have a credit of ₦2,500.00 on this account."_s}
-                                   << QStringList{u"Open the Pay tab"_s};
+        QTest::newRow("in credit")
+            << balanceReply(-2500) << u"Fees fully paid"_s
+            << QStringList{u"BALANCE"_s,    u"₦0.00"_s,       u"First Term · 2025/2026"_s,
+                           u"Expected"_s,   u"₦25,000.00"_s,  u"Paid so far"_s,
+                           u"₦10,000.00"_s, u"Outstanding"_s, u"You have a credit of ₦2,500.00 on this account."_s}
+            << QStringList{u"Open the Pay tab"_s};
         QTest::newRow("owed") << balanceReply(15000, "First Term", "") << u"Fees outstanding"_s
                               << QStringList{u"₦15,000.00"_s, u"First Term"_s,
                                              u"Open the Pay tab to make a payment. Payments are processed "
                                              u"securely by Paystack."_s}
                               << QStringList{u"credit"_s, u" · "_s};
-        QTest::newRow("no bill, no term") << balanceReply(0, "", "", false) << QString()
-                                          << QStringList{u"No fee bill has been generated for  yet."_s}
-                                          << QStringList{u"BALANCE"_s, u"Fees"_s};
+        QTest::newRow("no bill, no term")
+            << balanceReply(0, "", "", false) << QString() << QStringList{u"No fee bill has been generated for  yet."_s}
+            << QStringList{u"BALANCE"_s, u"Fees"_s};
         QTest::newRow("no bill") << balanceReply(0, "Second Term", "2025/2026", false) << QString()
                                  << QStringList{u"No fee bill has been generated for Second Term 2025/2026 yet."_s}
                                  << QStringList{u"BALANCE"_s};
@@ -514,9 +513,9 @@ private Q_SLOTS:
         for (const QString& part : absent) {
             QVERIFY2(!texts.contains(part), qPrintable(part + u" in "_s + texts));
         }
-        saveScreenshot(&rig.f.window, u"parent_fees_balance_"_s + QString::fromLatin1(QTest::currentDataTag())
-                                                                      .replace(u' ', u'_')
-                                                                      .remove(u','));
+        saveScreenshot(
+            &rig.f.window,
+            u"parent_fees_balance_"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_').remove(u','));
     }
 
     // A failed balance: the loader's message with "Try again", which asks again.

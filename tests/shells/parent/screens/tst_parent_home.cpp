@@ -73,12 +73,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("period");
         QTest::addColumn<bool>("paid");
-        QTest::newRow("a credit, with a record")
-            << balanceReply(-2000) << u"Fees fully paid"_s << u"Balance: ₦0.00"_s << u"First Term · 2025/2026"_s
-            << true;
-        QTest::newRow("nothing owed, without a record") << balanceReply(0, "First Term", "2025/2026", false)
-                                                        << u"Fees outstanding"_s << u"Balance: ₦0.00"_s
-                                                        << u"First Term · 2025/2026"_s << false;
+        QTest::newRow("a credit, with a record") << balanceReply(-2000) << u"Fees fully paid"_s << u"Balance: ₦0.00"_s
+                                                 << u"First Term · 2025/2026"_s << true;
+        QTest::newRow("nothing owed, without a record")
+            << balanceReply(0, "First Term", "2025/2026", false) << u"Fees outstanding"_s << u"Balance: ₦0.00"_s
+            << u"First Term · 2025/2026"_s << false;
         QTest::newRow("owed, no term: no term line") << balanceReply(15000.5, "", "2025/2026") << u"Fees outstanding"_s
                                                      << u"Balance: ₦15,000.50"_s << u"(hidden)"_s << false;
         QTest::newRow("a term without a session") << balanceReply(0, "Second Term", "") << u"Fees fully paid"_s
@@ -101,10 +100,9 @@ private Q_SLOTS:
         QCOMPARE(labelText(card, u"feePeriod"_s), period);
         QCOMPARE(card->background(), paid ? PaletteColors::kSuccessFill : PaletteColors::kDangerFill);
         QTRY_VERIFY(!rig.container().read(latestAnnouncementsProvider).isLoading());
-        saveScreenshot(&rig.f.window, u"parent_home_"_s + QString::fromLatin1(QTest::currentDataTag())
-                                                              .replace(u' ', u'_')
-                                                              .remove(u',')
-                                                              .remove(u':'));
+        saveScreenshot(&rig.f.window,
+                       u"parent_home_"_s +
+                           QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_').remove(u',').remove(u':'));
     }
 
     // The selected child's card: initials, name, class and admission number; a blank name shows "?".
@@ -112,7 +110,9 @@ private Q_SLOTS:
         QTest::addColumn<Json>("child");
         QTest::addColumn<QString>("letters");
         QTest::addColumn<QString>("details");
-        QTest::newRow("full") << Json{{"id", 5}, {"name", "chidi ada eze"}, {"class_name", "JSS 1A"},
+        QTest::newRow("full") << Json{{"id", 5},
+                                      {"name", "chidi ada eze"},
+                                      {"class_name", "JSS 1A"},
                                       {"admission_number", "ADM/001"}}
                               << u"CE"_s << u"JSS 1A · ADM/001"_s;
         QTest::newRow("no class") << Json{{"id", 5}, {"name", "Chidi"}, {"admission_number", "ADM/001"}} << u"C"_s

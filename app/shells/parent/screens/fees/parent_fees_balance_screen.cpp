@@ -49,7 +49,8 @@ QWidget* summaryCard(const parent::FeeBalance& balance, bool paidUp) {
     auto* heading = new QHBoxLayout;
     heading->setSpacing(8);
     heading->addWidget(new IconLabel(paidUp ? u"check_circle"_s : u"warning_amber"_s, ink, 22));
-    heading->addWidget(boldLabel(paidUp ? u"Fees fully paid"_s : u"Fees outstanding"_s, TextStyle::TitleMedium, ink), 1);
+    heading->addWidget(boldLabel(paidUp ? u"Fees fully paid"_s : u"Fees outstanding"_s, TextStyle::TitleMedium, ink),
+                       1);
     card->contentLayout()->addLayout(heading);
     card->contentLayout()->addWidget(Theme::label(u"BALANCE"_s, TextStyle::LabelSmall, PaletteColors::kInkMuted));
     QLabel* amount = boldLabel(formatNaira(std::max(balance.balance, 0.0)), TextStyle::HeadlineSmall, ink);
@@ -87,8 +88,8 @@ QWidget* ParentFeesBalanceScreen::content(const parent::FeeBalance& balance) {
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
     if (!balance.hasRecord) {
-        auto* banner = new Banner(Banner::Kind::Info, u"No fee bill has been generated for "_s +
-                                                          periodOf(balance).join(u' ') + u" yet."_s);
+        auto* banner = new Banner(Banner::Kind::Info,
+                                  u"No fee bill has been generated for "_s + periodOf(balance).join(u' ') + u" yet."_s);
         banner->setObjectName(u"noBillBanner"_s);
         column->addWidget(banner);
         column->addStretch(1);
@@ -114,10 +115,9 @@ QWidget* ParentFeesBalanceScreen::content(const parent::FeeBalance& balance) {
     column->addWidget(rows);
 
     if (balance.balance < 0) {
-        Banner* credit = infoBanner(u"savings"_s,
-                                    u"You have a credit of "_s + formatNaira(std::abs(balance.balance)) +
-                                        u" on this account."_s,
-                                    PaletteColors::kSuccess, PaletteColors::kSuccessFill);
+        Banner* credit = infoBanner(
+            u"savings"_s, u"You have a credit of "_s + formatNaira(std::abs(balance.balance)) + u" on this account."_s,
+            PaletteColors::kSuccess, PaletteColors::kSuccessFill);
         credit->setObjectName(u"creditBanner"_s);
         column->addWidget(credit);
     }

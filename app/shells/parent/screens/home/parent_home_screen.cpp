@@ -266,8 +266,8 @@ ParentHomeScreen::ParentHomeScreen(ProviderContainer& container, SelectParentDes
     outer->addWidget(pageScrollArea(page));
 
     m_announcementSubscription = m_container.listen(
-        latestAnnouncementsProvider,
-        [this](const AsyncValue<QList<Announcement>>& value) { showAnnouncements(value); }, true);
+        latestAnnouncementsProvider, [this](const AsyncValue<QList<Announcement>>& value) { showAnnouncements(value); },
+        true);
     m_childSubscription = m_container.listen(
         selectedChildProvider, [this](const std::optional<Child>& child) { showChild(child); }, true);
 }
@@ -316,9 +316,8 @@ void ParentHomeScreen::showFeeBalance(const AsyncValue<parent::FeeBalance>& valu
     if (value.hasError() && !value.isReloading()) {
         m_feeSettled = true;
         const qint64 id = *m_childId;
-        fillSlot(m_feeSlot, miniError(value.error(), [this, id] {
-                     m_container.invalidate(childFeeBalanceProvider(id));
-                 }));
+        fillSlot(m_feeSlot,
+                 miniError(value.error(), [this, id] { m_container.invalidate(childFeeBalanceProvider(id)); }));
         return;
     }
     m_feeSettled = false;
