@@ -153,6 +153,45 @@ private Q_SLOTS:
         QCOMPARE(call(network, port, "GET", u"/me/permissions"_s, "not-a-token").status, 401);
     }
 
+    // A parent's payment stays pending until someone completes it on the demo's own checkout page, which records
+    // the fee; a child of another parent is refused.
+    void aParentPaysOnTheCheckoutPage() {
+        QTemporaryDir data;
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        DemoServer server(port, data.path());
+        QVERIFY(server.waitUntilListening());
+        const QByteArray token = tokenOf(
+            call(network, port, "POST", u"/app-login"_s, {}, R"({"phone":"08030000003","password":"parent123"})"));
+        QCOMPARE(call(network, port, "GET", u"/admin/fee/balance/14"_s, token).status, 403);
+        const auto owed = [&] {
+            return call(network, port, "GET", u"/admin/fee/balance/12"_s, token).body.value(u"current_balance"_s);
+        };
+        QCOMPARE(owed().toDouble(), 35000.0);
+
+        const Exchange started = call(network, port, "POST", u"/admin/fee/paystack/init"_s, token,
+                                      R"({"student_id":12,"amount":5000.0,"payment_purpose":"PTA Levy"})");
+        QCOMPARE(started.status, 200);
+        const QUrl checkout(started.body.value(u"authorization_url"_s).toString());
+        QCOMPARE(checkout.port(), int(port));
+        const QString statusPath = u"/admin/fee/paystack/status/"_s + started.body.value(u"reference"_s).toString();
+        const auto status = [&] {
+            return call(network, port, "GET", statusPath, token).body.value(u"data"_s).toObject();
+        };
+        QCOMPARE(status().value(u"status"_s).toString(), u"pending"_s);
+        QCOMPARE(call(network, port, "GET", checkout.path()).status, 200);
+        QCOMPARE(status().value(u"status"_s).toString(), u"pending"_s);
+
+        // The page's form posts here and comes back to the page.
+        QCOMPARE(call(network, port, "POST", checkout.path() + u"/complete"_s).status, 200);
+        QCOMPARE(status().value(u"status"_s).toString(), u"completed"_s);
+        QVERIFY(status().value(u"fee_id"_s).toInt() > 0);
+        QCOMPARE(owed().toDouble(), 30000.0);
+        // A second answer changes nothing.
+        call(network, port, "POST", checkout.path() + u"/decline"_s);
+        QCOMPARE(status().value(u"status"_s).toString(), u"completed"_s);
+    }
+
     // A teacher marks a register, saves a score and submits a report card, reads a notification; the student
     // submits an exam. After a restart on the same data folder all of it is still there, and the exam list says
     // the exam was submitted.

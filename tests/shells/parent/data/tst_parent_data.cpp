@@ -180,10 +180,10 @@ QString phaseName(PayFlowPhase phase) {
     return kNames[int(phase)];
 }
 
-QByteArray initReply(const QByteArray& url, double amount = 0) {
+QByteArray initReply(const QByteArray& url, double amount = 0, const char* reference = "ZA-1") {
     return QByteArray::fromStdString(Json{
         {"success", true},
-        {"reference", "ZA-1"},
+        {"reference", reference},
         {"checkout_url", url.toStdString()},
         {"amount_naira", amount}}.dump());
 }
@@ -787,6 +787,34 @@ private Q_SLOTS:
         if (opened > 0) {
             QCOMPARE(rig.launcher->opened.last().host(), u"pay.example"_s);
         }
+    }
+
+    // Reset and a new payment while the old one's status request is out: that answer, "completed" though it is, is
+    // not applied to the new payment, whose polling begins at the first tick after it returned.
+    void restartWhileAStatusIsOut() {
+        FlowRig rig;
+        rig.repo.backend.onSequence("POST", kInitPath,
+                                    {scripted(initReply("https://pay.example/a")),
+                                     scripted(initReply("https://pay.example/b", 0, "ZA-2"))});
+        rig.repo.backend.on("GET", kStatusPath, scripted("held " + kCompleted));
+        rig.repo.backend.on("GET", u"/admin/fee/paystack/status/ZA-2"_s, scripted(kPending));
+        runStart(&rig, 5000);
+        QVERIFY(rig.settle());
+        rig.controller->reset();
+        runStart(&rig, 7000);
+        QTRY_COMPARE(rig.startsRunning, 0);
+        QCOMPARE(rig.controller->state().reference.value_or(QString()), u"ZA-2"_s);
+        rig.repo.backend.releaseHeld();
+        QTRY_VERIFY(!rig.controller->isStatusInFlight());
+        QCOMPARE(phaseName(rig.controller->state().phase), u"CheckoutOpened"_s);
+        QCOMPARE(rig.completions, 0);
+        QCOMPARE(rig.repo.backend.requests("GET", u"/admin/fee/paystack/status/ZA-2"_s).size(), qsizetype(0));
+
+        rig.clock->advance(FeeController::kPollInterval);
+        QVERIFY(rig.settle());
+        QCOMPARE(phaseName(rig.controller->state().phase), u"AwaitingConfirmation"_s);
+        QCOMPARE(rig.repo.backend.requests("GET", u"/admin/fee/paystack/status/ZA-2"_s).size(), qsizetype(1));
+        QCOMPARE(rig.launcher->opened.size(), qsizetype(2));
     }
 
     // What the state carries through a payment, and what the state signal reports.

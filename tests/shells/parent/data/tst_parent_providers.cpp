@@ -4,10 +4,12 @@
 
 #include <QtTest>
 
+#include "core/desktop/desktop_providers.h"
 #include "shells/parent/data/parent_providers.h"
 #include "shells/parent/fee_controller_provider.h"
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/fake_backend.h"
+#include "tests/support/fake_platform.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -34,10 +36,21 @@ FakeReply balanceReply(double balance) {
             .dump()));
 }
 
+// The parent's two children, and a browser that opens nothing.
+std::optional<AuthSession> twoChildren() {
+    return parentSession(u"t1"_s, {childMap(5, "Chidi"), childMap(6, "Ada")});
+}
+
 struct Rig : SessionRig {
-    explicit Rig(std::optional<AuthSession> session = parentSession(u"t1"_s,
-                                                                    {childMap(5, "Chidi"), childMap(6, "Ada")}))
-        : SessionRig(std::move(session)) {}
+    std::shared_ptr<FakeUrlLauncher> browser;
+
+    explicit Rig(std::optional<AuthSession> session = twoChildren()) : Rig(std::move(session), make()) {}
+    Rig(std::optional<AuthSession> session, std::shared_ptr<FakeUrlLauncher> launcher)
+        : SessionRig(std::move(session), {urlLauncherProvider.overrideWithValue(launcherOf(launcher))}),
+          browser(std::move(launcher)) {}
+
+    static std::shared_ptr<FakeUrlLauncher> make() { return std::make_shared<FakeUrlLauncher>(); }
+    static std::shared_ptr<UrlLauncher> launcherOf(std::shared_ptr<FakeUrlLauncher> launcher) { return launcher; }
 
     template <typename P>
     auto loaded(const P& provider) {
@@ -157,6 +170,35 @@ private Q_SLOTS:
         QCOMPARE(rig.loaded(childFeeBalanceProvider(6)).balance, 2000.0);
         QCOMPARE(rig.count(u"/admin/fee/balance/5"_s), 2);
         QCOMPARE(rig.count(u"/admin/fee/balance/6"_s), 1);
+    }
+
+    // A confirmed payment reloads the balance and history of every child, not only the paying child's.
+    void aCompletedPaymentReloadsEveryChild() {
+        Rig rig;
+        for (const QString& id : {u"5"_s, u"6"_s}) {
+            rig.backend.on("GET", u"/admin/fee/balance/"_s + id, balanceReply(1000));
+            rig.backend.on("GET", u"/admin/fee/student/"_s + id, FakeReply::json(R"({"success":true,"records":[]})"));
+        }
+        // Built as an object: a checkout address inside a raw string literal reads as a comment to moc.
+        const Json started{{"success", true}, {"reference", "ZA-9"}, {"checkout_url", "https://pay.test/ZA-9"}};
+        rig.backend.on("POST", u"/admin/fee/paystack/init"_s,
+                       FakeReply::json(QByteArray::fromStdString(started.dump())));
+        rig.backend.on("GET", u"/admin/fee/paystack/status/ZA-9"_s,
+                       FakeReply::json(R"({"success":true,"data":{"status":"completed","fee_id":4}})"));
+        for (qint64 id : {5, 6}) {
+            rig.loaded(childFeeBalanceProvider(id));
+            rig.loaded(childFeeHistoryProvider(id));
+        }
+        const auto controller = rig.container->read(feeControllerProvider.controller());
+        QCoro::waitFor(controller->startPayment(5, 5000.0, u"School Fees"_s));
+        QTRY_COMPARE(rig.container->read(feeControllerProvider).phase, PayFlowPhase::Completed);
+        QCOMPARE(rig.browser->opened.size(), 1);
+        for (qint64 id : {5, 6}) {
+            rig.loaded(childFeeBalanceProvider(id));
+            rig.loaded(childFeeHistoryProvider(id));
+            QCOMPARE(rig.count(u"/admin/fee/balance/"_s + QString::number(id)), 2);
+            QCOMPARE(rig.count(u"/admin/fee/student/"_s + QString::number(id)), 2);
+        }
     }
 
     // Signing in as another parent: a new repository, every loader asks again (nothing of the first parent's

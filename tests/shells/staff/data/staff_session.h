@@ -54,12 +54,14 @@ struct SessionRig {
     std::shared_ptr<ApiClient> api;
     std::unique_ptr<ProviderContainer> container;
 
-    explicit SessionRig(std::optional<AuthSession> session) {
+    // extra: further overrides (the services a controller is given).
+    explicit SessionRig(std::optional<AuthSession> session, std::vector<Override> extra = {}) {
         backend.start();
         api =
             std::make_shared<ApiClient>(backend.baseUrl(), ApiClient::UnauthorizedHandler{}, ApiClient::TokenReader{});
-        container = std::make_unique<ProviderContainer>(
-            std::initializer_list<Override>{sessionFromTest(&hold), apiClientProvider.overrideWithValue(api)});
+        extra.push_back(sessionFromTest(&hold));
+        extra.push_back(apiClientProvider.overrideWithValue(api));
+        container = std::make_unique<ProviderContainer>(std::move(extra));
         setSession(std::move(session));
     }
     ~SessionRig() {
