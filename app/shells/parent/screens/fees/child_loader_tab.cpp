@@ -17,8 +17,15 @@ ChildLoaderTab::ChildLoaderTab(ProviderContainer& container, const QString& noCh
     m_pages = new QStackedWidget;
     layout->addWidget(m_pages);
     m_pages->addWidget(scrollableMessage(noChildIcon, u"No child selected."_s));
+}
+
+void ChildLoaderTab::replaceView() {
+    if (m_view) {
+        m_pages->removeWidget(m_view);
+        m_view->deleteLater();
+    }
     m_view = new RefreshableAsync(
-        container,
+        m_container,
         [this]() -> QCoro::Task<> {
             if (!m_childId) {
                 return []() -> QCoro::Task<> { co_return; }();
@@ -43,17 +50,28 @@ bool ChildLoaderTab::showsNoChild() const {
 }
 
 QCoro::Task<> ChildLoaderTab::refresh() {
+    if (!m_view) {
+        return []() -> QCoro::Task<> { co_return; }();
+    }
     return m_view->refresh();
 }
 
 void ChildLoaderTab::showChild(const std::optional<Child>& child) {
     const std::optional<qint64> id = child ? std::optional(child->id) : std::nullopt;
-    m_pages->setCurrentIndex(id ? 1 : 0);
+    if (!id) {
+        m_pages->setCurrentIndex(0);
+    }
     if (id == m_childId) {
         return;
     }
     m_childId = id;
-    m_valueSubscription = id ? m_watch(*id) : Subscription();
+    m_valueSubscription = {};
+    if (id) {
+        // A new view: what the last child's view showed is never kept for this one.
+        replaceView();
+        m_pages->setCurrentWidget(m_view);
+        m_valueSubscription = m_watch(*id);
+    }
 }
 
 }  // namespace zorvi

@@ -29,6 +29,7 @@ class ChildLoaderTab : public QWidget, public Refreshable {
 public:
     QCoro::Task<> refresh() override;
     bool showsNoChild() const;
+    // The selected child's value; a new one for each child, none before the first.
     RefreshableAsync* view() const { return m_view; }
 
 protected:
@@ -50,6 +51,7 @@ protected:
 
 private:
     void followSelectedChild();
+    void replaceView();
     void showChild(const std::optional<Child>& child);
 
     std::optional<qint64> m_childId;

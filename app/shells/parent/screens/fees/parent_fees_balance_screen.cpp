@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QStringList>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <cmath>
 
 #include "core/ui/banner.h"
@@ -15,6 +14,7 @@
 #include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 #include "shells/parent/data/parent_providers.h"
+#include "shells/parent/screens/parent_screen_text.h"
 #include "shells/parent/widgets/parent_ui.h"
 
 namespace zorvi {
@@ -22,14 +22,6 @@ namespace zorvi {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QLabel* boldLabel(const QString& text, TextStyle style, const QColor& color) {
-    QLabel* label = Theme::label(text, style, color);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
 
 QWidget* amountRow(const QString& label, const QString& amount, TextStyle style, const QColor& color) {
     auto* row = new QWidget;
@@ -53,10 +45,10 @@ QWidget* summaryCard(const parent::FeeBalance& balance, bool paidUp) {
                        1);
     card->contentLayout()->addLayout(heading);
     card->contentLayout()->addWidget(Theme::label(u"BALANCE"_s, TextStyle::LabelSmall, PaletteColors::kInkMuted));
-    QLabel* amount = boldLabel(formatNaira(std::max(balance.balance, 0.0)), TextStyle::HeadlineSmall, ink);
+    QLabel* amount = boldLabel(formatNaira(balance.balance > 0 ? balance.balance : 0), TextStyle::HeadlineSmall, ink);
     amount->setObjectName(u"balanceAmount"_s);
     card->contentLayout()->addWidget(amount);
-    const QStringList period = ParentFeesBalanceScreen::periodOf(balance);
+    const QStringList period = feePeriodParts(balance);
     if (!period.isEmpty()) {
         card->contentLayout()->addWidget(
             Theme::label(period.join(u" · "_s), TextStyle::BodySmall, PaletteColors::kInkSecondary));
@@ -72,24 +64,14 @@ ParentFeesBalanceScreen::ParentFeesBalanceScreen(ProviderContainer& container, Q
     follow(childFeeBalanceProvider, &ParentFeesBalanceScreen::content);
 }
 
-QStringList ParentFeesBalanceScreen::periodOf(const parent::FeeBalance& balance) {
-    QStringList parts;
-    for (const QString& part : {balance.term, balance.session}) {
-        if (!part.isEmpty()) {
-            parts.append(part);
-        }
-    }
-    return parts;
-}
-
 QWidget* ParentFeesBalanceScreen::content(const parent::FeeBalance& balance) {
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
     if (!balance.hasRecord) {
-        auto* banner = new Banner(Banner::Kind::Info,
-                                  u"No fee bill has been generated for "_s + periodOf(balance).join(u' ') + u" yet."_s);
+        auto* banner = new Banner(Banner::Kind::Info, u"No fee bill has been generated for "_s +
+                                                          feePeriodParts(balance).join(u' ') + u" yet."_s);
         banner->setObjectName(u"noBillBanner"_s);
         column->addWidget(banner);
         column->addStretch(1);
@@ -108,8 +90,8 @@ QWidget* ParentFeesBalanceScreen::content(const parent::FeeBalance& balance) {
     rows->contentLayout()->addWidget(
         amountRow(u"Paid so far"_s, formatNaira(balance.paid), TextStyle::BodyMedium, PaletteColors::kInkSecondary));
     rows->contentLayout()->addWidget(new Divider);
-    QWidget* outstanding =
-        amountRow(u"Outstanding"_s, formatNaira(std::max(balance.balance, 0.0)), TextStyle::TitleMedium, ink);
+    QWidget* outstanding = amountRow(u"Outstanding"_s, formatNaira(balance.balance > 0 ? balance.balance : 0),
+                                     TextStyle::TitleMedium, ink);
     outstanding->setObjectName(u"outstandingRow"_s);
     rows->contentLayout()->addWidget(outstanding);
     column->addWidget(rows);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QStringList>
-
 #include "shells/parent/screens/fees/child_loader_tab.h"
 
 namespace zorvi {
@@ -13,8 +11,6 @@ class ParentFeesBalanceScreen : public ChildLoaderTab {
 public:
     explicit ParentFeesBalanceScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
-    // The balance's term and session, those that are not empty.
-    static QStringList periodOf(const parent::FeeBalance& balance);
     // What a loaded balance shows.
     static QWidget* content(const parent::FeeBalance& balance);
 };

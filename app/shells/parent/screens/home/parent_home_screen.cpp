@@ -15,7 +15,7 @@
 #include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 #include "shells/parent/data/parent_providers.h"
-#include "shells/parent/screens/fees/parent_fees_balance_screen.h"
+#include "shells/parent/screens/parent_screen_text.h"
 #include "shells/parent/widgets/parent_ui.h"
 
 namespace zorvi {
@@ -38,14 +38,6 @@ const QList<QuickLink>& quickLinkTable() {
         {u"fees"_s, u"Pay fees"_s, u"account_balance_wallet"_s, PaletteColors::kAccentOrange},
     };
     return links;
-}
-
-QLabel* boldLabel(const QString& text, TextStyle style, const QColor& color) {
-    QLabel* label = Theme::label(text, style, color);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
 }
 
 void setInk(QWidget* widget, const QColor& color) {
@@ -171,7 +163,7 @@ public:
         setInk(m_heading, ink);
         m_amount->setText(u"Balance: "_s + formatNaira(balance.balance > 0 ? balance.balance : 0));
         setInk(m_amount, ink);
-        m_period->setText(ParentFeesBalanceScreen::periodOf(balance).join(u" · "_s));
+        m_period->setText(feePeriodParts(balance).join(u" · "_s));
         m_period->setVisible(!balance.term.isEmpty());
     }
 
