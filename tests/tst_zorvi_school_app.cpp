@@ -46,6 +46,7 @@
 #include "shells/parent/data/parent_nav_request.h"
 #include "shells/parent/data/parent_providers.h"
 #include "shells/parent/data/selected_child_id_provider.h"
+#include "shells/parent/screens/fees/parent_fees_screen.h"
 #include "shells/parent/screens/parent_shell_scaffold.h"
 #include "shells/shared/utils/logout_flow.h"
 #include "shells/staff/screens/report_card/report_card_home_screen.h"
@@ -750,10 +751,13 @@ private Q_SLOTS:
             QVERIFY(workspace);
             QTRY_COMPARE(workspace->currentKey(), u"fees"_s);
             QCOMPARE(workspace->scaffold()->title(), u"Fees"_s);
-            QCOMPARE(qobject_cast<EmptyState*>(workspace->body())->title(), u"Fees"_s);
+            QVERIFY(qobject_cast<ParentFeesScreen*>(workspace->body()));
             QCOMPARE(f.selectedChild(), std::optional<qint64>(15));
             QCOMPARE(f.container->read(selectedChildProvider)->name, u"Ada Eze"_s);
             QTRY_VERIFY(!f.container->read(parentNavRequestProvider));
+            // The fees screen's first load ends before the test does.
+            QTRY_VERIFY(!f.container->read(childFeeBalanceProvider(15)).isLoading());
+            QTRY_VERIFY(!f.container->read(latestAnnouncementsProvider).isLoading());
         }
     }
 

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "shells/parent/screens/fees/parent_fees_screen.h"
+#include "shells/parent/screens/home/parent_home_screen.h"
 #include "shells/shared/widgets/placeholder_page.h"
 
 namespace zorvi {
@@ -17,6 +19,14 @@ QWidget* parentStandIn(ProviderContainer&, const ParentDestination& destination,
     return destinationStandIn(u"ParentStandInScreen"_s, destination.icon, destination.label);
 }
 
+QWidget* parentHome(ProviderContainer& container, const ParentDestination&, const SelectParentDestination& select) {
+    return new ParentHomeScreen(container, select);
+}
+
+QWidget* parentFees(ProviderContainer& container, const ParentDestination&, const SelectParentDestination&) {
+    return new ParentFeesScreen(container);
+}
+
 struct ParentRow {
     ParentDestination destination;
     ParentScreenFactory screen;
@@ -27,12 +37,12 @@ const QList<ParentRow>& parentRows() {
     // clang-format off
     static const QList<ParentRow> table = {
         // key                label                    icon                          screen
-        {{u"home"_s,          u"Home"_s,               u"home"_s},                   parentStandIn},
+        {{u"home"_s,          u"Home"_s,               u"home"_s},                   parentHome},
         {{u"attendance"_s,    u"Attendance"_s,         u"checklist"_s},              parentStandIn},
         {{u"results"_s,       u"Results"_s,            u"grade"_s},                  parentStandIn},
         {{u"qr"_s,            u"Gate QR code"_s,       u"qr_code"_s},                parentStandIn},
         {{u"class_teacher"_s, u"Class teacher"_s,      u"school"_s},                 parentStandIn},
-        {{u"fees"_s,          u"Fees"_s,               u"account_balance_wallet"_s}, parentStandIn},
+        {{u"fees"_s,          u"Fees"_s,               u"account_balance_wallet"_s}, parentFees},
         {{u"communication"_s, u"Communication book"_s, u"forum"_s},                  parentStandIn},
         {{u"announcements"_s, u"Announcements"_s,      u"campaign"_s},               parentStandIn},
         {{u"documents"_s,     u"Resources"_s,          u"folder"_s},                 parentStandIn},

@@ -103,6 +103,9 @@ private Q_SLOTS:
             QCOMPARE(shell->scaffold()->title(), destination.label);
             QCOMPARE(shell->drawer()->selectedId(), destination.key);
             QVERIFY(!shell->drawer()->isOpen());
+            if (destination.key == u"home"_s || destination.key == u"fees"_s) {
+                continue;  // built screens, tested on their own
+            }
             auto* standIn = qobject_cast<EmptyState*>(shell->body());
             QVERIFY(standIn);
             QCOMPARE(standIn->title(), destination.label);

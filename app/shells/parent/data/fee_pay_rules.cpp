@@ -1,0 +1,54 @@
+#include "shells/parent/data/fee_pay_rules.h"
+
+#include <cmath>
+
+#include "core/format/text_format.h"
+
+namespace zorvi {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double kMinimumPayment = 100;
+// Amounts are typed to the kobo; a difference below half a kobo is the binary representation's, not the parent's.
+constexpr double kKoboTolerance = 0.005;
+
+}  // namespace
+
+const QRegularExpression& payAmountPattern() {
+    static const QRegularExpression pattern(u"^\\d*\\.?\\d{0,2}"_s);
+    return pattern;
+}
+
+const QStringList& paymentPurposes() {
+    static const QStringList purposes = {u"School Fees"_s, u"PTA Levy"_s,        u"ICT Fee"_s,       u"Library Fee"_s,
+                                         u"Sports Fee"_s,  u"Science Lab Fee"_s, u"Excursion Fee"_s, u"Other"_s};
+    return purposes;
+}
+
+PayAmountCheck checkPayAmount(const QString& text, std::optional<double> balance) {
+    bool ok = false;
+    const double amount = text.trimmed().toDouble(&ok);
+    // Not finite: "inf" parses, and would go to the gateway as no number at all.
+    if (!ok || !std::isfinite(amount) || amount <= 0) {
+        return {std::nullopt, u"Enter a valid amount."_s};
+    }
+    if (amount < kMinimumPayment) {
+        return {std::nullopt, u"The minimum payment is "_s + naira(kMinimumPayment) + u"."_s};
+    }
+    if (balance && *balance > 0 && amount - *balance > kKoboTolerance) {
+        return {std::nullopt, u"That is more than the outstanding "_s + naira(*balance) + u"."_s};
+    }
+    return {amount, QString()};
+}
+
+std::optional<QString> AmountPrefill::take(qint64 childId, std::optional<double> balance) {
+    if (!balance || m_childId == childId) {
+        return std::nullopt;
+    }
+    m_childId = childId;
+    return *balance > 0 ? fixedDecimals(*balance, 2) : QString();
+}
+
+}  // namespace zorvi

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "core/providers/provider_container.h"
+#include "core/ui/refreshable.h"
+#include "shells/parent/data/parent_models.h"
+#include "shells/parent/widgets/refreshable_async.h"
+
+class QStackedWidget;
+
+namespace zorvi {
+
+// Reloads one loader and completes when its new outcome has settled; a failure stays in the loader.
+template <typename P>
+QCoro::Task<> reloadLoader(ProviderContainer* container, P loader) {
+    auto reloading = container->refresh(loader);
+    co_await reloading;
+}
+
+// A fees tab that shows the selected child's value of one loader family through RefreshableAsync: "Try again"
+// reloads that child's value, pull-to-refresh reloads it and waits. Without a child it says so.
+class ChildLoaderTab : public QWidget, public Refreshable {
+    Q_OBJECT
+public:
+    QCoro::Task<> refresh() override;
+    bool showsNoChild() const;
+    // The selected child's value; a new one for each child, none before the first.
+    RefreshableAsync* view() const { return m_view; }
+
+protected:
+    ChildLoaderTab(ProviderContainer& container, const QString& noChildIcon, QWidget* parent);
+
+    // Follows the selected child's value of family, each loaded value drawn by build.
+    template <typename T, typename Build>
+    void follow(const FutureProviderFamily<T, qint64>& family, Build build) {
+        m_invalidate = [this, &family](qint64 id) { m_container.invalidate(family(id)); };
+        m_reload = [this, &family](qint64 id) { return reloadLoader(&m_container, family(id)); };
+        m_watch = [this, &family, build](qint64 id) {
+            return m_container.listen(
+                family(id), [this, build](const AsyncValue<T>& value) { m_view->setValue(value, build); }, true);
+        };
+        followSelectedChild();
+    }
+
+    ProviderContainer& m_container;
+
+private:
+    void followSelectedChild();
+    void replaceView();
+    void showChild(const std::optional<Child>& child);
+
+    std::optional<qint64> m_childId;
+    QStackedWidget* m_pages = nullptr;
+    RefreshableAsync* m_view = nullptr;
+    std::function<void(qint64)> m_invalidate;
+    std::function<QCoro::Task<>(qint64)> m_reload;
+    std::function<Subscription(qint64)> m_watch;
+    Subscription m_childSubscription;
+    Subscription m_valueSubscription;
+};
+
+}  // namespace zorvi

@@ -1,0 +1,27 @@
+#include "shells/parent/screens/parent_screen_text.h"
+
+#include <QLabel>
+
+#include "shells/parent/data/parent_models.h"
+
+namespace zorvi {
+
+QStringList feePeriodParts(const parent::FeeBalance& balance) {
+    QStringList parts;
+    for (const QString& part : {balance.term, balance.session}) {
+        if (!part.isEmpty()) {
+            parts.append(part);
+        }
+    }
+    return parts;
+}
+
+QLabel* boldLabel(const QString& text, TextStyle style, const QColor& color) {
+    QLabel* label = Theme::label(text, style, color);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+}  // namespace zorvi

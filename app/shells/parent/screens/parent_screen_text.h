@@ -1,0 +1,25 @@
+#pragma once
+
+// Texts the parent fee and home screens draw alike.
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include "core/ui/theme.h"
+
+class QLabel;
+
+namespace zorvi {
+
+namespace parent {
+struct FeeBalance;
+}
+
+// The balance's term and session, those that are not empty, in that order.
+QStringList feePeriodParts(const parent::FeeBalance& balance);
+
+// A label of the style in bold.
+QLabel* boldLabel(const QString& text, TextStyle style, const QColor& color);
+
+}  // namespace zorvi
