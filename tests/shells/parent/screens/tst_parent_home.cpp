@@ -95,7 +95,7 @@ private Q_SLOTS:
         ParentHomeScreen* home = rig.showHome();
         QTRY_VERIFY(home->feeCard());
         Card* card = home->feeCard();
-        QCOMPARE(labelText(card, u"feeHeading"_s), heading);
+        QTRY_COMPARE(labelText(card, u"feeHeading"_s), heading);
         QCOMPARE(labelText(card, u"feeAmount"_s), amount);
         QCOMPARE(labelText(card, u"feePeriod"_s), period);
         QCOMPARE(card->background(), paid ? PaletteColors::kSuccessFill : PaletteColors::kDangerFill);
