@@ -22,6 +22,7 @@
 #include "shells/parent/screens/parent_shell_scaffold.h"
 #include "shells/parent/widgets/parent_ui.h"
 #include "tests/shells/parent/screens/parent_screen_rig.h"
+#include "tests/support/text_fit.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -422,6 +423,9 @@ private Q_SLOTS:
         QCOMPARE(pay->statusBox()->kind(), Banner::Kind::Warning);
         QCOMPARE(pay->actionButton()->text(), u"Check again"_s);
         QVERIFY(pay->startOverButton()->isVisibleTo(pay));
+        // The longest status text, shown whole (the box grows to its lines).
+        QTRY_VERIFY2(textsCutWithoutEllipsis(&rig.f.window).isEmpty(),
+                     qPrintable(textsCutWithoutEllipsis(&rig.f.window).join(u'\n')));
         saveScreenshot(&rig.f.window, u"parent_fees_pay_timed_out"_s);
 
         const int asked = rig.count("GET", kStatus);
