@@ -129,7 +129,7 @@ private Q_SLOTS:
         auto* avatar = home->childSection()->findChild<LetterAvatar*>(u"childAvatar"_s);
         QVERIFY(avatar);
         QCOMPARE(avatar->letters(), letters);
-        QCOMPARE(labelText(home->childSection(), u"childDetails"_s), details);
+        QTRY_COMPARE(labelText(home->childSection(), u"childDetails"_s), details);
         QTRY_VERIFY(home->feeCard());
         QTRY_VERIFY(!rig.container().read(latestAnnouncementsProvider).isLoading());
     }
@@ -161,7 +161,7 @@ private Q_SLOTS:
         ParentHomeScreen* home = rig.showHome();
         QTRY_VERIFY(home->announcementSection()->findChild<QWidget*>(u"announcementTile"_s));
         QCOMPARE(home->announcementSection()->findChildren<QWidget*>(u"announcementTile"_s).size(), 1);
-        QCOMPARE(labelText(home->announcementSection(), u"announcementTitle"_s), u"Notice 1"_s);
+        QTRY_COMPARE(labelText(home->announcementSection(), u"announcementTitle"_s), u"Notice 1"_s);
         QCOMPARE(home->announcementSection()->findChild<ElidedLabel*>(u"announcementBody"_s)->text(),
                  u"Body of notice 1"_s);
         QCOMPARE(labelText(home->announcementSection(), u"announcementDate"_s), u"1 Oct 2025, 8:30 AM"_s);
@@ -216,7 +216,7 @@ private Q_SLOTS:
         rig.container().invalidate(childFeeBalanceProvider(5));
         QTRY_COMPARE(rig.f.backend.heldCount(), 1);
         QCOMPARE(home->feeCard(), card);
-        QCOMPARE(labelText(card, u"feeHeading"_s), u"Fees outstanding"_s);
+        QTRY_COMPARE(labelText(card, u"feeHeading"_s), u"Fees outstanding"_s);
         rig.f.backend.releaseHeld();
         QTRY_COMPARE(labelText(card, u"feeHeading"_s), u"Fees fully paid"_s);
         QCOMPARE(home->feeCard(), card);
