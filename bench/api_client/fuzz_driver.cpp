@@ -100,7 +100,10 @@ void mutate(QByteArray& input, const std::vector<QByteArray>& corpus, std::mt199
 }
 
 // One process's share: the seeds first (when asked), then mutations until its runs or the time are used up.
-long long fuzz(const std::vector<QByteArray>& corpus, bool runSeeds, long long runs, int seconds, unsigned seed) {
+// Each process also reports its count on stderr every minute, so a long run that is stopped still tells how far
+// it got without a failure.
+long long fuzz(const std::vector<QByteArray>& corpus, int job, long long runs, int seconds, unsigned seed) {
+    const bool runSeeds = job == 0;
     long long done = 0;
     if (runSeeds) {
         for (const QByteArray& input : corpus) {
@@ -115,7 +118,12 @@ long long fuzz(const std::vector<QByteArray>& corpus, bool runSeeds, long long r
     }
     std::discrete_distribution<size_t> pick(weights.begin(), weights.end());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds < 0 ? 1'000'000 : seconds);
+    auto nextReport = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while ((runs < 0 || done < runs) && std::chrono::steady_clock::now() < deadline) {
+        if (std::chrono::steady_clock::now() >= nextReport) {
+            std::fprintf(stderr, "process %d: %lld inputs so far, no failure\n", job, done);
+            nextReport += std::chrono::minutes(1);
+        }
         for (int batch = 0; batch < 64 && (runs < 0 || done < runs); ++batch, ++done) {
             QByteArray input = corpus[pick(random)];
             mutate(input, corpus, random);
@@ -190,7 +198,7 @@ int main(int argc, char** argv) {
         if (pid == 0) {
             close(fds[0]);
             const long long share = settings.runs < 0 ? -1 : (settings.runs + settings.jobs - 1) / settings.jobs;
-            const long long runs = fuzz(corpus, j == 0, share, settings.seconds, settings.seed + 7919u * j);
+            const long long runs = fuzz(corpus, j, share, settings.seconds, settings.seed + 7919u * j);
             std::FILE* out = fdopen(fds[1], "w");
             std::fprintf(out, "*\t%lld\n", runs);
             if (kFuzzTarget.report) {
