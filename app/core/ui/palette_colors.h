@@ -23,7 +23,7 @@ struct PaletteColors {
     static constexpr QColor kWarning{0xE6, 0x51, 0x00};
     // Something missing that the user should know about (text on the page).
     static constexpr QColor kCaution{0xB2, 0x6A, 0x00};
-    // Pending items and rating stars.
+    // Pending items, late arrivals and rating stars.
     static constexpr QColor kPending{0xF5, 0x9E, 0x0B};
 
     // Notice banners (offline, slow corrections): text, fill and border.
@@ -72,6 +72,13 @@ struct PaletteColors {
     static constexpr QColor kGradeF{0xC6, 0x28, 0x28};
     // The score table's middle grade (C); A and B there are kSuccess, D kCaution, below kDanger.
     static constexpr QColor kGradeMiddle{0x15, 0x65, 0xC0};
+    // A parent's view of a child's subject grades, A to F (any other grade takes kInkMuted).
+    static constexpr QColor kReportGradeA{0x2E, 0x7D, 0x32};
+    static constexpr QColor kReportGradeB{0x55, 0x8B, 0x2F};
+    static constexpr QColor kReportGradeC{0xF9, 0xA8, 0x25};
+    static constexpr QColor kReportGradeD{0xEF, 0x6C, 0x00};
+    static constexpr QColor kReportGradeE{0xD8, 0x43, 0x15};
+    static constexpr QColor kReportGradeF{0xC6, 0x28, 0x28};
     // The first three places of a ranking.
     static constexpr QColor kGold{0xFF, 0xB3, 0x00};
     static constexpr QColor kSilver{0x90, 0xA4, 0xAE};

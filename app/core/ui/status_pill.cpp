@@ -80,6 +80,11 @@ QColor StatusPill::background() const {
     return m_background.isValid() ? m_background : Theme::withAlpha(m_foreground, 0.12);
 }
 
+void StatusPill::setBorderColor(const QColor& color) {
+    m_border = color;
+    update();
+}
+
 QSize StatusPill::sizeHint() const {
     int w = 2 * kPadding + QFontMetrics(pillFont()).horizontalAdvance(m_text);
     if (!m_iconName.isEmpty())
@@ -90,9 +95,15 @@ QSize StatusPill::sizeHint() const {
 void StatusPill::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
     p.setBrush(background());
-    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    if (m_border.isValid()) {
+        p.setPen(QPen(m_border, 1));
+        const QRectF inside = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.drawRoundedRect(inside, inside.height() / 2.0, inside.height() / 2.0);
+    } else {
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    }
     p.setPen(m_foreground);
     int x = kPadding;
     if (!m_iconName.isEmpty()) {

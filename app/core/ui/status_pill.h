@@ -26,6 +26,9 @@ public:
     void setColors(const QColor& foreground, const QColor& background = {});
     QColor foreground() const { return m_foreground; }
     QColor background() const;
+    // A thin border in this colour; invalid (the default) for none.
+    void setBorderColor(const QColor& color);
+    QColor borderColor() const { return m_border; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -38,6 +41,7 @@ private:
     QString m_iconName;
     QColor m_foreground;
     QColor m_background;
+    QColor m_border;
 };
 
 }  // namespace zorvi

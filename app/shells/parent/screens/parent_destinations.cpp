@@ -2,8 +2,10 @@
 
 #include <QWidget>
 
+#include "shells/parent/screens/attendance/parent_attendance_screen.h"
 #include "shells/parent/screens/fees/parent_fees_screen.h"
 #include "shells/parent/screens/home/parent_home_screen.h"
+#include "shells/parent/screens/results/parent_results_screen.h"
 #include "shells/shared/widgets/placeholder_page.h"
 
 namespace zorvi {
@@ -27,6 +29,14 @@ QWidget* parentFees(ProviderContainer& container, const ParentDestination&, cons
     return new ParentFeesScreen(container);
 }
 
+QWidget* parentAttendance(ProviderContainer& container, const ParentDestination&, const SelectParentDestination&) {
+    return new ParentAttendanceScreen(container);
+}
+
+QWidget* parentResults(ProviderContainer& container, const ParentDestination&, const SelectParentDestination&) {
+    return new ParentResultsScreen(container);
+}
+
 struct ParentRow {
     ParentDestination destination;
     ParentScreenFactory screen;
@@ -38,8 +48,8 @@ const QList<ParentRow>& parentRows() {
     static const QList<ParentRow> table = {
         // key                label                    icon                          screen
         {{u"home"_s,          u"Home"_s,               u"home"_s},                   parentHome},
-        {{u"attendance"_s,    u"Attendance"_s,         u"checklist"_s},              parentStandIn},
-        {{u"results"_s,       u"Results"_s,            u"grade"_s},                  parentStandIn},
+        {{u"attendance"_s,    u"Attendance"_s,         u"checklist"_s},              parentAttendance},
+        {{u"results"_s,       u"Results"_s,            u"grade"_s},                  parentResults},
         {{u"qr"_s,            u"Gate QR code"_s,       u"qr_code"_s},                parentStandIn},
         {{u"class_teacher"_s, u"Class teacher"_s,      u"school"_s},                 parentStandIn},
         {{u"fees"_s,          u"Fees"_s,               u"account_balance_wallet"_s}, parentFees},

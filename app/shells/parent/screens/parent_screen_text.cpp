@@ -2,9 +2,12 @@
 
 #include <QLabel>
 
+#include "core/api/term_session.h"
 #include "shells/parent/data/parent_models.h"
 
 namespace zorvi {
+
+using namespace Qt::StringLiterals;
 
 QStringList feePeriodParts(const parent::FeeBalance& balance) {
     QStringList parts;
@@ -14,6 +17,10 @@ QStringList feePeriodParts(const parent::FeeBalance& balance) {
         }
     }
     return parts;
+}
+
+QString termSessionText(const TermSession& term) {
+    return term.session.isEmpty() ? term.term : term.term + u" · "_s + term.session;
 }
 
 QLabel* boldLabel(const QString& text, TextStyle style, const QColor& color) {

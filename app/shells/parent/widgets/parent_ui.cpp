@@ -125,6 +125,16 @@ EmptyState* statePane(const QString& iconName, const QString& message) {
     return new EmptyState(iconName, message);
 }
 
+StatusPill* tintedChip(const QString& text, const QColor& color) {
+    QColor fill = color;
+    fill.setAlpha(30);
+    QColor border = color;
+    border.setAlpha(120);
+    auto* chip = new StatusPill(text, color, fill);
+    chip->setBorderColor(border);
+    return chip;
+}
+
 QLabel* sectionLabel(const QString& title) {
     QLabel* label = Theme::label(title.toUpper(), TextStyle::LabelMedium, PaletteColors::kInkMuted);
     QFont font = label->font();
@@ -142,6 +152,28 @@ EmptyState* scrollableMessage(const QString& iconName, const QString& title, con
         QObject::connect(message, &EmptyState::actionTriggered, message, [retry = std::move(retry)] { retry(); });
     }
     return message;
+}
+
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+}
+
+void fillSlot(QWidget* slot, QWidget* content) {
+    clearLayout(slot->layout());
+    slot->layout()->addWidget(content);
+}
+
+QWidget* newSlot() {
+    auto* slot = new QWidget;
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return slot;
 }
 
 }  // namespace zorvi

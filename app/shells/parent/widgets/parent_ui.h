@@ -8,11 +8,14 @@
 #include <QString>
 #include <functional>
 
+#include "core/providers/async_value.h"
 #include "core/ui/banner.h"
 #include "core/ui/card.h"
 #include "core/ui/empty_state.h"
+#include "core/ui/status_pill.h"
 
 class QLabel;
+class QLayout;
 
 namespace zorvi {
 
@@ -48,11 +51,30 @@ QWidget* skeletonBox(int height);
 // A large faint icon over a grey message, centred in the space it is given ("No child selected.").
 EmptyState* statePane(const QString& iconName, const QString& message);
 
+// A small chip of text in a colour, on a light tint of it with a border of it (a status, a grade).
+StatusPill* tintedChip(const QString& text, const QColor& color);
+
 // A section's heading: the title in small grey capitals, semi-bold and slightly spaced.
 QLabel* sectionLabel(const QString& title);
 
 // A centred icon, title, optional grey hint and, given a retry action, an outlined "Try again" (refresh icon).
 EmptyState* scrollableMessage(const QString& iconName, const QString& title, const QString& hint = {},
                               std::function<void()> retry = {});
+
+// ---- Sections that load and fail on their own, each in a slot whose content is replaced ------------------------
+
+// Whether a section keeps what it shows: a reload of a section that has shown an outcome keeps it until the new
+// one arrives. A value carried over from other inputs (another account) is never kept.
+template <typename T>
+bool keepsShown(const AsyncValue<T>& value, bool settled) {
+    return value.isRefreshing() && settled && !value.isReloading();
+}
+
+// An empty slot for one section.
+QWidget* newSlot();
+// Puts content in place of whatever the slot showed.
+void fillSlot(QWidget* slot, QWidget* content);
+// Empties a layout; what it showed may be what is being clicked, so it goes after the current event.
+void clearLayout(QLayout* layout);
 
 }  // namespace zorvi

@@ -54,6 +54,14 @@ void RefreshableAsync::showContent(QWidget* content) {
 }
 
 QCoro::Task<> RefreshableAsync::refresh() {
+    // Content that brings its own refresh (a page of sections that load on their own) is what the page reloads
+    // while it is shown.
+    if (m_pager->page() == AsyncPager::Page::Content) {
+        if (auto* own = dynamic_cast<Refreshable*>(content())) {
+            co_await safeRefresh([own] { return own->refresh(); });
+            co_return;
+        }
+    }
     resetAfterFailure();
     co_await safeRefresh(m_refresh);
 }

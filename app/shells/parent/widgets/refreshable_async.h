@@ -19,8 +19,9 @@ class ProviderContainer;
 // screen's content. While a reload or refresh runs, the last value or failure stays on screen.
 //
 // Pull-to-refresh is the page's refresh action (the app-bar button and F5): the screen's refresh() runs this
-// one's. Both it and "Try again", shown on a failure, first recreate the parent repository (every parent
-// loader with it, and the payment controller) unless an online payment is being started or confirmed.
+// one's, or the content's own when the content is Refreshable (it brings its own pull-to-refresh). Both it and "Try
+// again", shown on a failure, first recreate the parent repository (every parent loader with it, and the payment
+// controller) unless an online payment is being started or confirmed.
 class RefreshableAsync : public QWidget, public Refreshable {
     Q_OBJECT
 public:
@@ -58,7 +59,8 @@ public:
         }
     }
 
-    // The pull-to-refresh step: the reset after a failure, then the screen's refresh, its failure swallowed.
+    // The pull-to-refresh step: the reset after a failure, then the screen's refresh, its failure swallowed; while
+    // content that is Refreshable itself is shown, that content's refresh instead.
     QCoro::Task<> refresh() override;
     // "Try again": the reset after a failure, then the screen's retry.
     void retry();

@@ -1,6 +1,6 @@
 #include "shells/staff/widgets/staff_field_row.h"
 
-#include "shells/staff/widgets/row_flow_layout.h"
+#include "core/ui/row_flow_layout.h"
 
 namespace zorvi {
 

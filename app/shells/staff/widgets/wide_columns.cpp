@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shells/staff/widgets/row_flow_layout.h"
+#include "core/ui/row_flow_layout.h"
 
 namespace zorvi {
 

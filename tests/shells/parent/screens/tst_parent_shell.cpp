@@ -103,7 +103,7 @@ private Q_SLOTS:
             QCOMPARE(shell->scaffold()->title(), destination.label);
             QCOMPARE(shell->drawer()->selectedId(), destination.key);
             QVERIFY(!shell->drawer()->isOpen());
-            if (destination.key == u"home"_s || destination.key == u"fees"_s) {
+            if (QStringList{u"home"_s, u"attendance"_s, u"results"_s, u"fees"_s}.contains(destination.key)) {
                 continue;  // built screens, tested on their own
             }
             auto* standIn = qobject_cast<EmptyState*>(shell->body());

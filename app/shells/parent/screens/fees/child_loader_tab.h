@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/providers/provider_container.h"
 #include "core/ui/refreshable.h"
@@ -17,13 +20,14 @@ namespace zorvi {
 
 // Reloads one loader and completes when its new outcome has settled; a failure stays in the loader.
 template <typename P>
-QCoro::Task<> reloadLoader(ProviderContainer* container, P loader) {
-    auto reloading = container->refresh(loader);
-    co_await reloading;
+QCoro::Task<> reloadLoader(ProviderContainer* container, const P& loader) {
+    return container->refreshAll(loader);
 }
 
-// A fees tab that shows the selected child's value of one loader family through RefreshableAsync: "Try again"
-// reloads that child's value, pull-to-refresh reloads it and waits. Without a child it says so.
+// A parent screen that shows, for the selected child, one loaded value through RefreshableAsync: the child's
+// value of a loader family (a fees tab), or a value every child shares (the school's term) drawn for the child.
+// "Try again" reloads that value, pull-to-refresh reloads it and waits. Without a child it says so. Another
+// child gets a new view, so nothing of the last child's stays on screen.
 class ChildLoaderTab : public QWidget, public Refreshable {
     Q_OBJECT
 public:
@@ -43,6 +47,30 @@ protected:
         m_watch = [this, &family, build](qint64 id) {
             return m_container.listen(
                 family(id), [this, build](const AsyncValue<T>& value) { m_view->setValue(value, build); }, true);
+        };
+        followSelectedChild();
+    }
+
+    // Follows a loader that every child shares, each loaded value drawn by build(child id, value). A reload that
+    // brings the same value back keeps the content drawn for it, with what the reader did there.
+    template <typename T, typename Build>
+    void followWithChild(const FutureProvider<T>& loader, Build build) {
+        m_invalidate = [this, &loader](qint64) { m_container.invalidate(loader); };
+        m_reload = [this, &loader](qint64) { return reloadLoader(&m_container, loader); };
+        m_watch = [this, &loader, build](qint64 id) {
+            auto drawn = std::make_shared<std::pair<std::optional<T>, QPointer<QWidget>>>();
+            return m_container.listen(
+                loader,
+                [this, id, build, drawn](const AsyncValue<T>& value) {
+                    m_view->setValue(value, [&](const T& loaded) -> QWidget* {
+                        if (!drawn->second || drawn->first != loaded) {
+                            drawn->first = loaded;
+                            drawn->second = build(id, loaded);
+                        }
+                        return drawn->second;
+                    });
+                },
+                true);
         };
         followSelectedChild();
     }

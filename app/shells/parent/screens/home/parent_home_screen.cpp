@@ -46,37 +46,6 @@ void setInk(QWidget* widget, const QColor& color) {
     widget->setPalette(palette);
 }
 
-// Empties a section; what it showed may be what is being clicked, so it goes after the current event.
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
-}
-
-// Puts content in place of whatever the slot showed.
-void fillSlot(QWidget* slot, QWidget* content) {
-    clearLayout(slot->layout());
-    slot->layout()->addWidget(content);
-}
-
-QWidget* newSlot() {
-    auto* slot = new QWidget;
-    auto* layout = new QVBoxLayout(slot);
-    layout->setContentsMargins(0, 0, 0, 0);
-    return slot;
-}
-
-// Whether a section keeps what it shows: a reload of a section that has shown an outcome keeps it until the
-// new one arrives. A value carried over from other inputs (another account) is never kept.
-template <typename T>
-bool keepsShown(const AsyncValue<T>& value, bool settled) {
-    return value.isRefreshing() && settled && !value.isReloading();
-}
-
 QWidget* childCard(const Child& child) {
     auto* card = new Card(Card::Style::Filled);
     card->setObjectName(u"childCard"_s);

@@ -13,11 +13,11 @@
 #include "core/ui/button.h"
 #include "core/ui/chip.h"
 #include "core/ui/divider.h"
+#include "core/ui/row_flow_layout.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/status_pill.h"
 #include "core/ui/theme.h"
 #include "shells/staff/widgets/pull_refresh_error.h"
-#include "shells/staff/widgets/row_flow_layout.h"
 
 namespace zorvi {
 
@@ -432,8 +432,8 @@ void AttendanceRosterView::keepRowsInView() {
     }
     m_rowsArea->setMinimumHeight(height);
     // Said again on the view itself: the pages stacked around it do not pass a child's minimum on.
-    const int rest = m_actions->sizeHint().height() + m_selectAll->sizeHint().height() + m_marked->sizeHint().height() +
-                     4 * 8 + 2;
+    const int rest =
+        m_actions->sizeHint().height() + m_selectAll->sizeHint().height() + m_marked->sizeHint().height() + 4 * 8 + 2;
     setMinimumHeight(m_stack->currentIndex() == 2 ? height + rest : 0);
 }
 

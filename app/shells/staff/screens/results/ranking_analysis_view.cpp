@@ -23,6 +23,7 @@
 #include "core/ui/icon_label.h"
 #include "core/ui/linear_progress.h"
 #include "core/ui/palette_colors.h"
+#include "core/ui/row_flow_layout.h"
 #include "core/ui/share_bar.h"
 #include "core/ui/status_pill.h"
 #include "core/ui/theme.h"
@@ -30,7 +31,6 @@
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/screens/results/term_session_pages.h"
-#include "shells/staff/widgets/row_flow_layout.h"
 
 namespace zorvi {
 

@@ -10,10 +10,10 @@
 
 #include "core/format/text_format.h"
 #include "core/ui/banner.h"
+#include "core/ui/row_flow_layout.h"
 #include "core/ui/status_pill.h"
 #include "core/ui/theme.h"
 #include "shells/staff/data/staff_loaders.h"
-#include "shells/staff/widgets/row_flow_layout.h"
 
 namespace zorvi {
 

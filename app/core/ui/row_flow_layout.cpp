@@ -1,4 +1,4 @@
-#include "shells/staff/widgets/row_flow_layout.h"
+#include "core/ui/row_flow_layout.h"
 
 #include <QWidget>
 #include <algorithm>
