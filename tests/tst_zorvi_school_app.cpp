@@ -36,6 +36,7 @@
 #include "core/ui/card.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/empty_state.h"
+#include "core/ui/list_tile.h"
 #include "core/ui/modal_overlay.h"
 #include "core/ui/page_scaffold.h"
 #include "core/ui/password_field.h"
@@ -48,6 +49,8 @@
 #include "shells/parent/data/selected_child_id_provider.h"
 #include "shells/parent/screens/fees/parent_fees_screen.h"
 #include "shells/parent/screens/parent_shell_scaffold.h"
+#include "shells/parent/screens/results/parent_results_screen.h"
+#include "shells/parent/widgets/parent_drawer.h"
 #include "shells/shared/utils/logout_flow.h"
 #include "shells/staff/screens/report_card/report_card_home_screen.h"
 #include "shells/staff/screens/report_card/report_card_teacher_screen.h"
@@ -759,6 +762,42 @@ private Q_SLOTS:
             QTRY_VERIFY(!f.container->read(childFeeBalanceProvider(15)).isLoading());
             QTRY_VERIFY(!f.container->read(latestAnnouncementsProvider).isLoading());
         }
+    }
+
+    // A parent signs in, opens Results from the drawer and there a report card, which is saved in the child's
+    // folder and opened.
+    void aParentOpensAReportCardFromTheResults() {
+        Fixture f;
+        const Json children = Json::array({child(12), Json{{"id", 15}, {"name", "Ada Eze"}, {"class_name", "JSS 2"}}});
+        f.backend.on("POST", u"/app-login"_s, FakeReply::json(signedInAs(u"parent"_s, false, children)));
+        f.backend.on("GET", u"/results/admin/settings/all"_s,
+                     FakeReply::json(R"({"success":true,"settings":{"current_term":"First Term",)"
+                                     R"("current_session":"2025/2026"}})"));
+        f.backend.on("GET", u"/results/student/12"_s,
+                     FakeReply::json(R"({"success":true,"results":[{"subject":"Mathematics","final_score":78}]})"));
+        f.backend.on("GET", u"/results/student/12/pdfs"_s,
+                     FakeReply::json(R"({"success":true,"data":[{"name":"First term.pdf","modified":"2025-12-19"}]})"));
+        f.backend.on("GET", u"/results/student/12/pdfs/First%20term.pdf"_s,
+                     FakeReply::bytes("%PDF-1.4 report card", "application/pdf"));
+        f.start();
+        QTRY_COMPARE(f.location(), u"/login"_s);
+        f.signIn(u"08030000003"_s, u"parent123"_s);
+        QTRY_COMPARE(f.location(), u"/parent/home"_s);
+        auto* shell = qobject_cast<ParentShellScaffold*>(f.app->routerView()->currentPage());
+        QVERIFY(shell);
+        shell->drawer()->open();
+        QTest::mouseClick(shell->drawer()->item(u"results"_s), Qt::LeftButton);
+        QTRY_COMPARE(shell->currentKey(), u"results"_s);
+        auto* results = qobject_cast<ParentResultsScreen*>(shell->body());
+        QVERIFY(results);
+        QTRY_VERIFY(results->page() && results->page()->resultsList());
+        QCOMPARE(results->page()->resultsList()->cards().size(), 1);
+        ReportCardPanel* panel = results->page()->reportCards();
+        QTRY_COMPARE(panel->entries().size(), 1);
+        QTest::mouseClick(panel->entries()[0], Qt::LeftButton);
+        QTRY_COMPARE(f.opener->opened.size(), 1);
+        QVERIFY(f.opener->opened[0].endsWith(u"/zorvi_docs/results_12/First term.pdf"_s));
+        QTRY_VERIFY(!f.container->read(latestAnnouncementsProvider).isLoading());
     }
 
     // A teacher lands on the staff home with the teaching destinations, and a notification's deep link opens

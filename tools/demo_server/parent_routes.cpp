@@ -3,8 +3,12 @@
 // the routes parents share with staff admit them through staffOrParent.
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "demo_files.h"
 #include "staff_school.h"
@@ -31,14 +35,18 @@ Json attendanceOf(const StaffSchool& staff, const Student& s, const std::string&
         if (local.tm_wday == 0 || local.tm_wday == 6) {
             continue;
         }
-        const std::string status = statuses[(s.id + made++) % 7];
+        // One day off with leave, written as the office types it; the child passed no gate that day.
+        const bool excused = made == 8;
+        const std::string status = excused ? "excused" : statuses[(s.id + made) % 7];
+        ++made;
+        const bool atSchool = status == "Present" || status == "Late";
         rows.push_back(Json{
             {"id", 100000 + s.id * 100 + day},
             {"student_id", s.id},
             {"attendance_date", localDate(-day)},
             {"status", status},
-            {"check_in_time", status == "Absent" ? Json(nullptr) : Json(status == "Late" ? "08:17:00" : "07:45:00")},
-            {"check_out_time", status == "Absent" ? Json(nullptr) : Json("14:05:00")},
+            {"check_in_time", atSchool ? Json(status == "Late" ? "08:17:00" : "07:45:10") : Json(nullptr)},
+            {"check_out_time", atSchool && made % 4 != 1 ? Json("14:05:00") : Json(nullptr)},
             {"term", staff.settings["current_term"]},
             {"session", staff.settings["current_session"]}});
     }
@@ -53,10 +61,43 @@ Json attendanceOf(const StaffSchool& staff, const Student& s, const std::string&
     return kept;
 }
 
-std::string reportCardFile(const Student& s, const std::string& term) {
-    std::string name = s.name + "_" + term + "_2025-2026.pdf";
+// A report card the school has published for a child: the term it covers and the lines on its one page.
+struct PublishedReportCard {
+    std::string term;
+    std::string session;
+    std::string modified;
+    std::vector<std::string> lines;
+};
+
+// Chidi has two report cards on file; Amaka, in a primary class whose cards are handed out on paper, none.
+std::vector<PublishedReportCard> publishedReportCards(const Student& s) {
+    if (s.id != 12) {
+        return {};
+    }
+    return {{"First Term",
+             "2025/2026",
+             "2025-12-19 14:20:00",
+             {"Mathematics: 78 (A)", "English Language: 71 (B)", "Basic Science: 66 (B)",
+              "Class teacher: A steady term; keep reading every evening."}},
+            {"Third Term",
+             "2024/2025",
+             "2025-07-25 10:05:00",
+             {"Mathematics: 69 (B)", "English Language: 74 (B)", "Basic Science: 58 (C)",
+              "Class teacher: Promoted to JS2."}}};
+}
+
+std::string reportCardFile(const Student& s, const PublishedReportCard& card) {
+    std::string name = s.name + "_" + card.term + "_" + card.session + ".pdf";
     std::replace(name.begin(), name.end(), ' ', '_');
+    std::replace(name.begin(), name.end(), '/', '-');
     return name;
+}
+
+std::string reportCardPdf(const Student& s, const PublishedReportCard& card) {
+    std::vector<std::string> lines = {"Report card", s.name + ", " + s.className,
+                                      card.term + ", " + card.session};
+    lines.insert(lines.end(), card.lines.begin(), card.lines.end());
+    return placeholderPdf(lines);
 }
 
 }  // namespace
@@ -86,10 +127,12 @@ void registerParentRoutes(httplib::Server& server, DemoSchool& school) {
                    const Json rows = attendanceOf(staff, *s, staff.settings.value("current_term", ""),
                                                   staff.settings.value("current_session", ""));
                    for (const Json& row : rows) {
-                       const std::string status = row.value("status", "");
-                       present += status == "Present";
-                       late += status == "Late";
-                       absent += status == "Absent";
+                       std::string status = row.value("status", "");
+                       std::transform(status.begin(), status.end(), status.begin(),
+                                      [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                       present += status == "present";
+                       late += status == "late";
+                       absent += status == "absent";
                    }
                    const int total = static_cast<int>(rows.size());
                    const double rate = total == 0 ? 0 : std::round((present + late) * 1000.0 / total) / 10;
@@ -109,22 +152,28 @@ void registerParentRoutes(httplib::Server& server, DemoSchool& school) {
                    if (!s) {
                        return;
                    }
-                   reply(res, 200,
-                         Json{{"success", true},
-                              {"data", Json::array({Json{{"name", reportCardFile(*s, "First Term")},
-                                                         {"size_formatted", "48.2 KB"},
-                                                         {"modified", "2025-12-19 14:20:00"}}})}});
+                   Json files = Json::array();
+                   for (const PublishedReportCard& card : publishedReportCards(*s)) {
+                       const std::size_t bytes = reportCardPdf(*s, card).size();
+                       char size[32];
+                       std::snprintf(size, sizeof size, "%.1f KB", static_cast<double>(bytes) / 1024);
+                       files.push_back(Json{
+                           {"name", reportCardFile(*s, card)}, {"size_formatted", size}, {"modified", card.modified}});
+                   }
+                   reply(res, 200, Json{{"success", true}, {"data", files}});
                }));
     server.Get(R"(/results/student/(\d+)/pdfs/([^/]+))",
                staffOrParent(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
                    const Student* s = findStudent(staff, toInt(req.matches[1].str()));
-                   if (!s || req.matches[2].str() != reportCardFile(*s, "First Term")) {
-                       reply(res, 404, Json{{"success", false}, {"detail", "Report card not found."}});
-                       return;
+                   if (s) {
+                       for (const PublishedReportCard& card : publishedReportCards(*s)) {
+                           if (req.matches[2].str() == reportCardFile(*s, card)) {
+                               res.set_content(reportCardPdf(*s, card), "application/pdf");
+                               return;
+                           }
+                       }
                    }
-                   res.set_content(placeholderPdf(std::vector<std::string>{"Report card", s->name + ", " + s->className,
-                                                                           "First Term, 2025/2026"}),
-                                   "application/pdf");
+                   reply(res, 404, Json{{"success", false}, {"detail", "Report card not found."}});
                }));
 
     // The parent's own child only: the gate code once the school has made it.
