@@ -9,6 +9,7 @@
 
 #include "core/format/text_format.h"
 #include "core/ui/button.h"
+#include "core/ui/page_scroll_area.h"
 #include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 #include "shells/parent/data/parent_providers.h"
@@ -167,6 +168,17 @@ void clearLayout(QLayout* layout) {
 void fillSlot(QWidget* slot, QWidget* content) {
     clearLayout(slot->layout());
     slot->layout()->addWidget(content);
+}
+
+QVBoxLayout* sectionsColumn(QWidget* screen) {
+    auto* outer = new QVBoxLayout(screen);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    outer->addWidget(pageScrollArea(page));
+    return column;
 }
 
 QWidget* newSlot() {

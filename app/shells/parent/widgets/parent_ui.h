@@ -16,6 +16,7 @@
 
 class QLabel;
 class QLayout;
+class QVBoxLayout;
 
 namespace zorvi {
 
@@ -70,6 +71,8 @@ bool keepsShown(const AsyncValue<T>& value, bool settled) {
     return value.isRefreshing() && settled && !value.isReloading();
 }
 
+// Fills screen with one scrolling page of sections and returns the page's column (margins 16, spacing 12).
+QVBoxLayout* sectionsColumn(QWidget* screen);
 // An empty slot for one section.
 QWidget* newSlot();
 // Puts content in place of whatever the slot showed.

@@ -3,7 +3,6 @@
 // the records failing and retrying on their own; the refresh; another child; no child.
 
 #include <QLabel>
-#include <QUrlQuery>
 #include <QtTest>
 
 #include "core/ui/async_pager.h"
@@ -27,8 +26,8 @@ namespace zorvi::test {
 namespace {
 
 const QString kAttendanceSettings = u"/results/admin/settings/all"_s;
-const QString kAnalytics5 = u"/attendance/analytics/5"_s;
-const QString kRecords5 = u"/attendance/student/5"_s;
+const QString kAttendanceAnalytics5 = u"/attendance/analytics/5"_s;
+const QString kAttendanceRecords5 = u"/attendance/student/5"_s;
 
 // The school's settings: "Second Term" of the session, or no session at all.
 FakeReply attendanceSettingsReply(const char* session = "2025/2026") {
@@ -160,8 +159,8 @@ private Q_SLOTS:
         ParentScreenRig rig;
         rig.f.backend.on("GET", kAttendanceSettings, attendanceSettingsReply());
         // Counts that do not add up to the total are shown as sent.
-        rig.f.backend.on("GET", kAnalytics5, attendanceAnalyticsReply(87.5, 20, 3, 1, 30));
-        rig.f.backend.on("GET", kRecords5, attendanceRecordsReply(attendanceThreeDays()));
+        rig.f.backend.on("GET", kAttendanceAnalytics5, attendanceAnalyticsReply(87.5, 20, 3, 1, 30));
+        rig.f.backend.on("GET", kAttendanceRecords5, attendanceRecordsReply(attendanceThreeDays()));
         auto* screen = rig.show<ParentAttendanceScreen>();
         QTRY_VERIFY(attendancePage(screen));
         AttendanceRecordsPage* page = attendancePage(screen);
@@ -196,11 +195,9 @@ private Q_SLOTS:
             QCOMPARE(icon->color(), expected[i].color);
         }
 
-        const QList<RecordedRequest> asked = rig.f.backend.requests("GET", kRecords5);
+        const QList<RecordedRequest> asked = rig.f.backend.requests("GET", kAttendanceRecords5);
         QCOMPARE(asked.size(), 1);
-        const QUrlQuery query(QString::fromUtf8(asked[0].rawQuery));
-        QCOMPARE(query.queryItemValue(u"term"_s, QUrl::FullyDecoded), u"Second Term"_s);
-        QCOMPARE(query.queryItemValue(u"session"_s, QUrl::FullyDecoded), u"2025/2026"_s);
+        QCOMPARE(asked[0].rawQuery, QByteArray("term=Second+Term&session=2025%2F2026"));
         saveScreenshot(&rig.f.window, u"parent_attendance"_s);
     }
 
@@ -222,8 +219,8 @@ private Q_SLOTS:
         QCoro::waitFor(screen->refresh());
         QCOMPARE(rig.count("GET", kAttendanceSettings), 2);
         QTRY_VERIFY(attendancePage(screen));
-        QTRY_COMPARE(rig.count("GET", kRecords5), 1);
-        QCOMPARE(rig.count("GET", kAnalytics5), 1);
+        QTRY_COMPARE(rig.count("GET", kAttendanceRecords5), 1);
+        QCOMPARE(rig.count("GET", kAttendanceAnalytics5), 1);
         QTRY_VERIFY(!rig.container().read(childAttendanceAnalyticsProvider(5)).isLoading());
     }
 
@@ -252,8 +249,8 @@ private Q_SLOTS:
         ParentScreenRig rig;
         const FakeReply failure = FakeReply::json(500, R"({"message":"The register is closed."})");
         rig.f.backend.on("GET", kAttendanceSettings, attendanceSettingsReply());
-        rig.f.backend.on("GET", kAnalytics5, summaryFails ? failure : attendanceAnalyticsReply(90));
-        rig.f.backend.on("GET", kRecords5,
+        rig.f.backend.on("GET", kAttendanceAnalytics5, summaryFails ? failure : attendanceAnalyticsReply(90));
+        rig.f.backend.on("GET", kAttendanceRecords5,
                          summaryFails ? attendanceRecordsReply(attendanceThreeDays()) : failure);
         auto* screen = rig.show<ParentAttendanceScreen>();
         QTRY_VERIFY(attendancePage(screen));
@@ -267,10 +264,10 @@ private Q_SLOTS:
         QVERIFY(!attendanceErrorBox(other));
         saveScreenshot(&rig.f.window, u"parent_attendance_failed_"_s + (summaryFails ? u"summary"_s : u"records"_s));
 
-        const QString failingPath = summaryFails ? kAnalytics5 : kRecords5;
-        const QString otherPath = summaryFails ? kRecords5 : kAnalytics5;
-        rig.f.backend.on("GET", kAnalytics5, attendanceAnalyticsReply(90));
-        rig.f.backend.on("GET", kRecords5, attendanceRecordsReply(attendanceThreeDays()));
+        const QString failingPath = summaryFails ? kAttendanceAnalytics5 : kAttendanceRecords5;
+        const QString otherPath = summaryFails ? kAttendanceRecords5 : kAttendanceAnalytics5;
+        rig.f.backend.on("GET", kAttendanceAnalytics5, attendanceAnalyticsReply(90));
+        rig.f.backend.on("GET", kAttendanceRecords5, attendanceRecordsReply(attendanceThreeDays()));
         Q_EMIT attendanceErrorBox(failing)->actionTriggered();
         QTRY_VERIFY(!attendanceErrorBox(failing));
         QCOMPARE(rig.count("GET", failingPath), 2);
@@ -282,8 +279,8 @@ private Q_SLOTS:
     void noRecordsAndRefresh() {
         ParentScreenRig rig;
         rig.f.backend.on("GET", kAttendanceSettings, attendanceSettingsReply());
-        rig.f.backend.on("GET", kAnalytics5, attendanceAnalyticsReply(0, 0, 0, 0, 0));
-        rig.f.backend.on("GET", kRecords5, attendanceRecordsReply(Json::array()));
+        rig.f.backend.on("GET", kAttendanceAnalytics5, attendanceAnalyticsReply(0, 0, 0, 0, 0));
+        rig.f.backend.on("GET", kAttendanceRecords5, attendanceRecordsReply(Json::array()));
         auto* screen = rig.show<ParentAttendanceScreen>();
         QTRY_VERIFY(attendancePage(screen));
         AttendanceRecordsPage* page = attendancePage(screen);
@@ -292,10 +289,10 @@ private Q_SLOTS:
                  u"No attendance records for this term yet."_s);
         QTRY_COMPARE(attendanceLabel(page->summarySection(), u"attendancePercent"_s), u"0%"_s);
 
-        rig.f.backend.on("GET", kRecords5, attendanceRecordsReply(attendanceThreeDays()));
+        rig.f.backend.on("GET", kAttendanceRecords5, attendanceRecordsReply(attendanceThreeDays()));
         QCoro::waitFor(screen->refresh());
-        QCOMPARE(rig.count("GET", kRecords5), 2);
-        QCOMPARE(rig.count("GET", kAnalytics5), 2);
+        QCOMPARE(rig.count("GET", kAttendanceRecords5), 2);
+        QCOMPARE(rig.count("GET", kAttendanceAnalytics5), 2);
         QCOMPARE(attendancePage(screen), page);
         QTRY_COMPARE(attendanceShownRows(page->recordsSection()).size(), 3);
         QTRY_VERIFY(!rig.container().read(childAttendanceAnalyticsProvider(5)).isLoading());
@@ -305,8 +302,8 @@ private Q_SLOTS:
     void followsTheSelectedChild() {
         ParentScreenRig rig;
         rig.f.backend.on("GET", kAttendanceSettings, attendanceSettingsReply());
-        rig.f.backend.on("GET", kAnalytics5, attendanceAnalyticsReply(87.5));
-        rig.f.backend.on("GET", kRecords5, attendanceRecordsReply(attendanceThreeDays()));
+        rig.f.backend.on("GET", kAttendanceAnalytics5, attendanceAnalyticsReply(87.5));
+        rig.f.backend.on("GET", kAttendanceRecords5, attendanceRecordsReply(attendanceThreeDays()));
         rig.f.backend.on("GET", u"/attendance/analytics/6"_s, attendanceAnalyticsReply(61.2));
         rig.f.backend.on("GET", u"/attendance/student/6"_s,
                          attendanceRecordsReply(Json::array({attendanceRecordJson(9, "2026-01-14", "Absent")})));

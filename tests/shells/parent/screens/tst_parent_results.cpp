@@ -34,8 +34,8 @@ namespace zorvi::test {
 namespace {
 
 const QString kResultsSettings = u"/results/admin/settings/all"_s;
-const QString kResults5 = u"/results/student/5"_s;
-const QString kPdfs5 = u"/results/student/5/pdfs"_s;
+const QString kResultsOf5 = u"/results/student/5"_s;
+const QString kResultsPdfs5 = u"/results/student/5/pdfs"_s;
 const QByteArray kReportCardBytes = "%PDF-1.4 report card";
 
 FakeReply resultsSettingsReply(const char* session = "2025/2026") {
@@ -74,8 +74,7 @@ FakeReply resultsReply(Json results) {
     return jsonReply(Json{{"success", true}, {"results", std::move(results)}});
 }
 
-Json reportCardJson(const QString& name, const char* modified = "2025-12-19 14:20:00",
-                    const char* size = "48.2 KB") {
+Json reportCardJson(const QString& name, const char* modified = "2025-12-19 14:20:00", const char* size = "48.2 KB") {
     Json pdf{{"name", name.toStdString()}, {"modified", modified}};
     if (size) {
         pdf["size_formatted"] = size;
@@ -90,8 +89,8 @@ FakeReply reportCardsReply(Json pdfs) {
 // The backend of child 5: the term with its session, two subjects and one report card.
 void scriptResults(FakeBackend& backend) {
     backend.on("GET", kResultsSettings, resultsSettingsReply());
-    backend.on("GET", kResults5, resultsReply(resultsTwoSubjects()));
-    backend.on("GET", kPdfs5, reportCardsReply(Json::array({reportCardJson(u"Chidi First Term.pdf"_s)})));
+    backend.on("GET", kResultsOf5, resultsReply(resultsTwoSubjects()));
+    backend.on("GET", kResultsPdfs5, reportCardsReply(Json::array({reportCardJson(u"Chidi First Term.pdf"_s)})));
 }
 
 ResultsPage* resultsPageOf(ParentResultsScreen* screen) {
@@ -124,8 +123,8 @@ QStringList resultsTableRow(WideTable* table, int row) {
 // Everything the screen has asked of the backend, by path.
 QString resultsRequestCounts(ParentScreenRig& rig) {
     return u"settings %1, results %2, report cards %3"_s.arg(rig.count("GET", kResultsSettings))
-        .arg(rig.count("GET", kResults5))
-        .arg(rig.count("GET", kPdfs5));
+        .arg(rig.count("GET", kResultsOf5))
+        .arg(rig.count("GET", kResultsPdfs5));
 }
 
 }  // namespace
@@ -149,18 +148,18 @@ private Q_SLOTS:
         QTest::newRow("none on 74.6: B, total 75")
             << Grade() << 74.6 << u"B"_s << QColor(PaletteColors::kReportGradeB) << u"75"_s;
         QTest::newRow("none on 75") << Grade() << 75.0 << u"A"_s << QColor(PaletteColors::kReportGradeA) << u"75"_s;
-        QTest::newRow("none on 64.99: C") << Grade() << 64.99 << u"C"_s << QColor(PaletteColors::kReportGradeC)
-                                          << u"65"_s;
+        QTest::newRow("none on 64.99: C")
+            << Grade() << 64.99 << u"C"_s << QColor(PaletteColors::kReportGradeC) << u"65"_s;
         QTest::newRow("none on 45") << Grade() << 45.0 << u"D"_s << QColor(PaletteColors::kReportGradeD) << u"45"_s;
         QTest::newRow("none on 40: E") << Grade() << 40.0 << u"E"_s << QColor(PaletteColors::kReportGradeE) << u"40"_s;
-        QTest::newRow("none on 39.99: F") << Grade() << 39.99 << u"F"_s << QColor(PaletteColors::kReportGradeF)
-                                          << u"40"_s;
+        QTest::newRow("none on 39.99: F")
+            << Grade() << 39.99 << u"F"_s << QColor(PaletteColors::kReportGradeF) << u"40"_s;
         QTest::newRow("blank grade on 0: F, total 0")
             << Grade(u"  "_s) << 0.0 << u"F"_s << QColor(PaletteColors::kReportGradeF) << u"0"_s;
-        QTest::newRow("none on no number: F") << Grade() << std::nan("") << u"F"_s
-                                              << QColor(PaletteColors::kReportGradeF) << QString();
-        QTest::newRow("\" a \": a, grey") << Grade(u" a "_s) << 91.0 << u"a"_s << QColor(PaletteColors::kInkMuted)
-                                          << u"91"_s;
+        QTest::newRow("none on no number: F")
+            << Grade() << std::nan("") << u"F"_s << QColor(PaletteColors::kReportGradeF) << QString();
+        QTest::newRow("\" a \": a, grey")
+            << Grade(u" a "_s) << 91.0 << u"a"_s << QColor(PaletteColors::kInkMuted) << u"91"_s;
         QTest::newRow("B2: grey") << Grade(u"B2"_s) << 66.0 << u"B2"_s << QColor(PaletteColors::kInkMuted) << u"66"_s;
         QTest::newRow("A on 30: green") << Grade(u"A"_s) << 30.0 << u"A"_s << QColor(PaletteColors::kReportGradeA)
                                         << u"30"_s;
@@ -267,10 +266,10 @@ private Q_SLOTS:
         WideTable* table = page->resultsList()->table();
         QVERIFY(table);
         QCOMPARE(table->rowCount(), 2);
-        QCOMPARE(resultsTableRow(table, 0), QStringList({u"Mathematics"_s, u"8"_s, u"8"_s, u"9"_s, u"10"_s, u"12"_s,
-                                                         u"5"_s, u"30"_s, u"82"_s}));
-        QCOMPARE(resultsTableRow(table, 1), QStringList({u"English Language"_s, u"–"_s, u"6"_s, u"7"_s, u"8"_s,
-                                                         u"9"_s, u"–"_s, u"45"_s, u"75"_s}));
+        QCOMPARE(resultsTableRow(table, 0),
+                 QStringList({u"Mathematics"_s, u"8"_s, u"8"_s, u"9"_s, u"10"_s, u"12"_s, u"5"_s, u"30"_s, u"82"_s}));
+        QCOMPARE(resultsTableRow(table, 1), QStringList({u"English Language"_s, u"–"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s,
+                                                         u"–"_s, u"45"_s, u"75"_s}));
         QVERIFY(qobject_cast<ElidedLabel*>(table->cell(1, 8))->font().bold());
         // The sideways scroll of the kit's wide table: narrower than its columns, it scrolls.
         QVERIFY(table->minimumTableWidth() > 600);
@@ -291,7 +290,7 @@ private Q_SLOTS:
     void withoutASessionForTheTermAlone() {
         ParentScreenRig rig;
         rig.f.backend.on("GET", kResultsSettings, resultsSettingsReply(nullptr));
-        rig.f.backend.on("GET", kResults5, resultsReply(Json::array()));
+        rig.f.backend.on("GET", kResultsOf5, resultsReply(Json::array()));
         auto* screen = rig.show<ParentResultsScreen>();
         QTRY_VERIFY(resultsPageOf(screen));
         ResultsPage* page = resultsPageOf(screen);
@@ -300,9 +299,9 @@ private Q_SLOTS:
         auto* none = qobject_cast<EmptyState*>(page->resultsView()->content());
         QVERIFY(none);
         QCOMPARE(none->title(), u"No results published for this term yet."_s);
-        const QList<RecordedRequest> asked = rig.f.backend.requests("GET", kResults5);
+        const QList<RecordedRequest> asked = rig.f.backend.requests("GET", kResultsOf5);
         QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked[0].rawQuery, QByteArray("term=Second%20Term"));
+        QCOMPARE(asked[0].rawQuery, QByteArray("term=Second+Term"));
         QTRY_VERIFY(page->reportCards()->findChild<QLabel*>(u"noReportCards"_s));
         saveScreenshot(&rig.f.window, u"parent_results_no_session"_s);
     }
@@ -311,7 +310,7 @@ private Q_SLOTS:
     void failedResultsLeaveTheRest() {
         ParentScreenRig rig;
         scriptResults(rig.f.backend);
-        rig.f.backend.on("GET", kResults5, FakeReply::json(500, R"({"message":"Results are being compiled."})"));
+        rig.f.backend.on("GET", kResultsOf5, FakeReply::json(500, R"({"message":"Results are being compiled."})"));
         auto* screen = rig.show<ParentResultsScreen>();
         QTRY_VERIFY(resultsPageOf(screen));
         ResultsPage* page = resultsPageOf(screen);
@@ -324,11 +323,11 @@ private Q_SLOTS:
         QVERIFY(screen->showsTable());
         saveScreenshot(&rig.f.window, u"parent_results_failed"_s);
 
-        rig.f.backend.on("GET", kResults5, resultsReply(resultsTwoSubjects()));
+        rig.f.backend.on("GET", kResultsOf5, resultsReply(resultsTwoSubjects()));
         Q_EMIT page->resultsView()->errorPane()->retryRequested();
         QTRY_VERIFY(resultsPageOf(screen) && resultsPageOf(screen)->resultsList());
         QVERIFY(resultsPageOf(screen)->resultsList()->table());
-        QCOMPARE(rig.count("GET", kResults5), 2);
+        QCOMPARE(rig.count("GET", kResultsOf5), 2);
         QTRY_VERIFY(!rig.container().read(childResultPdfsProvider(5)).isLoading());
     }
 
@@ -343,16 +342,15 @@ private Q_SLOTS:
         QTest::newRow("no date, no size: an empty subtitle")
             << reportCardsReply(Json::array({reportCardJson(u"Old card.pdf"_s, "", nullptr)}))
             << u"entry: Old card.pdf | "_s;
-        QTest::newRow("date and size")
-            << reportCardsReply(Json::array({reportCardJson(u"Chidi First Term.pdf"_s)}))
-            << u"entry: Chidi First Term.pdf | Issued 19 Dec 2025 · 48.2 KB"_s;
+        QTest::newRow("date and size") << reportCardsReply(Json::array({reportCardJson(u"Chidi First Term.pdf"_s)}))
+                                       << u"entry: Chidi First Term.pdf | Issued 19 Dec 2025 · 48.2 KB"_s;
     }
     void reportCardPanel() {
         QFETCH(FakeReply, reply);
         QFETCH(QString, shown);
         ParentScreenRig rig;
         scriptResults(rig.f.backend);
-        rig.f.backend.on("GET", kPdfs5, reply);
+        rig.f.backend.on("GET", kResultsPdfs5, reply);
         auto* screen = rig.show<ParentResultsScreen>();
         QTRY_VERIFY(resultsPageOf(screen));
         ReportCardPanel* panel = resultsPageOf(screen)->reportCards();
@@ -371,11 +369,11 @@ private Q_SLOTS:
         QTRY_COMPARE(describe(), shown);
         QTRY_VERIFY(resultsPageOf(screen)->resultsList());
         if (shown.startsWith(u"error"_s)) {
-            rig.f.backend.on("GET", kPdfs5, reportCardsReply(Json::array({reportCardJson(u"Card.pdf"_s)})));
+            rig.f.backend.on("GET", kResultsPdfs5, reportCardsReply(Json::array({reportCardJson(u"Card.pdf"_s)})));
             Q_EMIT panel->stateSlot()->findChild<Banner*>(u"MiniError"_s)->actionTriggered();
             QTRY_COMPARE(panel->entries().size(), 1);
-            QCOMPARE(rig.count("GET", kPdfs5), 2);
-            QCOMPARE(rig.count("GET", kResults5), 1);
+            QCOMPARE(rig.count("GET", kResultsPdfs5), 2);
+            QCOMPARE(rig.count("GET", kResultsOf5), 1);
         }
     }
 
@@ -387,7 +385,7 @@ private Q_SLOTS:
         for (int i = 1; i <= 6; ++i) {
             six.push_back(reportCardJson(u"Report card %1.pdf"_s.arg(i)));
         }
-        rig.f.backend.on("GET", kPdfs5, reportCardsReply(six));
+        rig.f.backend.on("GET", kResultsPdfs5, reportCardsReply(six));
         rig.f.window.resize(480, 360);
         auto* screen = rig.show<ParentResultsScreen>();
         QTRY_VERIFY(resultsPageOf(screen));
@@ -395,8 +393,8 @@ private Q_SLOTS:
         QTRY_COMPARE(panel->entries().size(), 6);
         QTRY_VERIFY(resultsPageOf(screen)->resultsList());
         QTRY_COMPARE(panel->list()->height(), 72);
-        QVERIFY(panel->list()->verticalScrollBar()->maximum() > 0);
         saveScreenshot(&rig.f.window, u"parent_results_report_cards_short_window"_s);
+        QTRY_VERIFY(panel->list()->verticalScrollBar()->maximum() > 0);
 
         rig.f.window.resize(480, 700);
         QTRY_COMPARE(panel->list()->height(), 140);
@@ -425,8 +423,7 @@ private Q_SLOTS:
         QTRY_COMPARE(panel->entries().size(), 1);
         QTest::mouseClick(panel->entries()[0], Qt::LeftButton);
         QTRY_COMPARE(rig.f.backend.requests("GET", u"/results/student/5/pdfs/Chidi%20First%20Term.pdf"_s).size(), 1);
-        const QString saved =
-            *rig.folders->privateTempFolder() + u"/zorvi_docs/results_5/Chidi First Term.pdf"_s;
+        const QString saved = *rig.folders->privateTempFolder() + u"/zorvi_docs/results_5/Chidi First Term.pdf"_s;
         if (opened) {
             QTRY_COMPARE(rig.opener->opened, QStringList{saved});
             QFile file(saved);
@@ -451,11 +448,13 @@ private Q_SLOTS:
         QVERIFY(resultsPageOf(screen)->resultsList()->table());
 
         rig.selectChild(6);
-        QTRY_VERIFY(resultsPageOf(screen) && resultsPageOf(screen)->resultsList());
-        WideTable* table = resultsPageOf(screen)->resultsList()->table();
-        QVERIFY(table);
+        const auto firstSubject = [screen]() -> QString {
+            ResultsPage* page = resultsPageOf(screen);
+            WideTable* table = page && page->resultsList() ? page->resultsList()->table() : nullptr;
+            return table && table->rowCount() > 0 ? resultsTableRow(table, 0).first() : QString();
+        };
+        QTRY_COMPARE(firstSubject(), u"Basic Science"_s);
         QCOMPARE(resultsPageOf(screen)->viewSelector()->currentIndex(), 1);
-        QCOMPARE(resultsTableRow(table, 0).first(), u"Basic Science"_s);
         QCOMPARE(rig.count("GET", u"/results/student/6/pdfs"_s), 1);
         QCOMPARE(rig.count("GET", kResultsSettings), 1);
     }

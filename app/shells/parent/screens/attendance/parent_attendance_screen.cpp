@@ -10,7 +10,6 @@
 #include "core/ui/circular_progress.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/icon_label.h"
-#include "core/ui/page_scroll_area.h"
 #include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 #include "shells/parent/screens/attendance/attendance_rules.h"
@@ -150,12 +149,7 @@ AttendanceRecordsPage::AttendanceRecordsPage(ProviderContainer& container, qint6
                                              QWidget* parent)
     : QWidget(parent), m_container(container), m_childId(childId), m_key{term.session, childId, term.term} {
     setObjectName(u"AttendanceRecordsPage"_s);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 24);
-    column->setSpacing(12);
+    QVBoxLayout* column = sectionsColumn(this);
     column->addWidget(attendanceTermBanner(term));
     m_summary = newSlot();
     m_summary->setObjectName(u"summarySection"_s);
@@ -166,7 +160,6 @@ AttendanceRecordsPage::AttendanceRecordsPage(ProviderContainer& container, qint6
     m_records->layout()->setSpacing(8);
     column->addWidget(m_records);
     column->addStretch(1);
-    outer->addWidget(pageScrollArea(page));
 
     m_summarySubscription = m_container.listen(
         childAttendanceAnalyticsProvider(m_childId),

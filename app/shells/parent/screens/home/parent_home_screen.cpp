@@ -11,7 +11,6 @@
 #include "core/ui/elided_label.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/letter_avatar.h"
-#include "core/ui/page_scroll_area.h"
 #include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 #include "shells/parent/data/parent_providers.h"
@@ -192,12 +191,7 @@ Card* quickLinkTile(const QuickLink& link, const SelectParentDestination& select
 ParentHomeScreen::ParentHomeScreen(ProviderContainer& container, SelectParentDestination select, QWidget* parent)
     : QWidget(parent), m_container(container), m_select(std::move(select)) {
     setObjectName(u"ParentHomeScreen"_s);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    QVBoxLayout* column = sectionsColumn(this);
 
     m_childSection = new QWidget;
     m_childSection->setObjectName(u"childSection"_s);
@@ -224,7 +218,6 @@ ParentHomeScreen::ParentHomeScreen(ProviderContainer& container, SelectParentDes
     }
     column->addLayout(links);
     column->addStretch(1);
-    outer->addWidget(pageScrollArea(page));
 
     m_announcementSubscription = m_container.listen(
         latestAnnouncementsProvider, [this](const AsyncValue<QList<Announcement>>& value) { showAnnouncements(value); },
