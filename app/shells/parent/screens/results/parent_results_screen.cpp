@@ -126,8 +126,15 @@ QWidget* subjectCard(const ChildSubjectResult& result) {
     return card;
 }
 
+// The page of subject cards asks for the height its width needs, never for the height of its narrowest layout
+// (every card's chips stacked one to a row): the scroll area around it then scrolls only when the cards do not fit.
+class SubjectCardsPage : public QWidget {
+public:
+    QSize minimumSizeHint() const override { return {QWidget::minimumSizeHint().width(), 0}; }
+};
+
 QWidget* subjectCards(const QList<ChildSubjectResult>& results) {
-    auto* page = new QWidget;
+    auto* page = new SubjectCardsPage;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(16, 8, 16, 16);
     column->setSpacing(10);
