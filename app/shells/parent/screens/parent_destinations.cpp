@@ -4,6 +4,11 @@
 
 #include "shells/parent/screens/fees/parent_fees_screen.h"
 #include "shells/parent/screens/home/parent_home_screen.h"
+#include "shells/parent/screens/qr/parent_qr_screen.h"
+#include "shells/parent/screens/school/parent_announcements_screen.h"
+#include "shells/parent/screens/school/parent_documents_screen.h"
+#include "shells/parent/screens/teachers/parent_class_teacher_screen.h"
+#include "shells/parent/screens/teachers/parent_communication_screen.h"
 #include "shells/shared/widgets/placeholder_page.h"
 
 namespace zorvi {
@@ -27,6 +32,12 @@ QWidget* parentFees(ProviderContainer& container, const ParentDestination&, cons
     return new ParentFeesScreen(container);
 }
 
+// A screen that needs nothing but the container.
+template <typename Screen>
+QWidget* parentScreen(ProviderContainer& container, const ParentDestination&, const SelectParentDestination&) {
+    return new Screen(container);
+}
+
 struct ParentRow {
     ParentDestination destination;
     ParentScreenFactory screen;
@@ -40,12 +51,12 @@ const QList<ParentRow>& parentRows() {
         {{u"home"_s,          u"Home"_s,               u"home"_s},                   parentHome},
         {{u"attendance"_s,    u"Attendance"_s,         u"checklist"_s},              parentStandIn},
         {{u"results"_s,       u"Results"_s,            u"grade"_s},                  parentStandIn},
-        {{u"qr"_s,            u"Gate QR code"_s,       u"qr_code"_s},                parentStandIn},
-        {{u"class_teacher"_s, u"Class teacher"_s,      u"school"_s},                 parentStandIn},
+        {{u"qr"_s,            u"Gate QR code"_s,       u"qr_code"_s},                parentScreen<ParentQrScreen>},
+        {{u"class_teacher"_s, u"Class teacher"_s,      u"school"_s},                 parentScreen<ParentClassTeacherScreen>},
         {{u"fees"_s,          u"Fees"_s,               u"account_balance_wallet"_s}, parentFees},
-        {{u"communication"_s, u"Communication book"_s, u"forum"_s},                  parentStandIn},
-        {{u"announcements"_s, u"Announcements"_s,      u"campaign"_s},               parentStandIn},
-        {{u"documents"_s,     u"Resources"_s,          u"folder"_s},                 parentStandIn},
+        {{u"communication"_s, u"Communication book"_s, u"forum"_s},                  parentScreen<ParentCommunicationScreen>},
+        {{u"announcements"_s, u"Announcements"_s,      u"campaign"_s},               parentScreen<ParentAnnouncementsScreen>},
+        {{u"documents"_s,     u"Resources"_s,          u"folder"_s},                 parentScreen<ParentDocumentsScreen>},
     };
     // clang-format on
     return table;

@@ -1,6 +1,6 @@
 #pragma once
 
-// Texts the parent fee and home screens draw alike.
+// Texts and pieces the parent screens draw alike.
 
 #include <QColor>
 #include <QString>
@@ -12,6 +12,9 @@ class QLabel;
 
 namespace zorvi {
 
+class Card;
+struct Child;
+
 namespace parent {
 struct FeeBalance;
 }
@@ -21,5 +24,9 @@ QStringList feePeriodParts(const parent::FeeBalance& balance);
 
 // A label of the style in bold.
 QLabel* boldLabel(const QString& text, TextStyle style, const QColor& color);
+
+// The child in a pale blue box: the initials on a dark blue rounded square, the name, and under it the class
+// and admission number joined by " · " (a line left out when both are missing, unless keepEmptyDetails).
+Card* childBanner(const Child& child, bool keepEmptyDetails);
 
 }  // namespace zorvi
