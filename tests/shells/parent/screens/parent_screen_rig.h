@@ -1,7 +1,8 @@
 #pragma once
 
 // A parent's screens in a window over the fake backend, with the stored session of a parent with two children
-// (5 selected), the test clock, a URL launcher that only records and a lifecycle the test drives.
+// (5 selected), the test clock, a URL launcher and a file opener that only record, folders of the test and a
+// lifecycle the test drives.
 
 #include <QtTest>
 
@@ -36,8 +37,12 @@ inline FakeReply jsonReply(const Json& body) {
 struct ParentScreenRig {
     std::shared_ptr<FakeUrlLauncher> launcher = std::make_shared<FakeUrlLauncher>();
     std::shared_ptr<TestLifecycle> lifecycle = std::make_shared<TestLifecycle>();
+    std::shared_ptr<FakeFileOpener> opener = std::make_shared<FakeFileOpener>();
+    std::shared_ptr<TestFolders> folders = std::make_shared<TestFolders>();
     AuthScreenFixture f{{urlLauncherProvider.overrideWithValue(std::shared_ptr<UrlLauncher>(launcher)),
-                         appLifecycleProvider.overrideWithValue(std::shared_ptr<AppLifecycle>(lifecycle))}};
+                         appLifecycleProvider.overrideWithValue(std::shared_ptr<AppLifecycle>(lifecycle)),
+                         fileOpenerProvider.overrideWithValue(std::shared_ptr<FileOpener>(opener)),
+                         foldersProvider.overrideWithValue(std::shared_ptr<Folders>(folders))}};
 
     explicit ParentScreenRig(QList<Json> children = {parentChild(5, "Chidi Eze"), parentChild(6, "Ada Eze")}) {
         f.backend.setFallback(FakeReply::ok());

@@ -103,14 +103,22 @@ private Q_SLOTS:
             QCOMPARE(shell->scaffold()->title(), destination.label);
             QCOMPARE(shell->drawer()->selectedId(), destination.key);
             QVERIFY(!shell->drawer()->isOpen());
-            if (destination.key == u"home"_s || destination.key == u"fees"_s) {
-                continue;  // built screens, tested on their own
+            // Built screens are tested on their own; a stand-in, where one is left, names its destination.
+            if (shell->body()->objectName() != u"ParentStandInScreen"_s) {
+                QVERIFY(shell->body()->objectName().startsWith(u"Parent"_s));
+                continue;
             }
             auto* standIn = qobject_cast<EmptyState*>(shell->body());
             QVERIFY(standIn);
             QCOMPARE(standIn->title(), destination.label);
         }
         QCOMPARE(shell->scaffold()->title(), u"Resources"_s);
+        // What the screens asked for has arrived before the test ends.
+        QTRY_VERIFY(!rig.container().read(allClassTeachersProvider).isLoading());
+        QTRY_VERIFY(!rig.container().read(childCommunicationsProvider(5)).isLoading());
+        QTRY_VERIFY(!rig.container().read(childQrProvider(5)).isLoading());
+        QTRY_VERIFY(!rig.container().read(allAnnouncementsProvider).isLoading());
+        QTRY_VERIFY(!rig.container().read(parentDocumentsProvider).isLoading());
         shell->select(u"nowhere"_s);
         QCOMPARE(shell->currentKey(), u"home"_s);
         QCOMPARE(shell->scaffold()->title(), u"Home"_s);
