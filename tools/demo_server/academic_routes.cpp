@@ -93,7 +93,8 @@ void registerClassTeacherRoutes(httplib::Server& server, DemoSchool& school) {
                    },
                    // Parents see who teaches each class.
                    [](StaffSchool& staff, Account&, auto&, auto& res) {
-                       reply(res, 200, Json{{"success", true}, {"class_teachers", classTeacherRows(staff)}});
+                       reply(res, 200,
+                             Json{{"success", true}, {"class_teachers", classTeachersForParents(classTeacherRows(staff))}});
                    }));
     server.Post(
         "/admin/class-teachers/",

@@ -153,6 +153,7 @@ void seed(StaffSchool& staff) {
                 "2026-01-13 09:01:00", 1));
         }
     }
+    seedParentDemo(staff);
 }
 
 }  // namespace

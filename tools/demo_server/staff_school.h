@@ -81,6 +81,10 @@ bool isChildOf(const Account& parent, int studentId);
 // The PNG of a gate QR code.
 std::string qrPngBytes();
 void registerParentRoutes(httplib::Server& server, DemoSchool& school);
+// What the school holds for the demo parent's children (notes, announcements, documents); part of the seed.
+void seedParentDemo(StaffSchool& staff);
+// The school's class-teacher rows as the demo's parents get them.
+Json classTeachersForParents(const Json& rows);
 
 // A path parameter or JSON value as an integer, or the fallback.
 int toInt(const std::string& text, int fallback = 0);
