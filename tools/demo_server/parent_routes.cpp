@@ -65,25 +65,15 @@ std::string reportCardFile(const Student& s, const std::string& term) {
 // The demo parent's children (Chidi, 12, in JS2; Amaka, 15, in Primary 5) get notes of every shape, and the school
 // announcements for an audience and documents of several types.
 void seedParentDemo(StaffSchool& staff) {
-    const auto note = [&staff](int studentId, const char* teacher, Json assignment, Json comment, const char* at) {
-        const Student* s = findStudent(staff, studentId);
-        staff.communications.push_back(Json{{"id", staff.nextCommunicationId++},
-                                            {"student_id", studentId},
-                                            {"student_name", s ? s->name : ""},
-                                            {"class_name", s ? s->className : ""},
-                                            {"teacher_name", teacher},
-                                            {"assignment", assignment},
-                                            {"teacher_comment", comment},
-                                            {"created_at", at}});
-    };
-    note(12, "Adaeze Okafor", "Basic Science: draw and label the parts of a flower.",
-         "Chidi asked good questions in the lab today.", "2026-03-05T13:20:00");
-    note(12, "Musa Bello", nullptr, "Chidi was late twice this week. Please help him leave home earlier.",
-         "2026-02-27");
-    note(12, "Adaeze Okafor", nullptr, nullptr, "2026-02-20T10:00:00");
-    note(15, "Kemi Alade", "Spelling: learn the ten words in the green book.", "Amaka read aloud very well.",
-         "2026-03-04T12:45:00");
-    note(15, "Kemi Alade", nullptr, "Please send a labelled water bottle for sports day.", "2026-02-24T14:00:00");
+    addCommunicationNote(staff, 12, "Adaeze Okafor", "Basic Science: draw and label the parts of a flower.",
+                         "Chidi asked good questions in the lab today.", "2026-03-05T13:20:00");
+    addCommunicationNote(staff, 12, "Musa Bello", nullptr,
+                         "Chidi was late twice this week. Please help him leave home earlier.", "2026-02-27");
+    addCommunicationNote(staff, 12, "Adaeze Okafor", nullptr, nullptr, "2026-02-20T10:00:00");
+    addCommunicationNote(staff, 15, "Kemi Alade", "Spelling: learn the ten words in the green book.",
+                         "Amaka read aloud very well.", "2026-03-04T12:45:00");
+    addCommunicationNote(staff, 15, "Kemi Alade", nullptr, "Please send a labelled water bottle for sports day.",
+                         "2026-02-24T14:00:00");
 
     staff.announcements.push_back(Json{{"id", staff.nextAnnouncementId++},
                                        {"title", "PTA meeting"},
@@ -95,16 +85,17 @@ void seedParentDemo(StaffSchool& staff) {
                                        {"created_at", "2026-03-06T10:00:00Z"}});
     staff.announcements.push_back(Json{{"id", staff.nextAnnouncementId++},
                                        {"title", "JS2 excursion"},
-                                       {"message", "JS2 visits the National Museum on Friday. Pupils wear the house "
-                                                   "T-shirt and bring a packed lunch."},
+                                       {"message",
+                                        "JS2 visits the National Museum on Friday. Pupils wear the house "
+                                        "T-shirt and bring a packed lunch."},
                                        {"audience", "JS2 parents and students"},
                                        {"created_at", "2026-02-25T15:30:00Z"}});
     std::stable_sort(staff.announcements.begin(), staff.announcements.end(), [](const Json& a, const Json& b) {
         return a.value("created_at", "") > b.value("created_at", "");
     });
 
-    for (const char* name :
-         {"Parent handbook 2025-2026.pdf", "Book list JS2.docx", "Fee schedule Second Term.csv", "Sports day map.png"}) {
+    for (const char* name : {"Parent handbook 2025-2026.pdf", "Book list JS2.docx", "Fee schedule Second Term.csv",
+                             "Sports day map.png"}) {
         staff.publicDocuments.push_back(Json{{"name", name}, {"folder", "parent-students"}});
     }
 }

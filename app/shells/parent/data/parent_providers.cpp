@@ -31,8 +31,8 @@ QString genericFailure(const std::exception&) {
 // throws (a reply a reader could not take) is described by describe, the generic sentence unless a loader says
 // otherwise. The repository is kept alive until the call is over.
 template <typename T>
-QCoro::Task<T> parentLoad([[maybe_unused]] std::shared_ptr<ParentRepository> repository,
-                          QCoro::Task<ApiResult<T>> call, DescribeFailure describe) {
+QCoro::Task<T> parentLoad([[maybe_unused]] std::shared_ptr<ParentRepository> repository, QCoro::Task<ApiResult<T>> call,
+                          DescribeFailure describe) {
     std::optional<T> data;
     try {
         data = unwrap(co_await call);

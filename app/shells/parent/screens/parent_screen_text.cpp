@@ -7,6 +7,7 @@
 
 #include "core/ui/card.h"
 #include "core/ui/letter_avatar.h"
+#include "core/ui/page_scroll_area.h"
 #include "core/ui/palette_colors.h"
 #include "shells/parent/data/parent_models.h"
 
@@ -30,6 +31,18 @@ QLabel* boldLabel(const QString& text, TextStyle style, const QColor& color) {
     font.setBold(true);
     label->setFont(font);
     return label;
+}
+
+QWidget* cardColumn(const QList<QWidget*>& cards) {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    for (QWidget* card : cards) {
+        column->addWidget(card);
+    }
+    column->addStretch(1);
+    return pageScrollArea(page);
 }
 
 Card* childBanner(const Child& child, bool keepEmptyDetails) {

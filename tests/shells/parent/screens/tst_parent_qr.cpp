@@ -26,8 +26,8 @@ QImage qrTestModules(bool inverted = false) {
     QImage image(21, 21, QImage::Format_RGB32);
     for (int y = 0; y < 21; ++y) {
         for (int x = 0; x < 21; ++x) {
-            const bool dark = x == 0 || y == 0 || x == 20 || y == 20 || x == 10 || (x == y && x % 3 != 0) ||
-                              (y == 4 && x % 2 == 0);
+            const bool dark =
+                x == 0 || y == 0 || x == 20 || y == 20 || x == 10 || (x == y && x % 3 != 0) || (y == 4 && x % 2 == 0);
             image.setPixel(x, y, (dark != inverted) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
         }
     }
@@ -91,8 +91,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("parentError");
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("text");
-        QTest::newRow("a parent request's message") << true << u"Exception: kept as sent"_s
-                                                    << u"Exception: kept as sent"_s;
+        QTest::newRow("a parent request's message")
+            << true << u"Exception: kept as sent"_s << u"Exception: kept as sent"_s;
         QTest::newRow("another error") << false << u"Exception: Bad state"_s << u"Bad state"_s;
         QTest::newRow("only the first") << false << u"Exception: Exception: twice"_s << u"Exception: twice"_s;
         QTest::newRow("inside the text") << false << u"FormatException: Bad byte"_s << u"FormatBad byte"_s;

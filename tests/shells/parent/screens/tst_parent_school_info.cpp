@@ -104,16 +104,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("department");
         QTest::addColumn<QString>("phone");
-        QTest::newRow("department and phone")
-            << Json{{"id", 1}, {"class_name", " jss 1a "}, {"full_name", "Adaeze Okafor"},
-                    {"department", "Sciences"}, {"phone_number", "0803 111 2222"}}
-            << u"Adaeze Okafor"_s << u"Sciences"_s << u"0803 111 2222"_s;
+        QTest::newRow("department and phone") << Json{{"id", 1},
+                                                      {"class_name", " jss 1a "},
+                                                      {"full_name", "Adaeze Okafor"},
+                                                      {"department", "Sciences"},
+                                                      {"phone_number", "0803 111 2222"}}
+                                              << u"Adaeze Okafor"_s << u"Sciences"_s << u"0803 111 2222"_s;
         QTest::newRow("phone without department")
             << Json{{"class_name", "JSS 1A"}, {"teacher_name", "Musa Bello"}, {"phone_number", "0803 000 0002"}}
             << u"Musa Bello"_s << u"(none)"_s << u"0803 000 0002"_s;
         QTest::newRow("no teacher for the class")
-            << Json{{"class_name", "JSS 1"}, {"full_name", "Kemi Alade"}} << QString() << u"(none)"_s
-            << u"(none)"_s;
+            << Json{{"class_name", "JSS 1"}, {"full_name", "Kemi Alade"}} << QString() << u"(none)"_s << u"(none)"_s;
     }
     void classTeacherCard() {
         QFETCH(Json, teacher);
@@ -146,16 +147,14 @@ private Q_SLOTS:
     // Another child picks from the list already loaded; a child without a class has no teacher.
     void classTeacherFollowsTheChild() {
         ParentScreenRig rig(QList<Json>{Json{{"id", 5}, {"name", "Chidi Eze"}, {"class_name", "JSS 1A"}},
-                             Json{{"id", 6}, {"name", "Ada Eze"}, {"class_name", "JSS 2"}},
-                             Json{{"id", 7}, {"name", "Obi Eze"}, {"admission_number", "ZA/7"}}});
+                                        Json{{"id", 6}, {"name", "Ada Eze"}, {"class_name", "JSS 2"}},
+                                        Json{{"id", 7}, {"name", "Obi Eze"}, {"admission_number", "ZA/7"}}});
         rig.f.backend.on("GET", kTeachersPath,
                          jsonReply(Json{{"success", true},
-                                        {"class_teachers", Json::array({Json{{"class_name", "JSS 1A"},
-                                                                             {"full_name", "Adaeze Okafor"}},
-                                                                        Json{{"class_name", ""},
-                                                                             {"full_name", "Nobody's Teacher"}},
-                                                                        Json{{"class_name", "jss 2"},
-                                                                             {"full_name", "Musa Bello"}}})}}));
+                                        {"class_teachers",
+                                         Json::array({Json{{"class_name", "JSS 1A"}, {"full_name", "Adaeze Okafor"}},
+                                                      Json{{"class_name", ""}, {"full_name", "Nobody's Teacher"}},
+                                                      Json{{"class_name", "jss 2"}, {"full_name", "Musa Bello"}}})}}));
         auto* screen = rig.show<ParentClassTeacherScreen>();
         QCOMPARE(infoLabel(infoContent(screen->view()), u"teacherName"_s), u"Adaeze Okafor"_s);
         rig.selectChild(6);
@@ -196,18 +195,18 @@ private Q_SLOTS:
     // One card per note in the order received: the teacher and the time, then what the note holds.
     void communicationNotes() {
         ParentScreenRig rig;
-        const Json notes = Json::array(
-            {Json{{"id", 3},
-                  {"teacher_name", "Musa Bello"},
-                  {"assignment", "Mathematics: exercise 4.2."},
-                  {"teacher_comment", "Chidi did well today."},
-                  {"created_at", "2026-03-02T14:10:00"}},
-             Json{{"id", 2}, {"teacher_name", "Adaeze Okafor"}, {"created_at", "2026-03-01"}},
-             Json{{"id", 1},
-                  {"teacher_name", "Kemi Alade"},
-                  {"assignment", ""},
-                  {"teacher_comment", "Please sign the form."},
-                  {"created_at", "yesterday"}}});
+        const Json notes =
+            Json::array({Json{{"id", 3},
+                              {"teacher_name", "Musa Bello"},
+                              {"assignment", "Mathematics: exercise 4.2."},
+                              {"teacher_comment", "Chidi did well today."},
+                              {"created_at", "2026-03-02T14:10:00"}},
+                         Json{{"id", 2}, {"teacher_name", "Adaeze Okafor"}, {"created_at", "2026-03-01"}},
+                         Json{{"id", 1},
+                              {"teacher_name", "Kemi Alade"},
+                              {"assignment", ""},
+                              {"teacher_comment", "Please sign the form."},
+                              {"created_at", "yesterday"}}});
         rig.f.backend.on("GET", kNotes5, jsonReply(Json{{"success", true}, {"communications", notes}}));
         auto* screen = rig.show<ParentCommunicationScreen>();
         QWidget* content = infoContent(screen->view());
@@ -257,7 +256,8 @@ private Q_SLOTS:
         QWidget* content = infoContent(screen->view());
         const QList<QWidget*> cards = content->findChildren<QWidget*>(u"announcementCard"_s);
         QCOMPARE(cards.size(), 2);
-        QCOMPARE(infoLabels(content, u"announcementTitle"_s), QStringList({u"Mid-term break"_s, u"Sports <b>day</b>"_s}));
+        QCOMPARE(infoLabels(content, u"announcementTitle"_s),
+                 QStringList({u"Mid-term break"_s, u"Sports <b>day</b>"_s}));
         QCOMPARE(content->findChild<QLabel*>(u"announcementTitle"_s)->textFormat(), Qt::PlainText);
         QStringList bodies;
         for (const QLabel* body : content->findChildren<QLabel*>(u"announcementBody"_s)) {
@@ -266,7 +266,8 @@ private Q_SLOTS:
         QCOMPARE(bodies, QStringList({u"School closes on Thursday.\nResumption is on Monday."_s,
                                       u"Bring <i>water</i> & a hat."_s}));
         // UTC, shown in Lagos time.
-        QCOMPARE(infoLabels(content, u"announcementDate"_s), QStringList({u"4 Mar 2026, 10:00 AM"_s, u"last Tuesday"_s}));
+        QCOMPARE(infoLabels(content, u"announcementDate"_s),
+                 QStringList({u"4 Mar 2026, 10:00 AM"_s, u"last Tuesday"_s}));
         QVERIFY(cards[0]->findChild<QWidget*>(u"announcementAudience"_s));
         QCOMPARE(cards[0]->findChild<QWidget*>(u"announcementAudience"_s)->toolTip(), u"Parents"_s);
         QVERIFY(!cards[1]->findChild<QWidget*>(u"announcementAudience"_s));
@@ -332,7 +333,8 @@ private Q_SLOTS:
                                         {"data", Json::array({Json{{"name", "School calendar 2025-2026.pdf"}},
                                                               Json{{"name", "Book list.docx"}}, "skipped",
                                                               Json{{"name", "Sports day.jpg"}}})}}));
-        rig.f.backend.on("GET", kDocumentsPath + u"/view/*"_s, FakeReply::bytes("%PDF-1.4 calendar", "application/pdf"));
+        rig.f.backend.on("GET", kDocumentsPath + u"/view/*"_s,
+                         FakeReply::bytes("%PDF-1.4 calendar", "application/pdf"));
         auto* screen = rig.show<ParentDocumentsScreen>();
         QWidget* content = infoContent(screen->view());
         const QList<ListTile*> rows = content->findChildren<ListTile*>(u"documentRow"_s);

@@ -111,13 +111,17 @@ ParentQrScreen::ParentQrScreen(ProviderContainer& container, QWidget* parent)
     card->contentLayout()->addWidget(m_className);
     m_image = new QrCodeImage;
     card->contentLayout()->addWidget(m_image, 0, Qt::AlignHCenter);
+    // In place of the picture, with room above and below.
+    m_undisplayableBox = new QWidget;
+    auto* box = new QVBoxLayout(m_undisplayableBox);
+    box->setContentsMargins(0, 40, 0, 40);
     m_undisplayable = centredQrText(u"The QR code could not be displayed."_s, TextStyle::BodyMedium,
                                     PaletteColors::kDanger, u"qrUndisplayable"_s);
-    m_undisplayable->setContentsMargins(0, 48, 0, 48);
-    card->contentLayout()->addWidget(m_undisplayable);
-    card->contentLayout()->addWidget(centredQrText(
-        u"Show this code at the school gate for check-in in the morning and check-out at dismissal."_s,
-        TextStyle::BodySmall, PaletteColors::kInkMuted, u"qrNote"_s));
+    box->addWidget(m_undisplayable);
+    card->contentLayout()->addWidget(m_undisplayableBox);
+    card->contentLayout()->addWidget(
+        centredQrText(u"Show this code at the school gate for check-in in the morning and check-out at dismissal."_s,
+                      TextStyle::BodySmall, PaletteColors::kInkMuted, u"qrNote"_s));
     m_card = card;
 
     auto* codeContent = new QWidget;
@@ -199,7 +203,7 @@ void ParentQrScreen::showCode(const ChildQrCode& code) {
     const std::optional<QImage> image = qrImageOf(code.imageBase64);
     m_image->setImage(image.value_or(QImage()));
     m_image->setVisible(image.has_value());
-    m_undisplayable->setVisible(!image);
+    m_undisplayableBox->setVisible(!image);
     m_pages->setCurrentWidget(m_codePage);
 }
 

@@ -85,6 +85,7 @@ private:
     QLabel* m_name = nullptr;
     QLabel* m_className = nullptr;
     QrCodeImage* m_image = nullptr;
+    QWidget* m_undisplayableBox = nullptr;
     QLabel* m_undisplayable = nullptr;
 
     Subscription m_childSubscription;

@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "core/ui/icon_label.h"
-#include "core/ui/page_scroll_area.h"
 #include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 #include "shells/parent/data/parent_providers.h"
@@ -109,15 +108,11 @@ QWidget* ParentAnnouncementsScreen::content(const QList<Announcement>& announcem
     if (announcements.isEmpty()) {
         return scrollableMessage(u"campaign"_s, u"No announcements yet."_s);
     }
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
+    QList<QWidget*> cards;
     for (const Announcement& announcement : announcements) {
-        column->addWidget(announcementCard(announcement));
+        cards.append(announcementCard(announcement));
     }
-    column->addStretch(1);
-    return pageScrollArea(page);
+    return cardColumn(cards);
 }
 
 }  // namespace zorvi

@@ -7,7 +7,6 @@
 
 #include "core/ui/divider.h"
 #include "core/ui/icon_label.h"
-#include "core/ui/page_scroll_area.h"
 #include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 #include "shells/parent/data/parent_providers.h"
@@ -76,9 +75,10 @@ QWidget* teacherCard(const ClassTeacher& teacher) {
         column->addWidget(teacherDetailRow(u"Phone"_s, *teacher.phoneNumber, u"teacherPhone"_s));
     }
     column->addWidget(new Divider);
-    column->addWidget(smallGrey(u"For academic questions about your child (assignments, behaviour, progress), please "
-                                u"reach out to the class teacher first."_s,
-                                u"teacherNote"_s));
+    column->addWidget(
+        smallGrey(u"For academic questions about your child (assignments, behaviour, progress), please "
+                  u"reach out to the class teacher first."_s,
+                  u"teacherNote"_s));
     auto* card = new ParentCard(body, 16);
     card->setObjectName(u"teacherCard"_s);
     return card;
@@ -90,8 +90,8 @@ QWidget* noTeacherCard() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     column->addWidget(boldLabel(u"No class teacher assigned"_s, TextStyle::TitleSmall, PaletteColors::kInk));
-    column->addWidget(smallGrey(
-        u"The school has not assigned a teacher to this class yet. Please check back later."_s, u"noTeacherHint"_s));
+    column->addWidget(smallGrey(u"The school has not assigned a teacher to this class yet. Please check back later."_s,
+                                u"noTeacherHint"_s));
     auto* card = new ParentCard(body, 16);
     card->setObjectName(u"noTeacherCard"_s);
     return card;
@@ -155,15 +155,8 @@ void ParentClassTeacherScreen::showTeachers(const AsyncValue<QList<ClassTeacher>
 }
 
 QWidget* ParentClassTeacherScreen::content(const Child& child, const QList<ClassTeacher>& teachers) {
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
-    column->addWidget(childBanner(child, true));
     const std::optional<ClassTeacher> teacher = findForClass(teachers, child.className);
-    column->addWidget(teacher ? teacherCard(*teacher) : noTeacherCard());
-    column->addStretch(1);
-    return pageScrollArea(page);
+    return cardColumn({childBanner(child, true), teacher ? teacherCard(*teacher) : noTeacherCard()});
 }
 
 }  // namespace zorvi

@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 
 #include "core/ui/icon_label.h"
-#include "core/ui/page_scroll_area.h"
 #include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 #include "shells/parent/data/parent_providers.h"
@@ -67,15 +66,11 @@ QWidget* ParentCommunicationScreen::content(const QList<ChildCommunicationEntry>
         return scrollableMessage(u"forum"_s, u"No communication notes yet."_s,
                                  u"Notes from class teachers will appear here."_s);
     }
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
+    QList<QWidget*> cards;
     for (const ChildCommunicationEntry& note : notes) {
-        column->addWidget(noteCard(note));
+        cards.append(noteCard(note));
     }
-    column->addStretch(1);
-    return pageScrollArea(page);
+    return cardColumn(cards);
 }
 
 }  // namespace zorvi
