@@ -14,7 +14,6 @@
 #include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 #include "shells/parent/data/parent_providers.h"
-#include "shells/parent/screens/parent_screen_text.h"
 
 namespace zorvi {
 

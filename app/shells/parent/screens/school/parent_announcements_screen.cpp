@@ -1,5 +1,6 @@
 #include "shells/parent/screens/school/parent_announcements_screen.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
