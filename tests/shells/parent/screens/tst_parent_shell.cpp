@@ -178,6 +178,13 @@ private Q_SLOTS:
         QCOMPARE(shell->currentKey(), destination);
         QCOMPARE(rig.selected(), std::optional<qint64>(selected));
         QCOMPARE(rig.container().read(selectedChildProvider)->id, selected);
+        // What the screens shown on the way asked for has arrived before the test ends.
+        for (const qint64 id : {qint64(5), selected}) {
+            QTRY_VERIFY(!rig.container().read(childFeeBalanceProvider(id)).isLoading());
+        }
+        if (destination == u"qr"_s) {
+            QTRY_VERIFY(!rig.container().read(childQrProvider(selected)).isLoading());
+        }
     }
 
     void drawerHeaderAndSessionEntries() {
@@ -248,6 +255,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shell->drawer()->isOpen());
         saveScreenshot(&rig.f.window, u"parent_shell_drawer"_s);
         QCOMPARE(shell->drawer()->item(u"documents"_s)->isSelected(), true);
+        QTRY_VERIFY(!rig.container().read(parentDocumentsProvider).isLoading());
     }
 };
 
