@@ -245,7 +245,7 @@ private Q_SLOTS:
         const Json list = Json::array({Json{{"id", 2},
                                             {"title", "Mid-term break"},
                                             {"message", "School closes on Thursday.\nResumption is on Monday."},
-                                            {"audience", "Parents"},
+                                            {"audience", "Parents and students of JS2"},
                                             {"created_at", "2026-03-04T09:00:00Z"}},
                                        Json{{"id", 1},
                                             {"title", "Sports <b>day</b>"},
@@ -269,7 +269,11 @@ private Q_SLOTS:
         QCOMPARE(infoLabels(content, u"announcementDate"_s),
                  QStringList({u"4 Mar 2026, 10:00 AM"_s, u"last Tuesday"_s}));
         QVERIFY(cards[0]->findChild<QWidget*>(u"announcementAudience"_s));
-        QCOMPARE(cards[0]->findChild<QWidget*>(u"announcementAudience"_s)->toolTip(), u"Parents"_s);
+        const QWidget* chip = cards[0]->findChild<QWidget*>(u"announcementAudience"_s);
+        QCOMPARE(chip->toolTip(), u"Parents and students of JS2"_s);
+        // Room to spare: the chip is as wide as its text asks.
+        QTRY_VERIFY2(chip->width() >= chip->sizeHint().width(),
+                     qPrintable(u"%1 < %2"_s.arg(chip->width()).arg(chip->sizeHint().width())));
         QVERIFY(!cards[1]->findChild<QWidget*>(u"announcementAudience"_s));
         saveScreenshot(&rig.f.window, u"parent_announcements"_s);
     }

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "core/ui/icon_label.h"
 #include "core/ui/palette_colors.h"
@@ -34,8 +35,11 @@ public:
     QString text() const { return m_text; }
 
     QSize sizeHint() const override {
-        const QFontMetrics metrics(m_font);
-        return {metrics.horizontalAdvance(m_text) + 2 * kPadding, metrics.height() + 6};
+        // The advance leaves out the style's letter spacing, which the drawn text has.
+        const QFontMetricsF metrics(m_font);
+        const qreal spacing = m_font.letterSpacingType() == QFont::AbsoluteSpacing ? m_font.letterSpacing() : 0;
+        const qreal text = metrics.horizontalAdvance(m_text) + spacing * qreal(m_text.size());
+        return {int(std::ceil(text)) + 2 * kPadding + 1, int(std::ceil(metrics.height())) + 6};
     }
     QSize minimumSizeHint() const override { return {2 * kPadding + 12, sizeHint().height()}; }
 
