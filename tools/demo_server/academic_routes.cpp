@@ -83,18 +83,20 @@ void failure(httplib::Response& res, int status, const std::string& error) {
 }
 
 void registerClassTeacherRoutes(httplib::Server& server, DemoSchool& school) {
-    server.Get("/admin/class-teachers/",
-               staffOrParent(
-                   school,
-                   [](StaffSchool& staff, Account& caller, auto&, auto& res) {
-                       if (!refused(caller, "class_teacher.assignments", res)) {
-                           reply(res, 200, Json{{"success", true}, {"class_teachers", classTeacherRows(staff)}});
-                       }
-                   },
-                   // Parents see who teaches each class.
-                   [](StaffSchool& staff, Account&, auto&, auto& res) {
-                       reply(res, 200, Json{{"success", true}, {"class_teachers", classTeacherRows(staff)}});
-                   }));
+    server.Get(
+        "/admin/class-teachers/",
+        staffOrParent(
+            school,
+            [](StaffSchool& staff, Account& caller, auto&, auto& res) {
+                if (!refused(caller, "class_teacher.assignments", res)) {
+                    reply(res, 200, Json{{"success", true}, {"class_teachers", classTeacherRows(staff)}});
+                }
+            },
+            // Parents see who teaches each class.
+            [](StaffSchool& staff, Account&, auto&, auto& res) {
+                reply(res, 200,
+                      Json{{"success", true}, {"class_teachers", classTeachersForParents(classTeacherRows(staff))}});
+            }));
     server.Post(
         "/admin/class-teachers/",
         staffOnly(school, [](StaffSchool& staff, Account& caller, const httplib::Request& req, auto& res) {

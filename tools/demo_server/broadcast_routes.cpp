@@ -96,7 +96,8 @@ void serveShelf(httplib::Server& server, DemoSchool& school, const std::string& 
                    const std::string name = req.matches[1].str();  // the path arrives decoded
                    for (const Json& document : staff.*shelf) {
                        if (document["name"] == name) {
-                           res.set_content(placeholderPdf(name), "application/pdf");
+                           const auto [content, type] = documentFile(name);
+                           res.set_content(content, type);
                            return;
                        }
                    }

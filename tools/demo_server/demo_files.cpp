@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "demo_crc32.h"
+#include "demo_png.h"
 
 namespace zorvi::demo {
 
@@ -199,6 +200,40 @@ std::string base64(const std::string& bytes) {
         out += '=';
     }
     return out;
+}
+
+std::pair<std::string, std::string> documentFile(const std::string& name) {
+    const std::size_t dot = name.find_last_of('.');
+    std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    for (char& c : extension) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    const std::string title = name.substr(0, dot);
+    if (extension == "docx") {
+        return {wordTable({{title, ""}, {"Issued by", "Zorvi Academy"}, {"Session", "2025/2026"}}),
+                "application/vnd.openxmlformats-officedocument.wordprocessingml.document"};
+    }
+    if (extension == "csv") {
+        return {"Item,Amount (NGN)\r\nTuition,85000\r\nDevelopment levy,10000\r\nPTA levy,5000\r\n", "text/csv"};
+    }
+    if (extension == "png") {
+        std::string upper = title;
+        for (char& c : upper) {
+            c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        }
+        Canvas map(480, 320);
+        map.fill(0, 0, 480, 40, 200);
+        map.text(16, 12, upper, 2);
+        map.fill(40, 80, 180, 120, 220);
+        map.text(60, 130, "FIELD", 3);
+        map.fill(260, 80, 180, 120, 230);
+        map.text(285, 130, "HALL", 3);
+        map.line(130, 200, 130, 280, 60, 4);
+        map.line(130, 280, 350, 280, 60, 4);
+        map.text(150, 290, "GATE", 2);
+        return {map.png(), "image/png"};
+    }
+    return {placeholderPdf(std::vector<std::string>{title, "Zorvi Academy", "Session 2025/2026"}), "application/pdf"};
 }
 
 }  // namespace zorvi::demo

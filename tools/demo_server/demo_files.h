@@ -23,4 +23,7 @@ std::string wordTable(const std::vector<std::vector<std::string>>& rows);
 
 std::string base64(const std::string& bytes);
 
+// A school document of the type its name ends in (PDF, Word, CSV, PNG; a PDF for any other), and its media type.
+std::pair<std::string, std::string> documentFile(const std::string& name);
+
 }  // namespace zorvi::demo

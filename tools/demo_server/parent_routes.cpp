@@ -1,6 +1,7 @@
 // What the parent workspace reads that the staff side does not serve: a child's attendance history and totals,
-// report-card files, gate QR code and the latest announcements. Fees and online payment are in finance_routes.cpp;
-// the routes parents share with staff admit them through staffOrParent.
+// report-card files, gate QR code, the latest announcements and the class teachers as parents get them; and the
+// notes, announcements and documents the school holds for the demo parent's children. Fees and online payment
+// are in finance_routes.cpp; the routes parents share with staff admit them through staffOrParent.
 
 #include <algorithm>
 #include <cctype>
@@ -101,6 +102,62 @@ std::string reportCardPdf(const Student& s, const PublishedReportCard& card) {
 }
 
 }  // namespace
+
+// The demo parent's children (Chidi, 12, in JS2; Amaka, 15, in Primary 5) get notes of every shape, and the school
+// announcements for an audience and documents of several types.
+void seedParentDemo(StaffSchool& staff) {
+    addCommunicationNote(staff, 12, "Adaeze Okafor", "Basic Science: draw and label the parts of a flower.",
+                         "Chidi asked good questions in the lab today.", "2026-03-05T13:20:00");
+    addCommunicationNote(staff, 12, "Musa Bello", nullptr,
+                         "Chidi was late twice this week. Please help him leave home earlier.", "2026-02-27");
+    addCommunicationNote(staff, 12, "Adaeze Okafor", nullptr, nullptr, "2026-02-20T10:00:00");
+    addCommunicationNote(staff, 15, "Kemi Alade", "Spelling: learn the ten words in the green book.",
+                         "Amaka read aloud very well.", "2026-03-04T12:45:00");
+    addCommunicationNote(staff, 15, "Kemi Alade", nullptr, "Please send a labelled water bottle for sports day.",
+                         "2026-02-24T14:00:00");
+
+    staff.announcements.push_back(Json{{"id", staff.nextAnnouncementId++},
+                                       {"title", "PTA meeting"},
+                                       {"message",
+                                        "The PTA meets in the school hall on Saturday at 10 am. We will discuss the "
+                                        "new bus routes and the sports day programme.\nLight refreshments will be "
+                                        "served."},
+                                       {"audience", "Parents"},
+                                       {"created_at", "2026-03-06T10:00:00Z"}});
+    staff.announcements.push_back(Json{{"id", staff.nextAnnouncementId++},
+                                       {"title", "JS2 excursion"},
+                                       {"message",
+                                        "JS2 visits the National Museum on Friday. Pupils wear the house "
+                                        "T-shirt and bring a packed lunch."},
+                                       {"audience", "JS2 parents and students"},
+                                       {"created_at", "2026-02-25T15:30:00Z"}});
+    std::stable_sort(staff.announcements.begin(), staff.announcements.end(), [](const Json& a, const Json& b) {
+        return a.value("created_at", "") > b.value("created_at", "");
+    });
+
+    for (const char* name : {"Parent handbook 2025-2026.pdf", "Book list JS2.docx", "Fee schedule Second Term.csv",
+                             "Sports day map.png"}) {
+        staff.publicDocuments.push_back(Json{{"name", name}, {"folder", "parent-students"}});
+    }
+}
+
+// The class teachers as parents get them, staged so that the demo parent sees both cases of the class-teacher
+// page: Primary 5's teacher written as a hand-typed record has it (lower case, blanks around the class), and
+// none for JS2.
+Json classTeachersForParents(const Json& rows) {
+    Json shown = Json::array();
+    for (Json row : rows) {
+        const std::string className = row.value("class_name", "");
+        if (className == "JS2") {
+            continue;
+        }
+        if (className == "Primary 5") {
+            row["class_name"] = "  primary 5 ";
+        }
+        shown.push_back(std::move(row));
+    }
+    return shown;
+}
 
 void registerParentRoutes(httplib::Server& server, DemoSchool& school) {
     server.Get(R"(/attendance/student/(\d+))",

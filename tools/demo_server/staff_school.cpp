@@ -101,15 +101,7 @@ void seed(StaffSchool& staff) {
     }
 
     const auto note = [&staff](int studentId, const char* teacher, Json assignment, Json comment, const char* at) {
-        const Student* s = findStudent(staff, studentId);
-        staff.communications.push_back(Json{{"id", staff.nextCommunicationId++},
-                                            {"student_id", studentId},
-                                            {"student_name", s ? s->name : ""},
-                                            {"class_name", s ? s->className : ""},
-                                            {"teacher_name", teacher},
-                                            {"assignment", assignment},
-                                            {"teacher_comment", comment},
-                                            {"created_at", at}});
+        addCommunicationNote(staff, studentId, teacher, std::move(assignment), std::move(comment), at);
     };
     note(14, "Musa Bello", "Mathematics: exercise 4.2, questions 1 to 10.", "Zainab did well in class today.",
          "2026-03-02T14:10:00");
@@ -153,6 +145,7 @@ void seed(StaffSchool& staff) {
                 "2026-01-13 09:01:00", 1));
         }
     }
+    seedParentDemo(staff);
 }
 
 }  // namespace
@@ -193,6 +186,19 @@ const Student* studentOfPath(const StaffSchool& staff, const httplib::Request& r
         reply(res, 404, Json{{"success", false}, {"message", "Student not found."}});
     }
     return s;
+}
+
+void addCommunicationNote(StaffSchool& staff, int studentId, const std::string& teacher, Json assignment, Json comment,
+                          const std::string& createdAt) {
+    const Student* s = findStudent(staff, studentId);
+    staff.communications.push_back(Json{{"id", staff.nextCommunicationId++},
+                                        {"student_id", studentId},
+                                        {"student_name", s ? s->name : ""},
+                                        {"class_name", s ? s->className : ""},
+                                        {"teacher_name", teacher},
+                                        {"assignment", std::move(assignment)},
+                                        {"teacher_comment", std::move(comment)},
+                                        {"created_at", createdAt}});
 }
 
 Json failedDeliveryRow(StaffSchool& staff, const Student& s, const std::string& reason, const std::string& failedAt,

@@ -56,6 +56,9 @@ Json studentJson(const Student& student);
 const Student* studentOfBody(const StaffSchool& staff, const Json& body, httplib::Response& res);
 // The student named by the path's first number; otherwise replies 404 and gives nothing.
 const Student* studentOfPath(const StaffSchool& staff, const httplib::Request& req, httplib::Response& res);
+// A note of the communication book about the student (assignment and comment null for none).
+void addCommunicationNote(StaffSchool& staff, int studentId, const std::string& teacher, Json assignment, Json comment,
+                          const std::string& createdAt);
 // A new, unresolved row of the failed-delivery queue.
 Json failedDeliveryRow(StaffSchool& staff, const Student& student, const std::string& reason,
                        const std::string& failedAt, int retryCount);
@@ -81,6 +84,10 @@ bool isChildOf(const Account& parent, int studentId);
 // The PNG of a gate QR code.
 std::string qrPngBytes();
 void registerParentRoutes(httplib::Server& server, DemoSchool& school);
+// What the school holds for the demo parent's children (notes, announcements, documents); part of the seed.
+void seedParentDemo(StaffSchool& staff);
+// The school's class-teacher rows as the demo's parents get them.
+Json classTeachersForParents(const Json& rows);
 
 // A path parameter or JSON value as an integer, or the fallback.
 int toInt(const std::string& text, int fallback = 0);

@@ -199,6 +199,19 @@ ClassTeacher ClassTeacher::fromJson(const Json& json) {
                         optionalText(json, "department")};
 }
 
+std::optional<ClassTeacher> findForClass(const QList<ClassTeacher>& teachers, const QString& className) {
+    const QString wanted = className.trimmed().toLower();
+    if (wanted.isEmpty()) {
+        return std::nullopt;
+    }
+    for (const ClassTeacher& teacher : teachers) {
+        if (teacher.className.trimmed().toLower() == wanted) {
+            return teacher;
+        }
+    }
+    return std::nullopt;
+}
+
 ChildCommunicationEntry ChildCommunicationEntry::fromJson(const Json& json) {
     return ChildCommunicationEntry{integerOf(json, {"id"}), textOrEmpty(json, {"teacher_name"}),
                                    optionalText(json, "assignment"), optionalText(json, "teacher_comment"),

@@ -165,6 +165,10 @@ struct ClassTeacher {
     bool operator==(const ClassTeacher&) const = default;
 };
 
+// The class teacher of the class, matched trimmed and without regard to case; the first listed wins. A blank
+// class name has none, even where a teacher's class is blank too.
+std::optional<ClassTeacher> findForClass(const QList<ClassTeacher>& teachers, const QString& className);
+
 // One communication-book note about the child.
 struct ChildCommunicationEntry {
     qint64 id = 0;

@@ -20,29 +20,36 @@ T unwrap(ApiResult<T> result) {
     return std::move(result).data();
 }
 
+// What a loader's error says when the call threw something other than ParentApiException.
+using DescribeFailure = QString (*)(const std::exception&);
+
+QString genericFailure(const std::exception&) {
+    return kFailureText;
+}
+
 // The loader rule: the call's data, or ParentApiException with its error's message; anything else the call
-// throws (a reply a reader could not take) becomes the generic sentence. The repository is kept alive until
-// the call is over.
+// throws (a reply a reader could not take) is described by describe, the generic sentence unless a loader says
+// otherwise. The repository is kept alive until the call is over.
 template <typename T>
-QCoro::Task<T> parentLoad([[maybe_unused]] std::shared_ptr<ParentRepository> repository,
-                          QCoro::Task<ApiResult<T>> call) {
+QCoro::Task<T> parentLoad([[maybe_unused]] std::shared_ptr<ParentRepository> repository, QCoro::Task<ApiResult<T>> call,
+                          DescribeFailure describe) {
     std::optional<T> data;
     try {
         data = unwrap(co_await call);
     } catch (const ParentApiException&) {
         throw;
-    } catch (const std::exception&) {
-        throw std::runtime_error(kFailureText.toStdString());
+    } catch (const std::exception& error) {
+        throw std::runtime_error(describe(error).toStdString());
     }
     co_return std::move(*data);
 }
 
 // A loader's body: call(repository) on the repository of the current token (watched), by the loader rule.
 template <typename Call>
-auto loadFromParentRepository(Ref& ref, Call call) {
+auto loadFromParentRepository(Ref& ref, Call call, DescribeFailure describe = &genericFailure) {
     std::shared_ptr<ParentRepository> repository = ref.watch(parentRepositoryProvider);
     auto running = call(*repository);
-    return parentLoad(std::move(repository), std::move(running));
+    return parentLoad(std::move(repository), std::move(running), describe);
 }
 
 QCoro::Task<TermSession> termSessionOf(QCoro::Task<Json> settings) {
@@ -62,6 +69,18 @@ size_t qHash(const ChildAttendanceKey& key, size_t seed) {
 
 QString parentErrorText(const QString& error) {
     return error.isEmpty() ? kFailureText : error;
+}
+
+QString qrFailureText(const std::exception& error) {
+    if (const auto* parentError = dynamic_cast<const ParentApiException*>(&error)) {
+        return parentError->message();
+    }
+    QString text = QString::fromUtf8(error.what());
+    static const QString kPrefix = u"Exception: "_s;
+    if (const qsizetype at = text.indexOf(kPrefix); at >= 0) {
+        text.remove(at, kPrefix.size());
+    }
+    return text;
 }
 
 QList<Child> childrenOf(const AsyncValue<AuthSession>& session) {
@@ -144,7 +163,8 @@ const FutureProviderFamily<QList<ChildCommunicationEntry>, qint64> childCommunic
 });
 
 const FutureProviderFamily<ChildQrCode, qint64> childQrProvider([](Ref& ref, qint64 id) {
-    return loadFromParentRepository(ref, [id](ParentRepository& r) { return r.childQrCode(id); });
+    return loadFromParentRepository(
+        ref, [id](ParentRepository& r) { return r.childQrCode(id); }, &qrFailureText);
 });
 
 const FutureProvider<QList<Announcement>> allAnnouncementsProvider([](Ref& ref) {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "core/api/term_session.h"
 #include "core/auth/auth_session.h"
@@ -25,6 +26,10 @@ namespace zorvi {
 
 // What a parent error view shows for a loader's error text: the text, or the generic sentence when it is empty.
 QString parentErrorText(const QString& error);
+
+// What the gate-code screen says for a failed load: a parent request's own message; any other error's
+// description with its first "Exception: " taken out. childQrProvider's errors are this text.
+QString qrFailureText(const std::exception& error);
 
 // The key of childResultsProvider: an absent term or session is not sent.
 struct ChildResultsKey {

@@ -5,8 +5,12 @@
 #include "shells/parent/screens/attendance/parent_attendance_screen.h"
 #include "shells/parent/screens/fees/parent_fees_screen.h"
 #include "shells/parent/screens/home/parent_home_screen.h"
+#include "shells/parent/screens/qr/parent_qr_screen.h"
 #include "shells/parent/screens/results/parent_results_screen.h"
-#include "shells/shared/widgets/placeholder_page.h"
+#include "shells/parent/screens/school/parent_announcements_screen.h"
+#include "shells/parent/screens/school/parent_documents_screen.h"
+#include "shells/parent/screens/teachers/parent_class_teacher_screen.h"
+#include "shells/parent/screens/teachers/parent_communication_screen.h"
 
 namespace zorvi {
 
@@ -16,25 +20,14 @@ namespace {
 
 using ParentScreenFactory = QWidget* (*)(ProviderContainer&, const ParentDestination&, const SelectParentDestination&);
 
-// Destinations whose screen is not built yet share this body, naming the destination.
-QWidget* parentStandIn(ProviderContainer&, const ParentDestination& destination, const SelectParentDestination&) {
-    return destinationStandIn(u"ParentStandInScreen"_s, destination.icon, destination.label);
-}
-
 QWidget* parentHome(ProviderContainer& container, const ParentDestination&, const SelectParentDestination& select) {
     return new ParentHomeScreen(container, select);
 }
 
-QWidget* parentFees(ProviderContainer& container, const ParentDestination&, const SelectParentDestination&) {
-    return new ParentFeesScreen(container);
-}
-
-QWidget* parentAttendance(ProviderContainer& container, const ParentDestination&, const SelectParentDestination&) {
-    return new ParentAttendanceScreen(container);
-}
-
-QWidget* parentResults(ProviderContainer& container, const ParentDestination&, const SelectParentDestination&) {
-    return new ParentResultsScreen(container);
+// A screen that needs nothing but the container.
+template <typename Screen>
+QWidget* parentScreen(ProviderContainer& container, const ParentDestination&, const SelectParentDestination&) {
+    return new Screen(container);
 }
 
 struct ParentRow {
@@ -42,20 +35,19 @@ struct ParentRow {
     ParentScreenFactory screen;
 };
 
-// A screen built later replaces its row's parentStandIn.
 const QList<ParentRow>& parentRows() {
     // clang-format off
     static const QList<ParentRow> table = {
         // key                label                    icon                          screen
         {{u"home"_s,          u"Home"_s,               u"home"_s},                   parentHome},
-        {{u"attendance"_s,    u"Attendance"_s,         u"checklist"_s},              parentAttendance},
-        {{u"results"_s,       u"Results"_s,            u"grade"_s},                  parentResults},
-        {{u"qr"_s,            u"Gate QR code"_s,       u"qr_code"_s},                parentStandIn},
-        {{u"class_teacher"_s, u"Class teacher"_s,      u"school"_s},                 parentStandIn},
-        {{u"fees"_s,          u"Fees"_s,               u"account_balance_wallet"_s}, parentFees},
-        {{u"communication"_s, u"Communication book"_s, u"forum"_s},                  parentStandIn},
-        {{u"announcements"_s, u"Announcements"_s,      u"campaign"_s},               parentStandIn},
-        {{u"documents"_s,     u"Resources"_s,          u"folder"_s},                 parentStandIn},
+        {{u"attendance"_s,    u"Attendance"_s,         u"checklist"_s},              parentScreen<ParentAttendanceScreen>},
+        {{u"results"_s,       u"Results"_s,            u"grade"_s},                  parentScreen<ParentResultsScreen>},
+        {{u"qr"_s,            u"Gate QR code"_s,       u"qr_code"_s},                parentScreen<ParentQrScreen>},
+        {{u"class_teacher"_s, u"Class teacher"_s,      u"school"_s},                 parentScreen<ParentClassTeacherScreen>},
+        {{u"fees"_s,          u"Fees"_s,               u"account_balance_wallet"_s}, parentScreen<ParentFeesScreen>},
+        {{u"communication"_s, u"Communication book"_s, u"forum"_s},                  parentScreen<ParentCommunicationScreen>},
+        {{u"announcements"_s, u"Announcements"_s,      u"campaign"_s},               parentScreen<ParentAnnouncementsScreen>},
+        {{u"documents"_s,     u"Resources"_s,          u"folder"_s},                 parentScreen<ParentDocumentsScreen>},
     };
     // clang-format on
     return table;

@@ -87,7 +87,7 @@ class TstParentShell : public QObject {
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-    // The drawer lists the table in its order; every row opens its screen (the stand-in until built) under
+    // The drawer lists the table in its order; every row opens its screen under
     // its label, highlighted in the drawer.
     void everyDestinationOpensUnderItsLabel() {
         ParentRig rig;
@@ -103,14 +103,17 @@ private Q_SLOTS:
             QCOMPARE(shell->scaffold()->title(), destination.label);
             QCOMPARE(shell->drawer()->selectedId(), destination.key);
             QVERIFY(!shell->drawer()->isOpen());
-            if (QStringList{u"home"_s, u"attendance"_s, u"results"_s, u"fees"_s}.contains(destination.key)) {
-                continue;  // built screens, tested on their own
-            }
-            auto* standIn = qobject_cast<EmptyState*>(shell->body());
-            QVERIFY(standIn);
-            QCOMPARE(standIn->title(), destination.label);
+            // Every destination has its screen (each tested on its own), none the stand-in any more.
+            QVERIFY(shell->body()->objectName().startsWith(u"Parent"_s));
+            QVERIFY(shell->body()->objectName() != u"ParentStandInScreen"_s);
         }
         QCOMPARE(shell->scaffold()->title(), u"Resources"_s);
+        // What the screens asked for has arrived before the test ends.
+        QTRY_VERIFY(!rig.container().read(allClassTeachersProvider).isLoading());
+        QTRY_VERIFY(!rig.container().read(childCommunicationsProvider(5)).isLoading());
+        QTRY_VERIFY(!rig.container().read(childQrProvider(5)).isLoading());
+        QTRY_VERIFY(!rig.container().read(allAnnouncementsProvider).isLoading());
+        QTRY_VERIFY(!rig.container().read(parentDocumentsProvider).isLoading());
         shell->select(u"nowhere"_s);
         QCOMPARE(shell->currentKey(), u"home"_s);
         QCOMPARE(shell->scaffold()->title(), u"Home"_s);
@@ -170,6 +173,13 @@ private Q_SLOTS:
         QCOMPARE(shell->currentKey(), destination);
         QCOMPARE(rig.selected(), std::optional<qint64>(selected));
         QCOMPARE(rig.container().read(selectedChildProvider)->id, selected);
+        // What the screens shown on the way asked for has arrived before the test ends.
+        for (const qint64 id : {qint64(5), selected}) {
+            QTRY_VERIFY(!rig.container().read(childFeeBalanceProvider(id)).isLoading());
+        }
+        if (destination == u"qr"_s) {
+            QTRY_VERIFY(!rig.container().read(childQrProvider(selected)).isLoading());
+        }
     }
 
     void drawerHeaderAndSessionEntries() {
@@ -240,6 +250,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shell->drawer()->isOpen());
         saveScreenshot(&rig.f.window, u"parent_shell_drawer"_s);
         QCOMPARE(shell->drawer()->item(u"documents"_s)->isSelected(), true);
+        QTRY_VERIFY(!rig.container().read(parentDocumentsProvider).isLoading());
     }
 };
 

@@ -7,10 +7,10 @@
 
 #include "core/ui/card.h"
 #include "core/ui/icon_label.h"
-#include "core/ui/page_scroll_area.h"
 #include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 #include "shells/parent/data/parent_providers.h"
+#include "shells/parent/screens/parent_screen_text.h"
 #include "shells/parent/widgets/parent_ui.h"
 
 namespace zorvi {
@@ -83,16 +83,11 @@ QWidget* ParentFeesHistoryScreen::content(const QList<FeePayment>& payments) {
     if (payments.isEmpty()) {
         return scrollableMessage(u"receipt_long"_s, u"No payments recorded yet."_s);
     }
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
-    column->addWidget(totalStrip(payments));
+    QList<QWidget*> cards{totalStrip(payments)};
     for (const FeePayment& payment : payments) {
-        column->addWidget(paymentCard(payment));
+        cards.append(paymentCard(payment));
     }
-    column->addStretch(1);
-    return pageScrollArea(page);
+    return cardColumn(cards);
 }
 
 }  // namespace zorvi

@@ -10,7 +10,6 @@
 #include "core/ui/card.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/icon_label.h"
-#include "core/ui/letter_avatar.h"
 #include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 #include "shells/parent/data/parent_providers.h"
@@ -45,39 +44,6 @@ void setInk(QWidget* widget, const QColor& color) {
     widget->setPalette(palette);
 }
 
-QWidget* childCard(const Child& child) {
-    auto* card = new Card(Card::Style::Filled);
-    card->setObjectName(u"childCard"_s);
-    card->setBackground(Theme::colors().primaryContainer);
-    card->setPadding(14);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(14);
-    auto* avatar = new LetterAvatar(QString(), 48);
-    avatar->setObjectName(u"childAvatar"_s);
-    avatar->setShape(LetterAvatar::Shape::RoundedSquare);
-    avatar->setColors(PaletteColors::kParentBlue, PaletteColors::kWhite);
-    avatar->setLetters(child.initials());
-    row->addWidget(avatar);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel* name = boldLabel(child.name, TextStyle::TitleMedium, PaletteColors::kInk);
-    name->setObjectName(u"childName"_s);
-    texts->addWidget(name);
-    QStringList details;
-    if (!child.className.isEmpty()) {
-        details.append(child.className);
-    }
-    if (child.admissionNumber) {
-        details.append(*child.admissionNumber);
-    }
-    if (!details.isEmpty()) {
-        QLabel* line = Theme::label(details.join(u" · "_s), TextStyle::BodySmall, PaletteColors::kInkMuted);
-        line->setObjectName(u"childDetails"_s);
-        texts->addWidget(line);
-    }
-    row->addLayout(texts, 1);
-    card->contentLayout()->addLayout(row);
-    return card;
 }
 
 // The selected child's fee position; a change between paid and outstanding fades its colour over 200 ms.
@@ -243,7 +209,7 @@ void ParentHomeScreen::showChild(const std::optional<Child>& child) {
         m_childColumn->addWidget(banner);
         return;
     }
-    m_childColumn->addWidget(childCard(*child));
+    m_childColumn->addWidget(childBanner(*child, false));
     m_feeSlot = newSlot();
     m_childColumn->addWidget(m_feeSlot);
     m_feeSubscription = m_container.listen(
