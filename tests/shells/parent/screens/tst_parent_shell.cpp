@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QtTest>
 
-#include "core/ui/empty_state.h"
 #include "core/ui/list_tile.h"
 #include "core/ui/page_scaffold.h"
 #include "shells/parent/data/parent_providers.h"
