@@ -395,7 +395,8 @@ void PermissionManagementScreen::rebuildGroups(const PermissionScreenState& stat
     }
     const std::shared_ptr<PermissionController> c = controller();
     for (const PermissionModule& group : c->displayGroups()) {
-        GroupRow row{group};
+        GroupRow row;
+        row.group = group;
         m_groupList->addWidget(permissionGroupHeader(group.module, &row.box, &row.partial));
         const QString name = group.module;
         connect(row.box, &QCheckBox::clicked, this, [this, name](bool ticked) {

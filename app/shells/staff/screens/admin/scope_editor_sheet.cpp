@@ -87,7 +87,8 @@ ScopeEditorSheet::ScopeEditorSheet(QWidget* parent, const QList<PermissionModule
 }
 
 QWidget* ScopeEditorSheet::buildSection(const PermissionModule& group) {
-    Section section{group};
+    Section section;
+    section.group = group;
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
