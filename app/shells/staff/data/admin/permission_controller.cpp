@@ -165,6 +165,7 @@ QCoro::Task<> PermissionController::selectStaff(ActiveStaff member) {
     }
     // Answers are not ordered: only the answer for the latest selection is shown.
     const quint64 run = ++m_selectRun;
+    m_readingMember = true;
     const std::optional<qint64> me = m_c.sessionStaffId();
     PermissionScreenState next = state();
     next.selectedId = member.id;
@@ -186,6 +187,7 @@ QCoro::Task<> PermissionController::selectStaff(ActiveStaff member) {
     if (isDisposed() || run != m_selectRun) {
         co_return;
     }
+    m_readingMember = false;
     next = state();
     if (const ApiError* error = result.errorIf()) {
         next.errorMessage = error->message();

@@ -75,6 +75,9 @@ public:
     // Selects the member and loads their permissions; an answer for a member selected earlier is dropped.
     // Does nothing while saving.
     QCoro::Task<> selectStaff(ActiveStaff member);
+    // The selected member's permissions have been asked for and not answered yet (the screen shows no progress
+    // for it; edits made meanwhile would be replaced by the answer).
+    bool isReadingMember() const { return m_readingMember; }
 
     // The catalogue as display groups (empty without a catalogue).
     QList<PermissionModule> displayGroups() const;
@@ -109,6 +112,7 @@ private:
     quint64 m_staffRun = 0;
     quint64 m_catalogueRun = 0;
     quint64 m_selectRun = 0;
+    bool m_readingMember = false;
 };
 
 std::shared_ptr<PermissionController> makePermissionController(Ref& ref);

@@ -175,6 +175,8 @@ void PermissionManagementScreen::placePanes() {
 QWidget* PermissionManagementScreen::buildStaffPane() {
     auto* card = new Card;
     card->setObjectName(u"staffPane"_s);
+    // Both panes fill the height; a card otherwise keeps to its content.
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     card->setPadding(0);
     QVBoxLayout* column = card->contentLayout();
     column->setSpacing(0);
@@ -274,11 +276,12 @@ void PermissionManagementScreen::showStaff(const PermissionScreenState& state) {
 QWidget* PermissionManagementScreen::buildCataloguePane() {
     auto* card = new Card;
     card->setObjectName(u"cataloguePane"_s);
-    card->setPadding(0);
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    card->setPadding(1);
     QVBoxLayout* column = card->contentLayout();
     column->setSpacing(0);
     m_cataloguePages = new QStackedWidget;
-    column->addWidget(m_cataloguePages);
+    column->addWidget(m_cataloguePages, 1);
 
     m_pick = Theme::label(u"Pick a staff member on the left to manage their permissions."_s, TextStyle::BodyMedium,
                           Theme::colors().onSurfaceVariant);
@@ -354,6 +357,9 @@ QWidget* PermissionManagementScreen::buildCataloguePane() {
     scroll->setObjectName(u"catalogueList"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The card's own background and outline show through.
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     scroll->setWidget(content);
     shownColumn->addWidget(scroll, 1);
 
