@@ -2,28 +2,13 @@
 
 #include "core/format/json_fields.h"
 #include "core/format/text_format.h"
+#include "shells/staff/data/staff_json.h"
 
 namespace zorvi {
 
 namespace {
 
 const Json kNoObject = Json::object();
-
-// The records of the list under key that are objects, in reply order; anything else under key gives none.
-template <typename T, typename Read>
-QList<T> objectsUnder(const Json& json, std::string_view key, Read read) {
-    QList<T> records;
-    const Json* list = presentField(json, key);
-    if (!list || !list->is_array()) {
-        return records;
-    }
-    for (const Json& item : *list) {
-        if (item.is_object()) {
-            records.append(read(item));
-        }
-    }
-    return records;
-}
 
 // True for the JSON true and the number 1.
 bool trueOrOne(const Json& json, std::string_view key) {
@@ -91,12 +76,12 @@ PermissionLeaf PermissionLeaf::fromJson(const Json& json) {
 
 PermissionModule PermissionModule::fromJson(const Json& json) {
     return PermissionModule{fieldText(json, "module"),
-                            objectsUnder<PermissionLeaf>(json, "permissions", &PermissionLeaf::fromJson)};
+                            recordsUnder<PermissionLeaf>(json, "permissions")};
 }
 
 PermissionCatalogue PermissionCatalogue::fromJson(const Json& json) {
     PermissionCatalogue catalogue;
-    catalogue.modules = objectsUnder<PermissionModule>(json, "modules", &PermissionModule::fromJson);
+    catalogue.modules = recordsUnder<PermissionModule>(json, "modules");
     if (const std::optional<qint64> count = integerAt(json, "count")) {
         catalogue.count = *count;
     } else {
