@@ -42,7 +42,8 @@ QWidget* centred(QWidget* widget) {
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->addStretch(1);
-    column->addWidget(widget, 0, Qt::AlignHCenter);
+    // A wrapping text takes the whole width (it centres its own lines); anything else keeps its size.
+    column->addWidget(widget, 0, qobject_cast<QLabel*>(widget) ? Qt::Alignment() : Qt::AlignHCenter);
     column->addStretch(1);
     return box;
 }
