@@ -1,5 +1,6 @@
 // The root view: start-up, pages inside the inactivity guard, the session effect and the lifecycle.
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,6 +42,7 @@
 #include "core/ui/page_scaffold.h"
 #include "core/ui/password_field.h"
 #include "core/ui/snack_bar_host.h"
+#include "core/ui/tab_view.h"
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
 #include "session_effect.h"
@@ -52,6 +54,7 @@
 #include "shells/parent/screens/results/parent_results_screen.h"
 #include "shells/parent/widgets/parent_drawer.h"
 #include "shells/shared/utils/logout_flow.h"
+#include "shells/staff/screens/admin/permission_management_screen.h"
 #include "shells/staff/screens/report_card/report_card_home_screen.h"
 #include "shells/staff/screens/report_card/report_card_teacher_screen.h"
 #include "shells/staff/screens/staff_home_screen.h"
@@ -937,6 +940,55 @@ private Q_SLOTS:
         QCOMPARE(body["teacher_id"], "2");
         QCOMPARE(body["teacher_name"], "Musa Bello");
         QTRY_VERIFY(!loaded());
+    }
+
+    // The admin opens User Permissions in the workspace, picks a teacher, ticks a code and saves: the grant
+    // reaches the server.
+    void anAdminGrantsATeacherAPermission() {
+        Fixture f;
+        const Json signedIn = {{"success", true},
+                               {"token", tokenForUser(1).toStdString()},
+                               {"shell", "staff"},
+                               {"user_id", 1},
+                               {"display_name", "Adaeze Okafor"},
+                               {"accessible_shells", {"staff"}},
+                               {"permissions", Json::array()},
+                               {"full_access", true},
+                               {"must_change_password", false}};
+        f.backend.on("POST", u"/app-login"_s, FakeReply::json(QByteArray::fromStdString(signedIn.dump())));
+        f.backend.on("GET", u"/admin/staff/permission/active-staff"_s,
+                     FakeReply::json(R"({"status":"success","data":[{"id":1,"full_name":"Adaeze Okafor"},
+                                         {"id":2,"full_name":"Musa Bello","role_title":"Class Teacher"}]})"));
+        f.backend.on("GET", u"/admin/permissions/catalogue"_s,
+                     FakeReply::json(R"({"success":true,"modules":[{"module":"inventory","permissions":[
+                                         {"id":1,"name":"inventory.item.list","description":"See the inventory"}]}]})"));
+        f.backend.on("GET", u"/admin/permissions/staff/1"_s, FakeReply::json(R"({"success":true,"permissions":[]})"));
+        f.backend.on("GET", u"/admin/permissions/staff/2"_s,
+                     FakeReply::json(R"({"success":true,"permissions":["attendance.manage"]})"));
+        f.backend.on("POST", u"/admin/permissions/grant"_s, FakeReply::json(R"({"success":true,"granted":1})"));
+        f.start();
+        QTRY_COMPARE(f.location(), u"/login"_s);
+        f.signIn(u"08030000001"_s, u"admin123"_s);
+        QTRY_COMPARE(f.location(), u"/staff/home"_s);
+        auto* shell = qobject_cast<StaffShellScaffold*>(f.app->routerView()->currentPage());
+        QVERIFY(shell);
+        shell->select(u"user_permissions"_s);
+        auto* screen = qobject_cast<PermissionManagementScreen*>(shell->body());
+        QVERIFY(screen);
+        QCOMPARE(shell->scaffold()->title(), u"User Permissions"_s);
+        QTRY_VERIFY(screen->staffRow(2) != nullptr);
+        QTest::mouseClick(screen->staffRow(2), Qt::LeftButton);
+        QTRY_VERIFY(screen->codeBox(u"inventory.item.list"_s) != nullptr);
+        QTRY_VERIFY(!screen->controller()->isReadingMember());
+        screen->tabs()->setCurrentIndex(1);
+        QCheckBox* box = screen->codeBox(u"inventory.item.list"_s);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.backend.requests("POST", u"/admin/permissions/grant"_s).size(), 1);
+        const Json body =
+            Json::parse(f.backend.requests("POST", u"/admin/permissions/grant"_s)[0].body.toStdString());
+        QCOMPARE(body, Json::parse(R"({"staff_id":2,"permissions":["inventory.item.list"]})"));
+        QTRY_COMPARE(screen->infoBanner()->text(), u"Saved 1 grant(s) and 0 revoke(s)."_s);
     }
 
     // A keyboard user tabs from the home page into a quick action and opens it: the destination opens with

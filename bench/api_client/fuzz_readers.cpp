@@ -37,6 +37,7 @@
 #include "fuzz_driver.h"
 #include "shells/parent/data/parent_repository.h"
 #include "shells/staff/data/academic/academic_api.h"
+#include "shells/staff/data/admin/permission_repository.h"
 #include "shells/staff/data/assessment/assessment_draft.h"
 #include "shells/staff/data/messaging/announcement_repository.h"
 #include "shells/staff/data/report_card/report_card_rules.h"
@@ -110,6 +111,7 @@ struct Backend {
     SubjectRepository subjects{api};
     AnnouncementRepository announcements{api};
     AcademicApi academic{api};
+    PermissionRepository permissions{api};
     ParentRepository parent{api};
     QTemporaryDir folder;
     LocalFile upload = uploadFile(folder);
@@ -334,6 +336,9 @@ const Reader kReaders[] = {
     RECORD(MyClassTeacher, StaffParse),
     RECORD(SignatureStatus, StaffParse),
     RECORD(ActiveStaff, StaffParse),
+    RECORD(PermissionCatalogue, Nothing),
+    RECORD(StaffPermissionsSnapshot, Nothing),
+    RECORD(PermissionScopeResult, Nothing),
     RECORD(MotivationalSlot, StaffParse),
     RECORD(MotivationalSettings, StaffParse),
     RECORD(AppraisalFactor, StaffParse),
@@ -458,6 +463,16 @@ const Reader kReaders[] = {
      [](Backend* b) { return settle(b->subjects.create(u"Maths"_s)); }},
     {"AnnouncementRepository.listAll", Allowed::StaffParse, nullptr,
      [](Backend* b) { return settle(b->announcements.listAll()); }},
+    {"PermissionRepository.fetchCatalogue", Allowed::Nothing, nullptr,
+     [](Backend* b) { return settle(b->permissions.fetchCatalogue()); }},
+    {"PermissionRepository.fetchStaffPermissions", Allowed::Nothing, nullptr,
+     [](Backend* b) { return settle(b->permissions.fetchStaffPermissions(7)); }},
+    {"PermissionRepository.grant", Allowed::Nothing, nullptr,
+     [](Backend* b) { return settle(b->permissions.grant(7, {u"fee.manage"_s})); }},
+    {"PermissionRepository.revoke", Allowed::Nothing, nullptr,
+     [](Backend* b) { return settle(b->permissions.revoke(7, {u"fee.manage"_s})); }},
+    {"PermissionRepository.setScope", Allowed::Nothing, nullptr,
+     [](Backend* b) { return settle(b->permissions.setScope(7, std::nullopt)); }},
     {"AcademicApi.listClassTeachers", Allowed::StaffParse, nullptr,
      [](Backend* b) { return settle(b->academic.listClassTeachers()); }},
     {"AcademicApi.listActiveStaff", Allowed::StaffParse, nullptr,

@@ -237,6 +237,18 @@ def staff(demo):
          demo.post("/admin/staff/appraisal/factors", {"category": "General Appraisal", "factor": "Fuzz seed"}))
     save("StaffRepository.listActiveStaffForPermissions", r := demo.get("/admin/staff/permission/active-staff"))
     save("ActiveStaff", at(r, "data"))
+    save("PermissionRepository.fetchCatalogue", r := demo.get("/admin/permissions/catalogue"))
+    save("PermissionCatalogue", r)
+    for member in (2, 4, 7):
+        save("PermissionRepository.fetchStaffPermissions", r := demo.get(f"/admin/permissions/staff/{member}"))
+        save("StaffPermissionsSnapshot", r)
+    save("PermissionRepository.grant", demo.post("/admin/permissions/grant",
+                                                 {"staff_id": 8, "permissions": ["fee.edit", "push.send"]}))
+    save("PermissionRepository.revoke", demo.post("/admin/permissions/revoke",
+                                                  {"staff_id": 8, "permissions": ["fee.edit", "push.send"]}))
+    save("PermissionRepository.setScope", r := demo.post("/admin/permissions/scope",
+                                                         {"staff_id": 7, "grantable_scope": ["fee.manage", "fee.edit"]}))
+    save("PermissionScopeResult", r)
     save("StaffRepository.listInventoryItems", r := demo.get("/admin/inventory/all"))
     items = at(r, "data") or []
     save("InventoryItem", items)

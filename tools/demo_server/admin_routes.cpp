@@ -214,7 +214,12 @@ void registerActivityLogRoutes(httplib::Server& server, DemoSchool& school) {
     const auto activeStaff = [](StaffSchool&, Account&, auto&, httplib::Response& res) {
         reply(res, 200, Json{{"status", "success"}, {"data", adminBook().staff}});
     };
-    server.Get("/admin/staff/permission/active-staff", staffOnly(school, activeStaff));
+    server.Get("/admin/staff/permission/active-staff",
+               staffOnly(school, [](StaffSchool&, Account&, auto&, httplib::Response& res) {
+                   Json staff = Json(adminBook().staff);
+                   staff.push_back(permissionOnlyStaff());
+                   reply(res, 200, Json{{"status", "success"}, {"data", staff}});
+               }));
     server.Get("/admin/staff/appraisal/active-staff", staffOnly(school, activeStaff));
 }
 
@@ -571,6 +576,7 @@ void registerAdminRoutes(httplib::Server& server, DemoSchool& school) {
     registerActivityLogRoutes(server, school);
     registerAppraisalRoutes(server, school);
     registerInventoryRoutes(server, school);
+    registerPermissionRoutes(server, school);
 }
 
 }  // namespace zorvi::demo

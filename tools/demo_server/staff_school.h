@@ -116,5 +116,9 @@ void registerTeachingRoutes(httplib::Server& server, DemoSchool& school);
 void registerFinanceRoutes(httplib::Server& server, DemoSchool& school);
 void registerAdminRoutes(httplib::Server& server, DemoSchool& school);
 void registerAcademicRoutes(httplib::Server& server, DemoSchool& school);
+// The permission routes (permission_routes.cpp), and the proprietor's row, which only the permission screen's
+// staff list shows.
+void registerPermissionRoutes(httplib::Server& server, DemoSchool& school);
+Json permissionOnlyStaff();
 
 }  // namespace zorvi::demo

@@ -3,6 +3,7 @@
 #include "shells/shared/widgets/placeholder_page.h"
 #include "shells/staff/data/staff_gates.h"
 #include "shells/staff/screens/academic/academic_settings_screen.h"
+#include "shells/staff/screens/admin/permission_management_screen.h"
 #include "shells/staff/screens/attendance/attendance_screen.h"
 #include "shells/staff/screens/messaging/announcements_screen.h"
 #include "shells/staff/screens/messaging/broadcast_screen.h"
@@ -84,7 +85,7 @@ const QList<Row>& rows() {
         {"school_settings",            "School Settings",   "settings",        other,   &canManageSchoolSettingsTabProvider,      unlinked, standIn},
         {"academic_settings",          "Academic Settings", "school",          other,   &canManageAcademicSettingsTabProvider,    unlinked, screen<AcademicSettingsScreen>},
         {"school_data",                "School Data",       "people",          other,   &canManageSchoolDataProvider,             unlinked, standIn},
-        {"user_permissions",           "User Permissions",  "manage_accounts", other,   &canManagePermissionsProvider,            unlinked, standIn},
+        {"user_permissions",           "User Permissions",  "manage_accounts", other,   &canManagePermissionsProvider,            unlinked, screen<PermissionManagementScreen>},
         {"lesson_plans_bulk_download", "Bulk Download",     "archive",         other,   &canBulkDownloadLessonPlansProvider,      unlinked, standIn},
         {"qr_management",              "QR Management",     "qr_code",         other,   &canManageQrProvider,                     unlinked, screen<QrManagementScreen>},
         {"activity_log",               "Activity Log",      "history",         other,   &canViewActivityLogProvider,              unlinked, standIn},

@@ -843,7 +843,7 @@ private Q_SLOTS:
             R"({"success": true, "total_income": "5"})");
         row("cursor as text", "fetchActivityLog", "GET", "/admin/activity-log",
             R"({"success": true, "data": [], "next_cursor": "120"})");
-        row("staff id as text", "listActiveStaffForPermissions", "GET", "/admin/staff/permission/active-staff",
+        row("staff id as text", "listActiveStaffForAppraisal", "GET", "/admin/staff/appraisal/active-staff",
             R"({"status": "success", "data": [{"id": "12"}]})");
         row("quantity as text", "listInventoryItems", "GET", "/admin/inventory/all",
             R"({"status": "success", "data": [{"id": 1, "quantity": "5"}]})");

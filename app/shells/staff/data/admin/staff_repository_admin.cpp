@@ -46,8 +46,16 @@ QCoro::Task<ApiResult<ActivityLogPage>> StaffRepository::fetchActivityLog(Activi
 }
 
 QCoro::Task<ApiResult<QList<ActiveStaff>>> StaffRepository::listActiveStaffForPermissions() const {
+    // An entry without a numeric id fails the list as a result (not an exception), so the permission screen's
+    // staff pane shows why like any other failure.
     return run(statusCall(u"GET"_s, u"/admin/staff/permission/active-staff"_s, u"Could not load active staff."_s),
-               recordsAt<ActiveStaff>("data"));
+               ReplyReader<QList<ActiveStaff>>([](const Json& body) -> ApiResult<QList<ActiveStaff>> {
+                   try {
+                       return recordsUnder<ActiveStaff>(body, "data");
+                   } catch (const StaffParseError& e) {
+                       return ClientError{QString::fromUtf8(e.what())};
+                   }
+               }));
 }
 
 QCoro::Task<ApiResult<QList<ActiveStaff>>> StaffRepository::listActiveStaffForAppraisal() const {

@@ -1,0 +1,408 @@
+#include "shells/staff/data/admin/permission_controller.h"
+
+#include "core/api/readable_result.h"
+#include "core/auth/auth_controller.h"
+#include "core/auth/auth_providers.h"
+#include "shells/staff/data/admin/permission_repository.h"
+#include "shells/staff/data/admin/permission_rules.h"
+#include "shells/staff/data/staff_providers.h"
+#include "shells/staff/data/staff_repository.h"
+
+namespace zorvi {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The member's scope as the screen keeps it: their limit when they are a scoped manager, else none.
+std::optional<QStringList> scopeOfManager(const StaffPermissionsSnapshot& snapshot) {
+    return snapshot.isScopedManager() ? std::optional<QStringList>(uniqueCodes(*snapshot.grantableScope))
+                                      : std::nullopt;
+}
+
+QCoro::Task<> permissionSessionUnchanged() {
+    co_return;
+}
+
+}  // namespace
+
+PermissionController::PermissionController(Collaborators collaborators) : m_c(std::move(collaborators)) {}
+
+void PermissionController::publish(PermissionScreenState next) {
+    if (!isDisposed()) {
+        setState(std::move(next));
+    }
+}
+
+QCoro::Task<> PermissionController::start() {
+    const std::shared_ptr<PermissionController> self = shared_from_this();
+    QCoro::Task<> staff = loadStaff();
+    QCoro::Task<> catalogue = loadCatalogue();
+    QCoro::Task<> scope = loadCallerScope();
+    co_await staff;
+    co_await catalogue;
+    co_await scope;
+}
+
+QCoro::Task<> PermissionController::reload() {
+    const std::shared_ptr<PermissionController> self = shared_from_this();
+    if (state().saving) {
+        co_return;
+    }
+    // The member is looked up in the list shown now, before the new one arrives.
+    std::optional<ActiveStaff> again;
+    if (state().selectedId) {
+        for (const ActiveStaff& member : state().staff) {
+            if (member.id == *state().selectedId) {
+                again = member;
+                break;
+            }
+        }
+    }
+    QCoro::Task<> staff = loadStaff();
+    QCoro::Task<> catalogue = loadCatalogue();
+    QCoro::Task<> scope = loadCallerScope();
+    if (again) {
+        QCoro::Task<> selecting = selectStaff(*again);
+        co_await selecting;
+    }
+    co_await staff;
+    co_await catalogue;
+    co_await scope;
+}
+
+QCoro::Task<> PermissionController::loadStaff() {
+    const std::shared_ptr<PermissionController> self = shared_from_this();
+    const quint64 run = ++m_staffRun;
+    PermissionScreenState next = state();
+    next.staffLoading = true;
+    next.staffError.reset();
+    publish(std::move(next));
+    QCoro::Task<ApiResult<QList<ActiveStaff>>> call = readableResult(m_c.staff->listActiveStaffForPermissions());
+    const ApiResult<QList<ActiveStaff>> result = co_await call;
+    if (isDisposed() || run != m_staffRun) {
+        co_return;
+    }
+    next = state();
+    next.staffLoading = false;
+    if (const ApiError* error = result.errorIf()) {
+        next.staffError = error->message();
+    } else {
+        next.staff = result.data();
+    }
+    publish(std::move(next));
+}
+
+QCoro::Task<> PermissionController::loadCatalogue() {
+    const std::shared_ptr<PermissionController> self = shared_from_this();
+    const quint64 run = ++m_catalogueRun;
+    PermissionScreenState next = state();
+    next.catalogueLoading = true;
+    next.catalogueError.reset();
+    publish(std::move(next));
+    QCoro::Task<ApiResult<PermissionCatalogue>> call = readableResult(PermissionRepository(m_c.api).fetchCatalogue());
+    const ApiResult<PermissionCatalogue> result = co_await call;
+    if (isDisposed() || run != m_catalogueRun) {
+        co_return;
+    }
+    next = state();
+    next.catalogueLoading = false;
+    if (const ApiError* error = result.errorIf()) {
+        next.catalogueError = error->message();
+    } else {
+        next.catalogue = result.data();
+    }
+    publish(std::move(next));
+}
+
+QCoro::Task<> PermissionController::loadCallerScope() {
+    const std::shared_ptr<PermissionController> self = shared_from_this();
+    const std::optional<qint64> me = m_c.sessionStaffId();
+    std::optional<QStringList> scope;
+    if (me) {
+        QCoro::Task<ApiResult<StaffPermissionsSnapshot>> call =
+            readableResult(PermissionRepository(m_c.api).fetchStaffPermissions(*me));
+        const ApiResult<StaffPermissionsSnapshot> result = co_await call;
+        if (isDisposed()) {
+            co_return;
+        }
+        // A failure counts as no limit: the server still refuses what the caller may not grant.
+        if (const StaffPermissionsSnapshot* snapshot = result.dataIf()) {
+            scope = scopeOfManager(*snapshot);
+        }
+    }
+    PermissionScreenState next = state();
+    next.callerScope = std::move(scope);
+    next.callerScopeLoading = false;
+    publish(std::move(next));
+}
+
+void PermissionController::setSearch(const QString& text) {
+    PermissionScreenState next = state();
+    next.searchQuery = text.trimmed().toLower();
+    publish(std::move(next));
+}
+
+QList<ActiveStaff> PermissionController::filteredStaff() const {
+    const QString& query = state().searchQuery;
+    if (query.isEmpty()) {
+        return state().staff;
+    }
+    QList<ActiveStaff> found;
+    for (const ActiveStaff& member : state().staff) {
+        if (member.fullName.toLower().contains(query) || member.department.value_or(QString()).toLower().contains(query) ||
+            member.roleTitle.value_or(QString()).toLower().contains(query)) {
+            found.append(member);
+        }
+    }
+    return found;
+}
+
+QCoro::Task<> PermissionController::selectStaff(ActiveStaff member) {
+    const std::shared_ptr<PermissionController> self = shared_from_this();
+    if (state().saving) {
+        co_return;
+    }
+    // Answers are not ordered: only the answer for the latest selection is shown.
+    const quint64 run = ++m_selectRun;
+    m_readingMember = true;
+    const std::optional<qint64> me = m_c.sessionStaffId();
+    PermissionScreenState next = state();
+    next.selectedId = member.id;
+    next.selectedName = member.fullName;
+    next.selectedIsBypass = false;
+    next.selectedHoldsAssign = false;
+    next.selectedIsSelf = me && *me == member.id;
+    next.held.clear();
+    next.working.clear();
+    next.pendingScope.clear();
+    next.selectedScope.reset();
+    next.errorMessage.reset();
+    next.infoMessage.reset();
+    publish(std::move(next));
+
+    QCoro::Task<ApiResult<StaffPermissionsSnapshot>> call =
+        readableResult(PermissionRepository(m_c.api).fetchStaffPermissions(member.id));
+    const ApiResult<StaffPermissionsSnapshot> result = co_await call;
+    if (isDisposed() || run != m_selectRun) {
+        co_return;
+    }
+    m_readingMember = false;
+    next = state();
+    if (const ApiError* error = result.errorIf()) {
+        next.errorMessage = error->message();
+        publish(std::move(next));
+        co_return;
+    }
+    const StaffPermissionsSnapshot& snapshot = result.data();
+    next.selectedIsBypass = snapshot.isBypassRole;
+    next.selectedHoldsAssign = snapshot.permissions.contains(QString(kPermissionAssignCode));
+    next.held = uniqueCodes(snapshot.permissions);
+    next.working = next.held;
+    next.selectedScope = scopeOfManager(snapshot);
+    next.pendingScope = next.selectedScope.value_or(QStringList());
+    publish(std::move(next));
+}
+
+QList<PermissionModule> PermissionController::displayGroups() const {
+    return state().catalogue ? buildUiGroups(state().catalogue->modules) : QList<PermissionModule>();
+}
+
+bool PermissionController::mayGrant(const QString& code) const {
+    return mayGrantCode(state().callerScope, code);
+}
+
+bool PermissionController::editable() const {
+    const PermissionScreenState& s = state();
+    return s.selectedId && !s.selectedIsBypass && !s.saving;
+}
+
+bool PermissionController::isCodeEnabled(const QString& code) const {
+    const PermissionScreenState& s = state();
+    return editable() && !(s.selectedIsSelf && !s.working.contains(code)) && mayGrant(code);
+}
+
+bool PermissionController::isGroupEnabled(const PermissionModule& group) const {
+    const PermissionScreenState& s = state();
+    return editable() && (!s.selectedIsSelf || countIn(s.working, codesOf(group)) > 0);
+}
+
+bool PermissionController::setCode(const QString& code, bool ticked) {
+    if (!isCodeEnabled(code) || (ticked && state().selectedIsSelf)) {
+        return false;
+    }
+    PermissionScreenState next = state();
+    if (ticked) {
+        next.working = uniqueCodes(next.working << code);
+    } else {
+        next.working.removeAll(code);
+    }
+    publish(std::move(next));
+    return true;
+}
+
+bool PermissionController::setGroup(const QString& group, bool ticked) {
+    for (const PermissionModule& shown : displayGroups()) {
+        if (shown.module != group) {
+            continue;
+        }
+        if (!isGroupEnabled(shown)) {
+            return false;
+        }
+        PermissionScreenState next = state();
+        next.working = withGroup(next.working, shown, ticked, next.callerScope, next.selectedIsSelf);
+        publish(std::move(next));
+        return true;
+    }
+    return false;
+}
+
+void PermissionController::selectAll() {
+    if (!editable() || state().selectedIsSelf) {
+        return;
+    }
+    PermissionScreenState next = state();
+    next.working = withAllGrantable(next.working, displayGroups(), next.callerScope);
+    publish(std::move(next));
+}
+
+void PermissionController::clear() {
+    if (!editable() || state().selectedIsSelf) {
+        return;
+    }
+    PermissionScreenState next = state();
+    next.working = clearedCodes(next.working, next.callerScope);
+    publish(std::move(next));
+}
+
+QCoro::Task<bool> PermissionController::save() {
+    const std::shared_ptr<PermissionController> self = shared_from_this();
+    if (!editable()) {
+        co_return false;
+    }
+    const qint64 id = *state().selectedId;
+    const bool isSelf = state().selectedIsSelf;
+    const bool heldAssign = state().selectedHoldsAssign;
+    const PermissionChanges changes = planPermissionSave(state().callerScope, isSelf, state().held, state().working);
+    PermissionScreenState next = state();
+    if (changes.isEmpty()) {
+        next.infoMessage = isSelf ? u"You cannot grant permissions to yourself."_s : u"No changes to save."_s;
+        publish(std::move(next));
+        co_return false;
+    }
+    next.saving = true;
+    next.errorMessage.reset();
+    next.infoMessage.reset();
+    publish(std::move(next));
+
+    const PermissionRepository repository(m_c.api);
+    // A failed grant stops the save before the revokes; the held set stays, so a second save sends both again.
+    for (const bool granting : {true, false}) {
+        const QStringList& codes = granting ? changes.grants : changes.revokes;
+        if (codes.isEmpty()) {
+            continue;
+        }
+        QCoro::Task<ApiResult<PermissionMutationResult>> call =
+            readableResult(granting ? repository.grant(id, codes) : repository.revoke(id, codes));
+        const ApiResult<PermissionMutationResult> result = co_await call;
+        if (isDisposed()) {
+            co_return false;
+        }
+        if (const ApiError* error = result.errorIf()) {
+            next = state();
+            next.saving = false;
+            next.errorMessage = error->message();
+            publish(std::move(next));
+            co_return false;
+        }
+    }
+    if (m_c.sessionStaffId() == id) {
+        QCoro::Task<> refreshing = m_c.refreshSession();
+        co_await refreshing;
+        if (isDisposed()) {
+            co_return false;
+        }
+    }
+
+    next = state();
+    const bool holdsAssign = next.working.contains(QString(kPermissionAssignCode));
+    next.saving = false;
+    next.held = next.working;
+    next.selectedHoldsAssign = holdsAssign;
+    if (!holdsAssign) {
+        next.selectedScope.reset();
+        next.pendingScope.clear();
+    }
+    const QString revoked = QString::number(changes.revokes.size());
+    next.infoMessage = isSelf ? QString(u"Saved "_s + revoked + u" revoke(s). Self-grants are not allowed."_s)
+                              : QString(u"Saved "_s + QString::number(changes.grants.size()) + u" grant(s) and "_s +
+                                        revoked + u" revoke(s)."_s);
+    const bool askToLimit = holdsAssign && !heldAssign && !next.selectedIsBypass && !isSelf && !next.callerScope &&
+                            !next.callerScopeLoading && next.catalogue.has_value();
+    publish(std::move(next));
+    co_return askToLimit;
+}
+
+bool PermissionController::canEditScope() const {
+    const PermissionScreenState& s = state();
+    return s.selectedId && s.selectedHoldsAssign && !s.selectedIsBypass && !s.selectedIsSelf && !s.callerScope &&
+           !s.callerScopeLoading;
+}
+
+QCoro::Task<> PermissionController::saveScope(QStringList pending) {
+    const std::shared_ptr<PermissionController> self = shared_from_this();
+    PermissionScreenState next = state();
+    next.pendingScope = uniqueCodes(pending);
+    publish(next);
+    if (!next.selectedId || next.saving || next.selectedIsBypass || !next.selectedHoldsAssign) {
+        co_return;
+    }
+    if (isScopeUnchanged(next.selectedScope, next.pendingScope)) {
+        next.infoMessage = u"No scope change to save."_s;
+        publish(std::move(next));
+        co_return;
+    }
+    const std::optional<QStringList> codes =
+        next.pendingScope.isEmpty() ? std::nullopt : std::optional<QStringList>(next.pendingScope);
+    const qint64 id = *next.selectedId;
+    next.saving = true;
+    next.errorMessage.reset();
+    next.infoMessage.reset();
+    publish(std::move(next));
+
+    QCoro::Task<ApiResult<PermissionScopeResult>> call = readableResult(PermissionRepository(m_c.api).setScope(id, codes));
+    const ApiResult<PermissionScopeResult> result = co_await call;
+    if (isDisposed()) {
+        co_return;
+    }
+    next = state();
+    next.saving = false;
+    if (const ApiError* error = result.errorIf()) {
+        next.errorMessage = error->message();
+    } else {
+        next.selectedScope = codes;
+        next.infoMessage = codes ? QString(u"Scope saved ("_s + QString::number(codes->size()) + u" leaf/leaves)."_s)
+                                 : u"Scope cleared (unrestricted)."_s;
+    }
+    publish(std::move(next));
+}
+
+std::shared_ptr<PermissionController> makePermissionController(Ref& ref) {
+    PermissionController::Collaborators c;
+    c.api = ref.watch(apiClientProvider);
+    c.staff = ref.watch(staffRepositoryProvider);
+    // The session is read when needed, not watched: a refresh of the caller's own permissions must not
+    // discard the screen's edits.
+    c.sessionStaffId = [ref]() mutable -> std::optional<qint64> {
+        return ref.mounted() ? staffIdOf(ref.read(authSessionProvider)) : std::nullopt;
+    };
+    c.refreshSession = [ref]() mutable -> QCoro::Task<> {
+        return ref.mounted() ? ref.read(authControllerProvider)->refreshPermissions() : permissionSessionUnchanged();
+    };
+    return std::make_shared<PermissionController>(std::move(c));
+}
+
+const ControllerProvider<PermissionController> permissionControllerProvider(&makePermissionController,
+                                                                            Lifetime::AutoDispose);
+
+}  // namespace zorvi

@@ -1,0 +1,371 @@
+// The User Permissions screen and the grantable-scope editor over the fake backend, driven as a person would:
+// both layouts, picking a member, ticking, saving with its banners, the rows of one's own and of the proprietor,
+// and a new manager limited through the dialog and the sheet.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QtTest>
+
+#include "core/auth/token_store.h"
+#include "core/ui/alert_dialog.h"
+#include "core/ui/banner.h"
+#include "core/ui/button.h"
+#include "core/ui/card.h"
+#include "core/ui/icon_button.h"
+#include "core/ui/list_tile.h"
+#include "core/ui/page_scaffold.h"
+#include "core/ui/segmented_button.h"
+#include "core/ui/tab_view.h"
+#include "core/ui/text_field.h"
+#include "shells/staff/screens/admin/permission_management_screen.h"
+#include "shells/staff/screens/admin/scope_editor_sheet.h"
+#include "tests/core/auth/screens/auth_screen_fixture.h"
+#include "tests/shells/staff/data/staff_session.h"
+#include "tests/support/screenshots.h"
+
+using namespace Qt::StringLiterals;
+using namespace zorvi;
+using namespace zorvi::test;
+
+namespace {
+
+const QString kPermScreenToken = u"h.eyJ1c2VyX2lkIjoxfQ.s"_s;
+const QString kPermScreenGrant = u"/admin/permissions/grant"_s;
+const QString kPermScreenRevoke = u"/admin/permissions/revoke"_s;
+const QString kPermScreenScope = u"/admin/permissions/scope"_s;
+
+QString permScreenMember(qint64 id) {
+    return u"/admin/permissions/staff/"_s + QString::number(id);
+}
+
+QByteArray permScreenSnapshot(const char* codes, const char* scope = "null", bool bypass = false) {
+    return QByteArray(R"({"success":true,"permissions":)") + codes + R"(,"grantable_scope":)" + scope +
+           R"(,"is_bypass_role":)" + (bypass ? "true" : "false") + "}";
+}
+
+// Clicks a box where its indicator is, as a person does.
+void permScreenClick(QCheckBox* box) {
+    QVERIFY(box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+}
+
+// The signed-in manager is staff member 1 (unrestricted unless the test says otherwise).
+struct PermScreenRig {
+    SessionHold hold;
+    AuthScreenFixture f;
+    PermissionManagementScreen* screen = nullptr;
+
+    explicit PermScreenRig(int width = 1100) : f({sessionFromTest(&hold)}) {
+        f.storage->setEntry(TokenStore::kToken, kPermScreenToken);
+        setTestSession(*f.container,
+                       makeSession(u"staff"_s, {u"permission.assign"_s}, false, 1, kPermScreenToken));
+        QCoro::waitFor(f.container->readFuture(authSessionProvider));
+        f.window.resize(width, 760);
+        backend().on("GET", u"/admin/staff/permission/active-staff"_s,
+                     FakeReply::json(R"({"status":"success","data":[
+                         {"id":1,"staff_id":"ST-001","full_name":"Adaeze Okafor","department":"Administration",
+                          "role_title":"Principal"},
+                         {"id":2,"staff_id":"ST-014","full_name":"Musa Bello","department":" Sciences ",
+                          "role_title":"Class Teacher"},
+                         {"id":4,"full_name":"Chief Tunde Adeyemi","role_title":"Proprietor"},
+                         {"id":7,"full_name":"Ibrahim Yusuf"}]})"));
+        backend().on("GET", u"/admin/permissions/catalogue"_s, FakeReply::json(R"({"success":true,"modules":[
+            {"module":"fee","permissions":[{"id":1,"name":"fee.manage","description":"Manage fee records"},
+                                           {"id":2,"name":"fee.edit","description":""}]},
+            {"module":"cbt","permissions":[{"id":3,"name":"cbt.manage","description":"Create exams"},
+                                           {"id":4,"name":"cbt.edit","description":"Edit exams"}]},
+            {"module":"settings","permissions":[{"id":5,"name":"school.settings","description":"Edit settings"}]},
+            {"module":"push","permissions":[{"id":6,"name":"push.send","description":"Push"}]},
+            {"module":"administration","permissions":[{"id":7,"name":"permission.assign","description":"Grant"}]}]})"));
+        backend().on("GET", permScreenMember(1), FakeReply::json(permScreenSnapshot(R"(["permission.assign"])")));
+        backend().on("GET", permScreenMember(2),
+                     FakeReply::json(permScreenSnapshot(R"(["cbt.edit","fee.edit","push.send"])")));
+        backend().on("GET", permScreenMember(4), FakeReply::json(permScreenSnapshot("[]", "null", true)));
+        backend().on("GET", permScreenMember(7), FakeReply::json(permScreenSnapshot("[]")));
+        backend().on("POST", kPermScreenGrant, FakeReply::json(R"({"success":true,"granted":1})"));
+        backend().on("POST", kPermScreenRevoke, FakeReply::json(R"({"success":true,"revoked":1})"));
+        backend().on("POST", kPermScreenScope, FakeReply::json(R"({"success":true})"));
+        backend().on("GET", u"/me/permissions"_s, FakeReply::json(R"({"success":true,"permissions":[]})"));
+    }
+    ~PermScreenRig() {
+        hold.open();
+        backend().releaseHeld();
+    }
+
+    FakeBackend& backend() { return f.backend; }
+    const PermissionScreenState& state() { return screen->controller()->state(); }
+
+    PermissionManagementScreen* open() {
+        screen = f.show<PermissionManagementScreen>();
+        if (!QTest::qWaitFor([this] {
+                const PermissionScreenState& s = state();
+                return !s.staffLoading && !s.catalogueLoading && !s.callerScopeLoading && !s.staff.isEmpty();
+            })) {
+            qWarning("the permission screen did not load");
+        }
+        return screen;
+    }
+    // Taps the member's row and waits for their permissions.
+    void pick(qint64 id) {
+        ListTile* row = screen->staffRow(id);
+        QVERIFY(row);
+        if (!screen->showsTwoPanes()) {
+            screen->tabs()->setCurrentIndex(0);
+        }
+        QTest::mouseClick(row, Qt::LeftButton);
+        QTRY_COMPARE(screen->controller()->state().selectedId, std::optional<qint64>(id));
+        QTRY_VERIFY(!screen->controller()->isReadingMember());
+        QVERIFY(screen->codeBox(u"fee.manage"_s) != nullptr);
+        if (!screen->showsTwoPanes()) {
+            screen->tabs()->setCurrentIndex(1);
+        }
+    }
+    void save() {
+        QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!state().saving);
+    }
+    QList<Json> bodies(const QString& path) {
+        QList<Json> sent;
+        for (const RecordedRequest& request : backend().requests("POST", path)) {
+            sent.append(Json::parse(request.body.toStdString()));
+        }
+        return sent;
+    }
+    template <typename T>
+    T* waitForModal() {
+        T* found = nullptr;
+        (void)QTest::qWaitFor([&] {
+            found = f.window.findChild<T*>();
+            return found && found->isVisible();
+        });
+        return found;
+    }
+};
+
+}  // namespace
+
+class TstPermissionScreen : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    // Side by side from 900 px of window width, tabs below; picking a member does not switch tabs.
+    void layoutFollowsTheWindow_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("twoPanes");
+        QTest::newRow("899") << 899 << false;
+        QTest::newRow("900") << 900 << true;
+    }
+    void layoutFollowsTheWindow() {
+        QFETCH(int, width);
+        QFETCH(bool, twoPanes);
+        PermScreenRig rig(width);
+        rig.open();
+        QCOMPARE(rig.screen->showsTwoPanes(), twoPanes);
+        QCOMPARE(rig.screen->tabs()->isVisible(), !twoPanes);
+        QCOMPARE(rig.screen->scaffold()->title(), u"User Permissions"_s);
+        QCOMPARE(rig.screen->scaffold()->refreshButton()->toolTip(), u"Reload staff and catalogue"_s);
+        if (!twoPanes) {
+            QCOMPARE(rig.screen->tabs()->pageLabel(0), u"Staff"_s);
+            QCOMPARE(rig.screen->tabs()->pageLabel(1), u"Permissions"_s);
+            QTest::mouseClick(rig.screen->staffRow(2), Qt::LeftButton);
+            QTRY_VERIFY(rig.screen->codeBox(u"fee.manage"_s) != nullptr);
+            QTRY_VERIFY(!rig.screen->controller()->isReadingMember());
+            QCOMPARE(rig.screen->tabs()->currentIndex(), 0);
+            QVERIFY(!saveScreenshot(&rig.f.window, u"permissions_tabs_staff"_s).isNull());
+            rig.screen->tabs()->setCurrentIndex(1);
+            QVERIFY(!saveScreenshot(&rig.f.window, u"permissions_tabs_catalogue"_s).isNull());
+        } else {
+            rig.pick(2);
+            QVERIFY(rig.screen->headline()->isVisible());
+            QVERIFY(!saveScreenshot(&rig.f.window, u"permissions_two_panes"_s).isNull());
+        }
+        // Resizing across the line moves the panes.
+        rig.f.window.resize(twoPanes ? 899 : 900, 760);
+        QTRY_COMPARE(rig.screen->showsTwoPanes(), !twoPanes);
+    }
+
+    // The staff pane: rows with the "You" badge and the subtitle; the search; a list that cannot be read.
+    void staffPane() {
+        PermScreenRig rig;
+        rig.open();
+        QCOMPARE(rig.screen->staffRows().size(), 4);
+        QVERIFY(rig.screen->staffRow(1)->titleTrailingWidget() != nullptr);
+        QVERIFY(rig.screen->staffRow(2)->titleTrailingWidget() == nullptr);
+        QCOMPARE(rig.screen->staffRow(2)->subtitle(), u"Sciences · Class Teacher"_s);
+        QCOMPARE(rig.screen->staffRow(7)->subtitle(), QString());
+        typeInto(rig.screen->searchField(), u"  SCIENCE "_s);
+        QCOMPARE(rig.screen->staffRows().size(), 1);
+        QVERIFY(rig.screen->pickMessage()->isVisible());
+
+        PermScreenRig broken;
+        broken.backend().on("GET", u"/admin/staff/permission/active-staff"_s,
+                            FakeReply::json(R"({"status":"success","data":[{"id":"2","full_name":"Musa"}]})"));
+        broken.screen = broken.f.show<PermissionManagementScreen>();
+        QTRY_VERIFY(broken.screen->staffErrorBanner()->isVisible());
+        QVERIFY(broken.screen->staffErrorBanner()->text().startsWith(u"The server sent "_s));
+    }
+
+    // With no member picked the pick message shows, even when the catalogue failed.
+    void pickMessageBeforeTheCatalogue() {
+        PermScreenRig rig;
+        rig.backend().on("GET", u"/admin/permissions/catalogue"_s,
+                         FakeReply::json(500, R"({"success":false,"message":"Catalogue down."})"));
+        rig.open();
+        QVERIFY(rig.screen->pickMessage()->isVisible());
+        QTest::mouseClick(rig.screen->staffRow(2), Qt::LeftButton);
+        QTRY_VERIFY(rig.screen->catalogueErrorBanner()->isVisible());
+        QCOMPARE(rig.screen->catalogueErrorBanner()->text(), u"Catalogue down."_s);
+    }
+
+    // Tick one code, untick another, save: a grant then a revoke, and the count in the info banner. The hidden
+    // code has no row but counts and stays held.
+    void aManagerGrantsAndRevokes() {
+        PermScreenRig rig;
+        rig.open();
+        rig.pick(2);
+        QCOMPARE(rig.screen->shownGroups(),
+                 (QStringList{u"School Settings"_s, u"administration"_s, u"cbt"_s, u"fee"_s}));
+        QVERIFY(rig.screen->codeBox(u"push.send"_s) == nullptr);
+        QCOMPARE(rig.screen->headline()->text(), u"3 permission(s) selected for Musa Bello."_s);
+        QVERIFY(rig.screen->partialNote(u"fee"_s)->isVisible());
+        QVERIFY(rig.screen->scopeCard()->isHidden());
+        permScreenClick(rig.screen->codeBox(u"fee.manage"_s));
+        permScreenClick(rig.screen->codeBox(u"cbt.edit"_s));
+        QVERIFY(rig.screen->groupBox(u"fee"_s)->isChecked());
+        QVERIFY(!rig.screen->partialNote(u"fee"_s)->isVisible());
+        rig.save();
+        QCOMPARE(rig.bodies(kPermScreenGrant).first(), Json::parse(R"({"staff_id":2,"permissions":["fee.manage"]})"));
+        QCOMPARE(rig.bodies(kPermScreenRevoke).first(), Json::parse(R"({"staff_id":2,"permissions":["cbt.edit"]})"));
+        QVERIFY(rig.screen->infoBanner()->isVisible());
+        QCOMPARE(rig.screen->infoBanner()->text(), u"Saved 1 grant(s) and 1 revoke(s)."_s);
+        QVERIFY(rig.state().held.contains(u"push.send"_s));
+        QVERIFY(!saveScreenshot(&rig.f.window, u"permissions_saved"_s).isNull());
+
+        // "Select all modules" adds; "Clear" empties; a refused save shows the error banner.
+        QTest::mouseClick(rig.screen->selectAllButton(), Qt::LeftButton);
+        QCOMPARE(rig.screen->headline()->text(), u"7 permission(s) selected for Musa Bello."_s);
+        QTest::mouseClick(rig.screen->clearButton(), Qt::LeftButton);
+        QCOMPARE(rig.screen->headline()->text(), u"0 permission(s) selected for Musa Bello."_s);
+        rig.backend().on("POST", kPermScreenRevoke,
+                         FakeReply::json(403, R"({"success":false,"message":"Access denied."})"));
+        rig.save();
+        QVERIFY(rig.screen->errorBanner()->isVisible());
+        QCOMPARE(rig.screen->errorBanner()->text(), u"Access denied."_s);
+        QVERIFY(!rig.screen->infoBanner()->isVisible());
+    }
+
+    // A scoped caller: codes outside the scope are shown, disabled and marked; the scope card is not offered.
+    void scopedCallerSeesTheLimit() {
+        PermScreenRig rig;
+        rig.backend().on("GET", permScreenMember(1),
+                         FakeReply::json(permScreenSnapshot(R"(["permission.assign"])", R"(["fee.manage"])")));
+        rig.open();
+        rig.pick(7);
+        QCOMPARE(rig.screen->headline()->text(),
+                 u"0 permission(s) selected for Ibrahim Yusuf. Leaves outside your scope are disabled; ask the "
+                 u"proprietor to grant them."_s);
+        QVERIFY(rig.screen->codeBox(u"fee.manage"_s)->isEnabled());
+        QVERIFY(!rig.screen->codeBox(u"cbt.edit"_s)->isEnabled());
+        const QList<QLabel*> notes = rig.screen->codeBox(u"fee.edit"_s)->parentWidget()->findChildren<QLabel*>();
+        QVERIFY(!notes.isEmpty());
+        QCOMPARE(notes.first()->text(), u"outside your scope"_s);
+        permScreenClick(rig.screen->groupBox(u"fee"_s));
+        QCOMPARE(rig.state().working, QStringList{u"fee.manage"_s});
+    }
+
+    void ownAndProprietorRows() {
+        PermScreenRig rig;
+        rig.open();
+        rig.pick(1);
+        QVERIFY(rig.screen->headline()->text().startsWith(u"These are your own permissions."_s));
+        QVERIFY(!rig.screen->selectAllButton()->isVisible());
+        QCOMPARE(rig.screen->saveButton()->text(), u"Save (revokes only)"_s);
+        QVERIFY(!rig.screen->codeBox(u"fee.manage"_s)->isEnabled());
+        QVERIFY(rig.screen->codeBox(u"permission.assign"_s)->isEnabled());
+        QVERIFY(!rig.screen->groupBox(u"fee"_s)->isEnabled());
+        rig.save();
+        QCOMPARE(rig.screen->infoBanner()->text(), u"You cannot grant permissions to yourself."_s);
+
+        rig.pick(4);
+        QCOMPARE(rig.screen->headline()->text(),
+                 u"Chief Tunde Adeyemi is the proprietor and holds every permission by role. Grants cannot be "
+                 u"changed."_s);
+        QVERIFY(rig.screen->readOnlyNote()->isVisible());
+        QVERIFY(!rig.screen->saveButton()->isVisible());
+        QVERIFY(!rig.screen->codeBox(u"fee.manage"_s)->isEnabled());
+        QVERIFY(!rig.screen->groupBox(u"fee"_s)->isEnabled());
+        QVERIFY(!rig.screen->selectAllButton()->isVisible());
+    }
+
+    // Granting the assign code asks whether to limit the new manager; "Set limits" opens the editor on
+    // "Unrestricted", and a limited choice is saved and shown on the card.
+    void aNewManagerIsLimitedThroughTheSheet() {
+        PermScreenRig rig;
+        rig.open();
+        rig.pick(7);
+        permScreenClick(rig.screen->codeBox(u"permission.assign"_s));
+        QTest::mouseClick(rig.screen->saveButton(), Qt::LeftButton);
+        AlertDialog* dialog = rig.waitForModal<AlertDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->title(), u"Limit what they can hand out?"_s);
+        QCOMPARE(dialog->text(),
+                 u"Ibrahim Yusuf can now grant any permission. You can restrict this to specific permissions."_s);
+        QTest::mouseClick(dialog->action(u"Set limits"_s), Qt::LeftButton);
+
+        ScopeEditorSheet* sheet = rig.waitForModal<ScopeEditorSheet>();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->modeSelector()->currentIndex(), 0);
+        QCOMPARE(sheet->countLine()->text(), u"They can grant any permission."_s);
+        QVERIFY(!sheet->groupList()->isVisible());
+        QTest::mouseClick(sheet->modeSelector()->segment(1), Qt::LeftButton);
+        QVERIFY(!sheet->saveButton()->isEnabled());
+        QVERIFY(sheet->groupList()->isVisible());
+        sheet->setGroupExpanded(u"fee"_s, true);
+        permScreenClick(sheet->codeBox(u"fee.edit"_s));
+        QCOMPARE(sheet->groupBox(u"fee"_s)->checkState(), Qt::PartiallyChecked);
+        QCOMPARE(sheet->groupSubtitle(u"fee"_s)->text(), u"1 of 2"_s);
+        permScreenClick(sheet->groupBox(u"fee"_s));
+        QCOMPARE(sheet->groupBox(u"fee"_s)->checkState(), Qt::Checked);
+        permScreenClick(sheet->groupBox(u"cbt"_s));
+        QCOMPARE(sheet->countLine()->text(), u"4 selected. The server refuses anything outside this list."_s);
+        QVERIFY(!saveScreenshot(&rig.f.window, u"permissions_scope_sheet"_s).isNull());
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+
+        QTRY_COMPARE(rig.bodies(kPermScreenScope).size(), 1);
+        QCOMPARE(rig.bodies(kPermScreenScope).first(),
+                 Json::parse(R"({"staff_id":7,"grantable_scope":["fee.edit","fee.manage","cbt.manage","cbt.edit"]})"));
+        QTRY_COMPARE(rig.screen->infoBanner()->text(), u"Scope saved (4 leaf/leaves)."_s);
+        QVERIFY(rig.screen->scopeCard()->isVisible());
+        QCOMPARE(rig.screen->scopeSubtitle()->text(), u"Limited to 4 permission(s)"_s);
+
+        // "Edit" opens on the saved choice; "Cancel" sends nothing.
+        QTest::mouseClick(rig.screen->editScopeButton(), Qt::LeftButton);
+        ScopeEditorSheet* again = rig.waitForModal<ScopeEditorSheet>();
+        QVERIFY(again);
+        QCOMPARE(again->modeSelector()->currentIndex(), 1);
+        QCOMPARE(again->groupBox(u"cbt"_s)->checkState(), Qt::Checked);
+        QTest::mouseClick(again->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!again->isVisible());
+        QCOMPARE(rig.bodies(kPermScreenScope).size(), 1);
+    }
+
+    // An unrestricted manager saved unrestricted again: nothing is sent.
+    void unchangedScopeSendsNothing() {
+        PermScreenRig rig;
+        rig.backend().on("GET", permScreenMember(7), FakeReply::json(permScreenSnapshot(R"(["permission.assign"])")));
+        rig.open();
+        rig.pick(7);
+        QVERIFY(rig.screen->scopeCard()->isVisible());
+        QCOMPARE(rig.screen->scopeSubtitle()->text(), u"Unrestricted: can grant any permission"_s);
+        QTest::mouseClick(rig.screen->editScopeButton(), Qt::LeftButton);
+        ScopeEditorSheet* sheet = rig.waitForModal<ScopeEditorSheet>();
+        QVERIFY(sheet);
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(rig.screen->infoBanner()->text(), u"No scope change to save."_s);
+        QVERIFY(rig.bodies(kPermScreenScope).isEmpty());
+    }
+};
+
+QTEST_MAIN(TstPermissionScreen)
+#include "tst_permission_screen.moc"
