@@ -194,316 +194,316 @@ private Q_SLOTS:
 
     void csvBytes() {
         const QStringList header{u"id"_s, u"full_name"_s, u"email"_s, u"active_status"_s, u"on_roll"_s};
-        const Json records = recordsJson(R"([
-            {"id":1,"full_name":"Obi, Ada","email":null,"active_status":1,"on_roll":true},
-            {"id":2,"full_name":"Kemi \"KK\" Alade","active_status":0,"on_roll":false},
-            {"id":3,"full_name":"=SUM(A1)","email":"x@y.ng","active_status":"1"
-    }])");
+        const Json records = Json::array(
+            {Json{{"id", 1}, {"full_name", "Obi, Ada"}, {"email", nullptr}, {"active_status", 1}, {"on_roll", true}},
+             Json{{"id", 2}, {"full_name", "Kemi \"KK\" Alade"}, {"active_status", 0}, {"on_roll", false}},
+             Json{{"id", 3}, {"full_name", "=SUM(A1)"}, {"email", "x@y.ng"}, {"active_status", "1"}}});
         QList<QList<Json>> rows;
-    for (const Json& record : records) {
-        rows.append(recordCells(record, header));
+        for (const Json& record : records) {
+            rows.append(recordCells(record, header));
+        }
+        const QByteArray bytes = recordsCsv(header, rows).toUtf8();
+        QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+        QCOMPARE(bytes, QByteArray("id,full_name,email,active_status,on_roll\n"
+                                   "1,\"Obi, Ada\",,1,true\n"
+                                   "2,\"Kemi \"\"KK\"\" Alade\",,0,false\n"
+                                   "3,'=SUM(A1),x@y.ng,1,\n"));
+        QCOMPARE(recordsExportFileName(QDateTime(QDate(2026, 12, 13), QTime(15, 17, 2)), u"staff.csv"_s),
+                 u"20261213151702-staff.csv"_s);
     }
-    const QByteArray bytes = recordsCsv(header, rows).toUtf8();
-    QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
-    QCOMPARE(bytes, QByteArray("id,full_name,email,active_status,on_roll\n"
-                               "1,\"Obi, Ada\",,1,true\n"
-                               "2,\"Kemi \"\"KK\"\" Alade\",,0,false\n"
-                               "3,'=SUM(A1),x@y.ng,1,\n"));
-    QCOMPARE(recordsExportFileName(QDateTime(QDate(2026, 12, 13), QTime(15, 17, 2)), u"staff.csv"_s),
-             u"20261213151702-staff.csv"_s);
-}
 
     // ---- Request layer -------------------------------------------------------------------------------------------
 
     void listsTakeTheFirstKeyHoldingAList_data() {
-    QTest::addColumn<RecordsList>("call");
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<QList<int>>("ids");
-    const auto active = [](const SchoolRecordsApi& api) { return api.students(); };
-    const auto inactive = [](const SchoolRecordsApi& api) { return api.students(true); };
-    const auto staff = [](const SchoolRecordsApi& api) { return api.staff(); };
-    const auto parents = [](const SchoolRecordsApi& api) { return api.parents(); };
-    const auto links = [](const SchoolRecordsApi& api) { return api.links(); };
-    const auto dropdown = [](const SchoolRecordsApi& api) { return api.parentsForStudents(); };
-    QTest::newRow("students under students, non-maps dropped in order")
-        << RecordsList(active) << u"/admin/students/"_s
-        << QByteArray(R"({"success":true,"students":[{"id":1},2,"x",null,{"id":3}],"data":[{"id":9}]})")
-        << QList<int>{1, 3};
-    QTest::newRow("inactive students: first key missing, second holds the list")
-        << RecordsList(inactive) << u"/admin/students/inactive"_s << QByteArray(R"({"success":true,"data":[{"id":4}]})")
-        << QList<int>{4};
-    QTest::newRow("staff: data not a list, staff is")
-        << RecordsList(staff) << u"/admin/staff/"_s
-        << QByteArray(R"({"status":"success","data":{"id":1},"staff":[{"id":5},{"id":6}]})") << QList<int>{5, 6};
-    QTest::newRow("parents: neither key holds a list")
-        << RecordsList(parents) << u"/admin/parents/"_s << QByteArray(R"({"success":true,"parents":null})")
-        << QList<int>{};
-    QTest::newRow("links under data") << RecordsList(links) << u"/admin/parents/links"_s
-                                      << QByteArray(R"({"success":true,"data":[{"id":7}]})") << QList<int>{7};
-    QTest::newRow("parents dropdown") << RecordsList(dropdown) << u"/admin/students/parents-dropdown"_s
-                                      << QByteArray(R"({"success":true,"parents":[{"id":8}]})") << QList<int>{8};
-}
-void listsTakeTheFirstKeyHoldingAList() {
-    QFETCH(RecordsList, call);
-    QFETCH(QString, path);
-    QFETCH(QByteArray, reply);
-    QFETCH(QList<int>, ids);
-    RecordsRig rig;
-    rig.backend.on("GET", path, FakeReply::json(reply));
-    const RecordResult<RecordRows> result = QCoro::waitFor(call(*rig.api));
-    QVERIFY(result.isOk());
-    QList<int> got;
-    for (const Json& row : result.data()) {
-        got.append(row.at("id").get<int>());
+        QTest::addColumn<RecordsList>("call");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QList<int>>("ids");
+        const auto active = [](const SchoolRecordsApi& api) { return api.students(); };
+        const auto inactive = [](const SchoolRecordsApi& api) { return api.students(true); };
+        const auto staff = [](const SchoolRecordsApi& api) { return api.staff(); };
+        const auto parents = [](const SchoolRecordsApi& api) { return api.parents(); };
+        const auto links = [](const SchoolRecordsApi& api) { return api.links(); };
+        const auto dropdown = [](const SchoolRecordsApi& api) { return api.parentsForStudents(); };
+        QTest::newRow("students under students, non-maps dropped in order")
+            << RecordsList(active) << u"/admin/students/"_s
+            << QByteArray(R"({"success":true,"students":[{"id":1},2,"x",null,{"id":3}],"data":[{"id":9}]})")
+            << QList<int>{1, 3};
+        QTest::newRow("inactive students: first key missing, second holds the list")
+            << RecordsList(inactive) << u"/admin/students/inactive"_s
+            << QByteArray(R"({"success":true,"data":[{"id":4}]})") << QList<int>{4};
+        QTest::newRow("staff: data not a list, staff is")
+            << RecordsList(staff) << u"/admin/staff/"_s
+            << QByteArray(R"({"status":"success","data":{"id":1},"staff":[{"id":5},{"id":6}]})") << QList<int>{5, 6};
+        QTest::newRow("parents: neither key holds a list")
+            << RecordsList(parents) << u"/admin/parents/"_s << QByteArray(R"({"success":true,"parents":null})")
+            << QList<int>{};
+        QTest::newRow("links under data") << RecordsList(links) << u"/admin/parents/links"_s
+                                          << QByteArray(R"({"success":true,"data":[{"id":7}]})") << QList<int>{7};
+        QTest::newRow("parents dropdown") << RecordsList(dropdown) << u"/admin/students/parents-dropdown"_s
+                                          << QByteArray(R"({"success":true,"parents":[{"id":8}]})") << QList<int>{8};
     }
-    QCOMPARE(got, ids);
-    const QList<RecordedRequest> sent = rig.backend.requests();
-    QCOMPARE(sent.size(), 1);
-    QVERIFY(sent.first().rawQuery.isEmpty());
-}
-
-void writesSendTheirShapes_data() {
-    QTest::addColumn<RecordsAct>("call");
-    QTest::addColumn<QByteArray>("method");
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QByteArray>("body");  // "" for no body at all
-    QTest::addColumn<QString>("fallback");
-    const auto row = [](const char* name, RecordsAct call, QByteArray method, QString path, QByteArray body,
-                        QString fallback) { QTest::newRow(name) << call << method << path << body << fallback; };
-    const Json record{{"full_name", "Ada Obi"}, {"phone_number", "08030000009"}};
-    row(
-        "create student", [record](const SchoolRecordsApi& a) { return a.createStudent(record); }, "POST",
-        u"/admin/students/create"_s, R"({"full_name":"Ada Obi","phone_number":"08030000009"})", u"Student created."_s);
-    row(
-        "update student",
-        [](const SchoolRecordsApi& a) {
-            return a.updateStudent(12, Json{{"class_name", "JS2"}});
-        },
-        "PUT", u"/admin/students/update/12"_s, R"({"class_name":"JS2"})", u"Student updated."_s);
-    row(
-        "deactivate student", [](const SchoolRecordsApi& a) { return a.deactivateStudent(12); }, "POST",
-        u"/admin/students/deactivate"_s, R"({"student_id":12})", u"Student deactivated."_s);
-    row(
-        "promote", [](const SchoolRecordsApi& a) { return a.promote(12, u"JS3"_s); }, "POST",
-        u"/admin/students/promote"_s, R"({"student_id":12,"new_class":"JS3"})", u"Student promoted."_s);
-    row(
-        "assign parent", [](const SchoolRecordsApi& a) { return a.assignParent(3, 12); }, "POST",
-        u"/admin/students/assign-parent"_s, R"({"parent_id":3,"student_id":12})", u"Parent assigned."_s);
-    row(
-        "create staff", [record](const SchoolRecordsApi& a) { return a.createStaff(record); }, "POST",
-        u"/admin/staff/create"_s, R"({"full_name":"Ada Obi","phone_number":"08030000009"})", u"Staff created."_s);
-    row(
-        "update staff",
-        [](const SchoolRecordsApi& a) {
-            return a.updateStaff(5, Json{{"active_status", 0}});
-        },
-        "PUT", u"/admin/staff/update/5"_s, R"({"active_status":0})", u"Staff updated."_s);
-    row(
-        "deactivate staff: PUT with {}", [](const SchoolRecordsApi& a) { return a.deactivateStaff(5); }, "PUT",
-        u"/admin/staff/deactivate/5"_s, "{}", u"Staff deactivated."_s);
-    row(
-        "staff password reset: POST with {}", [](const SchoolRecordsApi& a) { return a.resetStaffPassword(5); }, "POST",
-        u"/admin/staff/5/reset-password"_s, "{}", u"Password reset."_s);
-    row(
-        "create parent", [record](const SchoolRecordsApi& a) { return a.createParent(record); }, "POST",
-        u"/admin/parents/create"_s, R"({"full_name":"Ada Obi","phone_number":"08030000009"})", u"Parent created."_s);
-    row(
-        "update parent",
-        [](const SchoolRecordsApi& a) {
-            return a.updateParent(3, Json{{"name", "N"}});
-        },
-        "PUT", u"/admin/parents/update/3"_s, R"({"name":"N"})", u"Parent updated."_s);
-    row(
-        "parent password reset", [](const SchoolRecordsApi& a) { return a.resetParentPassword(3); }, "POST",
-        u"/admin/parents/3/reset-password"_s, "{}", u"Password reset."_s);
-    row(
-        "link", [](const SchoolRecordsApi& a) { return a.link(3, 12); }, "POST", u"/admin/parents/link-student"_s,
-        R"({"parent_id":3,"student_id":12})", u"Linked."_s);
-    row(
-        "unlink: DELETE without a body", [](const SchoolRecordsApi& a) { return a.unlink(44); }, "DELETE",
-        u"/admin/parents/links/44"_s, "", u"Link removed."_s);
-}
-void writesSendTheirShapes() {
-    QFETCH(RecordsAct, call);
-    QFETCH(QByteArray, method);
-    QFETCH(QString, path);
-    QFETCH(QByteArray, body);
-    QFETCH(QString, fallback);
-    RecordsRig rig;
-    // No message, a blank one, and the server's own.
-    rig.backend.onSequence(method, path,
-                           {FakeReply::ok(), FakeReply::json(R"({"success":true,"message":"   "})"),
-                            FakeReply::json(R"({"status":"success","message":"  Done by the server. "})")});
-    for (const QString& expected : {fallback, fallback, u"Done by the server."_s}) {
-        const RecordResult<QString> result = QCoro::waitFor(call(*rig.api));
+    void listsTakeTheFirstKeyHoldingAList() {
+        QFETCH(RecordsList, call);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, reply);
+        QFETCH(QList<int>, ids);
+        RecordsRig rig;
+        rig.backend.on("GET", path, FakeReply::json(reply));
+        const RecordResult<RecordRows> result = QCoro::waitFor(call(*rig.api));
         QVERIFY(result.isOk());
-        QCOMPARE(result.data(), expected);
+        QList<int> got;
+        for (const Json& row : result.data()) {
+            got.append(row.at("id").get<int>());
+        }
+        QCOMPARE(got, ids);
+        const QList<RecordedRequest> sent = rig.backend.requests();
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.first().rawQuery.isEmpty());
     }
-    const RecordedRequest sent = rig.backend.requests().first();
-    QCOMPARE(sent.method, method);
-    QVERIFY(sent.rawQuery.isEmpty());
-    if (body.isEmpty()) {
-        QVERIFY(sent.body.isEmpty());
-        QVERIFY(!sent.hasHeader("content-type"));
-    } else {
-        QCOMPARE(recordsBodyOf(sent), Json::parse(body.toStdString()));
-        QCOMPARE(sent.header("content-type"), QByteArray("application/json"));
+
+    void writesSendTheirShapes_data() {
+        QTest::addColumn<RecordsAct>("call");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");  // "" for no body at all
+        QTest::addColumn<QString>("fallback");
+        const auto row = [](const char* name, RecordsAct call, QByteArray method, QString path, QByteArray body,
+                            QString fallback) { QTest::newRow(name) << call << method << path << body << fallback; };
+        const Json record{{"full_name", "Ada Obi"}, {"phone_number", "08030000009"}};
+        row(
+            "create student", [record](const SchoolRecordsApi& a) { return a.createStudent(record); }, "POST",
+            u"/admin/students/create"_s, R"({"full_name":"Ada Obi","phone_number":"08030000009"})",
+            u"Student created."_s);
+        row(
+            "update student",
+            [](const SchoolRecordsApi& a) {
+                return a.updateStudent(12, Json{{"class_name", "JS2"}});
+            },
+            "PUT", u"/admin/students/update/12"_s, R"({"class_name":"JS2"})", u"Student updated."_s);
+        row(
+            "deactivate student", [](const SchoolRecordsApi& a) { return a.deactivateStudent(12); }, "POST",
+            u"/admin/students/deactivate"_s, R"({"student_id":12})", u"Student deactivated."_s);
+        row(
+            "promote", [](const SchoolRecordsApi& a) { return a.promote(12, u"JS3"_s); }, "POST",
+            u"/admin/students/promote"_s, R"({"student_id":12,"new_class":"JS3"})", u"Student promoted."_s);
+        row(
+            "assign parent", [](const SchoolRecordsApi& a) { return a.assignParent(3, 12); }, "POST",
+            u"/admin/students/assign-parent"_s, R"({"parent_id":3,"student_id":12})", u"Parent assigned."_s);
+        row(
+            "create staff", [record](const SchoolRecordsApi& a) { return a.createStaff(record); }, "POST",
+            u"/admin/staff/create"_s, R"({"full_name":"Ada Obi","phone_number":"08030000009"})", u"Staff created."_s);
+        row(
+            "update staff",
+            [](const SchoolRecordsApi& a) {
+                return a.updateStaff(5, Json{{"active_status", 0}});
+            },
+            "PUT", u"/admin/staff/update/5"_s, R"({"active_status":0})", u"Staff updated."_s);
+        row(
+            "deactivate staff: PUT with {}", [](const SchoolRecordsApi& a) { return a.deactivateStaff(5); }, "PUT",
+            u"/admin/staff/deactivate/5"_s, "{}", u"Staff deactivated."_s);
+        row(
+            "staff password reset: POST with {}", [](const SchoolRecordsApi& a) { return a.resetStaffPassword(5); },
+            "POST", u"/admin/staff/5/reset-password"_s, "{}", u"Password reset."_s);
+        row(
+            "create parent", [record](const SchoolRecordsApi& a) { return a.createParent(record); }, "POST",
+            u"/admin/parents/create"_s, R"({"full_name":"Ada Obi","phone_number":"08030000009"})",
+            u"Parent created."_s);
+        row(
+            "update parent",
+            [](const SchoolRecordsApi& a) {
+                return a.updateParent(3, Json{{"name", "N"}});
+            },
+            "PUT", u"/admin/parents/update/3"_s, R"({"name":"N"})", u"Parent updated."_s);
+        row(
+            "parent password reset", [](const SchoolRecordsApi& a) { return a.resetParentPassword(3); }, "POST",
+            u"/admin/parents/3/reset-password"_s, "{}", u"Password reset."_s);
+        row(
+            "link", [](const SchoolRecordsApi& a) { return a.link(3, 12); }, "POST", u"/admin/parents/link-student"_s,
+            R"({"parent_id":3,"student_id":12})", u"Linked."_s);
+        row(
+            "unlink: DELETE without a body", [](const SchoolRecordsApi& a) { return a.unlink(44); }, "DELETE",
+            u"/admin/parents/links/44"_s, "", u"Link removed."_s);
     }
-}
-
-void failuresKeepTheClientsMessage() {
-    RecordsRig rig;
-    rig.backend.on("POST", u"/admin/staff/create"_s,
-                   FakeReply::json(409, R"({"success":false,"message":"Phone number already exists"})"));
-    rig.backend.on("GET", u"/admin/staff/"_s, FakeReply::json(403, R"({"detail":"Permission denied"})"));
-    const RecordResult<QString> created = QCoro::waitFor(rig.api->createStaff(Json::object()));
-    QCOMPARE(created.errorText(), u"Phone number already exists"_s);
-    QCOMPARE(shownFailureText(created.errorText()), u"Phone number already exists"_s);
-    const RecordResult<RecordRows> listed = QCoro::waitFor(rig.api->staff());
-    QCOMPARE(listed.errorText(), u"Permission denied"_s);
-    QCOMPARE(shownFailureText(listed.errorText()), u"You are not allowed to do that."_s);
-    QCOMPARE(shownFailureText(u"Request rejected (status 403)."_s), u"You are not allowed to do that."_s);
-    QCOMPARE(shownFailureText(u"FORBIDDEN"_s), u"You are not allowed to do that."_s);
-}
-
-void oneStudent_data() {
-    QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<QString>("name");  // empty: the error
-    QTest::newRow("under student") << QByteArray(R"({"success":true,"student":{"full_name":"Ada"},"data":{}})")
-                                   << u"Ada"_s;
-    QTest::newRow("student null, under data")
-        << QByteArray(R"({"success":true,"student":null,"data":{"full_name":"Obi"}})") << u"Obi"_s;
-    QTest::newRow("student not a map") << QByteArray(R"({"success":true,"student":[{"full_name":"Ada"}]})")
-                                       << QString();
-    QTest::newRow("nothing") << QByteArray(R"({"success":true})") << QString();
-}
-void oneStudent() {
-    QFETCH(QByteArray, reply);
-    QFETCH(QString, name);
-    RecordsRig rig;
-    rig.backend.on("GET", u"/admin/students/12"_s, FakeReply::json(reply));
-    const RecordResult<Json> result = QCoro::waitFor(rig.api->student(12));
-    if (name.isEmpty()) {
-        QCOMPARE(result.errorText(), u"Student record was not returned."_s);
-    } else {
-        QCOMPARE(recordText(recordValue(result.data(), "full_name")), name);
+    void writesSendTheirShapes() {
+        QFETCH(RecordsAct, call);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, fallback);
+        RecordsRig rig;
+        // No message, a blank one, and the server's own.
+        rig.backend.onSequence(method, path,
+                               {FakeReply::ok(), FakeReply::json(R"({"success":true,"message":"   "})"),
+                                FakeReply::json(R"({"status":"success","message":"  Done by the server. "})")});
+        for (const QString& expected : {fallback, fallback, u"Done by the server."_s}) {
+            const RecordResult<QString> result = QCoro::waitFor(call(*rig.api));
+            QVERIFY(result.isOk());
+            QCOMPARE(result.data(), expected);
+        }
+        const RecordedRequest sent = rig.backend.requests().first();
+        QCOMPARE(sent.method, method);
+        QVERIFY(sent.rawQuery.isEmpty());
+        if (body.isEmpty()) {
+            QVERIFY(sent.body.isEmpty());
+            QVERIFY(!sent.hasHeader("content-type"));
+        } else {
+            QCOMPARE(recordsBodyOf(sent), Json::parse(body.toStdString()));
+            QCOMPARE(sent.header("content-type"), QByteArray("application/json"));
+        }
     }
-}
 
-void loadsGiveUpAfterThirtySecondsOnTheClock() {
-    RecordsRig rig;
-    FakeReply held = FakeReply::json(R"({"success":true,"data":[]})");
-    held.held = true;
-    rig.backend.on("GET", u"/admin/staff/"_s, held);
-    rig.backend.on("PUT", u"/admin/staff/deactivate/5"_s, held);
-    QCoro::Task<RecordResult<RecordRows>> loading = rig.api->staff();
-    QCoro::Task<RecordResult<QString>> writing = rig.api->deactivateStaff(5);
-    QTRY_COMPARE(rig.backend.heldCount(), 2);
-    rig.clock->advance(std::chrono::milliseconds(29'999));
-    QVERIFY(!loading.isReady());
-    rig.clock->advance(std::chrono::milliseconds(1));
-    const RecordResult<RecordRows> result = QCoro::waitFor(std::move(loading));
-    QCOMPARE(result.errorText(), u"The request timed out. Check your connection and try again."_s);
-    // A write is not bounded here: it waits for the server's answer.
-    rig.clock->advance(std::chrono::minutes(5));
-    QVERIFY(!writing.isReady());
-    rig.backend.releaseHeld();
-    QVERIFY(QCoro::waitFor(std::move(writing)).isOk());
-}
+    void failuresKeepTheClientsMessage() {
+        RecordsRig rig;
+        rig.backend.on("POST", u"/admin/staff/create"_s,
+                       FakeReply::json(409, R"({"success":false,"message":"Phone number already exists"})"));
+        rig.backend.on("GET", u"/admin/staff/"_s, FakeReply::json(403, R"({"detail":"Permission denied"})"));
+        const RecordResult<QString> created = QCoro::waitFor(rig.api->createStaff(Json::object()));
+        QCOMPARE(created.errorText(), u"Phone number already exists"_s);
+        QCOMPARE(shownFailureText(created.errorText()), u"Phone number already exists"_s);
+        const RecordResult<RecordRows> listed = QCoro::waitFor(rig.api->staff());
+        QCOMPARE(listed.errorText(), u"Permission denied"_s);
+        QCOMPARE(shownFailureText(listed.errorText()), u"You are not allowed to do that."_s);
+        QCOMPARE(shownFailureText(u"Request rejected (status 403)."_s), u"You are not allowed to do that."_s);
+        QCOMPARE(shownFailureText(u"FORBIDDEN"_s), u"You are not allowed to do that."_s);
+    }
 
-void uploads_data() {
-    QTest::addColumn<QString>("fileName");
-    QTest::addColumn<FakeReply>("reply");
-    QTest::addColumn<QString>("sentName");
-    QTest::addColumn<QString>("error");  // empty: a report comes back
-    QTest::addColumn<int>("totalRows");  // of the report
-    QTest::newRow("upper-case extension sent lower-cased")
-        << u"Staff List.XLSX"_s << FakeReply::json(R"({"success":true,"total_rows":3,"successful":3,"failed":0})")
-        << u"Staff List.xlsx"_s << QString() << 3;
-    QTest::newRow("last dot only") << u"roll.2026.CSV"_s << FakeReply::ok() << u"roll.2026.csv"_s << QString() << -1;
-    QTest::newRow("refusal with a row report is a report")
-        << u"parents.csv"_s
-        << FakeReply::json(422, R"({"success":false,"message":"No rows were created.","total_rows":2,
+    void oneStudent_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("name");  // empty: the error
+        QTest::newRow("under student") << QByteArray(R"({"success":true,"student":{"full_name":"Ada"},"data":{}})")
+                                       << u"Ada"_s;
+        QTest::newRow("student null, under data")
+            << QByteArray(R"({"success":true,"student":null,"data":{"full_name":"Obi"}})") << u"Obi"_s;
+        QTest::newRow("student not a map")
+            << QByteArray(R"({"success":true,"student":[{"full_name":"Ada"}]})") << QString();
+        QTest::newRow("nothing") << QByteArray(R"({"success":true})") << QString();
+    }
+    void oneStudent() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, name);
+        RecordsRig rig;
+        rig.backend.on("GET", u"/admin/students/12"_s, FakeReply::json(reply));
+        const RecordResult<Json> result = QCoro::waitFor(rig.api->student(12));
+        if (name.isEmpty()) {
+            QCOMPARE(result.errorText(), u"Student record was not returned."_s);
+        } else {
+            QCOMPARE(recordText(recordValue(result.data(), "full_name")), name);
+        }
+    }
+
+    void loadsGiveUpAfterThirtySecondsOnTheClock() {
+        RecordsRig rig;
+        FakeReply held = FakeReply::json(R"({"success":true,"data":[]})");
+        held.held = true;
+        rig.backend.on("GET", u"/admin/staff/"_s, held);
+        rig.backend.on("PUT", u"/admin/staff/deactivate/5"_s, held);
+        QCoro::Task<RecordResult<RecordRows>> loading = rig.api->staff();
+        QCoro::Task<RecordResult<QString>> writing = rig.api->deactivateStaff(5);
+        QTRY_COMPARE(rig.backend.heldCount(), 2);
+        rig.clock->advance(std::chrono::milliseconds(29'999));
+        QVERIFY(!loading.isReady());
+        rig.clock->advance(std::chrono::milliseconds(1));
+        const RecordResult<RecordRows> result = QCoro::waitFor(std::move(loading));
+        QCOMPARE(result.errorText(), u"The request timed out. Check your connection and try again."_s);
+        // A write is not bounded here: it waits for the server's answer.
+        rig.clock->advance(std::chrono::minutes(5));
+        QVERIFY(!writing.isReady());
+        rig.backend.releaseHeld();
+        QVERIFY(QCoro::waitFor(std::move(writing)).isOk());
+    }
+
+    void uploads_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("sentName");
+        QTest::addColumn<QString>("error");  // empty: a report comes back
+        QTest::addColumn<int>("totalRows");  // of the report
+        QTest::newRow("upper-case extension sent lower-cased")
+            << u"Staff List.XLSX"_s << FakeReply::json(R"({"success":true,"total_rows":3,"successful":3,"failed":0})")
+            << u"Staff List.xlsx"_s << QString() << 3;
+        QTest::newRow("last dot only") << u"roll.2026.CSV"_s << FakeReply::ok() << u"roll.2026.csv"_s << QString()
+                                       << -1;
+        QTest::newRow("refusal with a row report is a report")
+            << u"parents.csv"_s
+            << FakeReply::json(422, R"({"success":false,"message":"No rows were created.","total_rows":2,
                                        "successful":0,"failed":2,"errors":[{"row":2,"error":"Bad phone"}]})")
-        << u"parents.csv"_s << QString() << 2;
-    QTest::newRow("refusal without one") << u"parents.csv"_s
-                                         << FakeReply::json(400,
-                                                            R"({"success":false,"message":"Unsupported file type"})")
-                                         << u"parents.csv"_s << u"Unsupported file type"_s << -1;
-    QTest::newRow("forbidden") << u"parents.csv"_s << FakeReply::json(403, R"({"detail":"Forbidden"})")
-                               << u"parents.csv"_s << u"Forbidden"_s << -1;
-}
-void uploads() {
-    QFETCH(QString, fileName);
-    QFETCH(FakeReply, reply);
-    QFETCH(QString, sentName);
-    QFETCH(QString, error);
-    QFETCH(int, totalRows);
-    RecordsRig rig;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(fileName);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("full_name,phone_number\nAda,08030000009\n");
-    file.close();
-    rig.backend.on("POST", u"/admin/staff/bulk-upload"_s, reply);
-    const RecordResult<Json> result = QCoro::waitFor(rig.api->upload(u"/admin/staff/bulk-upload"_s, path));
-    const RecordedRequest sent = rig.backend.requests().first();
-    const RecordedPart* part = sent.part("file");
-    QVERIFY(part);
-    QCOMPARE(QString::fromUtf8(part->filename), sentName);
-    QCOMPARE(part->content, QByteArray("full_name,phone_number\nAda,08030000009\n"));
-    QCOMPARE(sent.parts.size(), 1);
-    if (error.isEmpty()) {
-        QVERIFY(result.isOk());
-        QCOMPARE(recordInt(recordValue(result.data(), "total_rows")).value_or(-1), totalRows);
-    } else {
-        QCOMPARE(result.errorText(), error);
+            << u"parents.csv"_s << QString() << 2;
+        QTest::newRow("refusal without one")
+            << u"parents.csv"_s << FakeReply::json(400, R"({"success":false,"message":"Unsupported file type"})")
+            << u"parents.csv"_s << u"Unsupported file type"_s << -1;
+        QTest::newRow("forbidden") << u"parents.csv"_s << FakeReply::json(403, R"({"detail":"Forbidden"})")
+                                   << u"parents.csv"_s << u"Forbidden"_s << -1;
     }
-}
+    void uploads() {
+        QFETCH(QString, fileName);
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, sentName);
+        QFETCH(QString, error);
+        QFETCH(int, totalRows);
+        RecordsRig rig;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(fileName);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("full_name,phone_number\nAda,08030000009\n");
+        file.close();
+        rig.backend.on("POST", u"/admin/staff/bulk-upload"_s, reply);
+        const RecordResult<Json> result = QCoro::waitFor(rig.api->upload(u"/admin/staff/bulk-upload"_s, path));
+        const RecordedRequest sent = rig.backend.requests().first();
+        const RecordedPart* part = sent.part("file");
+        QVERIFY(part);
+        QCOMPARE(QString::fromUtf8(part->filename), sentName);
+        QCOMPARE(part->content, QByteArray("full_name,phone_number\nAda,08030000009\n"));
+        QCOMPARE(sent.parts.size(), 1);
+        if (error.isEmpty()) {
+            QVERIFY(result.isOk());
+            QCOMPARE(recordInt(recordValue(result.data(), "total_rows")).value_or(-1), totalRows);
+        } else {
+            QCOMPARE(result.errorText(), error);
+        }
+    }
 
-void uploadOfAFileThatIsGoneSendsNothing() {
-    RecordsRig rig;
-    const RecordResult<Json> result =
-        QCoro::waitFor(rig.api->upload(u"/admin/staff/bulk-upload"_s, rig.folders->root() + u"/gone.csv"_s));
-    QCOMPARE(result.errorText(), u"File does not exist."_s);
-    QCOMPARE(rig.backend.requestCount(), 0);
-    QCOMPARE(SchoolRecordsApi::uploadName(u"/x/no_extension"_s), u"no_extension"_s);
-}
+    void uploadOfAFileThatIsGoneSendsNothing() {
+        RecordsRig rig;
+        const RecordResult<Json> result =
+            QCoro::waitFor(rig.api->upload(u"/admin/staff/bulk-upload"_s, rig.folders->root() + u"/gone.csv"_s));
+        QCOMPARE(result.errorText(), u"File does not exist."_s);
+        QCOMPARE(rig.backend.requestCount(), 0);
+        QCOMPARE(SchoolRecordsApi::uploadName(u"/x/no_extension"_s), u"no_extension"_s);
+    }
 
-void templatesGoToThePrivateFolder() {
-    RecordsRig rig;
-    rig.backend.onSequence("GET", u"/admin/staff/template"_s,
-                           {FakeReply::bytes("full_name,phone_number\n", "text/csv"),
-                            FakeReply::bytes("full_name,phone_number,email\n", "text/csv"),
-                            FakeReply::json(403, R"({"detail":"Permission denied"})")});
-    const BulkPaths paths = BulkPaths::staff();
-    const RecordResult<QString> first =
-        QCoro::waitFor(rig.api->templateFile(paths.templatePath, paths.templateFileName));
-    QVERIFY2(first.isOk(), qPrintable(first.errorText()));
-    const QString folder = *rig.folders->privateTempFolder();
-    QCOMPARE(first.data(), QDir(folder).filePath(u"staff_template.csv"_s));
-    QVERIFY(!first.data().startsWith(QDir::tempPath() + u"/staff_template.csv"_s));
+    void templatesGoToThePrivateFolder() {
+        RecordsRig rig;
+        rig.backend.onSequence("GET", u"/admin/staff/template"_s,
+                               {FakeReply::bytes("full_name,phone_number\n", "text/csv"),
+                                FakeReply::bytes("full_name,phone_number,email\n", "text/csv"),
+                                FakeReply::json(403, R"({"detail":"Permission denied"})")});
+        const BulkPaths paths = BulkPaths::staff();
+        const RecordResult<QString> first =
+            QCoro::waitFor(rig.api->templateFile(paths.templatePath, paths.templateFileName));
+        QVERIFY(first.isOk());
+        const QString folder = *rig.folders->privateTempFolder();
+        QCOMPARE(first.data(), QDir(folder).filePath(u"staff_template.csv"_s));
+        QVERIFY(!first.data().startsWith(QDir::tempPath() + u"/staff_template.csv"_s));
 #ifdef Q_OS_UNIX
-    struct stat st {};
-    QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
-    QCOMPARE(st.st_mode & 0777, 0700u);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0700u);
 #endif
-    // A second download replaces the first.
-    const RecordResult<QString> second =
-        QCoro::waitFor(rig.api->templateFile(paths.templatePath, paths.templateFileName));
-    QCOMPARE(second.data(), first.data());
-    QFile saved(second.data());
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    QCOMPARE(saved.readAll(), QByteArray("full_name,phone_number,email\n"));
-    // A refusal passes the client's message on and leaves the saved file as it was.
-    const RecordResult<QString> refused =
-        QCoro::waitFor(rig.api->templateFile(paths.templatePath, paths.templateFileName));
-    QCOMPARE(refused.errorText(), u"Permission denied"_s);
-}
-}
-;
+        // A second download replaces the first.
+        const RecordResult<QString> second =
+            QCoro::waitFor(rig.api->templateFile(paths.templatePath, paths.templateFileName));
+        QCOMPARE(second.data(), first.data());
+        QFile saved(second.data());
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("full_name,phone_number,email\n"));
+        // A refusal passes the client's message on and leaves the saved file as it was.
+        const RecordResult<QString> refused =
+            QCoro::waitFor(rig.api->templateFile(paths.templatePath, paths.templateFileName));
+        QCOMPARE(refused.errorText(), u"Permission denied"_s);
+    }
+};
 
 QTEST_MAIN(TstSchoolRecords)
 #include "tst_school_records.moc"

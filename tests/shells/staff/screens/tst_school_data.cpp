@@ -51,7 +51,7 @@ const QString kStaffTemplate = u"/admin/staff/template"_s;
 QList<Json> schoolDataRecords(int count, const QString& stem = u"Student"_s) {
     QList<Json> records;
     for (int i = 1; i <= count; ++i) {
-        records.append(Json{{"id", i}, {"full_name", (stem + u' ' + QString::number(i)).toStdString()}});
+        records.append(Json{{"id", i}, {"full_name", QString(stem + u' ' + QString::number(i)).toStdString()}});
     }
     return records;
 }
@@ -102,23 +102,23 @@ struct SchoolDataRig {
 
     AlertDialog* dialogShown() {
         AlertDialog* open = nullptr;
-        QTest::qWaitFor([&] {
+        static_cast<void>(QTest::qWaitFor([&] {
             open = f.openDialog();
             return open != nullptr;
-        });
+        }));
         return open;
     }
     template <typename T>
     T* sheetShown() {
         T* sheet = nullptr;
-        QTest::qWaitFor([&] {
+        static_cast<void>(QTest::qWaitFor([&] {
             for (QDialog* d : ModalOverlay::openDialogs(&f.window)) {
                 if ((sheet = qobject_cast<T*>(d))) {
                     return true;
                 }
             }
             return false;
-        });
+        }));
         return sheet;
     }
 };
@@ -339,6 +339,7 @@ private Q_SLOTS:
         for (QWidget* w : std::initializer_list<QWidget*>{name, phone, role, date, gender, picker}) {
             layout->addWidget(w);
         }
+        QTRY_VERIFY(picker->isVisible());
         QCOMPARE(gender->currentText(), QString());
         QVERIFY(!role->isEnabled());
         // Nothing is marked before the person types or the form is validated.
@@ -350,10 +351,10 @@ private Q_SLOTS:
         date->setText(u"2010-5-9"_s);
         QVERIFY(!form->validate());
         QCOMPARE(date->field()->errorText(), u"Use YYYY-MM-DD."_s);
-        QVERIFY(date->clearButton()->isVisible());
+        QVERIFY(!date->clearButton()->isHidden());
         QTest::mouseClick(date->clearButton(), Qt::LeftButton);
         QCOMPARE(date->text(), QString());
-        QVERIFY(!date->clearButton()->isVisible());
+        QVERIFY(date->clearButton()->isHidden());
         name->setText(u"Ada Obi"_s);
         phone->setText(u"0803 000 0009"_s);
         QVERIFY(form->validate());
@@ -363,13 +364,13 @@ private Q_SLOTS:
         QSignalSpy tapped(picker, &RecordPickerField::tapped);
         QSignalSpy cleared(picker, &RecordPickerField::cleared);
         QCOMPARE(picker->shownTitle(), u"Tap to choose"_s);
-        QVERIFY(!picker->clearButton()->isVisible());
+        QVERIFY(picker->clearButton()->isHidden());
         QTest::mouseClick(picker->findChild<QWidget*>(u"pickerFieldText"_s), Qt::LeftButton);
         QCOMPARE(tapped.size(), 1);
         picker->setSelected(RecordOption{2, u"Musa Bello"_s, u"ST-014"_s, Json::object()});
         QCOMPARE(picker->shownTitle(), u"Musa Bello"_s);
         QCOMPARE(picker->shownSubtitle(), u"ST-014"_s);
-        QVERIFY(picker->clearButton()->isVisible());
+        QVERIFY(!picker->clearButton()->isHidden());
         QTest::mouseClick(picker->clearButton(), Qt::LeftButton);
         QCOMPARE(cleared.size(), 1);
         picker->setEnabled(false);

@@ -456,7 +456,7 @@ void RecordPickerSheet::choose(int row) {
 
 bool RecordPickerSheet::eventFilter(QObject* watched, QEvent* event) {
     // Up and Down in the search field move through the rows, so the keyboard alone can choose.
-    if (watched == m_search->lineEdit() && event->type() == QEvent::KeyPress) {
+    if (m_search && watched == m_search->lineEdit() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Down || key == Qt::Key_Up) && m_model->rowCount() > 0) {
             const int row =
@@ -471,7 +471,6 @@ bool RecordPickerSheet::eventFilter(QObject* watched, QEvent* event) {
 QCoro::Task<std::optional<RecordOption>> showRecordPicker(QWidget* context, QList<RecordOption> options,
                                                           std::optional<qint64> selectedId, QString title) {
     auto* sheet = new RecordPickerSheet(context, std::move(options), selectedId, title);
-    QPointer<RecordPickerSheet> guard(sheet);
     // Read before showModal deletes the sheet: the choice is kept when it is accepted.
     auto chosen = std::make_shared<std::optional<RecordOption>>();
     QObject::connect(sheet, &QDialog::accepted, sheet, [sheet, chosen] { *chosen = sheet->chosen(); });
