@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/screen_bench.h"
+#include "core/ui/letter_avatar.h"
 #include "core/ui/list_tile.h"
 #include "core/ui/status_pill.h"
 #include "core/ui/text_field.h"

@@ -225,6 +225,98 @@ const std::vector<const char*> kStaffKeys{
 const std::vector<const char*> kStudentKeys{"name", "class_name", "admission_number", "gender", "date_of_birth"};
 const std::vector<const char*> kParentKeys{"name", "phone_number", "date_of_birth"};
 
+// The handler runs only for a staff member who holds the permission; anyone else is refused.
+httplib::Server::Handler allowed(DemoSchool& school, const char* permission, StaffHandler handler) {
+    return staffOnly(school,
+                     [permission, handler = std::move(handler)](StaffSchool& staff, Account& caller,
+                                                                const httplib::Request& req, httplib::Response& res) {
+                         if (!mayUse(caller, permission)) {
+                             return denied(res);
+                         }
+                         handler(staff, caller, req, res);
+                     });
+}
+
+// One kind of record: where its list is, the keys a form may set and how a new one is added.
+struct RecordKind {
+    const char* permission;
+    Json& (*list)();
+    const std::vector<const char*>* keys;
+    std::string (*add)(const std::map<std::string, std::string>& row);
+    std::string notFound;
+};
+
+Json& studentsList() {
+    return recordsBook().students;
+}
+Json& staffList() {
+    return recordsBook().staff;
+}
+Json& parentsList() {
+    return recordsBook().parents;
+}
+
+// POST <base>/create: the body's texts as one row of a sheet would give them.
+void addCreateRoute(httplib::Server& server, DemoSchool& school, const std::string& path, const RecordKind& kind,
+                    const std::string& message) {
+    server.Post(path, allowed(school, kind.permission,
+                              [kind, message](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
+                                  std::map<std::string, std::string> row;
+                                  const Json body = jsonBody(req);
+                                  for (const char* key : *kind.keys) {
+                                      if (body.value(key, Json()).is_string()) {
+                                          row[key] = body[key].get<std::string>();
+                                      }
+                                  }
+                                  const std::string problem = kind.add(row);
+                                  if (!problem.empty()) {
+                                      return reply(res, 400, Json{{"success", false}, {"message", problem}});
+                                  }
+                                  done(res, message);
+                              }));
+}
+
+// The record named by the path's number, or a 404.
+Json* recordOfPath(const RecordKind& kind, const httplib::Request& req, httplib::Response& res) {
+    Json* record = byId(kind.list(), "id", toInt(req.matches[1].str()));
+    if (!record) {
+        reply(res, 404, Json{{"success", false}, {"message", kind.notFound}});
+    }
+    return record;
+}
+
+// PUT <path>/<id>: the given keys change; a phone number another record holds is refused.
+void addUpdateRoute(httplib::Server& server, DemoSchool& school, const std::string& path, const RecordKind& kind,
+                    const std::string& message) {
+    server.Put(
+        path + R"(/(\d+))",
+        allowed(school, kind.permission,
+                [kind, message](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
+                    Json* record = recordOfPath(kind, req, res);
+                    if (!record) {
+                        return;
+                    }
+                    const Json body = jsonBody(req);
+                    if (body.value("phone_number", Json()).is_string() &&
+                        phoneTaken(kind.list(), body["phone_number"].get<std::string>(), (*record)["id"].get<int>())) {
+                        return reply(res, 409, Json{{"success", false}, {"message", "Phone number already exists"}});
+                    }
+                    applyFields(*record, body, *kind.keys);
+                    done(res, message);
+                }));
+}
+
+// POST <path>/<id>/reset-password: the school's default password goes back on the account (never shown).
+void addResetRoute(httplib::Server& server, DemoSchool& school, const std::string& path, const RecordKind& kind) {
+    server.Post(
+        path + R"(/(\d+)/reset-password)",
+        allowed(school, kind.permission, [kind](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
+            if (recordOfPath(kind, req, res)) {
+                done(res, "Password reset. They must change it at their next login.");
+            }
+        }));
+}
+
 // One bulk kind: its permission, template header and how a row becomes a record (or an error text).
 struct BulkKind {
     const char* permission;
@@ -298,73 +390,66 @@ std::string addParentRow(const std::map<std::string, std::string>& row) {
 
 void registerBulk(httplib::Server& server, DemoSchool& school, const std::string& base, BulkKind kind) {
     server.Get(base + "/template",
-               staffOnly(school, [kind](StaffSchool&, Account& caller, auto&, httplib::Response& res) {
-                   if (!mayUse(caller, kind.permission)) {
-                       denied(res);
-                       return;
-                   }
+               allowed(school, kind.permission, [kind](StaffSchool&, Account&, auto&, httplib::Response& res) {
                    res.set_content(csvRows({kind.header, kind.sample}), "text/csv");
                }));
     // CSV only in the demo: a row per record after the header; rows with problems are skipped and reported. A
     // sheet that creates nothing is refused with its report.
     server.Post(
         base + "/bulk-upload",
-        staffOnly(school, [kind](StaffSchool&, Account& caller, const httplib::Request& req, httplib::Response& res) {
-            if (!mayUse(caller, kind.permission)) {
-                denied(res);
-                return;
-            }
-            if (!req.has_file("file")) {
-                reply(res, 400, Json{{"success", false}, {"message", "Choose a file to upload."}});
-                return;
-            }
-            const auto& file = req.get_file_value("file");
-            if (file.filename.size() < 4 || file.filename.substr(file.filename.size() - 4) != ".csv") {
-                reply(res, 400,
-                      Json{{"success", false},
-                           {"message", "The demo reads CSV files only: save the sheet as CSV and try again."}});
-                return;
-            }
-            std::istringstream lines(file.content);
-            std::string line;
-            std::vector<std::string> header;
-            Json errors = Json::array();
-            int total = 0;
-            int created = 0;
-            for (int row = 1; std::getline(lines, line); ++row) {
-                if (line.find_first_not_of(" \r,") == std::string::npos) {
-                    continue;
-                }
-                std::vector<std::string> cells = csvLine(line);
-                if (header.empty()) {
-                    for (std::string& cell : cells) {
-                        cell.erase(std::remove(cell.begin(), cell.end(), '*'), cell.end());
+        allowed(school, kind.permission,
+                [kind](StaffSchool&, Account&, const httplib::Request& req, httplib::Response& res) {
+                    if (!req.has_file("file")) {
+                        reply(res, 400, Json{{"success", false}, {"message", "Choose a file to upload."}});
+                        return;
                     }
-                    header = cells;
-                    continue;
-                }
-                ++total;
-                std::map<std::string, std::string> values;
-                for (std::size_t i = 0; i < header.size() && i < cells.size(); ++i) {
-                    values[header[i]] = cells[i];
-                }
-                const std::string problem = kind.add(values);
-                if (problem.empty()) {
-                    ++created;
-                } else {
-                    errors.push_back(Json{{"row", row}, {"error", problem}});
-                }
-            }
-            const Json report{
-                {"success", created > 0 || total == 0},
-                {"message", created > 0 ? std::to_string(created) + " of " + std::to_string(total) + " rows created."
-                                        : "No rows were created."},
-                {"total_rows", total},
-                {"successful", created},
-                {"failed", total - created},
-                {"errors", errors}};
-            reply(res, created == 0 && total > 0 ? 422 : 200, report);
-        }));
+                    const auto& file = req.get_file_value("file");
+                    if (file.filename.size() < 4 || file.filename.substr(file.filename.size() - 4) != ".csv") {
+                        reply(res, 400,
+                              Json{{"success", false},
+                                   {"message", "The demo reads CSV files only: save the sheet as CSV and try again."}});
+                        return;
+                    }
+                    std::istringstream lines(file.content);
+                    std::string line;
+                    std::vector<std::string> header;
+                    Json errors = Json::array();
+                    int total = 0;
+                    int created = 0;
+                    for (int row = 1; std::getline(lines, line); ++row) {
+                        if (line.find_first_not_of(" \r,") == std::string::npos) {
+                            continue;
+                        }
+                        std::vector<std::string> cells = csvLine(line);
+                        if (header.empty()) {
+                            for (std::string& cell : cells) {
+                                cell.erase(std::remove(cell.begin(), cell.end(), '*'), cell.end());
+                            }
+                            header = cells;
+                            continue;
+                        }
+                        ++total;
+                        std::map<std::string, std::string> values;
+                        for (std::size_t i = 0; i < header.size() && i < cells.size(); ++i) {
+                            values[header[i]] = cells[i];
+                        }
+                        const std::string problem = kind.add(values);
+                        if (problem.empty()) {
+                            ++created;
+                        } else {
+                            errors.push_back(Json{{"row", row}, {"error", problem}});
+                        }
+                    }
+                    const Json report{{"success", created > 0 || total == 0},
+                                      {"message", created > 0 ? std::to_string(created) + " of " +
+                                                                    std::to_string(total) + " rows created."
+                                                              : "No rows were created."},
+                                      {"total_rows", total},
+                                      {"successful", created},
+                                      {"failed", total - created},
+                                      {"errors", errors}};
+                    reply(res, created == 0 && total > 0 ? 422 : 200, report);
+                }));
 }
 
 }  // namespace
@@ -397,70 +482,35 @@ void registerRecordsRoutes(httplib::Server& server, DemoSchool& school) {
             b.nextParentId = saved.value("next_parent_id", b.nextParentId);
             b.nextLinkId = saved.value("next_link_id", b.nextLinkId);
         });
+    const RecordKind students{"student.manage", &studentsList, &kStudentKeys, &addStudentRow, "Student not found."};
+    const RecordKind staff{"staff.manage", &staffList, &kStaffKeys, &addStaffRow, "Staff not found."};
+    const RecordKind parents{"parent.manage", &parentsList, &kParentKeys, &addParentRow, "Parent not found."};
+    const auto list = [&school](const char* permission, std::function<Json()> body) {
+        return allowed(school, permission,
+                       [body = std::move(body)](StaffSchool&, Account&, auto&, auto& res) { reply(res, 200, body()); });
+    };
 
     // ---- Students ----
-    server.Get("/admin/students/", staffOnly(school, [](StaffSchool&, Account& caller, auto&, auto& res) {
-                   if (!mayUse(caller, "student.manage")) {
-                       return denied(res);
-                   }
-                   reply(res, 200, Json{{"success", true}, {"students", studentList(true)}});
+    server.Get("/admin/students/", list("student.manage", [] {
+                   return Json{{"success", true}, {"students", studentList(true)}};
                }));
-    server.Get("/admin/students/inactive", staffOnly(school, [](StaffSchool&, Account& caller, auto&, auto& res) {
-                   if (!mayUse(caller, "student.manage")) {
-                       return denied(res);
-                   }
-                   reply(res, 200, Json{{"success", true}, {"students", studentList(false)}});
+    server.Get("/admin/students/inactive", list("student.manage", [] {
+                   return Json{{"success", true}, {"students", studentList(false)}};
                }));
-    server.Get("/admin/students/parents-dropdown",
-               staffOnly(school, [](StaffSchool&, Account& caller, auto&, auto& res) {
-                   if (!mayUse(caller, "student.manage")) {
-                       return denied(res);
-                   }
-                   reply(res, 200, Json{{"success", true}, {"parents", recordsBook().parents}});
+    server.Get("/admin/students/parents-dropdown", list("student.manage", [] {
+                   return Json{{"success", true}, {"parents", recordsBook().parents}};
                }));
-    server.Get(R"(/admin/students/(\d+))",
-               staffOnly(school, [](StaffSchool&, Account& caller, const httplib::Request& req, auto& res) {
-                   if (!mayUse(caller, "student.manage")) {
-                       return denied(res);
-                   }
-                   if (const Json* s = byId(recordsBook().students, "id", toInt(req.matches[1].str()))) {
-                       return reply(res, 200, Json{{"success", true}, {"student", *s}});
-                   }
-                   reply(res, 404, Json{{"success", false}, {"message", "Student not found."}});
-               }));
-    server.Post("/admin/students/create",
-                staffOnly(school, [](StaffSchool&, Account& caller, const httplib::Request& req, auto& res) {
-                    if (!mayUse(caller, "student.manage")) {
-                        return denied(res);
-                    }
-                    std::map<std::string, std::string> row;
-                    const Json body = jsonBody(req);
-                    for (const char* key : kStudentKeys) {
-                        row[key] = body.value(key, "");
-                    }
-                    const std::string problem = addStudentRow(row);
-                    if (!problem.empty()) {
-                        return reply(res, 400, Json{{"success", false}, {"message", problem}});
-                    }
-                    done(res, "Student created.");
-                }));
-    server.Put(R"(/admin/students/update/(\d+))",
-               staffOnly(school, [](StaffSchool&, Account& caller, const httplib::Request& req, auto& res) {
-                   if (!mayUse(caller, "student.manage")) {
-                       return denied(res);
-                   }
-                   Json* s = byId(recordsBook().students, "id", toInt(req.matches[1].str()));
-                   if (!s) {
-                       return reply(res, 404, Json{{"success", false}, {"message", "Student not found."}});
-                   }
-                   applyFields(*s, jsonBody(req), kStudentKeys);
-                   done(res, "Student updated.");
-               }));
+    server.Get(
+        R"(/admin/students/(\d+))",
+        allowed(school, "student.manage", [students](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
+            if (const Json* s = recordOfPath(students, req, res)) {
+                reply(res, 200, Json{{"success", true}, {"student", *s}});
+            }
+        }));
+    addCreateRoute(server, school, "/admin/students/create", students, "Student created.");
+    addUpdateRoute(server, school, "/admin/students/update", students, "Student updated.");
     server.Post("/admin/students/deactivate",
-                staffOnly(school, [](StaffSchool&, Account& caller, const httplib::Request& req, auto& res) {
-                    if (!mayUse(caller, "student.manage")) {
-                        return denied(res);
-                    }
+                allowed(school, "student.manage", [](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
                     Json* s = byId(recordsBook().students, "id", jsonInt(jsonBody(req).value("student_id", Json())));
                     if (!s) {
                         return reply(res, 404, Json{{"success", false}, {"message", "Student not found."}});
@@ -469,10 +519,7 @@ void registerRecordsRoutes(httplib::Server& server, DemoSchool& school) {
                     done(res, "Student deactivated.");
                 }));
     server.Post("/admin/students/promote",
-                staffOnly(school, [](StaffSchool&, Account& caller, const httplib::Request& req, auto& res) {
-                    if (!mayUse(caller, "student.manage")) {
-                        return denied(res);
-                    }
+                allowed(school, "student.manage", [](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
                     const Json body = jsonBody(req);
                     Json* s = byId(recordsBook().students, "id", jsonInt(body.value("student_id", Json())));
                     if (!s || !body.value("new_class", Json()).is_string()) {
@@ -481,11 +528,8 @@ void registerRecordsRoutes(httplib::Server& server, DemoSchool& school) {
                     (*s)["class_name"] = body["new_class"];
                     done(res, "Student promoted to " + body["new_class"].get<std::string>() + ".");
                 }));
-    const auto linkStudent = [](const char* permission, const char* message) {
-        return [permission, message](StaffSchool&, Account& caller, const httplib::Request& req, auto& res) {
-            if (!mayUse(caller, permission)) {
-                return denied(res);
-            }
+    const auto linkStudent = [](const char* message) {
+        return [message](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
             RecordsBook& book = recordsBook();
             const Json body = jsonBody(req);
             const int parentId = jsonInt(body.value("parent_id", Json()));
@@ -504,133 +548,43 @@ void registerRecordsRoutes(httplib::Server& server, DemoSchool& school) {
             done(res, message);
         };
     };
-    server.Post("/admin/students/assign-parent", staffOnly(school, linkStudent("student.manage", "Parent assigned.")));
+    server.Post("/admin/students/assign-parent", allowed(school, "student.manage", linkStudent("Parent assigned.")));
 
     // ---- Staff ----
-    server.Get("/admin/staff/", staffOnly(school, [](StaffSchool&, Account& caller, auto&, auto& res) {
-                   if (!mayUse(caller, "staff.manage")) {
-                       return denied(res);
-                   }
-                   reply(res, 200, Json{{"status", "success"}, {"data", recordsBook().staff}});
+    server.Get("/admin/staff/", list("staff.manage", [] {
+                   return Json{{"status", "success"}, {"data", recordsBook().staff}};
                }));
-    server.Post("/admin/staff/create",
-                staffOnly(school, [](StaffSchool&, Account& caller, const httplib::Request& req, auto& res) {
-                    if (!mayUse(caller, "staff.manage")) {
-                        return denied(res);
-                    }
-                    std::map<std::string, std::string> row;
-                    const Json body = jsonBody(req);
-                    for (const char* key : kStaffKeys) {
-                        if (body.value(key, Json()).is_string()) {
-                            row[key] = body[key].get<std::string>();
-                        }
-                    }
-                    const std::string problem = addStaffRow(row);
-                    if (!problem.empty()) {
-                        return reply(res, 400, Json{{"success", false}, {"message", problem}});
-                    }
-                    done(res, "Staff created.");
-                }));
-    server.Put(
-        R"(/admin/staff/update/(\d+))",
-        staffOnly(school, [](StaffSchool&, Account& caller, const httplib::Request& req, auto& res) {
-            if (!mayUse(caller, "staff.manage")) {
-                return denied(res);
-            }
-            Json* s = byId(recordsBook().staff, "id", toInt(req.matches[1].str()));
-            if (!s) {
-                return reply(res, 404, Json{{"success", false}, {"message", "Staff not found."}});
-            }
-            const Json body = jsonBody(req);
-            if (body.contains("phone_number") && body["phone_number"].is_string() &&
-                phoneTaken(recordsBook().staff, body["phone_number"].get<std::string>(), (*s)["id"].get<int>())) {
-                return reply(res, 409, Json{{"success", false}, {"message", "Phone number already exists"}});
-            }
-            applyFields(*s, body, kStaffKeys);
-            done(res, "Staff updated.");
-        }));
+    addCreateRoute(server, school, "/admin/staff/create", staff, "Staff created.");
+    addUpdateRoute(server, school, "/admin/staff/update", staff, "Staff updated.");
     server.Put(R"(/admin/staff/deactivate/(\d+))",
-               staffOnly(school, [](StaffSchool&, Account& caller, const httplib::Request& req, auto& res) {
-                   if (!mayUse(caller, "staff.manage")) {
-                       return denied(res);
+               allowed(school, "staff.manage", [staff](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
+                   if (Json* s = recordOfPath(staff, req, res)) {
+                       (*s)["active_status"] = 0;
+                       done(res, "Staff deactivated.");
                    }
-                   Json* s = byId(recordsBook().staff, "id", toInt(req.matches[1].str()));
-                   if (!s) {
-                       return reply(res, 404, Json{{"success", false}, {"message", "Staff not found."}});
-                   }
-                   (*s)["active_status"] = 0;
-                   done(res, "Staff deactivated.");
                }));
-    server.Post(R"(/admin/staff/(\d+)/reset-password)",
-                staffOnly(school, [](StaffSchool&, Account& caller, const httplib::Request& req, auto& res) {
-                    if (!mayUse(caller, "staff.manage")) {
-                        return denied(res);
-                    }
-                    if (!byId(recordsBook().staff, "id", toInt(req.matches[1].str()))) {
-                        return reply(res, 404, Json{{"success", false}, {"message", "Staff not found."}});
-                    }
-                    done(res, "Password reset. They must change it at their next login.");
-                }));
+    addResetRoute(server, school, "/admin/staff", staff);
 
     // ---- Parents and links ----
-    server.Get("/admin/parents/", staffOnly(school, [](StaffSchool&, Account& caller, auto&, auto& res) {
-                   if (!mayUse(caller, "parent.manage")) {
-                       return denied(res);
-                   }
-                   reply(res, 200, Json{{"success", true}, {"parents", recordsBook().parents}});
+    server.Get("/admin/parents/", list("parent.manage", [] {
+                   return Json{{"success", true}, {"parents", recordsBook().parents}};
                }));
-    server.Get("/admin/parents/links", staffOnly(school, [](StaffSchool&, Account& caller, auto&, auto& res) {
-                   if (!mayUse(caller, "parent.manage")) {
-                       return denied(res);
-                   }
-                   reply(res, 200, Json{{"success", true}, {"data", linkRows()}});
+    server.Get("/admin/parents/links", list("parent.manage", [] {
+                   return Json{{"success", true}, {"data", linkRows()}};
                }));
-    server.Post("/admin/parents/create",
-                staffOnly(school, [](StaffSchool&, Account& caller, const httplib::Request& req, auto& res) {
-                    if (!mayUse(caller, "parent.manage")) {
-                        return denied(res);
-                    }
-                    std::map<std::string, std::string> row;
-                    const Json body = jsonBody(req);
-                    for (const char* key : kParentKeys) {
-                        row[key] = body.value(key, "");
-                    }
-                    const std::string problem = addParentRow(row);
-                    if (!problem.empty()) {
-                        return reply(res, 400, Json{{"success", false}, {"message", problem}});
-                    }
-                    done(res, "Parent created.");
-                }));
-    server.Put(R"(/admin/parents/update/(\d+))",
-               staffOnly(school, [](StaffSchool&, Account& caller, const httplib::Request& req, auto& res) {
-                   if (!mayUse(caller, "parent.manage")) {
-                       return denied(res);
-                   }
-                   Json* p = byId(recordsBook().parents, "id", toInt(req.matches[1].str()));
-                   if (!p) {
-                       return reply(res, 404, Json{{"success", false}, {"message", "Parent not found."}});
-                   }
-                   applyFields(*p, jsonBody(req), kParentKeys);
-                   done(res, "Parent updated.");
-               }));
-    server.Post(R"(/admin/parents/(\d+)/reset-password)",
-                staffOnly(school, [](StaffSchool&, Account& caller, const httplib::Request& req, auto& res) {
-                    if (!mayUse(caller, "parent.manage")) {
-                        return denied(res);
-                    }
-                    if (!byId(recordsBook().parents, "id", toInt(req.matches[1].str()))) {
-                        return reply(res, 404, Json{{"success", false}, {"message", "Parent not found."}});
-                    }
-                    done(res, "Password reset. They must change it at their next login.");
-                }));
-    server.Post("/admin/parents/link-student", staffOnly(school, linkStudent("parent.manage", "Linked.")));
+    addCreateRoute(server, school, "/admin/parents/create", parents, "Parent created.");
+    addUpdateRoute(server, school, "/admin/parents/update", parents, "Parent updated.");
+    addResetRoute(server, school, "/admin/parents", parents);
+    server.Post("/admin/parents/link-student", allowed(school, "parent.manage", linkStudent("Linked.")));
     server.Delete(R"(/admin/parents/links/(\d+))",
-                  staffOnly(school, [](StaffSchool&, Account& caller, const httplib::Request& req, auto& res) {
-                      if (!mayUse(caller, "parent.manage")) {
-                          return denied(res);
-                      }
+                  allowed(school, "parent.manage", [](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
                       const int id = toInt(req.matches[1].str());
-                      if (std::erase_if(recordsBook().links, [id](const Json& l) { return l["link_id"] == id; }) == 0) {
+                      Json& links = recordsBook().links;
+                      const auto gone = std::remove_if(links.begin(), links.end(),
+                                                       [id](const Json& l) { return l["link_id"] == id; });
+                      const bool found = gone != links.end();
+                      links.erase(gone, links.end());
+                      if (!found) {
                           return reply(res, 404, Json{{"success", false}, {"message", "Link not found."}});
                       }
                       done(res, "Link removed.");

@@ -19,6 +19,7 @@
 #include "core/ui/collapsible_card.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/icon_button.h"
+#include "core/ui/letter_avatar.h"
 #include "core/ui/linear_progress.h"
 #include "core/ui/list_tile.h"
 #include "core/ui/palette_colors.h"
@@ -133,9 +134,16 @@ QString schoolDataSheet(QTemporaryDir& dir, const QString& name, qint64 bytes) {
     return path;
 }
 
+// A row as the tabs draw one: avatar, name, a second line and the status label.
 QWidget* schoolDataRow(const Json& record) {
-    auto* tile = new ListTile(recordText(recordValue(record, "full_name")));
+    const QString name = recordText(recordValue(record, "full_name"));
+    auto* tile = new ListTile(name, u"ST-0"_s + recordText(recordValue(record, "id")) + u"  •  Sciences"_s);
     tile->setObjectName(u"row"_s);
+    tile->setDense(true);
+    tile->setClickable(false);
+    tile->setLeadingWidget(recordAvatar(name));
+    const bool active = recordInt(recordValue(record, "id")).value_or(0) % 7 != 0;
+    tile->setTrailingWidget(recordStatusChip(active ? u"Active"_s : u"Inactive"_s, active));
     return tile;
 }
 

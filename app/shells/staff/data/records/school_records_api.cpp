@@ -1,14 +1,12 @@
 #include "shells/staff/data/records/school_records_api.h"
 
-#include <QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 
 #include "core/api/api_client.h"
 #include "core/format/json_fields.h"
+#include "core/platform/file_writer.h"
 #include "core/platform/folders.h"
 #include "shells/staff/data/staff_request.h"
 
@@ -25,26 +23,17 @@ RecordResult<Json> recordsReply(const ApiResult<Json>& reply) {
     return RecordResult<Json>::ok(reply.data());
 }
 
-// One request through the client's operation for the method; whatever escapes it reads as unreachable.
+// One request: a write's body is the given map or {}, a DELETE has none; whatever escapes reads as unreachable.
 QCoro::Task<RecordResult<Json>> dispatchRecords(std::shared_ptr<ApiClient> api, QByteArray method, QString path,
                                                 std::optional<Json> body) {
     try {
-        ApiResult<Json> reply;
-        if (method == "GET") {
-            QCoro::Task<ApiResult<Json>> call = api->get(std::move(path));
-            reply = co_await call;
-        } else if (method == "POST") {
-            QCoro::Task<ApiResult<Json>> call =
-                api->post(std::move(path), RequestBody(std::move(body).value_or(Json::object())));
-            reply = co_await call;
-        } else if (method == "PUT") {
-            QCoro::Task<ApiResult<Json>> call = api->put(std::move(path), std::move(body).value_or(Json::object()));
-            reply = co_await call;
-        } else {
-            QCoro::Task<ApiResult<Json>> call = api->del(std::move(path));
-            reply = co_await call;
+        ApiClient::SendOptions options;
+        if (method == "POST" || method == "PUT") {
+            options.body = RequestBody(std::move(body).value_or(Json::object()));
         }
-        co_return recordsReply(reply);
+        QCoro::Task<ApiResult<Json>> call =
+            api->send(QString::fromLatin1(method), std::move(path), std::move(options));
+        co_return recordsReply(co_await call);
     } catch (...) {
         co_return RecordResult<Json>::error(serverUnreachableText());
     }
@@ -126,23 +115,6 @@ QCoro::Task<RecordResult<Json>> uploadRecords(std::shared_ptr<ApiClient> api, QS
     }
 }
 
-// Writes on a pool thread; the older file is replaced only once every byte is on disk. The reason, or nothing.
-std::optional<QString> saveTemplateBytes(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString();
-    }
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason;
-    }
-    if (!file.commit()) {
-        return file.errorString();
-    }
-    return std::nullopt;
-}
-
 QCoro::Task<RecordResult<QString>> fetchTemplate(std::shared_ptr<ApiClient> api, std::shared_ptr<Folders> folders,
                                                  QString path, QString fileName) {
     const QString failed = u"Download error: "_s;
@@ -159,7 +131,7 @@ QCoro::Task<RecordResult<QString>> fetchTemplate(std::shared_ptr<ApiClient> api,
             co_return RecordResult<QString>::error(failed + u"the program's private folder cannot be used."_s);
         }
         const QString target = QDir(*folder).filePath(fileName);
-        QFuture<std::optional<QString>> writing = QtConcurrent::run(saveTemplateBytes, target, std::move(reply).data());
+        QCoro::Task<std::optional<QString>> writing = saveFileInBackground(target, std::move(reply).data());
         const std::optional<QString> failure = co_await writing;
         if (failure) {
             co_return RecordResult<QString>::error(failed + *failure);
