@@ -55,6 +55,7 @@
 #include "shells/parent/widgets/parent_drawer.h"
 #include "shells/shared/utils/logout_flow.h"
 #include "shells/staff/screens/admin/permission_management_screen.h"
+#include "shells/staff/screens/records/school_data_screen.h"
 #include "shells/staff/screens/report_card/report_card_home_screen.h"
 #include "shells/staff/screens/report_card/report_card_teacher_screen.h"
 #include "shells/staff/screens/staff_home_screen.h"
@@ -989,6 +990,38 @@ private Q_SLOTS:
             Json::parse(f.backend.requests("POST", u"/admin/permissions/grant"_s)[0].body.toStdString());
         QCOMPARE(body, Json::parse(R"({"staff_id":2,"permissions":["inventory.item.list"]})"));
         QTRY_COMPARE(screen->infoBanner()->text(), u"Saved 1 grant(s) and 0 revoke(s)."_s);
+    }
+
+    // An administrator signs in, opens "School Data" from the drawer's table and moves between its three tabs; the
+    // role code the sign-in named decides who may set staff role titles.
+    void anAdministratorOpensTheSchoolRecords() {
+        Fixture f;
+        const Json signedIn = {{"success", true},
+                               {"token", tokenForUser(1).toStdString()},
+                               {"shell", "staff"},
+                               {"user_id", 1},
+                               {"display_name", "Adaeze Okafor"},
+                               {"role", "Super Admin"},
+                               {"accessible_shells", {"staff"}},
+                               {"permissions", {"student.manage", "staff.manage", "parent.manage"}},
+                               {"must_change_password", false}};
+        f.backend.on("POST", u"/app-login"_s, FakeReply::json(QByteArray::fromStdString(signedIn.dump())));
+        f.start();
+        QTRY_COMPARE(f.location(), u"/login"_s);
+        f.signIn(u"08030000001"_s, u"admin123"_s);
+        QTRY_COMPARE(f.location(), u"/staff/home"_s);
+        auto* shell = qobject_cast<StaffShellScaffold*>(f.app->routerView()->currentPage());
+        QVERIFY(shell);
+        shell->select(u"school_data"_s);
+        auto* screen = qobject_cast<SchoolDataScreen*>(shell->body());
+        QVERIFY(screen);
+        QCOMPARE(shell->scaffold()->title(), u"School Data"_s);
+        QVERIFY(screen->canSetRoleTitle());
+        QWidget* students = screen->page(SchoolDataScreen::Tab::students);
+        screen->tabs()->setCurrentIndex(2);
+        QCOMPARE(screen->tabs()->currentWidget(), screen->page(SchoolDataScreen::Tab::parents));
+        screen->tabs()->setCurrentIndex(0);
+        QCOMPARE(screen->tabs()->currentWidget(), students);
     }
 
     // A keyboard user tabs from the home page into a quick action and opens it: the destination opens with

@@ -34,12 +34,14 @@
 #include "core/auth/token_store.h"
 #include "core/format/json_fields.h"
 #include "core/notifications/notification_repository.h"
+#include "core/platform/folders.h"
 #include "fuzz_driver.h"
 #include "shells/parent/data/parent_repository.h"
 #include "shells/staff/data/academic/academic_api.h"
 #include "shells/staff/data/admin/permission_repository.h"
 #include "shells/staff/data/assessment/assessment_draft.h"
 #include "shells/staff/data/messaging/announcement_repository.h"
+#include "shells/staff/data/records/school_records_api.h"
 #include "shells/staff/data/report_card/report_card_rules.h"
 #include "shells/staff/data/results/results_analysis.h"
 #include "shells/staff/data/results/results_exports.h"
@@ -115,6 +117,8 @@ struct Backend {
     ParentRepository parent{api};
     QTemporaryDir folder;
     LocalFile upload = uploadFile(folder);
+    SchoolRecordsApi records{
+        api, clock, std::make_shared<StandardFolders>(folder.filePath(u"documents"_s), folder.filePath(u"tmp"_s))};
 
     static std::unique_ptr<test::FakeBackend> startedServer() {
         auto server = std::make_unique<test::FakeBackend>();
@@ -483,6 +487,16 @@ const Reader kReaders[] = {
      [](Backend* b) { return settle(b->academic.listSupervisorAssignments()); }},
     {"AcademicApi.assignClassTeacher", Allowed::StaffParse, nullptr,
      [](Backend* b) { return settle(b->academic.assignClassTeacher(u"JSS 1"_s, 7)); }},
+    // The school records' request layer: its operations never throw.
+    {"SchoolRecordsApi.students", Allowed::Nothing, nullptr, [](Backend* b) { return settle(b->records.students()); }},
+    {"SchoolRecordsApi.staff", Allowed::Nothing, nullptr, [](Backend* b) { return settle(b->records.staff()); }},
+    {"SchoolRecordsApi.parents", Allowed::Nothing, nullptr, [](Backend* b) { return settle(b->records.parents()); }},
+    {"SchoolRecordsApi.links", Allowed::Nothing, nullptr, [](Backend* b) { return settle(b->records.links()); }},
+    {"SchoolRecordsApi.student", Allowed::Nothing, nullptr, [](Backend* b) { return settle(b->records.student(7)); }},
+    {"SchoolRecordsApi.createStaff", Allowed::Nothing, nullptr,
+     [](Backend* b) { return settle(b->records.createStaff(Json{{"full_name", "Ada"}})); }},
+    {"SchoolRecordsApi.upload", Allowed::Nothing, nullptr,
+     [](Backend* b) { return settle(b->records.upload(u"/admin/staff/bulk-upload"_s, b->upload.path)); }},
     {"fetchReportCardContext", Allowed::StaffParse, nullptr,
      [](Backend* b) { return settle(fetchReportCardContext(b->api, 7, u"First Term"_s, u"2025/2026"_s)); }},
     // The student workspace: its operations never throw.

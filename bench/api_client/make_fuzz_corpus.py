@@ -267,6 +267,15 @@ def staff(demo):
     save("AcademicApi.listSubjectTeachers", demo.get("/results/admin/subject-teachers"))
     save("AcademicApi.listSupervisorAssignments", demo.get("/admin/lesson-plans/assignments"))
     save("AcademicApi.assignClassTeacher", demo.post("/admin/class-teachers/", {"class_name": "SS1", "staff_id": 2}))
+    save("SchoolRecordsApi.students", r := demo.get("/admin/students/"))
+    save("SchoolRecordsApi.staff", demo.get("/admin/staff/"))
+    save("SchoolRecordsApi.parents", demo.get("/admin/parents/"))
+    save("SchoolRecordsApi.links", demo.get("/admin/parents/links"))
+    first = at(r, "students", 0, "id")
+    if first is not None:
+        save("SchoolRecordsApi.student", demo.get(f"/admin/students/{first}"))
+    save("SchoolRecordsApi.createStaff",
+         demo.post("/admin/staff/create", {"full_name": "Fuzz Seed", "phone_number": "08039990001"}))
 
     save("NotificationRepository.fetchNotifications", r := demo.get("/admin/push/notifications", limit=100))
     save("NotificationList", r)

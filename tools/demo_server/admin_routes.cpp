@@ -223,6 +223,8 @@ void registerActivityLogRoutes(httplib::Server& server, DemoSchool& school) {
     server.Get("/admin/staff/appraisal/active-staff", staffOnly(school, activeStaff));
 }
 
+}  // namespace
+
 std::string csvRows(const std::vector<std::vector<std::string>>& rows) {
     std::string csv;
     for (const auto& row : rows) {
@@ -258,6 +260,8 @@ std::vector<std::string> csvLine(const std::string& line) {
     }
     return cells;
 }
+
+namespace {
 
 void registerAppraisalRoutes(httplib::Server& server, DemoSchool& school) {
     const std::string factors = "/admin/staff/appraisal/factors";

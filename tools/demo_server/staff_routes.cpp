@@ -268,6 +268,7 @@ void registerStaffRoutes(httplib::Server& server, DemoSchool& school) {
     registerAdminRoutes(server, school);
     registerAcademicRoutes(server, school);
     registerParentRoutes(server, school);
+    registerRecordsRoutes(server, school);
 }
 
 }  // namespace zorvi::demo

@@ -95,6 +95,13 @@ int jsonInt(const Json& value, int fallback = 0);
 // A JSON number as a real, or the fallback.
 double jsonReal(const Json& value, double fallback = 0);
 
+// CSV text of rows (cells with a comma or a quote quoted), and the cells of one CSV line.
+std::string csvRows(const std::vector<std::vector<std::string>>& rows);
+std::vector<std::string> csvLine(const std::string& line);
+
+// The records book: students, staff, parents and their links, with bulk uploads and templates.
+void registerRecordsRoutes(httplib::Server& server, DemoSchool& school);
+
 // Whether the caller holds the permission (full access holds every one).
 bool mayUse(const Account& caller, const std::string& permission);
 // A text field of a multipart form; "" when it is missing.

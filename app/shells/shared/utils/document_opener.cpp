@@ -1,18 +1,16 @@
 #include "shells/shared/utils/document_opener.h"
 
-#include <QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "core/api/endpoints.h"
 #include "core/auth/auth_providers.h"
 #include "core/auth/token_store.h"
 #include "core/desktop/desktop_providers.h"
 #include "core/format/file_names.h"
+#include "core/platform/file_writer.h"
 #include "core/platform/platform_providers.h"
 #include "core/ui/alert_dialog.h"
 #include "core/ui/circular_progress.h"
@@ -155,23 +153,7 @@ OpenOutcome openSavedFile(FileOpener& opener, const QString& path) {
 }
 
 QCoro::Task<std::optional<QString>> writeFileInBackground(QString path, QByteArray bytes) {
-    QFuture<std::optional<QString>> written = QtConcurrent::run([path, bytes]() -> std::optional<QString> {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            return file.errorString();
-        }
-        if (file.write(bytes) != bytes.size()) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            return reason;
-        }
-        // Flushed to disk before it takes the name.
-        if (!file.commit()) {
-            return file.errorString();
-        }
-        return std::nullopt;
-    });
-    co_return co_await written;
+    return saveFileInBackground(std::move(path), std::move(bytes));
 }
 
 QCoro::Task<> openBytes(QWidget* context, ProviderContainer* container, QByteArray bytes, QString fileName) {

@@ -10,6 +10,7 @@
 #include "shells/staff/screens/messaging/communication_screen.h"
 #include "shells/staff/screens/messaging/documents_screen.h"
 #include "shells/staff/screens/qr/qr_management_screen.h"
+#include "shells/staff/screens/records/school_data_screen.h"
 #include "shells/staff/screens/report_card/report_card_home_screen.h"
 #include "shells/staff/screens/results/results_screen.h"
 #include "shells/staff/screens/staff_home_screen.h"
@@ -84,7 +85,7 @@ const QList<Row>& rows() {
         {"exams",                      "Exams",             "edit_note",       teach,   &canManageExamsProvider,                  unlinked, standIn},
         {"school_settings",            "School Settings",   "settings",        other,   &canManageSchoolSettingsTabProvider,      unlinked, standIn},
         {"academic_settings",          "Academic Settings", "school",          other,   &canManageAcademicSettingsTabProvider,    unlinked, screen<AcademicSettingsScreen>},
-        {"school_data",                "School Data",       "people",          other,   &canManageSchoolDataProvider,             unlinked, standIn},
+        {"school_data",                "School Data",       "people",          other,   &canManageSchoolDataProvider,             unlinked, screen<SchoolDataScreen>},
         {"user_permissions",           "User Permissions",  "manage_accounts", other,   &canManagePermissionsProvider,            unlinked, screen<PermissionManagementScreen>},
         {"lesson_plans_bulk_download", "Bulk Download",     "archive",         other,   &canBulkDownloadLessonPlansProvider,      unlinked, standIn},
         {"qr_management",              "QR Management",     "qr_code",         other,   &canManageQrProvider,                     unlinked, screen<QrManagementScreen>},

@@ -44,8 +44,6 @@ void setInk(QWidget* widget, const QColor& color) {
     widget->setPalette(palette);
 }
 
-}
-
 // The selected child's fee position; a change between paid and outstanding fades its colour over 200 ms.
 class HomeFeeCard : public Card {
 public:

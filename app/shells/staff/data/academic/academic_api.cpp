@@ -1,13 +1,9 @@
 #include "shells/staff/data/academic/academic_api.h"
 
-#include <QCoroSignal>
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 #include "core/api/api_client.h"
 #include "core/format/text_format.h"
-#include "core/platform/clock.h"
 
 namespace zorvi {
 
@@ -120,26 +116,6 @@ QCoro::Task<AcademicResult<QString>> failed(QString text) {
 }
 
 }  // namespace
-
-std::optional<qint64> asInt(const Json& value) {
-    if (value.is_number_integer()) {
-        return value.is_number_unsigned() && value.get<quint64>() > quint64(std::numeric_limits<qint64>::max())
-                   ? std::nullopt
-                   : std::optional<qint64>(value.get<qint64>());
-    }
-    if (value.is_number_float()) {
-        const double number = std::trunc(value.get<double>());
-        // Beyond the integer range there is no id to name.
-        if (!std::isfinite(number) || std::fabs(number) >= 9.2e18) {
-            return std::nullopt;
-        }
-        return qint64(number);
-    }
-    bool parsed = false;
-    const qint64 number =
-        (value.is_string() ? QString::fromStdString(value.get<std::string>()) : str(value)).toLongLong(&parsed, 10);
-    return parsed ? std::optional<qint64>(number) : std::nullopt;
-}
 
 QString str(const Json& value) {
     return value.is_null() ? QString() : jsonValueAsText(value);
@@ -274,45 +250,6 @@ QCoro::Task<AcademicResult<QString>> AcademicApi::assignSupervisor(qint64 teache
 QCoro::Task<AcademicResult<QString>> AcademicApi::removeSupervisor(qint64 teacherId) const {
     return write(m_api, "DELETE", academic_paths::removeSupervisor(teacherId), std::nullopt, u"Removed."_s,
                  u"Failed to remove supervisor"_s);
-}
-
-QString academicTimeoutText() {
-    return u"The request timed out. Check your connection and try again."_s;
-}
-
-QString academicUnreachableText() {
-    return u"Could not reach the server. Check your connection and try again."_s;
-}
-
-namespace detail {
-
-void AcademicGuard::settle(bool byClock) {
-    if (settled) {
-        return;
-    }
-    settled = true;
-    timedOut = byClock;
-    Q_EMIT done();
-}
-
-void startGuardClock(Clock& clock, AcademicGuard* guard, std::chrono::milliseconds limit) {
-    clock.singleShot(limit, guard, [guard] { guard->settle(true); });
-}
-
-QCoro::Task<> awaitGuard(AcademicGuard* guard) {
-    if (!guard->settled) {
-        co_await qCoro(guard, &AcademicGuard::done);
-    }
-}
-
-}  // namespace detail
-
-QString shownFailureText(const QString& error) {
-    const QString lower = error.toLower();
-    if (lower.contains(u"denied"_s) || lower.contains(u"403"_s) || lower.contains(u"forbidden"_s)) {
-        return u"You are not allowed to do that."_s;
-    }
-    return error;
 }
 
 }  // namespace zorvi

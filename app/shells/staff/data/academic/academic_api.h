@@ -15,40 +15,20 @@
 #include <variant>
 
 #include "core/format/json_fields.h"
+#include "shells/staff/data/loose_json.h"
+#include "shells/staff/data/text_result.h"
 
 namespace zorvi {
 
 class ApiClient;
 class Clock;
 
-// Either the data or an error text, never both.
 template <typename T>
-class AcademicResult {
-public:
-    // A result not yet filled in is an error (lets QCoro::waitFor declare one).
-    AcademicResult() : m_value(std::in_place_index<1>, QStringLiteral("No result.")) {}
-
-    static AcademicResult ok(T data) { return AcademicResult(std::in_place_index<0>, std::move(data)); }
-    static AcademicResult error(QString text) { return AcademicResult(std::in_place_index<1>, std::move(text)); }
-
-    bool isOk() const { return m_value.index() == 0; }
-    // Only when isOk().
-    const T& data() const { return std::get<0>(m_value); }
-    // Only when !isOk().
-    const QString& errorText() const { return std::get<1>(m_value); }
-
-private:
-    template <std::size_t I, typename V>
-    AcademicResult(std::in_place_index_t<I> index, V&& value) : m_value(index, std::forward<V>(value)) {}
-
-    std::variant<T, QString> m_value;
-};
+using AcademicResult = TextResult<T>;
 
 // A row of one of the page's lists: the object the server sent.
 using AcademicRows = QList<Json>;
 
-// A number's integer part (truncated); any other value's text parsed as a decimal integer; else nothing.
-std::optional<qint64> asInt(const Json& value);
 // "" for null, else the value's text.
 QString str(const Json& value);
 // The same for a row's key, absent counting as null.
@@ -109,67 +89,12 @@ private:
 };
 
 inline constexpr std::chrono::seconds kAcademicLoadLimit{30};
-QString academicTimeoutText();
-QString academicUnreachableText();
 
-namespace detail {
-
-// Settles once: by the call's end or by the clock, whichever comes first.
-class AcademicGuard : public QObject {
-    Q_OBJECT
-public:
-    bool settled = false;
-    bool timedOut = false;
-    bool thrown = false;
-
-    void settle(bool byClock);
-
-Q_SIGNALS:
-    void done();
-};
-
-void startGuardClock(Clock& clock, AcademicGuard* guard, std::chrono::milliseconds limit);
-QCoro::Task<> awaitGuard(AcademicGuard* guard);
-
-template <typename T>
-QCoro::Task<> runAcademicGuarded(std::shared_ptr<AcademicGuard> guard,
-                                 std::shared_ptr<std::optional<AcademicResult<T>>> slot,
-                                 QCoro::Task<AcademicResult<T>> call) {
-    try {
-        AcademicResult<T> result = co_await call;
-        if (!guard->settled) {
-            *slot = std::move(result);
-        }
-    } catch (...) {
-        guard->thrown = !guard->settled;
-    }
-    guard->settle(false);
-}
-
-}  // namespace detail
-
-// The call's result, or after `limit` on the clock without one the time-out text (the request goes on and
-// its result is dropped); a call that throws gives the unreachable text.
+// The call's result, or the time-out text after `limit` on the clock (boundedCall).
 template <typename T>
 QCoro::Task<AcademicResult<T>> guarded(std::shared_ptr<Clock> clock, QCoro::Task<AcademicResult<T>> call,
                                        std::chrono::milliseconds limit = kAcademicLoadLimit) {
-    auto guard = std::make_shared<detail::AcademicGuard>();
-    auto slot = std::make_shared<std::optional<AcademicResult<T>>>();
-    detail::startGuardClock(*clock, guard.get(), limit);
-    // The frame keeps the guard alive until the call ends, however late.
-    detail::runAcademicGuarded<T>(guard, slot, std::move(call));
-    co_await detail::awaitGuard(guard.get());
-    if (guard->timedOut) {
-        co_return AcademicResult<T>::error(academicTimeoutText());
-    }
-    if (guard->thrown || !*slot) {
-        co_return AcademicResult<T>::error(academicUnreachableText());
-    }
-    co_return std::move(**slot);
+    return boundedCall<T>(std::move(clock), std::move(call), limit);
 }
-
-// What the user sees for an error text: "You are not allowed to do that." when it speaks of a refusal
-// ("denied", "403" or "forbidden" in any case), else the text itself.
-QString shownFailureText(const QString& error);
 
 }  // namespace zorvi
