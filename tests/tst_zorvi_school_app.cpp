@@ -71,6 +71,7 @@
 #include "tests/support/memory_secure_storage.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/test_clock.h"
+#include "tests/support/test_metatypes.h"
 #include "tests/support/test_token.h"
 #include "zorvi_school_app.h"
 
@@ -84,7 +85,6 @@ using zorvi::test::TestClock;
 using zorvi::test::tokenForUser;
 
 Q_DECLARE_METATYPE(zorvi::AsyncValue<zorvi::AuthSession>)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(std::optional<zorvi::SessionEffectUpdate>)
 
 namespace {
@@ -441,7 +441,9 @@ private Q_SLOTS:
             QTRY_VERIFY(tile->isVisible());
             QTest::mouseClick(tile, Qt::LeftButton);
         };
-        const auto dialog = [&f] { return qobject_cast<AlertDialog*>(ModalOverlay::openDialogs(f.app.get()).value(0)); };
+        const auto dialog = [&f] {
+            return qobject_cast<AlertDialog*>(ModalOverlay::openDialogs(f.app.get()).value(0));
+        };
 
         logOut();
         QTRY_VERIFY(dialog());

@@ -6,6 +6,7 @@
 #include "core/auth/auth_session.h"
 #include "core/auth/session_token.h"
 #include "tests/core/auth/permission_gate_rows.h"
+#include "tests/support/test_metatypes.h"
 #include "tests/support/test_token.h"
 
 using namespace Qt::StringLiterals;
@@ -13,7 +14,6 @@ using namespace zorvi;
 using zorvi::test::base64Url;
 using zorvi::test::tokenFor;
 
-Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(zorvi::AppMode)
 
 namespace {

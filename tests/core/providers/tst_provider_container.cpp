@@ -181,7 +181,7 @@ extern const Provider<int> loopBProvider;
 inline const auto loopAProvider = Provider<int>([](Ref& ref) { return ref.watch(loopBProvider); });
 inline const Provider<int> loopBProvider = Provider<int>([](Ref& ref) { return ref.watch(loopAProvider); });
 
-void processTurn() {
+void processPendingEvents() {
     QCoreApplication::processEvents();
 }
 
@@ -204,7 +204,7 @@ private Q_SLOTS:
 
         // Nobody listens: nothing is rebuilt until it is read, then each provider of the diamond once.
         container.read(numberProvider.controller())->set(2);
-        processTurn();
+        processPendingEvents();
         QVERIFY(gBuilds.isEmpty());
         QCOMPARE(container.read(sumProvider), 7);
         QCOMPARE(gBuilds.value(u"doubled"_s), 1);
@@ -314,7 +314,7 @@ private Q_SLOTS:
         QList<QString> labels;
         auto labelSub = container.listen(tensLabelProvider, [&labels](const QString& next) { labels << next; });
         number->set(7);
-        processTurn();
+        processPendingEvents();
         QVERIFY(labels.isEmpty());
         number->set(12);
         QTRY_COMPARE(labels, QList<QString>{u"tens: 1"_s});
@@ -332,29 +332,29 @@ private Q_SLOTS:
         const QString name = keepAlive ? u"keptTemp"_s : u"temp"_s;
         {
             auto sub = container.listen(provider, [](int) {});
-            processTurn();
+            processPendingEvents();
             QVERIFY(container.exists(provider));
         }
         // Checked on the next turn, not at once.
         QVERIFY(container.exists(provider));
-        processTurn();
+        processPendingEvents();
         QCOMPARE(container.exists(provider), keepAlive);
         QCOMPARE(gLog.contains(name + u" disposed"_s), !keepAlive);
 
         // A plain read does not keep it either; coming back builds it afresh.
         QCOMPARE(container.read(provider), keepAlive ? 8 : 7);
-        processTurn();
+        processPendingEvents();
         QCOMPARE(gBuilds.value(name), keepAlive ? 1 : 2);
     }
 
     void autoDisposeStaysWhileWatched() {
         ProviderContainer container;
         QCOMPARE(container.read(tempUserProvider), 8);
-        processTurn();
+        processPendingEvents();
         QVERIFY(container.exists(tempProvider));
         container.invalidate(tempUserProvider);
         QCOMPARE(container.read(tempUserProvider), 8);
-        processTurn();
+        processPendingEvents();
         QVERIFY(container.exists(tempProvider));
         QCOMPARE(gBuilds.value(u"temp"_s), 1);
     }
@@ -434,7 +434,7 @@ private Q_SLOTS:
 
         sub.cancel();
         QVERIFY(gLog.isEmpty());
-        processTurn();
+        processPendingEvents();
         QCOMPARE(gLog, QStringList{u"dispose JSS 1:Maths"_s});
         QCOMPARE(outbox->queued, QStringList{u"JSS 1:Maths=15"_s});
         QVERIFY(!container.exists(sheetControllerProvider(u"JSS 1:Maths"_s)));
@@ -454,7 +454,7 @@ private Q_SLOTS:
         // The old controller's changes reach no one any more.
         scores.clear();
         fresh->setScore(4);
-        processTurn();
+        processPendingEvents();
         QVERIFY(scores.isEmpty());
         QVERIFY(container.read(sheetControllerProvider(u"JSS 1:Maths"_s).controller()) != fresh);
     }
@@ -477,7 +477,7 @@ private Q_SLOTS:
             ProviderContainer container;
             container.read(scopeEffectProvider);
         }
-        processTurn();  // the posted first run must not reach the destroyed container
+        processPendingEvents();  // the posted first run must not reach the destroyed container
         ProviderContainer container;
         container.read(scopeEffectProvider);
         container.invalidate(scopeEffectProvider);
@@ -525,7 +525,7 @@ private Q_SLOTS:
         auto number = container.read(numberProvider.controller());
         for (int n : numbers) {
             number->set(n);
-            processTurn();
+            processPendingEvents();
         }
         QCOMPARE(calls, expected);
         QCOMPARE(container.read(notTwoProvider), numbers.last());

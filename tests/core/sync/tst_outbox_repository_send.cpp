@@ -6,6 +6,7 @@
 
 #include "core/sync/send_outcome.h"
 #include "tests/core/sync/outbox_test_rig.h"
+#include "tests/support/test_metatypes.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -15,7 +16,6 @@ using zorvi::test::FakeBackend;
 using zorvi::test::FakeReply;
 
 Q_DECLARE_METATYPE(SendVerdict)
-Q_DECLARE_METATYPE(zorvi::test::FakeReply)
 
 namespace {
 
@@ -24,12 +24,12 @@ ApiResult<Json> rejection(std::optional<int> status) {
 }
 
 // An outbox in a temporary folder whose client talks to the given server.
-struct Outbox {
+struct SendingOutbox {
     QTemporaryDir dir;
     std::shared_ptr<AppDatabase> db;
     std::unique_ptr<OutboxRepository> repo;
 
-    explicit Outbox(const QUrl& base) {
+    explicit SendingOutbox(const QUrl& base) {
         ApiClient::Options options;
         options.connectTimeout = 5000ms;
         options.sendTimeout = 5000ms;
@@ -133,7 +133,7 @@ private Q_SLOTS:
         FakeBackend backend;
         QVERIFY(backend.start());
         backend.setFallback(FakeReply::ok());
-        Outbox box(backend.baseUrl());
+        SendingOutbox box(backend.baseUrl());
         OutboxRow row = box.queue(Json{{"x", 1}});
         row.payload = payload;  // sendOne sends what the row holds
         row.method = method;
@@ -181,7 +181,7 @@ private Q_SLOTS:
         FakeBackend backend;
         QVERIFY(backend.start());
         backend.on("POST", u"/results/batch"_s, reply);
-        Outbox box(backend.baseUrl());
+        SendingOutbox box(backend.baseUrl());
         const auto outcome = await(box.repo->sendOne(box.queue(Json{{"x", 1}}, idempotent)));
         QCOMPARE(toString(outcome.value->verdict), toString(verdict));
         QCOMPARE(outcome.value->tryOthers, tryOthers);
@@ -199,7 +199,7 @@ private Q_SLOTS:
             QVERIFY(closed.start());
             port = closed.port();
         }
-        Outbox box(QUrl(u"http://127.0.0.1:"_s + QString::number(port)));
+        SendingOutbox box(QUrl(u"http://127.0.0.1:"_s + QString::number(port)));
         for (const bool idempotent : {true, false}) {
             const auto outcome = await(box.repo->sendOne(box.queue(Json{{"x", 1}}, idempotent)));
             QCOMPARE(toString(outcome.value->verdict), u"SendVerdict.retry"_s);

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "tests/core/sync/outbox_test_rig.h"
+#include "tests/support/test_metatypes.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -15,8 +16,6 @@ using zorvi::test::await;
 using zorvi::test::FakeReply;
 using zorvi::test::Gate;
 using zorvi::test::RecordedRequest;
-
-Q_DECLARE_METATYPE(zorvi::test::FakeReply)
 
 namespace {
 

@@ -35,7 +35,7 @@ QCoro::Task<bool> ignoreSignOut() {
     co_return true;
 }
 
-QString path(int n) {
+QString writePath(int n) {
     return u"/w/"_s + QString::number(n);
 }
 
@@ -84,7 +84,7 @@ struct Wired {
 
     void enqueue(int n, QString scope = u"staff"_s) {
         const auto result = await(container->read(outboxRepositoryProvider)
-                                      ->enqueue({}, path(n), true, u"w"_s, Json{{"n", n}}, std::move(scope),
+                                      ->enqueue({}, writePath(n), true, u"w"_s, Json{{"n", n}}, std::move(scope),
                                                 container->read(outboxOwnerProvider)));
         QVERIFY2(result.ok(), qPrintable(result.error));
     }
@@ -115,8 +115,8 @@ private Q_SLOTS:
 
     void engineFollowsTheScopeAndTheCountsFollowEachFlush() {
         Wired w;
-        w.backend.on("POST", path(1), FakeReply::json(422, R"({"success":false,"message":"Bad"})"));
-        w.backend.on("POST", path(2), FakeReply::json(503, R"({"success":false,"message":"Busy"})"));
+        w.backend.on("POST", writePath(1), FakeReply::json(422, R"({"success":false,"message":"Bad"})"));
+        w.backend.on("POST", writePath(2), FakeReply::json(503, R"({"success":false,"message":"Busy"})"));
         w.enqueue(1);
         w.enqueue(2);
         w.enqueue(3);
@@ -135,10 +135,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!engine->isDraining());
         QTRY_COMPARE(w.pending(), 1);  // row 2, waiting to be sent again
         QTRY_COMPARE(w.failed(), 1);   // row 1, refused
-        QCOMPARE(w.sentPaths(), QStringList({path(1), path(2), path(3)}));
+        QCOMPARE(w.sentPaths(), QStringList({writePath(1), writePath(2), writePath(3)}));
 
         // A write queued later is counted once a flush has run.
-        w.backend.on("POST", path(5), FakeReply::json(503, R"({"success":false,"message":"Busy"})"));
+        w.backend.on("POST", writePath(5), FakeReply::json(503, R"({"success":false,"message":"Busy"})"));
         w.enqueue(5);
         QCOMPARE(w.pending(), 1);
         engine->requestFlush();
@@ -182,12 +182,12 @@ private Q_SLOTS:
         w.setScope(u"staff"_s);
         QTRY_COMPARE(w.backend.requestCount(), 2);
         QTRY_COMPARE(w.pending(), 2);
-        QCOMPARE(w.sentPaths(), QStringList({path(1), path(2)}));
+        QCOMPARE(w.sentPaths(), QStringList({writePath(1), writePath(2)}));
 
         // Another person signs in: their rows are counted and sent at once, the first person's are not.
         w.setOwner(u"student:9"_s);
         QTRY_COMPARE(w.backend.requestCount(), 3);
-        QCOMPARE(w.sentPaths().last(), path(3));
+        QCOMPARE(w.sentPaths().last(), writePath(3));
         QTRY_COMPARE(w.pending(), 1);
 
         // Signed out: nobody's rows.

@@ -34,12 +34,12 @@ std::monostate makeSignalCounter(Ref& ref) {
 }
 const auto signalCounterProvider = Provider<std::monostate>(&makeSignalCounter);
 
-struct Fixture {
+struct BuilderFixture {
     std::shared_ptr<MemorySecureStorage> storage = std::make_shared<MemorySecureStorage>();
     std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
     std::unique_ptr<ProviderContainer> container;
 
-    Fixture() {
+    BuilderFixture() {
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             secureStorageProvider.overrideWithValue(std::shared_ptr<SecureStorage>(storage)),
             clockProvider.overrideWithValue(std::shared_ptr<Clock>(clock)),
@@ -75,7 +75,7 @@ private Q_SLOTS:
         QFETCH(QString, shell);
         QFETCH(bool, mustChange);
         QFETCH(QString, end);
-        Fixture f;
+        BuilderFixture f;
         if (!shell.isEmpty()) {
             f.storeSession(shell, mustChange);
         }
@@ -85,14 +85,14 @@ private Q_SLOTS:
     }
 
     void storageFailureEndsOnTheSignInPage() {
-        Fixture f;
+        BuilderFixture f;
         f.storeSession(u"staff"_s);
         f.storage->failWith(u"No keyring"_s);
         QTRY_COMPARE(f.router().location(), u"/login"_s);
     }
 
     void followsSignOutAndTheForcedChange() {
-        Fixture f;
+        BuilderFixture f;
         f.storeSession(u"parent"_s, true);
         QTRY_COMPARE(f.router().location(), u"/change-password"_s);
         f.router().go(u"/notifications"_s);
@@ -110,7 +110,7 @@ private Q_SLOTS:
     }
 
     void signalStaysQuietWhileTheSessionReloads() {
-        Fixture f;
+        BuilderFixture f;
         f.storeSession(u"staff"_s);
         signalCount = 0;
         f.container->read(signalCounterProvider);

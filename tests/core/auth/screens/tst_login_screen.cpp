@@ -10,8 +10,7 @@
 #include "core/ui/icon_button.h"
 #include "core/ui/password_field.h"
 #include "tests/core/auth/screens/auth_screen_fixture.h"
-
-Q_DECLARE_METATYPE(zorvi::test::FakeReply)
+#include "tests/support/test_metatypes.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -355,10 +354,8 @@ private Q_SLOTS:
         QTest::keyClicks(QApplication::focusWidget(), u"08030000004"_s);
         press(Qt::Key_Tab);
         QTest::keyClicks(QApplication::focusWidget(), u"wrong-one"_s);
-        const QList<QWidget*> chain{screen->signInButton(),
-                                    child<QWidget>(screen, u"forgotPasswordButton"_s),
-                                    child<QWidget>(screen, u"studentButton"_s),
-                                    screen->phoneField()->lineEdit(),
+        const QList<QWidget*> chain{screen->signInButton(), child<QWidget>(screen, u"forgotPasswordButton"_s),
+                                    child<QWidget>(screen, u"studentButton"_s), screen->phoneField()->lineEdit(),
                                     screen->passwordField()->lineEdit()};
         for (QWidget* next : chain) {
             press(Qt::Key_Tab);

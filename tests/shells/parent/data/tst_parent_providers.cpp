@@ -10,13 +10,11 @@
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/test_metatypes.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
 using namespace zorvi::test;
-
-Q_DECLARE_METATYPE(std::optional<qint64>)
-Q_DECLARE_METATYPE(zorvi::test::FakeReply)
 
 namespace {
 

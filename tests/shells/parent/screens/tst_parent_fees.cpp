@@ -22,13 +22,13 @@
 #include "shells/parent/screens/parent_shell_scaffold.h"
 #include "shells/parent/widgets/parent_ui.h"
 #include "tests/shells/parent/screens/parent_screen_rig.h"
+#include "tests/support/test_metatypes.h"
 #include "tests/support/text_fit.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(std::optional<double>)
-Q_DECLARE_METATYPE(zorvi::test::FakeReply)
 
 namespace zorvi::test {
 

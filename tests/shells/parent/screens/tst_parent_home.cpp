@@ -14,17 +14,17 @@
 #include "shells/parent/screens/home/parent_home_screen.h"
 #include "shells/parent/screens/parent_shell_scaffold.h"
 #include "tests/shells/parent/screens/parent_screen_rig.h"
+#include "tests/support/test_metatypes.h"
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(zorvi::test::FakeReply)
 Q_DECLARE_METATYPE(zorvi::Json)
 
 namespace zorvi::test {
 
 namespace {
 
-const QString kBalance5 = u"/admin/fee/balance/5"_s;
+const QString kHomeBalance5 = u"/admin/fee/balance/5"_s;
 const QString kLatest = u"/admin/communication/announcement/latest"_s;
 
 FakeReply announcementsReply(int count) {
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QFETCH(QString, period);
         QFETCH(bool, paid);
         HomeRig rig;
-        rig.f.backend.on("GET", kBalance5, reply);
+        rig.f.backend.on("GET", kHomeBalance5, reply);
         rig.f.backend.on("GET", kLatest, announcementsReply(1));
         ParentHomeScreen* home = rig.showHome();
         QTRY_VERIFY(home->feeCard());
@@ -124,7 +124,7 @@ private Q_SLOTS:
         QFETCH(QString, letters);
         QFETCH(QString, details);
         HomeRig rig(QList<Json>{child});
-        rig.f.backend.on("GET", kBalance5, balanceReply(100));
+        rig.f.backend.on("GET", kHomeBalance5, balanceReply(100));
         ParentHomeScreen* home = rig.showHome();
         auto* avatar = home->childSection()->findChild<LetterAvatar*>(u"childAvatar"_s);
         QVERIFY(avatar);
@@ -150,13 +150,13 @@ private Q_SLOTS:
         saveScreenshot(&rig.f.window, u"parent_home_no_child"_s);
         QCoro::waitFor(home->refresh());
         QCOMPARE(rig.count("GET", kLatest), 2);
-        QCOMPARE(rig.count("GET", kBalance5), 0);
+        QCOMPARE(rig.count("GET", kHomeBalance5), 0);
     }
 
     // Only the first of the latest announcements; none: the grey card.
     void latestAnnouncement() {
         HomeRig rig;
-        rig.f.backend.on("GET", kBalance5, balanceReply(100));
+        rig.f.backend.on("GET", kHomeBalance5, balanceReply(100));
         rig.f.backend.on("GET", kLatest, announcementsReply(5));
         ParentHomeScreen* home = rig.showHome();
         QTRY_VERIFY(home->announcementSection()->findChild<QWidget*>(u"announcementTile"_s));
@@ -173,13 +173,13 @@ private Q_SLOTS:
         QTRY_VERIFY(home->announcementSection()->findChild<QWidget*>(u"noAnnouncements"_s));
         QTRY_VERIFY(home->announcementSection()->findChild<QWidget*>(u"noAnnouncements"_s)->isVisibleTo(home));
         QTRY_VERIFY(!rig.container().read(childFeeBalanceProvider(5)).isLoading());
-        QCOMPARE(rig.count("GET", kBalance5), 2);
+        QCOMPARE(rig.count("GET", kHomeBalance5), 2);
     }
 
     // A failed section shows its error box and the rest stays; "Retry" asks again for that section only.
     void sectionsFailOnTheirOwn() {
         HomeRig rig;
-        rig.f.backend.on("GET", kBalance5, FakeReply::json(500, R"({"message":"Fees are being updated."})"));
+        rig.f.backend.on("GET", kHomeBalance5, FakeReply::json(500, R"({"message":"Fees are being updated."})"));
         rig.f.backend.on("GET", kLatest, FakeReply::json(400, R"({"detail":"Announcements are offline."})"));
         ParentHomeScreen* home = rig.showHome();
         QTRY_VERIFY(errorBox(home->childSection()));
@@ -193,9 +193,9 @@ private Q_SLOTS:
         Q_EMIT errorBox(home->announcementSection())->actionTriggered();
         QTRY_VERIFY(home->announcementSection()->findChild<QWidget*>(u"announcementTile"_s));
         QVERIFY(errorBox(home->childSection()));
-        QCOMPARE(rig.count("GET", kBalance5), 1);
+        QCOMPARE(rig.count("GET", kHomeBalance5), 1);
 
-        rig.f.backend.on("GET", kBalance5, balanceReply(100));
+        rig.f.backend.on("GET", kHomeBalance5, balanceReply(100));
         Q_EMIT errorBox(home->childSection())->actionTriggered();
         QTRY_VERIFY(home->feeCard());
         QCOMPARE(rig.count("GET", kLatest), 2);
@@ -204,7 +204,7 @@ private Q_SLOTS:
     // While a section reloads it keeps what it showed: no placeholder after the first outcome.
     void reloadKeepsWhatIsShown() {
         HomeRig rig;
-        rig.f.backend.on("GET", kBalance5, balanceReply(100));
+        rig.f.backend.on("GET", kHomeBalance5, balanceReply(100));
         rig.f.backend.on("GET", kLatest, announcementsReply(1));
         ParentHomeScreen* home = rig.showHome();
         QTRY_VERIFY(home->feeCard());
@@ -212,7 +212,7 @@ private Q_SLOTS:
         Card* card = home->feeCard();
         FakeReply held = balanceReply(-5);
         held.held = true;
-        rig.f.backend.on("GET", kBalance5, held);
+        rig.f.backend.on("GET", kHomeBalance5, held);
         rig.container().invalidate(childFeeBalanceProvider(5));
         QTRY_COMPARE(rig.f.backend.heldCount(), 1);
         QCOMPARE(home->feeCard(), card);
@@ -236,7 +236,7 @@ private Q_SLOTS:
         QFETCH(QString, control);
         QFETCH(QString, key);
         HomeRig rig;
-        rig.f.backend.on("GET", kBalance5, balanceReply(100));
+        rig.f.backend.on("GET", kHomeBalance5, balanceReply(100));
         rig.f.backend.on("GET", kLatest, announcementsReply(5));
         ParentHomeScreen* home = rig.showHome();
         QTRY_VERIFY(home->feeCard());
@@ -248,7 +248,7 @@ private Q_SLOTS:
     // In the shell: home first, and "Pay fees" opens the fees destination on its balance tab.
     void payFeesOpensTheFeesDestination() {
         HomeRig rig;
-        rig.f.backend.on("GET", kBalance5, balanceReply(100));
+        rig.f.backend.on("GET", kHomeBalance5, balanceReply(100));
         rig.f.backend.on("GET", kLatest, announcementsReply(1));
         auto* shell = rig.show<ParentShellScaffold>();
         auto* home = qobject_cast<ParentHomeScreen*>(shell->body());

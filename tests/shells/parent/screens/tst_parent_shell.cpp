@@ -16,11 +16,10 @@
 #include "shells/shared/widgets/brand_drawer_header.h"
 #include "shells/shared/widgets/shell_switcher_tile.h"
 #include "tests/core/auth/screens/auth_screen_fixture.h"
+#include "tests/support/test_metatypes.h"
 #include "tests/support/test_token.h"
 
 using namespace Qt::StringLiterals;
-
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace zorvi::test {
 

@@ -47,6 +47,11 @@ inline AuthSession makeSession(const QString& shell, QStringList permissions = {
     return session;
 }
 
+// A request's JSON body (null when it has none).
+inline Json bodyOf(const RecordedRequest& request) {
+    return request.body.isEmpty() ? Json() : Json::parse(request.body.toStdString());
+}
+
 // A container whose client talks to the fake backend and whose session the test sets (none: still loading).
 struct SessionRig {
     SessionHold hold;

@@ -8,12 +8,11 @@
 #include "shells/staff/data/attendance/attendance_export.h"
 #include "tests/core/db/db_test_util.h"
 #include "tests/shells/staff/attendance_rig.h"
+#include "tests/support/test_metatypes.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
 using namespace zorvi::test;
-
-Q_DECLARE_METATYPE(FakeReply)
 
 namespace {
 

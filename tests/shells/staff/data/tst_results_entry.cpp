@@ -15,13 +15,13 @@
 #include "shells/staff/data/staff_providers.h"
 #include "tests/core/sync/outbox_test_rig.h"
 #include "tests/shells/staff/data/staff_session.h"
+#include "tests/support/test_metatypes.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace zorvi;
 using namespace zorvi::test;
 
-Q_DECLARE_METATYPE(FakeReply)
 Q_DECLARE_METATYPE(zorvi::ResultsSaveStatus)
 
 namespace {
@@ -53,7 +53,7 @@ QString describeEntries(const QString& payload) {
 
 // The container of a signed-in teacher over a real outbox in a temporary folder, the fake backend and the
 // test clock. The outbox's workspace is unset (nothing is sent) until the test goes online.
-struct Rig {
+struct EntryRig {
     SessionHold hold;
     FakeBackend backend;
     QTemporaryDir dir;
@@ -62,7 +62,7 @@ struct Rig {
     std::weak_ptr<ApiClient> client;
     std::unique_ptr<ProviderContainer> container;
 
-    explicit Rig(QString owner = u"user:5"_s) {
+    explicit EntryRig(QString owner = u"user:5"_s) {
         if (!backend.start()) {
             qFatal("the fake backend did not start");
         }
@@ -84,7 +84,7 @@ struct Rig {
     }
 
     // A send still running keeps the client; it must close its connections before the server stops.
-    ~Rig() {
+    ~EntryRig() {
         hold.open();
         backend.releaseHeld();
         container.reset();
@@ -141,10 +141,10 @@ struct Rig {
 
 // Watches one class's controller as the entry screen does, and gives it once loaded.
 struct ClassEntry {
-    Rig& rig;
+    EntryRig& rig;
     Subscription watch;
 
-    explicit ClassEntry(Rig& r) : rig(r) {
+    explicit ClassEntry(EntryRig& r) : rig(r) {
         watch = rig.container->listen(resultsControllerProvider(kClass), [](const ResultsState&) {});
     }
     std::shared_ptr<ResultsController> controller() {
@@ -176,7 +176,7 @@ private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void loadsRosterAndSavedScores() {
-        Rig rig;
+        EntryRig rig;
         rig.backend.on(
             "GET", u"/results/class/JS%201/scores"_s,
             FakeReply::json(scoresReply(R"([{"student_id":3,"ca1":4,"exam":30},{"student_id":9,"exam":50}])")));
@@ -196,7 +196,7 @@ private Q_SLOTS:
     // A new sign-in brings a new controller, which loads again; edits the old one still had due are queued
     // for the person who typed them.
     void newSignInRebuildsTheController() {
-        Rig rig;
+        EntryRig rig;
         ClassEntry entry(rig);
         QVERIFY(entry.waitReady());
         const std::shared_ptr<ResultsController> first = entry.controller();
@@ -231,7 +231,7 @@ private Q_SLOTS:
     void loadFailures() {
         QFETCH(FakeReply, roster);
         QFETCH(FakeReply, scores);
-        Rig rig;
+        EntryRig rig;
         ClassEntry entry(rig);
         QVERIFY(entry.waitReady());
         const ResultsState loaded = entry.state();
@@ -287,7 +287,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, saved);
         QFETCH(QString, steps);
         QFETCH(QString, waiting);
-        Rig rig;
+        EntryRig rig;
         rig.backend.on("GET", u"/results/class/JS%201/scores"_s, FakeReply::json(scoresReply(saved)));
         ClassEntry entry(rig);
         QVERIFY(entry.waitReady());
@@ -330,7 +330,7 @@ private Q_SLOTS:
     }
 
     void autosaveWaitsForFiveQuietSeconds() {
-        Rig rig;
+        EntryRig rig;
         ClassEntry entry(rig);
         QVERIFY(entry.waitReady());
         entry.set(1, 10);
@@ -346,7 +346,7 @@ private Q_SLOTS:
 
     // Saving cancels the autosave: the batch reaches the server once, and nothing follows it.
     void saveNowCancelsTheAutosave() {
-        Rig rig;
+        EntryRig rig;
         rig.setOnline(true);
         ClassEntry entry(rig);
         QVERIFY(entry.waitReady());
@@ -367,7 +367,7 @@ private Q_SLOTS:
 
     // Offline, a save leaves one waiting entry for the class, replacing an autosaved one.
     void saveNowOfflineKeepsOneEntry() {
-        Rig rig;
+        EntryRig rig;
         ClassEntry entry(rig);
         QVERIFY(entry.waitReady());
         entry.set(1, 10);
@@ -383,7 +383,7 @@ private Q_SLOTS:
     }
 
     void saveNowRefusals() {
-        Rig rig;
+        EntryRig rig;
         ClassEntry entry(rig);
         QCOMPARE(rig.drive(entry.controller()->saveNow()),
                  (ResultsSaveReport{ResultsSaveStatus::nothingToSave, u"Still loading. Try again in a moment."_s}));
@@ -397,7 +397,7 @@ private Q_SLOTS:
 
     // Scores typed during a save are ignored, and a second save is turned away until the first ends.
     void savingLocksTheRows() {
-        Rig rig;
+        EntryRig rig;
         ClassEntry entry(rig);
         QVERIFY(entry.waitReady());
         entry.set(1, 10);
@@ -414,7 +414,7 @@ private Q_SLOTS:
     }
 
     void saveFailsOnThisDevice() {
-        Rig rig{QString()};  // nobody owns the outbox: the database refuses the write
+        EntryRig rig{QString()};  // nobody owns the outbox: the database refuses the write
         ClassEntry entry(rig);
         QVERIFY(entry.waitReady());
         entry.set(1, 10);
@@ -426,7 +426,7 @@ private Q_SLOTS:
 
     // Leaving the pane with edits not yet autosaved queues them at once and sends them.
     void closingQueuesDueEdits() {
-        Rig rig;
+        EntryRig rig;
         rig.setOnline(true);
         {
             ClassEntry entry(rig);
@@ -460,7 +460,7 @@ private Q_SLOTS:
         QFETCH(FakeReply, reply);
         QFETCH(ResultsSaveStatus, status);
         QFETCH(QString, message);
-        Rig rig;
+        EntryRig rig;
         rig.setOnline(true);
         rig.backend.on("POST", u"/results/batch"_s, reply);
         Subscription watch = rig.container->listen(resultSingleControllerProvider, [](ResultSinglePhase) {});
@@ -481,7 +481,7 @@ private Q_SLOTS:
     // A drain already running: the save's flush returns at once, the entry waits its turn, and the watch
     // gives up after its twenty reads; the entry is sent once the server answers the one before it.
     void awaitDeliveryWhileTheServerIsSlow() {
-        Rig rig;
+        EntryRig rig;
         auto first = std::make_shared<std::atomic_bool>(true);
         rig.backend.on("POST", u"/results/batch"_s, [first](const RecordedRequest&) {
             FakeReply reply = FakeReply::ok();
@@ -515,7 +515,7 @@ private Q_SLOTS:
 
     // Offline, saving the same student twice leaves one entry; a row of zeros is queued too.
     void singleSavesOffline() {
-        Rig rig;
+        EntryRig rig;
         Subscription watch = rig.container->listen(resultSingleControllerProvider, [](ResultSinglePhase) {});
         const auto controller = rig.container->read(resultSingleControllerProvider.controller());
         QCOMPARE(rig.container->read(resultSingleControllerProvider), ResultSinglePhase::idle);

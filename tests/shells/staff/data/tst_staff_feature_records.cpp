@@ -6,21 +6,22 @@
 #include <cmath>
 #include <limits>
 
-#include "shells/staff/data/finance/account_records.h"
 #include "shells/staff/data/admin/activity_log.h"
 #include "shells/staff/data/admin/appraisal_records.h"
-#include "shells/staff/data/assessment/assessment_profile.h"
-#include "shells/staff/data/teaching/bulk_download_models.h"
-#include "shells/staff/data/teaching/cbt_models.h"
-#include "shells/staff/data/finance/fee_records.h"
 #include "shells/staff/data/admin/inventory_records.h"
-#include "shells/staff/data/teaching/lesson_plan_models.h"
-#include "shells/staff/data/teaching/motivational_settings.h"
+#include "shells/staff/data/assessment/assessment_profile.h"
+#include "shells/staff/data/finance/account_records.h"
+#include "shells/staff/data/finance/fee_records.h"
 #include "shells/staff/data/report_card/report_card_records.h"
 #include "shells/staff/data/results/result_row.h"
 #include "shells/staff/data/staff_json.h"
 #include "shells/staff/data/staff_models.h"
+#include "shells/staff/data/teaching/bulk_download_models.h"
+#include "shells/staff/data/teaching/cbt_models.h"
+#include "shells/staff/data/teaching/lesson_plan_models.h"
+#include "shells/staff/data/teaching/motivational_settings.h"
 #include "tests/shells/staff/data/staff_record_checks.h"
+#include "tests/support/test_metatypes.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -39,11 +40,9 @@ QString profileFailure(const QByteArray& json) {
 }
 
 using OptionalText = std::optional<QString>;
-const OptionalText kNone = std::nullopt;
+const OptionalText kNoText = std::nullopt;
 
 }  // namespace
-
-Q_DECLARE_METATYPE(OptionalText)
 
 class TstStaffFeatureRecords : public QObject {
     Q_OBJECT
@@ -285,7 +284,7 @@ private Q_SLOTS:
     void pendingReportCard() {
         QCOMPARE(PendingReportCard::fromJson(parse(R"({"id": 4.5, "student_id": 3, "term": "First Term",
             "teacher_id": "x", "student_average": null, "student_name": "Ada", "class_name": 5})")),
-                 (PendingReportCard{4, u"First Term"_s, QString(), kNone, kNone, u"Ada"_s, u"5"_s}));
+                 (PendingReportCard{4, u"First Term"_s, QString(), kNoText, kNoText, u"Ada"_s, u"5"_s}));
     }
 
     void reportCardDraft() {
@@ -309,9 +308,9 @@ private Q_SLOTS:
     void reportCardApproval() {
         QCOMPARE(
             ReportCardApprovalResult::fromJson(parse(R"({"success": true, "file_name": "a.pdf", "file_data": ""})")),
-            (ReportCardApprovalResult{true, kNone, u"a.pdf"_s, u""_s}));
+            (ReportCardApprovalResult{true, kNoText, u"a.pdf"_s, u""_s}));
         QCOMPARE(ReportCardApprovalResult::fromJson(parse(R"({"success": "true", "message": "m"})")),
-                 (ReportCardApprovalResult{false, u"m"_s, kNone, kNone}));
+                 (ReportCardApprovalResult{false, u"m"_s, kNoText, kNoText}));
     }
 
     void essayVisibility_data() {
@@ -357,7 +356,7 @@ private Q_SLOTS:
     void cbtAttemptAndGrade() {
         const CbtAttempt a = CbtAttempt::fromJson(parse(R"({"id": 3, "student_name": "Ada", "student_id": 4,
             "cbt_correct": 18.0, "essay_raw": 7, "submitted_at": 9})"));
-        QCOMPARE(a, (CbtAttempt{3, u"Ada"_s, kNone, u"exam"_s, u"in_progress"_s, 18, std::nullopt, 7.0}));
+        QCOMPARE(a, (CbtAttempt{3, u"Ada"_s, kNoText, u"exam"_s, u"in_progress"_s, 18, std::nullopt, 7.0}));
         QVERIFY(!a.finalScore);
         QCOMPARE(CbtGradeResult::fromJson(parse(R"({"cbt_derived": 30, "essay_derived": 12.5, "final": 42.5})")),
                  (CbtGradeResult{30, 12.5, 42.5}));
@@ -369,8 +368,8 @@ private Q_SLOTS:
         QTest::addColumn<OptionalText>("scope");
         QTest::newRow("practice") << QByteArray(R"({"class_name": " JSS 1 ", "subject": "Basic Science"})")
                                   << OptionalText(u"standalone_JSS_1_Basic_Science"_s);
-        QTest::newRow("an exam") << QByteArray(R"({"exam_id": 4, "class_name": "JS1", "subject": "Maths"})") << kNone;
-        QTest::newRow("nothing to name it by") << QByteArray(R"({"class_name": "  "})") << kNone;
+        QTest::newRow("an exam") << QByteArray(R"({"exam_id": 4, "class_name": "JS1", "subject": "Maths"})") << kNoText;
+        QTest::newRow("nothing to name it by") << QByteArray(R"({"class_name": "  "})") << kNoText;
         QTest::newRow("class only") << QByteArray(R"({"class_name": "JS1"})") << OptionalText(u"standalone_JS1_"_s);
     }
     void standaloneScope() {
@@ -383,7 +382,7 @@ private Q_SLOTS:
             "missed": [5, {"question_number": 3, "question_text": "<p>2+2</p>", "correct_option": "B"},
                        {"question_number": 4, "chosen_option": "C"}]})"));
         QCOMPARE(a.missed,
-                 (QList<CbtMissedQuestion>{{3, u"<p>2+2</p>"_s, u"B"_s, kNone}, {4, QString(), QString(), u"C"_s}}));
+                 (QList<CbtMissedQuestion>{{3, u"<p>2+2</p>"_s, u"B"_s, kNoText}, {4, QString(), QString(), u"C"_s}}));
         QVERIFY(CbtAnalysis::fromJson(parse(R"({"missed": {"a": 1}})")).missed.isEmpty());
     }
 
@@ -392,8 +391,8 @@ private Q_SLOTS:
         QTest::addColumn<OptionalText>("day");
         QTest::newRow("time stamp") << QByteArray(R"("2025-01-13T00:00:00Z")") << OptionalText(u"2025-01-13"_s);
         QTest::newRow("date") << QByteArray(R"("2025-01-13")") << OptionalText(u"2025-01-13"_s);
-        QTest::newRow("short date") << QByteArray(R"("2025-1-3")") << kNone;
-        QTest::newRow("null") << QByteArray("null") << kNone;
+        QTest::newRow("short date") << QByteArray(R"("2025-1-3")") << kNoText;
+        QTest::newRow("null") << QByteArray("null") << kNoText;
     }
     void lessonPlanDays() {
         QFETCH(QByteArray, value);
@@ -406,7 +405,7 @@ private Q_SLOTS:
         QCOMPARE(LessonPlanSummary::fromJson(parse(R"({"id": 5, "title": "Fractions", "period": null,
             "status": "approved", "teacher_name": "Musa"})")),
                  (LessonPlanSummary{
-                     5, u"Fractions"_s, {}, {}, 0, std::nullopt, {}, {}, u"approved"_s, kNone, kNone, u"Musa"_s}));
+                     5, u"Fractions"_s, {}, {}, 0, std::nullopt, {}, {}, u"approved"_s, kNoText, kNoText, u"Musa"_s}));
         QCOMPARE(LessonPlanSummary::fromJson(parse(R"({"id": 5, "week": 3.7, "period": 2})")).period, 2);
     }
 
@@ -449,7 +448,7 @@ private Q_SLOTS:
         QTest::newRow("both") << OptionalText(u" Fractions "_s) << OptionalText(u"Halves"_s) << true
                               << head + u"title=Fractions&topic=Halves&submit=true&client_request_id=r-1"_s;
         QTest::newRow("blank topic, no title")
-            << kNone << OptionalText(u"   "_s) << false << head + u"submit=false&client_request_id=r-1"_s;
+            << kNoText << OptionalText(u"   "_s) << false << head + u"submit=false&client_request_id=r-1"_s;
     }
     void lessonPlanFormFields() {
         QFETCH(OptionalText, title);
@@ -471,7 +470,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::newRow("time stamp") << OptionalText(u"2025-12-13T09:05:07"_s) << u"13/12/2025 09:05"_s;
         QTest::newRow("date only") << OptionalText(u"2025-12-13"_s) << u"2025-12-13"_s;
-        QTest::newRow("none") << kNone << u"—"_s;
+        QTest::newRow("none") << kNoText << u"—"_s;
         QTest::newRow("date not in three parts") << OptionalText(u"13.12.2025 09:05:07"_s) << u"13.12.2025 09:05"_s;
     }
     void bulkDownloadTimestamp() {
@@ -513,7 +512,7 @@ private Q_SLOTS:
     void feeRecord() {
         QCOMPARE(FeeRecord::fromJson(parse(R"({"id": 4, "student_id": null, "payment_time": 52200,
             "class_name": 5, "updated_at": 3})")),
-                 (FeeRecord{4, 0, kNone, u"5"_s, {}, {}, 0, 0, 0, 0, kNone, u"14:30:00"_s, {}}));
+                 (FeeRecord{4, 0, kNoText, u"5"_s, {}, {}, 0, 0, 0, 0, kNoText, u"14:30:00"_s, {}}));
         const FeeRecord r = FeeRecord::fromJson(parse(R"({"id": 4.2, "student_id": 12, "term_total": 50000,
             "amount_paid": 20000.5, "payment_time": "PT14H30M", "status": "Partially Paid", "payment_date": "2024-10-03"})"));
         QCOMPARE(r.id, 4);
@@ -548,15 +547,15 @@ private Q_SLOTS:
 
     void accountEntries() {
         QCOMPARE(IncomeRecord::fromJson(parse(R"({"id": 7, "amount": null, "created_at": "x"})")),
-                 (IncomeRecord{7, {}, {}, kNone, 0, kNone, kNone}));
+                 (IncomeRecord{7, {}, {}, kNoText, 0, kNoText, kNoText}));
         QCOMPARE(IncomeRecord::fromJson(parse(R"({"id": 7.9, "amount": 1500, "date": "2026-03-02", "category": 4,
                                                   "receipt_number": "R-1", "invoice_number": "I-1"})")),
-                 (IncomeRecord{7, u"2026-03-02"_s, u"4"_s, kNone, 1500, kNone, u"R-1"_s}));
+                 (IncomeRecord{7, u"2026-03-02"_s, u"4"_s, kNoText, 1500, kNoText, u"R-1"_s}));
         QCOMPARE(ExpenseRecord::fromJson(parse(R"({"id": 2, "amount": 30.5, "description": "Chalk",
                                                    "payment_method": "Cash", "invoice_number": 55})")),
                  (ExpenseRecord{2, {}, {}, u"Chalk"_s, 30.5, u"Cash"_s, u"55"_s}));
 
-        QCOMPARE(compact(IncomeInput{u"2026-03-02"_s, u"Donations"_s, kNone, 5000, u"Transfer"_s, kNone}.toJson()),
+        QCOMPARE(compact(IncomeInput{u"2026-03-02"_s, u"Donations"_s, kNoText, 5000, u"Transfer"_s, kNoText}.toJson()),
                  QByteArray(R"({"date":"2026-03-02","category":"Donations","description":null,"amount":5000.0,)"
                             R"("payment_method":"Transfer","receipt_number":null})"));
         QCOMPARE(compact(ExpenseInput{u"2026-03-02"_s, u"Repairs"_s, u"Roof"_s, 120.5, u"Cash"_s, u"INV-9"_s}.toJson()),
@@ -569,7 +568,7 @@ private Q_SLOTS:
                  (ReportGenerationResult{true, u"term.pdf"_s}));
         QCOMPARE(ReportGenerationResult::fromJson(parse(R"({"success": "true", "error": "No entries",
                                                             "total_income": 100, "closing_balance": null})")),
-                 (ReportGenerationResult{false, kNone, kNone, 100.0, std::nullopt, std::nullopt, std::nullopt,
+                 (ReportGenerationResult{false, kNoText, kNoText, 100.0, std::nullopt, std::nullopt, std::nullopt,
                                          u"No entries"_s}));
     }
 
@@ -631,8 +630,8 @@ private Q_SLOTS:
                                  << OptionalText(u"appraisal_12.pdf"_s);
         QTest::newRow("bare name") << QByteArray(R"({"download_url": "appraisal_12.pdf"})")
                                    << OptionalText(u"appraisal_12.pdf"_s);
-        QTest::newRow("empty") << QByteArray(R"({"download_url": ""})") << kNone;
-        QTest::newRow("missing") << QByteArray(R"({"pdf_path": "/x.pdf"})") << kNone;
+        QTest::newRow("empty") << QByteArray(R"({"download_url": ""})") << kNoText;
+        QTest::newRow("missing") << QByteArray(R"({"pdf_path": "/x.pdf"})") << kNoText;
     }
     void appraisalReportFile() {
         QFETCH(QByteArray, json);
@@ -661,11 +660,11 @@ private Q_SLOTS:
     void inventoryMovementAndInput() {
         const InventoryMovement in = InventoryMovement::fromJson(parse(R"({"movement_type": "STOCK_IN",
             "previous_quantity": 5, "quantity_changed": 10, "new_quantity": 15, "performed_by": "Ada"})"));
-        QCOMPARE(in, (InventoryMovement{u"STOCK_IN"_s, 5, 10, 15, kNone, u"Ada"_s, kNone}));
+        QCOMPARE(in, (InventoryMovement{u"STOCK_IN"_s, 5, 10, 15, kNoText, u"Ada"_s, kNoText}));
         QVERIFY(in.isStockIn());
         QVERIFY(!InventoryMovement::fromJson(parse(R"({"movement_type": "stock_in"})")).isStockIn());
         QCOMPARE(
-            compact(InventoryInput{u"Chalk"_s, kNone, 20, 5, kNone}.toJson()),
+            compact(InventoryInput{u"Chalk"_s, kNoText, 20, 5, kNoText}.toJson()),
             QByteArray(R"({"item_name":"Chalk","category":null,"quantity":20,"minimum_threshold":5,"unit":null})"));
     }
 };

@@ -111,18 +111,18 @@ const QList<std::pair<QString, QStringList>> kByCode = {
       u"canManageAcademicSettingsTab"_s}},
 };
 
-struct Rig {
+struct GatesRig {
     SessionHold hold;
     ProviderContainer container{{sessionFromTest(&hold)}};
 
-    explicit Rig(std::optional<AuthSession> session) {
+    explicit GatesRig(std::optional<AuthSession> session) {
         setTestSession(container, std::move(session));
         if (container.read(testSessionProvider)) {
             QCoro::waitFor(container.readFuture(authSessionProvider));
         }
     }
     // A restore still pending ends before the container goes.
-    ~Rig() {
+    ~GatesRig() {
         hold.open();
         QCoro::waitFor(container.readFuture(authSessionProvider));
     }
@@ -194,12 +194,12 @@ private Q_SLOTS:
     void gatesOfASession() {
         QFETCH(std::optional<AuthSession>, session);
         QFETCH(QStringList, opened);
-        Rig rig(session);
+        GatesRig rig(session);
         QCOMPARE(sorted(rig.opened()), sorted(opened));
     }
 
     void gatesFollowRefreshedPermissions() {
-        Rig rig(makeSession(u"staff"_s, {u"attendance.manage"_s}));
+        GatesRig rig(makeSession(u"staff"_s, {u"attendance.manage"_s}));
         QList<bool> seen;
         Subscription fees = rig.container.listen(
             canViewFeesProvider, [&seen](bool open) { seen.append(open); }, true);

@@ -12,12 +12,12 @@
 #include "shells/staff/data/staff_providers.h"
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/fake_backend.h"
+#include "tests/support/test_metatypes.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
 using namespace zorvi::test;
 
-Q_DECLARE_METATYPE(FakeReply)
 Q_DECLARE_METATYPE(zorvi::AuthSession)
 
 namespace {

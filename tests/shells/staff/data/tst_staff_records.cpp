@@ -10,6 +10,7 @@
 #include "shells/staff/data/staff_json.h"
 #include "shells/staff/data/staff_models.h"
 #include "tests/shells/staff/data/staff_record_checks.h"
+#include "tests/support/test_metatypes.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -23,9 +24,6 @@ using OptionalText = std::optional<QString>;
 const OptionalText kNone = std::nullopt;
 
 }  // namespace
-
-Q_DECLARE_METATYPE(OptionalText)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 class TstStaffRecords : public QObject {
     Q_OBJECT

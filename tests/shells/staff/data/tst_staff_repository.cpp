@@ -13,6 +13,7 @@
 #include "shells/staff/data/staff_repository.h"
 #include "shells/staff/data/subject_repository.h"
 #include "tests/support/fake_backend.h"
+#include "tests/support/test_metatypes.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -21,9 +22,6 @@ using zorvi::test::FakeBackend;
 using zorvi::test::FakeReply;
 using zorvi::test::RecordedPart;
 using zorvi::test::RecordedRequest;
-
-Q_DECLARE_METATYPE(FakeReply)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

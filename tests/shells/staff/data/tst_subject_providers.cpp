@@ -21,7 +21,7 @@ AuthSession staffSession(QString token, QStringList permissions) {
     return session;
 }
 
-struct Rig {
+struct SubjectRig {
     std::shared_ptr<ApiClient> api = std::make_shared<ApiClient>(
         QUrl(u"http://127.0.0.1:9"_s), ApiClient::UnauthorizedHandler{}, ApiClient::TokenReader{});
     ProviderContainer container{{
@@ -41,7 +41,7 @@ class TstSubjectProviders : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void repositoryIsRebuiltForANewTokenOnly() {
-        Rig rig;
+        SubjectRig rig;
         rig.setSession(staffSession(u"t1"_s, {}));
         const auto first = rig.container.read(subjectRepositoryProvider);
         QVERIFY(first);
@@ -58,7 +58,7 @@ private Q_SLOTS:
     }
 
     void gateFollowsThePermission() {
-        Rig rig;
+        SubjectRig rig;
         rig.setSession(staffSession(u"t"_s, {u"attendance.manage"_s}));
         QVERIFY(!rig.container.read(canManageSubjectsProvider));
         rig.setSession(staffSession(u"t"_s, {u"result.edit"_s}));

@@ -25,16 +25,15 @@
 #include "shells/staff/widgets/inline_retry.h"
 #include "tests/core/auth/screens/auth_screen_fixture.h"
 #include "tests/shells/staff/data/staff_session.h"
+#include "tests/support/test_metatypes.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
 using namespace zorvi::test;
 
-Q_DECLARE_METATYPE(FakeReply)
-
 namespace {
 
-const QString kToken = u"h.eyJ1c2VyX2lkIjoxfQ.s"_s;
+const QString kAcademicToken = u"h.eyJ1c2VyX2lkIjoxfQ.s"_s;
 const QString kClassTeachers = u"/admin/class-teachers/"_s;
 const QString kActiveStaff = u"/admin/staff/assignment/active-staff"_s;
 const QString kSubjectTeachers = u"/results/admin/subject-teachers"_s;
@@ -66,10 +65,6 @@ const QByteArray kSupervisorRows = R"({"success":true,"assignments":[
     {"teacher_id":2,"teacher_name":"musa Bello","supervisor_name":"Grace Okon"},
     {"teacher_id":"?","teacher_name":"Ghost","supervisor_name":"Kemi Alade"}]})";
 
-Json bodyOf(const RecordedRequest& request) {
-    return request.body.isEmpty() ? Json() : Json::parse(request.body.toStdString());
-}
-
 QStringList titlesOf(const QList<Card*>& cards) {
     QStringList titles;
     for (Card* card : cards) {
@@ -90,14 +85,14 @@ void choose(DropDown* dropDown, const QString& text) {
 }
 
 // A window with a session set by the test and the active staff, class teachers, subjects and supervisors.
-struct Rig {
+struct AcademicRig {
     SessionHold hold;
     AuthScreenFixture f;
     AcademicSettingsScreen* screen = nullptr;
 
-    explicit Rig(QStringList permissions = {}, bool fullAccess = true) : f({sessionFromTest(&hold)}) {
-        f.storage->setEntry(TokenStore::kToken, kToken);
-        setTestSession(*f.container, makeSession(u"staff"_s, std::move(permissions), fullAccess, 1, kToken));
+    explicit AcademicRig(QStringList permissions = {}, bool fullAccess = true) : f({sessionFromTest(&hold)}) {
+        f.storage->setEntry(TokenStore::kToken, kAcademicToken);
+        setTestSession(*f.container, makeSession(u"staff"_s, std::move(permissions), fullAccess, 1, kAcademicToken));
         QCoro::waitFor(f.container->readFuture(authSessionProvider));
         f.window.resize(900, 1200);
         backend().on("GET", kActiveStaff, FakeReply::json(kStaff));
@@ -105,7 +100,7 @@ struct Rig {
         backend().on("GET", kSubjectTeachers, FakeReply::json(kSubjectRows));
         backend().on("GET", kAssignments, FakeReply::json(kSupervisorRows));
     }
-    ~Rig() {
+    ~AcademicRig() {
         hold.open();
         backend().releaseHeld();
     }
@@ -210,7 +205,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, reply);
         QFETCH(QString, outcome);
-        Rig rig;
+        AcademicRig rig;
         rig.backend().on(method, path, FakeReply::json(reply));
         const AcademicApi api = rig.api();
         QCoro::Task<AcademicResult<QString>> call = [&] {
@@ -266,7 +261,7 @@ private Q_SLOTS:
         QFETCH(FakeReply, reply);
         QFETCH(QString, error);
         QFETCH(QString, shown);
-        Rig rig;
+        AcademicRig rig;
         rig.backend().on("POST", kAssignSupervisor, reply);
         const AcademicResult<QString> result = QCoro::waitFor(rig.api().assignSupervisor(2, 1));
         QVERIFY(!result.isOk());
@@ -275,7 +270,7 @@ private Q_SLOTS:
     }
 
     void updateWithoutChangesSendsNothing() {
-        Rig rig;
+        AcademicRig rig;
         const AcademicResult<QString> result =
             QCoro::waitFor(rig.api().updateClassTeacher(9, std::nullopt, std::nullopt));
         QVERIFY(!result.isOk());
@@ -303,7 +298,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QByteArray, reply);
         QFETCH(int, rows);
-        Rig rig;
+        AcademicRig rig;
         rig.backend().on("GET", path, FakeReply::json(reply));
         const AcademicApi api = rig.api();
         const AcademicResult<AcademicRows> result =
@@ -333,7 +328,7 @@ private Q_SLOTS:
     void activeStaffReadsLoosely() {
         QFETCH(QByteArray, reply);
         QFETCH(QStringList, labels);
-        Rig rig;
+        AcademicRig rig;
         rig.backend().on("GET", kActiveStaff, FakeReply::json(reply));
         const AcademicResult<QList<StaffOption>> result = QCoro::waitFor(rig.api().listActiveStaff());
         QVERIFY(result.isOk());
@@ -366,7 +361,7 @@ private Q_SLOTS:
     }
 
     void loadsGiveUpAfterThirtySeconds() {
-        Rig rig;
+        AcademicRig rig;
         FakeReply held = FakeReply::json(kClassRows);
         held.held = true;
         rig.backend().on("GET", kClassTeachers, held);
@@ -399,7 +394,7 @@ private Q_SLOTS:
     void cardsFollowTheirGates() {
         QFETCH(QStringList, permissions);
         QFETCH(QStringList, shown);
-        Rig rig(permissions, false);
+        AcademicRig rig(permissions, false);
         AcademicSettingsScreen* screen = rig.open();
         QStringList visible;
         for (const QString& key : {u"class_teachers"_s, u"supervisors"_s, u"profiles"_s, u"subjects"_s}) {
@@ -416,25 +411,26 @@ private Q_SLOTS:
     }
 
     void aLostGateClosesItsSectionAndAReturnedOneLoadsAgain() {
-        Rig rig({u"class_teacher.assignments"_s}, false);
+        AcademicRig rig({u"class_teacher.assignments"_s}, false);
         rig.expand<ClassTeachersSection>(u"class_teachers"_s);
         CollapsibleCard* card = rig.screen->entry(u"class_teachers"_s);
-        setTestSession(*rig.f.container, makeSession(u"staff"_s, {u"result.edit"_s}, false, 1, kToken));
+        setTestSession(*rig.f.container, makeSession(u"staff"_s, {u"result.edit"_s}, false, 1, kAcademicToken));
         QTRY_VERIFY(!card->isVisible());
         QVERIFY(!card->body());
-        setTestSession(*rig.f.container, makeSession(u"staff"_s, {u"class_teacher.assignments"_s}, false, 1, kToken));
+        setTestSession(*rig.f.container,
+                       makeSession(u"staff"_s, {u"class_teacher.assignments"_s}, false, 1, kAcademicToken));
         QTRY_VERIFY(card->isVisible() && card->body());
         QTRY_COMPARE(rig.count("GET", kClassTeachers), 2);
     }
 
     void theDestinationOpensThePage() {
-        Rig rig;
+        AcademicRig rig;
         std::unique_ptr<QWidget> page(buildStaffDestination(*rig.f.container, u"academic_settings"_s, {}));
         QVERIFY(qobject_cast<AcademicSettingsScreen*>(page.get()));
     }
 
     void picturesOfTheFullPage() {
-        Rig rig;
+        AcademicRig rig;
         rig.f.window.resize(1000, 2400);
         rig.expand<ClassTeachersSection>(u"class_teachers"_s);
         rig.expand<SupervisorsSection>(u"supervisors"_s);
@@ -447,7 +443,7 @@ private Q_SLOTS:
         const QImage picture = saveScreenshot(&rig.f.window, u"academic_settings_full"_s);
         QVERIFY(!picture.isNull());
 
-        Rig closed;
+        AcademicRig closed;
         closed.open();
         QVERIFY(QTest::qWaitForWindowExposed(&closed.f.window));
         QVERIFY(!saveScreenshot(&closed.f.window, u"academic_settings_closed"_s).isNull());
@@ -456,7 +452,7 @@ private Q_SLOTS:
     // --- Class teachers ---------------------------------------------------------------------------------
 
     void classTeachersListAndAssign() {
-        Rig rig;
+        AcademicRig rig;
         auto* section = rig.expand<ClassTeachersSection>(u"class_teachers"_s);
         // Sorted by class name, case counting; the date cut to ten characters, a short one kept whole.
         QCOMPARE(titlesOf(section->rowCards()),
@@ -494,7 +490,7 @@ private Q_SLOTS:
     }
 
     void everyClassAssignedDisablesAssign() {
-        Rig rig;
+        AcademicRig rig;
         Json rows = Json::array();
         int id = 1;
         for (const QString& name : ClassTeachersSection::schoolClasses()) {
@@ -509,7 +505,7 @@ private Q_SLOTS:
     }
 
     void classTeacherEditAndRemove() {
-        Rig rig;
+        AcademicRig rig;
         auto* section = rig.expand<ClassTeachersSection>(u"class_teachers"_s);
         Card* basement = section->rowCards()[0];
 
@@ -557,7 +553,7 @@ private Q_SLOTS:
     }
 
     void closingDuringAWriteShowsNothing() {
-        Rig rig;
+        AcademicRig rig;
         auto* section = rig.expand<ClassTeachersSection>(u"class_teachers"_s);
         FakeReply held = FakeReply::ok();
         held.held = true;
@@ -600,7 +596,7 @@ private Q_SLOTS:
         QFETCH(QString, listPath);
         QFETCH(QString, failureTitle);
         QFETCH(QString, staffMessage);
-        Rig rig;
+        AcademicRig rig;
         rig.backend().on("GET", listPath, FakeReply::json(403, R"({"detail":"Permission denied"})"));
         auto* section = rig.expand<AcademicSection>(key);
         QVERIFY(section->loadErrorPane()->isVisible());
@@ -631,7 +627,7 @@ private Q_SLOTS:
     // --- Subjects ----------------------------------------------------------------------------------------
 
     void subjectsListAndAssign() {
-        Rig rig;
+        AcademicRig rig;
         auto* section = rig.expand<SubjectsSection>(u"subjects"_s);
         QCOMPARE(titlesOf(section->rowCards()), QStringList({u""_s, u"Basic Science"_s, u"Mathematics  ·  Musa Bello"_s,
                                                              u"mathematics  ·  Kemi Alade"_s}));
@@ -702,7 +698,7 @@ private Q_SLOTS:
         QFETCH(QString, sent);
         QFETCH(QString, fieldError);
         QFETCH(QString, snack);
-        Rig rig;
+        AcademicRig rig;
         auto* section = rig.expand<SubjectsSection>(u"subjects"_s);
         rig.backend().on("POST", u"/results/admin/subjects"_s, reply);
         rig.f.container->read(staffSubjectsProvider);
@@ -742,7 +738,7 @@ private Q_SLOTS:
     // --- Supervisors ------------------------------------------------------------------------------------
 
     void supervisorsListAndAssign() {
-        Rig rig;
+        AcademicRig rig;
         auto* section = rig.expand<SupervisorsSection>(u"supervisors"_s);
         QCOMPARE(titlesOf(section->rowCards()),
                  QStringList({u"Ghost  ·  Kemi Alade"_s, u"Kemi Alade  ·  Musa Bello"_s,
@@ -786,7 +782,7 @@ private Q_SLOTS:
     void replacingASupervisor() {
         QFETCH(FakeReply, assignReply);
         QFETCH(QString, snack);
-        Rig rig;
+        AcademicRig rig;
         auto* section = rig.expand<SupervisorsSection>(u"supervisors"_s);
         rig.backend().on("DELETE", kAssignSupervisor, FakeReply::ok());
         rig.backend().on("POST", kAssignSupervisor, assignReply);
@@ -822,7 +818,7 @@ private Q_SLOTS:
     }
 
     void refusedRemovalStopsTheReplacement() {
-        Rig rig;
+        AcademicRig rig;
         auto* section = rig.expand<SupervisorsSection>(u"supervisors"_s);
         rig.backend().on("DELETE", kAssignSupervisor, FakeReply::json(500, R"({"success":false,"error":"Down"})"));
         choose(section->teacherPicker(), u"Kemi Alade (Staff ID: ST-022)"_s);
@@ -838,7 +834,7 @@ private Q_SLOTS:
     }
 
     void removingASupervisorRemovesAllOfTheTeacher() {
-        Rig rig;
+        AcademicRig rig;
         auto* section = rig.expand<SupervisorsSection>(u"supervisors"_s);
         rig.backend().on("DELETE", kAssignSupervisor, FakeReply::json(R"({"success":true,"message":"Gone."})"));
         QTest::mouseClick(section->rowCards()[3]->findChild<IconButton*>(u"removeButton"_s), Qt::LeftButton);

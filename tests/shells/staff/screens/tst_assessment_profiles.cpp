@@ -34,7 +34,7 @@ using namespace zorvi::test;
 
 namespace {
 
-const QString kToken = u"h.eyJ1c2VyX2lkIjoxfQ.s"_s;
+const QString kProfilesToken = u"h.eyJ1c2VyX2lkIjoxfQ.s"_s;
 const QString kSections = u"/results/admin/assessment/sections"_s;
 const QString kFreezes = u"/results/admin/assessment/freezes"_s;
 const QString kFreeze = u"/results/admin/assessment/freeze"_s;
@@ -85,24 +85,20 @@ QByteArray sectionsReply(const char* document) {
 const char* kTwoSections = R"({"default":"default","sections":{"default":{"label":"Secondary","classes":["JS1","JS2"]},
     "senior school":{"label":"Senior","classes":[]}}})";
 
-Json bodyOf(const RecordedRequest& request) {
-    return Json::parse(request.body.toStdString());
-}
-
-struct Rig {
+struct ProfilesRig {
     SessionHold hold;
     std::shared_ptr<FakeFileOpener> opener = std::make_shared<FakeFileOpener>();
     std::shared_ptr<TestFolders> folders = std::make_shared<TestFolders>();
     AuthScreenFixture f;
     AssessmentProfileScreen* screen = nullptr;
 
-    explicit Rig(TermSession current = {u"2025/2026"_s, u"Second Term"_s})
+    explicit ProfilesRig(TermSession current = {u"2025/2026"_s, u"Second Term"_s})
         : f({sessionFromTest(&hold),
              currentTermSessionProvider.overrideWith([current](Ref&) { return readyTask(current); }),
              fileOpenerProvider.overrideWithValue(std::shared_ptr<FileOpener>(opener)),
              foldersProvider.overrideWithValue(std::shared_ptr<Folders>(folders))}) {
-        f.storage->setEntry(TokenStore::kToken, kToken);
-        setTestSession(*f.container, makeSession(u"staff"_s, {u"result.assessment"_s}, false, 1, kToken));
+        f.storage->setEntry(TokenStore::kToken, kProfilesToken);
+        setTestSession(*f.container, makeSession(u"staff"_s, {u"result.assessment"_s}, false, 1, kProfilesToken));
         QCoro::waitFor(f.container->readFuture(authSessionProvider));
         f.window.resize(900, 1100);
         backend().on("GET", kSections, FakeReply::json(sectionsReply(kTwoSections)));
@@ -110,7 +106,7 @@ struct Rig {
         backend().on("GET", profilePath(u"senior%20school"_s), FakeReply::json(profileReply()));
         backend().on("GET", kFreezes, FakeReply::json(R"({"success":true,"data":[]})"));
     }
-    ~Rig() { hold.open(); }
+    ~ProfilesRig() { hold.open(); }
 
     FakeBackend& backend() { return f.backend; }
     QString snack() const { return f.snacks->isShowing() ? f.snacks->currentText() : QString(); }
@@ -344,7 +340,7 @@ private Q_SLOTS:
     // --- the page ---
 
     void opensOnTheDefaultSectionClean() {
-        Rig rig;
+        ProfilesRig rig;
         rig.open();
         QCOMPARE(rig.state().selected, u"default"_s);
         QCOMPARE(rig.sectionPicker()->currentText(), u"Secondary"_s);
@@ -357,7 +353,7 @@ private Q_SLOTS:
     }
 
     void typingBackClearsTheUnsavedMark() {
-        Rig rig;
+        ProfilesRig rig;
         rig.open();
         DraftTextCell* total = rig.field(u"totalMarks"_s);
         rig.type(total, u"90"_s);
@@ -374,7 +370,7 @@ private Q_SLOTS:
     }
 
     void removingABandKeepsTheOtherRows() {
-        Rig rig;
+        ProfilesRig rig;
         rig.open();
         QList<QWidget*> rows = rig.bandRows();
         DraftTextCell* thirdGrade = rig.field(u"bandGrade"_s, rows[2]);
@@ -394,7 +390,7 @@ private Q_SLOTS:
     }
 
     void skillFieldsNormaliseWhenLeft() {
-        Rig rig;
+        ProfilesRig rig;
         rig.open();
         DraftTextCell* scaleMax = rig.field(u"scaleMax"_s);
         rig.clear(scaleMax);
@@ -416,7 +412,7 @@ private Q_SLOTS:
     }
 
     void saveShowsProblemsOrTheServersAnswer() {
-        Rig rig;
+        ProfilesRig rig;
         AssessmentProfileScreen* screen = rig.open();
         rig.clear(rig.field(u"totalMarks"_s));
         QTest::mouseClick(rig.saveButton(), Qt::LeftButton);
@@ -451,7 +447,7 @@ private Q_SLOTS:
     }
 
     void unsavedEditsAskBeforeAnotherSection() {
-        Rig rig;
+        ProfilesRig rig;
         rig.open();
         rig.type(rig.field(u"totalMarks"_s), u"90"_s);
         DropDown* picker = rig.sectionPicker();
@@ -485,7 +481,7 @@ private Q_SLOTS:
         QFETCH(bool, edited);
         QFETCH(QString, answer);
         QFETCH(bool, closed);
-        Rig rig;
+        ProfilesRig rig;
         Router& router = rig.f.bindRouter(u"/staff/home"_s);
         AssessmentProfileScreen* screen = rig.open();
         QWidget pushed;
@@ -509,7 +505,7 @@ private Q_SLOTS:
     }
 
     void freezingNeedsTheCurrentSession() {
-        Rig rig(TermSession{QString(), u"First Term"_s});
+        ProfilesRig rig(TermSession{QString(), u"First Term"_s});
         AssessmentProfileScreen* screen = rig.open();
         QCoro::waitFor(screen->freezeCurrentTerm());
         QCOMPARE(rig.snack(), u"The current term and session are not set in School Settings."_s);
@@ -517,7 +513,7 @@ private Q_SLOTS:
     }
 
     void freezeAndRemoveAfterAsking() {
-        Rig rig;
+        ProfilesRig rig;
         rig.backend().onSequence(
             "GET", kFreezes,
             {FakeReply::json(R"({"success":true,"data":[{"section":"primary","term":"First Term","session":"2024/2025",
@@ -559,7 +555,7 @@ private Q_SLOTS:
     }
 
     void previewSendsTheUnsavedDraft() {
-        Rig rig;
+        ProfilesRig rig;
         rig.open();
         DropDown* picker = rig.sectionPicker();
         picker->setCurrentIndex(1);
@@ -599,7 +595,7 @@ private Q_SLOTS:
     }
 
     void previewOfABadDraftListsTheProblems() {
-        Rig rig;
+        ProfilesRig rig;
         rig.open();
         rig.type(rig.field(u"bandMax"_s, rig.bandRows()[0]), u"90"_s);
         QTest::mouseClick(rig.previewButton(), Qt::LeftButton);
@@ -608,7 +604,7 @@ private Q_SLOTS:
     }
 
     void sectionsCardAddsEditsAndDeletes() {
-        Rig rig;
+        ProfilesRig rig;
         rig.open();
         QCOMPARE(rig.sectionsCard()->findChildren<QWidget*>(u"deleteSection"_s).size(), 2);
 
@@ -643,7 +639,7 @@ private Q_SLOTS:
     }
 
     void emptyOrFailedLoadsShowTheirMessage() {
-        Rig rig;
+        ProfilesRig rig;
         rig.backend().on("GET", profilePath(u"default"_s), FakeReply::json(R"({"success":true,"data":null})"));
         AssessmentProfileScreen* screen = rig.screen = rig.f.show<AssessmentProfileScreen>();
         QTRY_COMPARE(rig.field<QLabel>(u"profileError"_s)->text(), u"Server returned an empty profile."_s);
@@ -662,7 +658,7 @@ private Q_SLOTS:
     }
 
     void academicSettingsOpensTheProfiles() {
-        Rig rig;
+        ProfilesRig rig;
         Router& router = rig.f.bindRouter(u"/staff/home"_s);
         auto* entry = rig.f.show<AcademicSettingsScreen>();
         QVERIFY(entry->profilesEntry()->isVisible());

@@ -31,17 +31,15 @@
 #include "tests/core/auth/screens/auth_screen_fixture.h"
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/test_metatypes.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
 using namespace zorvi::test;
 
-Q_DECLARE_METATYPE(FakeReply)
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 namespace {
 
-const QString kToken = u"h.eyJ1c2VyX2lkIjo3fQ.s"_s;
+const QString kQrToken = u"h.eyJ1c2VyX2lkIjo3fQ.s"_s;
 const QString kStatus = u"/admin/qr/status"_s;
 const QString kFailed = u"/admin/qr/failed"_s;
 const QString kGenerate = u"/admin/qr/generate"_s;
@@ -67,11 +65,7 @@ const QByteArray kQueue = R"({"success":true,"data":[
      "failed_at":"","retry_count":1,"last_retry_at":" 2026-03-03 08:00 "}]})";
 
 AuthSession qrSession(QStringList permissions = {u"qr.manage"_s}) {
-    return makeSession(u"staff"_s, std::move(permissions), false, 7, kToken);
-}
-
-Json bodyOf(const RecordedRequest& request) {
-    return Json::parse(request.body.toStdString());
+    return makeSession(u"staff"_s, std::move(permissions), false, 7, kQrToken);
 }
 
 QByteArray studentStatus(const char* sentStatus, const char* extra = "") {
@@ -82,18 +76,18 @@ QByteArray studentStatus(const char* sentStatus, const char* extra = "") {
 
 // A window with the staff services of these screens: the fake backend, a session set by the test, the
 // clipboard, file opener and folders of the test.
-struct Rig {
+struct QrRig {
     SessionHold hold;
     std::shared_ptr<FakeFileOpener> opener = std::make_shared<FakeFileOpener>();
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
     std::shared_ptr<TestFolders> folders = std::make_shared<TestFolders>();
     AuthScreenFixture f;
 
-    explicit Rig(AuthSession session = qrSession())
+    explicit QrRig(AuthSession session = qrSession())
         : f({sessionFromTest(&hold), fileOpenerProvider.overrideWithValue(std::shared_ptr<FileOpener>(opener)),
              clipboardProvider.overrideWithValue(std::shared_ptr<Clipboard>(clipboard)),
              foldersProvider.overrideWithValue(std::shared_ptr<Folders>(folders))}) {
-        f.storage->setEntry(TokenStore::kToken, kToken);
+        f.storage->setEntry(TokenStore::kToken, kQrToken);
         f.storage->setEntry(TokenStore::kShell, u"staff"_s);
         f.storage->setEntry(TokenStore::kLastActive, TokenStore::formatLastActive(f.clock->now()));
         setTestSession(*f.container, std::move(session));
@@ -105,7 +99,7 @@ struct Rig {
         backend().on("GET", u"/attendance/students"_s, FakeReply::json(R"({"success":true,"students":[
             {"id":41,"name":"Kemi Bello"},{"id":42,"name":"Tobi Ade"},{"id":43,"name":"Ngozi, Jr"}]})"));
     }
-    ~Rig() {
+    ~QrRig() {
         hold.open();
         backend().releaseHeld();
     }
@@ -253,7 +247,7 @@ private Q_SLOTS:
     // --- The frame ----------------------------------------------------------------------------------------
 
     void withoutThePermissionOnlyANoticeShows() {
-        Rig rig(qrSession({u"attendance.manage"_s}));
+        QrRig rig(qrSession({u"attendance.manage"_s}));
         auto* screen = new QrManagementScreen(rig.container());
         rig.f.showPage(screen);
         QVERIFY(!screen->isAllowed());
@@ -271,7 +265,7 @@ private Q_SLOTS:
     }
 
     void chipsSwitchTabsAndLeavingDropsTheOutcome() {
-        Rig rig;
+        QrRig rig;
         FakeReply held = FakeReply::json(R"({"success":true,"generated":1,"sent":1,"failed":0})");
         held.held = true;
         rig.backend().on("POST", kGenerate, held);
@@ -313,7 +307,7 @@ private Q_SLOTS:
     // --- Dashboard ----------------------------------------------------------------------------------------
 
     void dashboardShowsCountsAndSortedCoverage() {
-        Rig rig;
+        QrRig rig;
         auto* tab = rig.showTab<QrDashboardTab>(QrManagementTab::dashboard);
         QTRY_COMPARE(tab->state(), QrDashboardTab::State::Content);
         QCOMPARE(tab->tileValue(u"Total Generated"_s), u"40"_s);
@@ -340,7 +334,7 @@ private Q_SLOTS:
     }
 
     void dashboardFailureOffersRetry() {
-        Rig rig;
+        QrRig rig;
         rig.backend().on("GET", kStatus, FakeReply::json(500, R"({"success":false})"));
         auto* tab = rig.showTab<QrDashboardTab>(QrManagementTab::dashboard);
         QTRY_COMPARE(tab->state(), QrDashboardTab::State::Failure);
@@ -375,7 +369,7 @@ private Q_SLOTS:
         QFETCH(FakeReply, reply);
         QFETCH(QString, message);
         QFETCH(bool, reloads);
-        Rig rig;
+        QrRig rig;
         reply.held = true;
         const QString path = generate ? kGenerate : kRetry;
         rig.backend().on("POST", path, reply);
@@ -413,7 +407,7 @@ private Q_SLOTS:
     // --- Generate -----------------------------------------------------------------------------------------
 
     void generateForPickedStudents() {
-        Rig rig;
+        QrRig rig;
         rig.backend().on("POST", kGenerate, FakeReply::json(R"({"success":true,"generated":2,"sent":1,"failed":1,
             "message":"Done for 2.","results":[
               {"student_id":42,"student_name":"Tobi Ade","class_name":"JS1","qr_generated":true,"sent":true},
@@ -505,7 +499,7 @@ private Q_SLOTS:
     }
     void generateFailureKeepsEverything() {
         QFETCH(FakeReply, reply);
-        Rig rig;
+        QrRig rig;
         rig.backend().onSequence(
             "POST", kGenerate,
             {FakeReply::json(R"({"success":true,"generated":0,"sent":0,"failed":0,"results":[]})"), reply});
@@ -528,7 +522,7 @@ private Q_SLOTS:
     }
 
     void generateBusyDisablesTheForm() {
-        Rig rig;
+        QrRig rig;
         FakeReply held = FakeReply::json(R"({"success":true})");
         held.held = true;
         rig.backend().on("POST", kGenerate, held);
@@ -557,7 +551,7 @@ private Q_SLOTS:
     // --- Failed deliveries --------------------------------------------------------------------------------
 
     void failedQueueShowsRowsNewestFirst() {
-        Rig rig;
+        QrRig rig;
         auto* tab = rig.showTab<QrFailedTab>(QrManagementTab::failed);
         QTRY_COMPARE(tab->state(), QrFailedTab::State::Content);
         QCOMPARE(tab->introTitle()->text(), u"3 pending failed deliveries"_s);
@@ -591,7 +585,7 @@ private Q_SLOTS:
     void failedQueueEmptyOrUnreadable() {
         QFETCH(FakeReply, reply);
         QFETCH(int, state);
-        Rig rig;
+        QrRig rig;
         rig.backend().on("GET", kFailed, reply);
         auto* tab = rig.showTab<QrFailedTab>(QrManagementTab::failed);
         QTRY_COMPARE(int(tab->state()), state);
@@ -638,7 +632,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, message);
         QFETCH(bool, reloads);
-        Rig rig;
+        QrRig rig;
         const QString path = action == u"retry"_s ? kRetry : action == u"generate"_s ? kGenerate : kClear;
         reply.held = true;
         rig.backend().on("POST", path, reply);
@@ -698,7 +692,7 @@ private Q_SLOTS:
     void busyActionKeepsFocusInTheTab() {
         QFETCH(bool, dashboard);
         QFETCH(bool, generate);
-        Rig rig;
+        QrRig rig;
         FakeReply reply = FakeReply::json(R"({"success":true,"generated":1,"sent":1,"failed":0})");
         reply.held = true;
         rig.backend().on("POST", generate ? kGenerate : kRetry, reply);
@@ -733,7 +727,7 @@ private Q_SLOTS:
     }
 
     void queueWithoutParentsStillSendsTheRetry() {
-        Rig rig;
+        QrRig rig;
         rig.backend().on("GET", kFailed, FakeReply::json(R"({"success":true,"data":[
             {"id":1,"student_id":41,"failed_at":"2026-03-01"},{"id":2,"student_id":42,"failed_at":"2026-03-02"}]})"));
         rig.backend().on("POST", kRetry,
@@ -767,7 +761,7 @@ private Q_SLOTS:
     }
     void studentStatusShowsTheRecord() {
         QFETCH(QByteArray, reply);
-        Rig rig;
+        QrRig rig;
         rig.backend().on("GET", kStatus, [reply](const RecordedRequest& r) {
             return r.rawQuery == "student_id=42" ? FakeReply::json(reply) : FakeReply::json(kStatistics);
         });
@@ -814,7 +808,7 @@ private Q_SLOTS:
     }
     void studentStatusFailureOffersTryAgain() {
         QFETCH(FakeReply, reply);
-        Rig rig;
+        QrRig rig;
         rig.backend().on("GET", kStatus, reply);
         auto* tab = rig.showTab<QrStudentStatusTab>(QrManagementTab::studentStatus);
         pickStudent(tab->picker(), u"JS1"_s, u"Tobi Ade (ID: 42)"_s);
@@ -828,7 +822,7 @@ private Q_SLOTS:
     }
 
     void resendReloadsTheRecordAndTheQueues() {
-        Rig rig;
+        QrRig rig;
         rig.backend().on("GET", kStatus, [](const RecordedRequest& r) {
             return r.rawQuery.isEmpty() ? FakeReply::json(kStatistics) : FakeReply::json(studentStatus("pending"));
         });
@@ -876,7 +870,7 @@ private Q_SLOTS:
         QFETCH(FakeReply, reply);
         QFETCH(bool, opens);
         QFETCH(QString, message);
-        Rig rig;
+        QrRig rig;
         rig.opener->result = opens;
         rig.backend().on("GET", kStatus, FakeReply::json(studentStatus("sent")));
         rig.backend().on("GET", u"/admin/qr/download/42"_s, reply);
@@ -916,7 +910,7 @@ private Q_SLOTS:
         QFETCH(FakeReply, reply);
         QFETCH(QString, message);
         QFETCH(bool, deleted);
-        Rig rig;
+        QrRig rig;
         rig.backend().on("GET", kStatus, [](const RecordedRequest& r) {
             return r.rawQuery.isEmpty() ? FakeReply::json(kStatistics) : FakeReply::json(studentStatus("sent"));
         });
@@ -962,7 +956,7 @@ private Q_SLOTS:
     }
 
     void leavingTheStatusTabMidDownloadSaysNothing() {
-        Rig rig;
+        QrRig rig;
         rig.backend().on("GET", kStatus, FakeReply::json(studentStatus("sent")));
         FakeReply held = FakeReply::bytes(kPng, "image/png");
         held.held = true;
@@ -981,7 +975,7 @@ private Q_SLOTS:
     }
 
 private:
-    static QrStudentStatusTab* showStudent(Rig& rig) {
+    static QrStudentStatusTab* showStudent(QrRig& rig) {
         auto* tab = rig.showTab<QrStudentStatusTab>(QrManagementTab::studentStatus);
         pickStudent(tab->picker(), u"JS1"_s, u"Tobi Ade (ID: 42)"_s);
         tab->checkButton()->click();

@@ -31,30 +31,25 @@
 #include "tests/core/auth/screens/auth_screen_fixture.h"
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/test_metatypes.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
 using namespace zorvi::test;
 
-Q_DECLARE_METATYPE(FakeReply)
-
 namespace {
 
-const QString kToken = u"h.eyJ1c2VyX2lkIjo3fQ.s"_s;
+const QString kReportCardToken = u"h.eyJ1c2VyX2lkIjo3fQ.s"_s;
 const QByteArray kPdf = "%PDF-1.4\n% report card\n";
 
-AuthSession staffSession(QStringList permissions = {u"report_card.stage1"_s, u"result.edit"_s},
-                         std::optional<qint64> staffId = 7, QString shell = u"staff"_s) {
-    AuthSession session = makeSession(shell, std::move(permissions), false, staffId, kToken);
+AuthSession reportCardSession(QStringList permissions = {u"report_card.stage1"_s, u"result.edit"_s},
+                              std::optional<qint64> staffId = 7, QString shell = u"staff"_s) {
+    AuthSession session = makeSession(shell, std::move(permissions), false, staffId, kReportCardToken);
     session.name = u"  Musa Bello "_s;
     return session;
 }
 
-Json bodyOf(const RecordedRequest& request) {
-    return Json::parse(request.body.toStdString());
-}
-
-void choose(DropDown* dropDown, const QString& text) {
+void chooseItem(DropDown* dropDown, const QString& text) {
     const int index = int(dropDown->items().indexOf(text));
     QVERIFY2(index >= 0, qPrintable(text));
     dropDown->setCurrentIndex(index);
@@ -127,7 +122,7 @@ Banner* infoBanner(QWidget* form) {
     return banner(form, u"infoBanner"_s);
 }
 
-struct Rig {
+struct ReportCardRig {
     SessionHold hold;
     QTemporaryDir dir;
     std::shared_ptr<FakeFileDialog> dialog = std::make_shared<FakeFileDialog>();
@@ -135,11 +130,11 @@ struct Rig {
     std::shared_ptr<TestFolders> folders = std::make_shared<TestFolders>();
     AuthScreenFixture f;
 
-    explicit Rig(AuthSession session = staffSession(), const char* session_ = "2025/2026")
+    explicit ReportCardRig(AuthSession session = reportCardSession(), const char* session_ = "2025/2026")
         : f({sessionFromTest(&hold), fileDialogProvider.overrideWithValue(std::shared_ptr<FileDialog>(dialog)),
              fileOpenerProvider.overrideWithValue(std::shared_ptr<FileOpener>(opener)),
              foldersProvider.overrideWithValue(std::shared_ptr<Folders>(folders))}) {
-        f.storage->setEntry(TokenStore::kToken, kToken);
+        f.storage->setEntry(TokenStore::kToken, kReportCardToken);
         f.storage->setEntry(TokenStore::kShell, u"staff"_s);
         f.storage->setEntry(TokenStore::kLastActive, TokenStore::formatLastActive(f.clock->now()));
         backend().on("GET", u"/results/admin/settings/all"_s,
@@ -177,7 +172,7 @@ struct Rig {
         settle(currentTermSessionProvider);
         f.window.resize(760, 1000);
     }
-    ~Rig() {
+    ~ReportCardRig() {
         // Requests still waiting for a connection when the client goes would never complete.
         settle(assessmentProfileProvider(u"JS1"_s));
         settle(classRosterProvider(u"JS1"_s));
@@ -214,18 +209,18 @@ struct Rig {
 };
 
 // The teacher's form with Kemi Bello of JS1 loaded.
-ReportCardTeacherScreen* loadedForm(Rig& rig) {
+ReportCardTeacherScreen* loadedForm(ReportCardRig& rig) {
     auto* form = rig.show<ReportCardTeacherScreen>();
     if (!QTest::qWaitFor([form] { return pageOf(form) == AsyncPager::Page::Content; }, 5000)) {
         return nullptr;
     }
-    choose(classPicker(form), u"JS1"_s);
+    chooseItem(classPicker(form), u"JS1"_s);
     if (!QTest::qWaitFor(
             [form] { return studentPicker(form)->isVisibleTo(form) && !studentPicker(form)->items().isEmpty(); },
             5000)) {
         return nullptr;
     }
-    choose(studentPicker(form), u"Kemi Bello"_s);
+    chooseItem(studentPicker(form), u"Kemi Bello"_s);
     loadButton(form)->click();
     if (!QTest::qWaitFor([&rig] { return rig.teacher().loaded.has_value(); }, 5000)) {
         return nullptr;
@@ -243,7 +238,7 @@ private Q_SLOTS:
     // --- Teacher's form ---
 
     void teacherPreviewsAndSubmits() {
-        Rig rig;
+        ReportCardRig rig;
         ReportCardTeacherScreen* form = loadedForm(rig);
         QVERIFY(form);
         QCOMPARE(teacherNameField(form)->text(), u"Musa Bello"_s);
@@ -317,7 +312,7 @@ private Q_SLOTS:
     void teacherButtonsFollowTheContext() {
         QFETCH(QByteArray, context);
         QFETCH(QString, comment);
-        Rig rig;
+        ReportCardRig rig;
         rig.backend().on("GET", u"/results/report-card/context/*"_s, contextReply(context.constData()));
         ReportCardTeacherScreen* form = loadedForm(rig);
         QVERIFY(form);
@@ -327,7 +322,7 @@ private Q_SLOTS:
     }
 
     void commentStopsAt200() {
-        Rig rig;
+        ReportCardRig rig;
         ReportCardTeacherScreen* form = loadedForm(rig);
         QVERIFY(form);
         commentField(form)->setText(QString(200, u'x'));
@@ -361,14 +356,14 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(FakeReply, reply);
         QFETCH(QString, message);
-        Rig rig;
+        ReportCardRig rig;
         const bool posted = path.endsWith(u"submit"_s) || path.endsWith(u"preview"_s);
         rig.backend().on(posted ? "POST" : "GET", path, reply);
         auto* form = rig.show<ReportCardTeacherScreen>();
         QTRY_COMPARE(pageOf(form), AsyncPager::Page::Content);
-        choose(classPicker(form), u"JS1"_s);
+        chooseItem(classPicker(form), u"JS1"_s);
         QTRY_VERIFY(!studentPicker(form)->items().isEmpty());
-        choose(studentPicker(form), u"Kemi Bello"_s);
+        chooseItem(studentPicker(form), u"Kemi Bello"_s);
         loadButton(form)->click();
         if (posted) {
             QTRY_VERIFY(rig.teacher().loaded.has_value());
@@ -396,7 +391,7 @@ private Q_SLOTS:
     void teacherPageStates() {
         QFETCH(QByteArray, session);
         QFETCH(QByteArray, classes);
-        Rig rig(staffSession(), session.constData());
+        ReportCardRig rig(reportCardSession(), session.constData());
         rig.backend().on("GET", u"/attendance/classes"_s,
                          FakeReply::json(QByteArray(R"({"success":true,"classes":)") + classes + "}"));
         auto* form = rig.show<ReportCardTeacherScreen>();
@@ -405,7 +400,7 @@ private Q_SLOTS:
     }
 
     void teacherUploadsSignature() {
-        Rig rig;
+        ReportCardRig rig;
         rig.backend().on("POST", u"/results/signatures/teacher/7"_s, FakeReply::json(R"({"success":true})"));
         ReportCardTeacherScreen* form = loadedForm(rig);
         QVERIFY(form);
@@ -431,7 +426,7 @@ private Q_SLOTS:
     }
 
     void noStaffIdSendsZeroAndUploadsNothing() {
-        Rig rig(staffSession({u"report_card.stage1"_s, u"result.edit"_s}, std::nullopt));
+        ReportCardRig rig(reportCardSession({u"report_card.stage1"_s, u"result.edit"_s}, std::nullopt));
         ReportCardTeacherScreen* form = loadedForm(rig);
         QVERIFY(form);
         rig.dialog->answerWith({FakeFileDialog::fileAt(rig.makeFile(u"s.png"_s, "png"))});
@@ -494,7 +489,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         QFETCH(QString, success);
         QFETCH(QString, fileName);
-        Rig rig(staffSession({u"report_card.stage2"_s}, 4));
+        ReportCardRig rig(reportCardSession({u"report_card.stage2"_s}, 4));
         rig.backend().on("POST", u"/results/report-card/approve"_s, reply);
         auto* review = rig.show<ReportCardPrincipalScreen>();
         QTRY_COMPARE(review->pendingTiles().size(), 1);
@@ -534,7 +529,7 @@ private Q_SLOTS:
     }
 
     void reviewShowsTheDraft() {
-        Rig rig(staffSession({u"report_card.stage2"_s}, 4));
+        ReportCardRig rig(reportCardSession({u"report_card.stage2"_s}, 4));
         auto* review = rig.show<ReportCardPrincipalScreen>();
         QTRY_COMPARE(review->pendingTiles().size(), 1);
         saveScreenshot(&rig.f.window, u"report_card_pending"_s);
@@ -569,7 +564,7 @@ private Q_SLOTS:
     }
 
     void pendingListStates() {
-        Rig rig(staffSession({u"report_card.stage2"_s}, 4));
+        ReportCardRig rig(reportCardSession({u"report_card.stage2"_s}, 4));
         rig.backend().on("GET", u"/results/report-card/pending"_s, FakeReply::json(R"({"success":true,"data":[]})"));
         auto* review = rig.show<ReportCardPrincipalScreen>();
         QTRY_VERIFY(review->emptyList()->isVisibleTo(review));
@@ -593,7 +588,7 @@ private Q_SLOTS:
     }
 
     void approvalWithoutStaffId() {
-        Rig rig(staffSession({u"report_card.stage2"_s}, std::nullopt, u"proprietor"_s));
+        ReportCardRig rig(reportCardSession({u"report_card.stage2"_s}, std::nullopt, u"proprietor"_s));
         auto* review = rig.show<ReportCardPrincipalScreen>();
         QTRY_COMPARE(review->pendingTiles().size(), 1);
         Q_EMIT review->pendingTiles()[0]->clicked();
@@ -608,19 +603,19 @@ private Q_SLOTS:
     // --- Workspace ---
 
     void gateAndTabs() {
-        Rig denied(staffSession({}, std::nullopt, u"parent"_s));
+        ReportCardRig denied(reportCardSession({}, std::nullopt, u"parent"_s));
         auto* closed = denied.show<ReportCardHomeScreen>();
         QVERIFY(!closed->showsTabs());
         QCOMPARE(closed->unavailableText()->text(), u"Report cards are not available for this account."_s);
 
-        Rig rig;
+        ReportCardRig rig;
         auto* home = rig.show<ReportCardHomeScreen>();
         QVERIFY(home->showsTabs());
         QCOMPARE(home->tabs()->pageLabel(0), u"Submit"_s);
         QCOMPARE(home->tabs()->pageLabel(1), u"Review"_s);
         QCOMPARE(home->tabs()->currentIndex(), 0);
         QTRY_COMPARE(pageOf(home->teacherTab()), AsyncPager::Page::Content);
-        choose(classPicker(home->teacherTab()), u"JS1"_s);
+        chooseItem(classPicker(home->teacherTab()), u"JS1"_s);
         commentField(home->teacherTab())->setText(u"Kept"_s);
         saveScreenshot(&rig.f.window, u"report_card_submit_tab"_s);
         home->tabs()->setCurrentIndex(1);

@@ -88,9 +88,9 @@ Json performanceReply() {
 }
 
 // The results page on the rig's world, for a class of 40.
-struct Screen : RigWindow<ResultsScreen> {
-    explicit Screen(QStringList permissions = {u"result.edit"_s}, QString session = u"2025/2026"_s,
-                    QSize size = {1180, 820})
+struct ResultsWindow : RigWindow<ResultsScreen> {
+    explicit ResultsWindow(QStringList permissions = {u"result.edit"_s}, QString session = u"2025/2026"_s,
+                           QSize size = {1180, 820})
         : RigWindow(12, std::move(permissions)) {
         rig.serveRoster(classOf40());
         rig.backend.on("GET", u"/results/admin/settings/all"_s,
@@ -124,7 +124,7 @@ ResultRow scored(double exam) {
 }
 
 // Waits for a save's message; the delivery watch pauses on the test clock, which is moved on meanwhile.
-bool waitForMessage(Screen& s, const QString& text) {
+bool waitForMessage(ResultsWindow& s, const QString& text) {
     for (int i = 0; i < 200; ++i) {
         if (s.snacks->currentText() == text) {
             return true;
@@ -218,7 +218,7 @@ private Q_SLOTS:
     // then is delivered once the server can be reached; nothing typed is lost while the sheet updates.
     // At the window's smallest size the pickers, the class's rows and their totals read whole or end in "…".
     void wholeClassEntryInANarrowWindow() {
-        Screen s({u"result.edit"_s}, u"2025/2026"_s, QSize(360, 520));
+        ResultsWindow s({u"result.edit"_s}, u"2025/2026"_s, QSize(360, 520));
         auto* batch = qobject_cast<ResultsBatchEntryScreen*>(s.page->page());
         QTRY_VERIFY(batch->classPicker()->isVisible());
         pick(batch->classPicker(), u"JSS 1A"_s);
@@ -235,7 +235,7 @@ private Q_SLOTS:
     }
 
     void wholeClassEntry() {
-        Screen s;
+        ResultsWindow s;
         s.rig.backend.on("POST", u"/results/batch"_s, [](const RecordedRequest&) {
             FakeReply cut;
             cut.drop = FakeReply::Drop::BeforeReply;
@@ -286,7 +286,7 @@ private Q_SLOTS:
     }
 
     void nothingToSaveAndSessionRules() {
-        Screen s({u"result.edit"_s}, QString());
+        ResultsWindow s({u"result.edit"_s}, QString());
         auto* batch = qobject_cast<ResultsBatchEntryScreen*>(s.page->page());
         QTRY_VERIFY(batch->subjectPicker()->isVisible());
         pick(batch->classPicker(), u"JSS 1A"_s);
@@ -295,7 +295,7 @@ private Q_SLOTS:
         QVERIFY(batch->showsHint());
         QVERIFY(!batch->batchView());
 
-        Screen t;
+        ResultsWindow t;
         batch = qobject_cast<ResultsBatchEntryScreen*>(t.page->page());
         QTRY_VERIFY(batch->subjectPicker()->isVisible());
         pick(batch->classPicker(), u"JSS 1A"_s);
@@ -308,7 +308,7 @@ private Q_SLOTS:
 
     // Switching subject with an autosave due queues the old subject's batch at once.
     void leavingQueuesEdits() {
-        Screen s;
+        ResultsWindow s;
         auto* batch = qobject_cast<ResultsBatchEntryScreen*>(s.page->page());
         QTRY_VERIFY(batch->subjectPicker()->isVisible());
         pick(batch->classPicker(), u"JSS 1A"_s);
@@ -324,7 +324,7 @@ private Q_SLOTS:
     }
 
     void singleStudent() {
-        Screen s;
+        ResultsWindow s;
         auto* single = s.tab<ResultsSingleEntryScreen>(ResultsScreen::Tab::single);
         QVERIFY(single);
         QTRY_VERIFY(single->classSlot()->dropDown()->isVisible());
@@ -356,7 +356,7 @@ private Q_SLOTS:
     // "Load current score": a reply that cannot be read ends the load with its message; a save of the
     // student still waiting in the outbox shows over the server's row.
     void singleStudentLoadShowsWhatWaits() {
-        Screen s;
+        ResultsWindow s;
         s.rig.backend.on("GET", u"/results/class/JSS%201A/scores"_s,
                          FakeReply::json(scoresReply(Json::array({{{"student_id", 112}, {"exam", "ten"}}}))));
         auto* single = s.tab<ResultsSingleEntryScreen>(ResultsScreen::Tab::single);
@@ -388,7 +388,7 @@ private Q_SLOTS:
     // A profile that could not be loaded: the fields hold the default maxima and the teacher is told, with
     // "Try again"; the failure is not kept, so the class opened again asks for the profile again.
     void profileFailureIsToldAndAskedAgain() {
-        Screen s;
+        ResultsWindow s;
         const QString profilePath = u"/results/admin/profile/by-class/JSS%201A"_s;
         s.rig.backend.on("GET", profilePath, FakeReply::json(503, R"({"success":false,"message":"Busy."})"));
         const auto openBatch = [&s]() -> ResultsBatchView* {
@@ -425,7 +425,7 @@ private Q_SLOTS:
     }
 
     void studentReportExport() {
-        Screen s;
+        ResultsWindow s;
         s.rig.backend.on("GET", u"/results/student/108"_s,
                          FakeReply::json(R"({"success":true,"results":[{"subject":"Maths","ca1":8,"ca2":7.5,)"
                                          R"("ca3":6,"project":8,"assignment":9,"attendance_score":10,"exam":34,)"
@@ -460,7 +460,7 @@ private Q_SLOTS:
     }
 
     void classTable() {
-        Screen s;
+        ResultsWindow s;
         auto* view = s.tab<ResultsClassViewScreen>(ResultsScreen::Tab::classView);
         QVERIFY(view);
         QTRY_VERIFY(view->classSlot()->dropDown()->isVisible());
@@ -514,7 +514,7 @@ private Q_SLOTS:
 
     // The analysis and the ranking export, for a user who may export CSV files.
     void analysisAndRankingExport() {
-        Screen s({u"result.edit"_s, u"school.settings"_s});
+        ResultsWindow s({u"result.edit"_s, u"school.settings"_s});
         s.rig.clock->setNow(QDateTime(QDate(2026, 3, 2), QTime(14, 3, 9)));
         auto* view = s.tab<ResultsClassViewScreen>(ResultsScreen::Tab::classView);
         QTRY_VERIFY(view->classSlot()->dropDown()->isVisible());

@@ -36,12 +36,11 @@
 #include "tests/core/auth/screens/auth_screen_fixture.h"
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/test_metatypes.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
 using namespace zorvi::test;
-
-Q_DECLARE_METATYPE(FakeReply)
 
 namespace {
 
@@ -65,10 +64,6 @@ AuthSession staffSession(QStringList permissions, std::optional<QString> name = 
     AuthSession session = makeSession(u"staff"_s, std::move(permissions), false, 7, kToken);
     session.name = std::move(name);
     return session;
-}
-
-Json bodyOf(const RecordedRequest& request) {
-    return Json::parse(request.body.toStdString());
 }
 
 QString partText(const RecordedRequest& request, const char* name) {

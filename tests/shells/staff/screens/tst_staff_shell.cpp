@@ -25,15 +25,15 @@
 #include "shells/staff/screens/staff_shell_scaffold.h"
 #include "shells/staff/widgets/staff_drawer.h"
 #include "tests/core/auth/screens/auth_screen_fixture.h"
-#include "tests/support/text_fit.h"
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/test_metatypes.h"
 #include "tests/support/test_token.h"
+#include "tests/support/text_fit.h"
 
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(std::optional<zorvi::AuthSession>)
-Q_DECLARE_METATYPE(zorvi::test::FakeReply)
 Q_DECLARE_METATYPE(std::optional<zorvi::StaffNavRequest>)
 Q_DECLARE_METATYPE(std::optional<zorvi::LessonPlanOpenRequest>)
 
@@ -599,8 +599,7 @@ private Q_SLOTS:
         QTest::newRow("admin") << QStringList() << true << QSize(1000, 720) << u"staff_home_admin"_s;
         QTest::newRow("teacher") << kTeacherCodes << false << QSize(1000, 720) << u"staff_home_teacher"_s;
         QTest::newRow("admin, narrow") << QStringList() << true << QSize(360, 520) << u"staff_home_admin_narrow"_s;
-        QTest::newRow("teacher, narrow") << kTeacherCodes << false << QSize(360, 520)
-                                         << u"staff_home_teacher_narrow"_s;
+        QTest::newRow("teacher, narrow") << kTeacherCodes << false << QSize(360, 520) << u"staff_home_teacher_narrow"_s;
     }
     void homePictures() {
         QFETCH(QStringList, codes);

@@ -13,6 +13,7 @@
 #include "tests/support/fake_backend.h"
 #include "tests/support/memory_secure_storage.h"
 #include "tests/support/test_clock.h"
+#include "tests/support/test_metatypes.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -90,8 +91,6 @@ struct Providers {
 };
 
 }  // namespace
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TstStudentData : public QObject {
     Q_OBJECT

@@ -56,7 +56,7 @@ QByteArray questionsReply(const QString& farImage) {
     return QByteArray::fromStdString(Json{{"success", true}, {"questions", {q1, q2, q3}}}.dump());
 }
 
-QByteArray png(QColor color) {
+QByteArray examPng(QColor color) {
     return zorvi::test::png(color, QSize(120, 80));
 }
 
@@ -69,10 +69,11 @@ struct ExamRig : StudentWindowRig {
                    FakeReply::json(questionsReply(elsewhere.baseUrl().toString() + u"/img/far.png"_s)));
         // The school's images need the token.
         backend.on("GET", u"/img/beaker.png"_s, [](const RecordedRequest& request) {
-            return request.header("authorization") == "Bearer token-1" ? FakeReply::bytes(png(Qt::cyan), "image/png")
-                                                                       : FakeReply::json(401, "{}");
+            return request.header("authorization") == "Bearer token-1"
+                       ? FakeReply::bytes(examPng(Qt::cyan), "image/png")
+                       : FakeReply::json(401, "{}");
         });
-        elsewhere.on("GET", u"/img/far.png"_s, FakeReply::bytes(png(Qt::magenta), "image/png"));
+        elsewhere.on("GET", u"/img/far.png"_s, FakeReply::bytes(examPng(Qt::magenta), "image/png"));
         mount({{u"/student/exams"_s,
                 [](ProviderContainer&, const RouteState&) -> QWidget* { return new QLabel(u"My exams"_s); }},
                {u"/student/attempt"_s,
@@ -155,8 +156,9 @@ private Q_SLOTS:
         const QStringList cut = textsCutWithoutEllipsis(&rig.window);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
         QVERIFY(screen->timerChip()->isVisible());
-        QVERIFY(QRect(QPoint(0, 0), rig.window.size())
-                    .contains(QRect(screen->timerChip()->mapTo(&rig.window, QPoint(0, 0)), screen->timerChip()->size())));
+        QVERIFY(
+            QRect(QPoint(0, 0), rig.window.size())
+                .contains(QRect(screen->timerChip()->mapTo(&rig.window, QPoint(0, 0)), screen->timerChip()->size())));
     }
 
     void sittingAnExam() {
