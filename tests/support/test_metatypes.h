@@ -8,8 +8,11 @@
 #include <QString>
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/support/fake_backend.h"
 
 Q_DECLARE_METATYPE(zorvi::test::FakeReply)
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(nlohmann::ordered_json)

@@ -16,10 +16,10 @@
 #include "shells/parent/screens/attendance/attendance_rules.h"
 #include "shells/parent/screens/attendance/parent_attendance_screen.h"
 #include "tests/shells/parent/screens/parent_screen_rig.h"
+#include "tests/support/test_metatypes.h"
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace zorvi::test {
 

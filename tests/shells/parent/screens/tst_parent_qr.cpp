@@ -10,10 +10,10 @@
 #include "core/ui/error_pane.h"
 #include "shells/parent/screens/qr/parent_qr_screen.h"
 #include "tests/shells/parent/screens/parent_screen_rig.h"
+#include "tests/support/test_metatypes.h"
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(zorvi::test::FakeReply)
 
 namespace zorvi::test {
 

@@ -23,11 +23,10 @@
 #include "shells/parent/screens/results/parent_results_screen.h"
 #include "shells/parent/screens/results/result_rules.h"
 #include "tests/shells/parent/screens/parent_screen_rig.h"
+#include "tests/support/test_metatypes.h"
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(zorvi::test::FakeReply)
 
 namespace zorvi::test {
 

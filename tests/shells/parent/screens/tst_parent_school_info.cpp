@@ -19,10 +19,10 @@
 #include "shells/parent/screens/teachers/parent_communication_screen.h"
 #include "shells/parent/widgets/refreshable_async.h"
 #include "tests/shells/parent/screens/parent_screen_rig.h"
+#include "tests/support/test_metatypes.h"
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(zorvi::Json)
 
 namespace zorvi::test {
 

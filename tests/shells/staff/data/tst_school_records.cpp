@@ -14,6 +14,7 @@
 #include "tests/support/fake_backend.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/test_clock.h"
+#include "tests/support/test_metatypes.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -55,7 +56,6 @@ using RecordsList = std::function<QCoro::Task<RecordResult<RecordRows>>(const Sc
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Json)
 Q_DECLARE_METATYPE(RecordsAct)
 Q_DECLARE_METATYPE(RecordsList)
 

@@ -37,6 +37,7 @@
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/test_gate.h"
+#include "tests/support/test_metatypes.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -168,7 +169,6 @@ QStringList schoolDataTitles(const RecordList* list) {
 
 }  // namespace
 
-Q_DECLARE_METATYPE(FakeReply)
 
 class TstSchoolData : public QObject {
     Q_OBJECT
