@@ -178,6 +178,19 @@ struct Fixture {
         typeInto(login->passwordField(), password);
         QTest::mouseClick(login->signInButton(), Qt::LeftButton);
     }
+    // Starts the app, signs in through the sign-in page and returns the staff workspace it lands on (null if it
+    // does not get there).
+    StaffShellScaffold* signInToStaff(const QString& phone, const QString& password) {
+        start();
+        if (!QTest::qWaitFor([this] { return location() == u"/login"_s; })) {
+            return nullptr;
+        }
+        signIn(phone, password);
+        if (!QTest::qWaitFor([this] { return location() == u"/staff/home"_s; })) {
+            return nullptr;
+        }
+        return qobject_cast<StaffShellScaffold*>(app->routerView()->currentPage());
+    }
     std::optional<qint64> selectedChild() { return container->read(selectedChildIdProvider); }
     std::optional<QString> scope() { return container->read(currentShellScopeProvider); }
     QString owner() { return container->read(outboxOwnerProvider); }
@@ -830,12 +843,7 @@ private Q_SLOTS:
         f.backend.on("GET", u"/admin/push/notifications"_s,
                      FakeReply::json(QByteArray::fromStdString(
                          Json{{"success", true}, {"data", Json::array({notification})}}.dump())));
-        f.start();
-        QTRY_COMPARE(f.location(), u"/login"_s);
-        f.signIn(u"08030000002"_s, u"teacher123"_s);
-        QTRY_COMPARE(f.location(), u"/staff/home"_s);
-
-        auto* shell = qobject_cast<StaffShellScaffold*>(f.app->routerView()->currentPage());
+        StaffShellScaffold* shell = f.signInToStaff(u"08030000002"_s, u"teacher123"_s);
         QVERIFY(shell);
         auto* home = qobject_cast<StaffHomeScreen*>(shell->body());
         QVERIFY(home);
@@ -916,11 +924,7 @@ private Q_SLOTS:
                      FakeReply::json(R"({"success":true,"data":{"number_in_class":30,"times_present":17,
                                          "times_school_opened":19}})"));
         f.backend.on("POST", u"/results/report-card/submit"_s, FakeReply::json(R"({"success":true})"));
-        f.start();
-        QTRY_COMPARE(f.location(), u"/login"_s);
-        f.signIn(u"08030000002"_s, u"teacher123"_s);
-        QTRY_COMPARE(f.location(), u"/staff/home"_s);
-        auto* shell = qobject_cast<StaffShellScaffold*>(f.app->routerView()->currentPage());
+        StaffShellScaffold* shell = f.signInToStaff(u"08030000002"_s, u"teacher123"_s);
         QVERIFY(shell);
         shell->select(u"report_card"_s);
         auto* home = qobject_cast<ReportCardHomeScreen*>(shell->body());
@@ -969,11 +973,7 @@ private Q_SLOTS:
         f.backend.on("GET", u"/admin/permissions/staff/2"_s,
                      FakeReply::json(R"({"success":true,"permissions":["attendance.manage"]})"));
         f.backend.on("POST", u"/admin/permissions/grant"_s, FakeReply::json(R"({"success":true,"granted":1})"));
-        f.start();
-        QTRY_COMPARE(f.location(), u"/login"_s);
-        f.signIn(u"08030000001"_s, u"admin123"_s);
-        QTRY_COMPARE(f.location(), u"/staff/home"_s);
-        auto* shell = qobject_cast<StaffShellScaffold*>(f.app->routerView()->currentPage());
+        StaffShellScaffold* shell = f.signInToStaff(u"08030000001"_s, u"admin123"_s);
         QVERIFY(shell);
         shell->select(u"user_permissions"_s);
         auto* screen = qobject_cast<PermissionManagementScreen*>(shell->body());
@@ -1008,11 +1008,7 @@ private Q_SLOTS:
                                {"permissions", {"student.manage", "staff.manage", "parent.manage"}},
                                {"must_change_password", false}};
         f.backend.on("POST", u"/app-login"_s, FakeReply::json(QByteArray::fromStdString(signedIn.dump())));
-        f.start();
-        QTRY_COMPARE(f.location(), u"/login"_s);
-        f.signIn(u"08030000001"_s, u"admin123"_s);
-        QTRY_COMPARE(f.location(), u"/staff/home"_s);
-        auto* shell = qobject_cast<StaffShellScaffold*>(f.app->routerView()->currentPage());
+        StaffShellScaffold* shell = f.signInToStaff(u"08030000001"_s, u"admin123"_s);
         QVERIFY(shell);
         shell->select(u"school_data"_s);
         auto* screen = qobject_cast<SchoolDataScreen*>(shell->body());
