@@ -105,11 +105,11 @@ void RecordList::rebuild() {
     m_more->setText(u"Show more ("_s + QString::number(left) + u" left)"_s);
     m_more->setVisible(left > 0);
 
-    // Rows that stay are moved, not rebuilt; the others are only taken out of the layout.
-    while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
-        item->widget()->hide();
-        delete item;
-    }
+    // Rows that stay are moved, not rebuilt; the others are only taken out of the layout. Painting waits for the
+    // whole new order, and a row shown before and after is never hidden in between.
+    m_rowsBox->setUpdatesEnabled(false);
+    QList<QWidget*> next;
+    next.reserve(visible);
     for (int i = 0; i < visible; ++i) {
         const int index = m_listed[i];
         QWidget*& row = m_built[index];
@@ -117,9 +117,19 @@ void RecordList::rebuild() {
             row = m_build(m_rows[index]);
             row->setParent(m_rowsBox);
         }
+        next.append(row);
+    }
+    while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
+        if (!next.contains(item->widget())) {
+            item->widget()->hide();
+        }
+        delete item;
+    }
+    for (QWidget* row : std::as_const(next)) {
         m_rowsLayout->addWidget(row);
         row->show();
     }
+    m_rowsBox->setUpdatesEnabled(true);
 }
 
 }  // namespace zorvi
