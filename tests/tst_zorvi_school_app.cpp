@@ -104,16 +104,22 @@ void typeInto(TextField* field, const QString& text) {
     QTest::keyClicks(field->lineEdit(), text);
 }
 
+// The sign-in reply with the session of this user in one workspace.
+Json sessionReply(int userId, const char* name, const QString& shell, Json permissions) {
+    return Json{{"success", true},
+                {"token", tokenForUser(userId).toStdString()},
+                {"shell", shell.toStdString()},
+                {"user_id", userId},
+                {"display_name", name},
+                {"accessible_shells", {shell.toStdString()}},
+                {"permissions", std::move(permissions)},
+                {"must_change_password", false}};
+}
+
 QByteArray signedInAs(const QString& shell, bool mustChange, Json children = Json::array()) {
-    Json body = {{"success", true},
-                 {"token", tokenForUser(7).toStdString()},
-                 {"shell", shell.toStdString()},
-                 {"user_id", 7},
-                 {"display_name", "Ada Obi"},
-                 {"accessible_shells", {shell.toStdString()}},
-                 {"permissions", Json::array()},
-                 {"must_change_password", mustChange},
-                 {"children", std::move(children)}};
+    Json body = sessionReply(7, "Ada Obi", shell, Json::array());
+    body["must_change_password"] = mustChange;
+    body["children"] = std::move(children);
     return QByteArray::fromStdString(body.dump());
 }
 
@@ -177,6 +183,13 @@ struct Fixture {
         typeInto(login->phoneField(), phone);
         typeInto(login->passwordField(), password);
         QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+    }
+    // The backend answers the sign-in with a staff session of this user; `extra` adds keys (a role, full access).
+    void replyWithStaffSession(int userId, const char* name, const Json& permissions,
+                               const Json& extra = Json::object()) {
+        Json signedIn = sessionReply(userId, name, u"staff"_s, permissions);
+        signedIn.update(extra);
+        backend.on("POST", u"/app-login"_s, FakeReply::json(QByteArray::fromStdString(signedIn.dump())));
     }
     // Starts the app, signs in through the sign-in page and returns the staff workspace it lands on (null if it
     // does not get there).
@@ -823,15 +836,8 @@ private Q_SLOTS:
     // one of them in the shell underneath the list.
     void aTeacherSignsInToTheStaffHomeAndFollowsADeepLink() {
         Fixture f;
-        const Json signedIn = {{"success", true},
-                               {"token", tokenForUser(2).toStdString()},
-                               {"shell", "staff"},
-                               {"user_id", 2},
-                               {"display_name", "Musa Bello"},
-                               {"accessible_shells", {"staff"}},
-                               {"permissions", {"attendance.manage", "communication.create", "report_card.stage1"}},
-                               {"must_change_password", false}};
-        f.backend.on("POST", u"/app-login"_s, FakeReply::json(QByteArray::fromStdString(signedIn.dump())));
+        f.replyWithStaffSession(2, "Musa Bello",
+                                 Json::array({"attendance.manage", "communication.create", "report_card.stage1"}));
         f.backend.on("GET", u"/results/admin/settings/all"_s,
                      FakeReply::json(R"({"success":true,"settings":{"current_term":"Second Term",
                                          "current_session":"2024/2025"}})"));
@@ -904,15 +910,7 @@ private Q_SLOTS:
 
     void aTeacherSubmitsAReportCardFromTheWorkspace() {
         Fixture f;
-        const Json signedIn = {{"success", true},
-                               {"token", tokenForUser(2).toStdString()},
-                               {"shell", "staff"},
-                               {"user_id", 2},
-                               {"display_name", "Musa Bello"},
-                               {"accessible_shells", {"staff"}},
-                               {"permissions", {"report_card.stage1", "result.edit"}},
-                               {"must_change_password", false}};
-        f.backend.on("POST", u"/app-login"_s, FakeReply::json(QByteArray::fromStdString(signedIn.dump())));
+        f.replyWithStaffSession(2, "Musa Bello", Json::array({"report_card.stage1", "result.edit"}));
         f.backend.on("GET", u"/results/admin/settings/all"_s,
                      FakeReply::json(R"({"success":true,"settings":{"current_term":"First Term",
                                          "current_session":"2025/2026"}})"));
@@ -953,16 +951,7 @@ private Q_SLOTS:
     // reaches the server.
     void anAdminGrantsATeacherAPermission() {
         Fixture f;
-        const Json signedIn = {{"success", true},
-                               {"token", tokenForUser(1).toStdString()},
-                               {"shell", "staff"},
-                               {"user_id", 1},
-                               {"display_name", "Adaeze Okafor"},
-                               {"accessible_shells", {"staff"}},
-                               {"permissions", Json::array()},
-                               {"full_access", true},
-                               {"must_change_password", false}};
-        f.backend.on("POST", u"/app-login"_s, FakeReply::json(QByteArray::fromStdString(signedIn.dump())));
+        f.replyWithStaffSession(1, "Adaeze Okafor", Json::array(), {{"full_access", true}});
         f.backend.on("GET", u"/admin/staff/permission/active-staff"_s,
                      FakeReply::json(R"({"status":"success","data":[{"id":1,"full_name":"Adaeze Okafor"},
                                          {"id":2,"full_name":"Musa Bello","role_title":"Class Teacher"}]})"));
@@ -998,16 +987,8 @@ private Q_SLOTS:
     // role code the sign-in named decides who may set staff role titles.
     void anAdministratorOpensTheSchoolRecords() {
         Fixture f;
-        const Json signedIn = {{"success", true},
-                               {"token", tokenForUser(1).toStdString()},
-                               {"shell", "staff"},
-                               {"user_id", 1},
-                               {"display_name", "Adaeze Okafor"},
-                               {"role", "Super Admin"},
-                               {"accessible_shells", {"staff"}},
-                               {"permissions", {"student.manage", "staff.manage", "parent.manage"}},
-                               {"must_change_password", false}};
-        f.backend.on("POST", u"/app-login"_s, FakeReply::json(QByteArray::fromStdString(signedIn.dump())));
+        f.replyWithStaffSession(1, "Adaeze Okafor", Json::array({"student.manage", "staff.manage", "parent.manage"}),
+                                {{"role", "Super Admin"}});
         StaffShellScaffold* shell = f.signInToStaff(u"08030000001"_s, u"admin123"_s);
         QVERIFY(shell);
         shell->select(u"school_data"_s);
