@@ -56,6 +56,7 @@ void ElidedLabel::setText(const QString& text) {
     if (m_text == text)
         return;
     m_text = text;
+    forgetWrapping();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -64,6 +65,7 @@ void ElidedLabel::setText(const QString& text) {
 
 void ElidedLabel::setMaxLines(int lines) {
     m_maxLines = std::max(1, lines);
+    forgetWrapping();
     updateGeometry();
     update();
 }
@@ -80,7 +82,25 @@ bool ElidedLabel::isElided() const {
 }
 
 QStringList ElidedLabel::linesFor(int width, bool* elided) const {
-    return elidedLines(m_text, font(), width, m_maxLines, elided);
+    for (const Wrapped& wrapped : m_wrapped) {
+        if (wrapped.width == width) {
+            if (elided)
+                *elided = wrapped.elided;
+            return wrapped.lines;
+        }
+    }
+    Wrapped& wrapped = m_wrapped[m_nextWrapped];
+    m_nextWrapped = (m_nextWrapped + 1) % 2;
+    wrapped.width = width;
+    wrapped.lines = elidedLines(m_text, font(), width, m_maxLines, &wrapped.elided);
+    if (elided)
+        *elided = wrapped.elided;
+    return wrapped.lines;
+}
+
+void ElidedLabel::forgetWrapping() {
+    for (Wrapped& wrapped : m_wrapped)
+        wrapped = {};
 }
 
 QSize ElidedLabel::sizeHint() const {
@@ -94,6 +114,8 @@ QSize ElidedLabel::minimumSizeHint() const {
 }
 
 int ElidedLabel::heightForWidth(int width) const {
+    if (m_maxLines == 1)
+        return QFontMetrics(font()).lineSpacing();
     const int lines = std::max<qsizetype>(1, linesFor(width).size());
     return lines * QFontMetrics(font()).lineSpacing();
 }
@@ -116,8 +138,10 @@ void ElidedLabel::resizeEvent(QResizeEvent*) {
 
 void ElidedLabel::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        forgetWrapping();
         updateGeometry();
+    }
 }
 
 }  // namespace zorvi

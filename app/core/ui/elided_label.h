@@ -35,10 +35,19 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    struct Wrapped {
+        int width = -1;
+        QStringList lines;
+        bool elided = false;
+    };
     // The lines shown at a width, the last one elided when the text is longer.
     QStringList linesFor(int width, bool* elided = nullptr) const;
+    void forgetWrapping();
 
     QString m_text;
+    // Wrapping shapes the text, and a layout pass asks for the same one or two widths many times over.
+    mutable Wrapped m_wrapped[2];
+    mutable int m_nextWrapped = 0;
     int m_maxLines = 1;
     Qt::Alignment m_alignment = Qt::AlignLeft;
 };

@@ -389,6 +389,29 @@ private Q_SLOTS:
         QCOMPARE(label.heightForWidth(2000), QFontMetrics(label.font()).lineSpacing());
     }
 
+    void elidedLabelWrapsAgainAfterAChangeAtTheSameWidth() {
+        // The wrapping is remembered per width; every change of text, line count or font must forget it.
+        const QString longText = u"Fee alerts, absence notices and school announcements will appear here."_s;
+        ElidedLabel label(u"Fees"_s, 3);
+        label.resize(120, 100);
+        label.show();
+        const int line = QFontMetrics(label.font()).lineSpacing();
+        QCOMPARE(label.heightForWidth(120), line);
+        QVERIFY(!label.isElided());
+        label.setText(longText);
+        QCOMPARE(label.heightForWidth(120), 3 * line);
+        QVERIFY(label.isElided());
+        label.setMaxLines(2);
+        QCOMPARE(label.heightForWidth(120), 2 * line);
+        QFont big = label.font();
+        big.setPixelSize(3 * line);
+        label.setFont(big);
+        QVERIFY(QFontMetrics(label.font()).lineSpacing() > line);
+        QCOMPARE(label.heightForWidth(120), 2 * QFontMetrics(label.font()).lineSpacing());
+        label.setText(u"Fees"_s);
+        QVERIFY(!label.isElided());
+    }
+
     void serverTextIsNeverMarkup() {
         // Messages come from the server: markup in them must show as typed, not be interpreted.
         const QString hostile = u"<img src=\"http://evil/x.png\"><b>Fees</b> & more"_s;
