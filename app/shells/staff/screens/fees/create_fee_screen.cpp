@@ -118,6 +118,10 @@ CreateFeeScreen::CreateFeeScreen(ProviderContainer& container, QWidget* parent)
 
 CreateFeeScreen::~CreateFeeScreen() = default;
 
+QString CreateFeeScreen::noMethodEntry() {
+    return u"—"_s;
+}
+
 QWidget* CreateFeeScreen::buildStudentBlock() {
     auto* block = new QWidget;
     auto* column = new QVBoxLayout(block);
@@ -217,7 +221,7 @@ void CreateFeeScreen::setPaymentTime(const QTime& time) {
 }
 
 void CreateFeeScreen::chooseMethod(const QString& method) {
-    m_method = method == kNoMethod ? QString() : method;
+    m_method = method == noMethodEntry() ? QString() : method;
     showMethods();
 }
 
@@ -227,12 +231,12 @@ void CreateFeeScreen::showMethods() {
         m_methods->showList(methods, std::nullopt);
         return;
     }
-    QStringList entries{QString(kNoMethod)};
+    QStringList entries{noMethodEntry()};
     entries.append(methods.value());
     if (!m_method.isEmpty() && !methods.value().contains(m_method)) {
         entries.append(m_method);
     }
-    m_methods->showItems(entries, m_method.isEmpty() ? QString(kNoMethod) : m_method);
+    m_methods->showItems(entries, m_method.isEmpty() ? noMethodEntry() : m_method);
 }
 
 void CreateFeeScreen::showBalance() {

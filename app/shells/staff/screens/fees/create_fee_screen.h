@@ -32,7 +32,8 @@ class CreateFeeScreen : public QWidget, public StaffRefreshable {
     Q_OBJECT
 public:
     static constexpr int kTwoColumnWidth = 900;
-    static constexpr QLatin1StringView kNoMethod{"—"};
+    // The payment method drop-down's empty choice.
+    static QString noMethodEntry();
 
     explicit CreateFeeScreen(ProviderContainer& container, QWidget* parent = nullptr);
     ~CreateFeeScreen() override;

@@ -87,6 +87,11 @@ void BillRowCard::setNumber(int number, bool removable) {
 
 void BillRowCard::lock(const QString& name, const QString& amount) {
     m_locked = true;
+    // A credit brought forward is negative: the locked row holds its sign, at the start only.
+    static const QRegularExpression kSignedAmount(u"[-0-9.]"_s);
+    static const QRegularExpression kSignFirst(u"^-?[0-9.]*"_s);
+    m_amount->setAllowedCharacters(kSignedAmount);
+    m_amount->setLeadingMatch(kSignFirst);
     m_name->setText(name);
     m_name->setEnabled(false);
     m_amount->setText(amount);

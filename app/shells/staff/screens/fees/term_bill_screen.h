@@ -8,6 +8,7 @@
 #include "core/providers/provider_container.h"
 #include "shells/staff/screens/staff_destinations.h"
 
+class QBoxLayout;
 class QGridLayout;
 class QLabel;
 class QVBoxLayout;
@@ -124,7 +125,7 @@ private:
     TextField* m_name = nullptr;
     TextField* m_amount = nullptr;
     QWidget* m_remove = nullptr;
-    class QBoxLayout* m_fields = nullptr;
+    QBoxLayout* m_fields = nullptr;
     bool m_locked = false;
 };
 
