@@ -76,16 +76,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("session");
         QTest::addColumn<QString>("previousTerm");
         QTest::addColumn<QString>("previousSession");
-        QTest::newRow("first term: the last session's third") << u"First Term"_s << u"2024/2025"_s
-                                                             << u"Third Term"_s << u"2023/2024"_s;
+        QTest::newRow("first term: the last session's third")
+            << u"First Term"_s << u"2024/2025"_s << u"Third Term"_s << u"2023/2024"_s;
         QTest::newRow("second term") << u"Second Term"_s << u"2024/2025"_s << u"First Term"_s << u"2024/2025"_s;
         QTest::newRow("third term") << u"Third Term"_s << u"2024/2025"_s << u"Second Term"_s << u"2024/2025"_s;
-        QTest::newRow("session with a hyphen kept") << u"First Term"_s << u"2024-2025"_s << u"Third Term"_s
-                                                    << u"2024-2025"_s;
-        QTest::newRow("session not in years kept") << u"First Term"_s << u"2024/next"_s << u"Third Term"_s
-                                                   << u"2024/next"_s;
-        QTest::newRow("three parts kept") << u"First Term"_s << u"2024/2025/1"_s << u"Third Term"_s
-                                          << u"2024/2025/1"_s;
+        QTest::newRow("session with a hyphen kept")
+            << u"First Term"_s << u"2024-2025"_s << u"Third Term"_s << u"2024-2025"_s;
+        QTest::newRow("session not in years kept")
+            << u"First Term"_s << u"2024/next"_s << u"Third Term"_s << u"2024/next"_s;
+        QTest::newRow("three parts kept") << u"First Term"_s << u"2024/2025/1"_s << u"Third Term"_s << u"2024/2025/1"_s;
         QTest::newRow("unknown term unchanged") << u"Summer"_s << u"2024/2025"_s << u"Summer"_s << u"2024/2025"_s;
     }
     void previousPeriod() {
@@ -111,8 +110,8 @@ private Q_SLOTS:
         QTest::newRow("blank name, blank, unreadable and zero amounts")
             << FeeRows{{u"  "_s, u" 250.5 "_s}, {u"Bus"_s, u""_s}, {u"Levy"_s, u"1.2.3"_s}, {u"Trip"_s, u"0"_s}}
             << BillItems{{u"Item"_s, 250.5}} << 250.5;
-        QTest::newRow("nothing positive") << FeeRows{{u"Bill balance brought forward"_s, u"0.00"_s}} << BillItems{}
-                                          << 0.0;
+        QTest::newRow("nothing positive")
+            << FeeRows{{u"Bill balance brought forward"_s, u"0.00"_s}} << BillItems{} << 0.0;
     }
     void bill() {
         QFETCH(FeeRows, rows);
@@ -146,8 +145,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("purpose");
         QTest::addColumn<QString>("problem");
         QTest::newRow("no student") << false << u"100"_s << u"Cash"_s << u"Fees"_s << u"Please select a student."_s;
-        QTest::newRow("unreadable amount") << true << u"1.2.3"_s << u"Cash"_s << u"Fees"_s
-                                           << u"Amount paid must be greater than 0."_s;
+        QTest::newRow("unreadable amount")
+            << true << u"1.2.3"_s << u"Cash"_s << u"Fees"_s << u"Amount paid must be greater than 0."_s;
         QTest::newRow("empty amount") << true << u""_s << u"Cash"_s << u"Fees"_s
                                       << u"Amount paid must be greater than 0."_s;
         QTest::newRow("no method") << true << u"100"_s << u""_s << u"Fees"_s << u"Please select a payment method."_s;

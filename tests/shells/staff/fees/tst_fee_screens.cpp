@@ -74,9 +74,7 @@ struct FeeRig {
         return screen;
     }
     QString snack() const { return f.snacks->isShowing() ? f.snacks->currentText() : QString(); }
-    Json sent(const QString& path, int index = 0) const {
-        return bodyOf(f.backend.requests("POST", path).at(index));
-    }
+    Json sent(const QString& path, int index = 0) const { return bodyOf(f.backend.requests("POST", path).at(index)); }
 };
 
 // Picks an entry of a drop-down as a person does.
@@ -158,8 +156,8 @@ private Q_SLOTS:
             << QByteArray(R"([{"item_name":"Tuition","amount":30000.0},{"item_name":"Item","amount":5000.0}])")
             << 35000.0;
         QTest::newRow("no record gives 0")
-            << QByteArray(R"({"success":true,"has_record":false,"current_balance":999})") << u"0.00"_s
-            << u"₦0.00"_s << u"₦35,000.00"_s
+            << QByteArray(R"({"success":true,"has_record":false,"current_balance":999})") << u"0.00"_s << u"₦0.00"_s
+            << u"₦35,000.00"_s
             << QByteArray(R"([{"item_name":"Tuition","amount":30000.0},{"item_name":"Item","amount":5000.0}])")
             << 35000.0;
     }
@@ -219,9 +217,9 @@ private Q_SLOTS:
         FakeReply held = FakeReply::json(balanceWithRecord(12500));
         held.held = true;
         rig.f.backend.on("GET", kFeeBalanceA, held);
-        rig.f.backend.onSequence("GET", kFeeBalanceB,
-                                 {FakeReply::json(503, R"({"message":"Ledger offline"})"),
-                                  FakeReply::json(balanceWithRecord(-3000))});
+        rig.f.backend.onSequence(
+            "GET", kFeeBalanceB,
+            {FakeReply::json(503, R"({"message":"Ledger offline"})"), FakeReply::json(balanceWithRecord(-3000))});
         auto* bill = rig.open<TermBillScreen>();
         feeChooseStudent(bill->picker(), u"Kemi Bello"_s);
         QTRY_COMPARE(rig.f.backend.heldCount(), 1);
@@ -292,9 +290,9 @@ private Q_SLOTS:
     // the form keeps its values.
     void paymentIsSentAsRecorded() {
         FeeRig rig;
-        rig.f.backend.onSequence("GET", kFeeBalanceA,
-                                 {FakeReply::json(balanceWithRecord(50000, 50000)),
-                                  FakeReply::json(balanceWithRecord(30000, 50000))});
+        rig.f.backend.onSequence(
+            "GET", kFeeBalanceA,
+            {FakeReply::json(balanceWithRecord(50000, 50000)), FakeReply::json(balanceWithRecord(30000, 50000))});
         rig.f.backend.on("POST", kCreate,
                          FakeReply::json(R"({"success":true,"message":"Payment recorded.\nBalance: 30,000"})"));
         auto* form = rig.open<CreateFeeScreen>();

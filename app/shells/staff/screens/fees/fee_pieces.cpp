@@ -116,6 +116,7 @@ QWidget* feeTermBadge(QLabel** text) {
     row->addWidget(new IconLabel(u"calendar_today"_s, Theme::colors().onSecondaryContainer, 18));
     QLabel* label = Theme::label(QString(), TextStyle::LabelLarge, Theme::colors().onSecondaryContainer);
     label->setObjectName(u"feeTermText"_s);
+    label->setWordWrap(false);
     row->addWidget(label);
     if (text) {
         *text = label;

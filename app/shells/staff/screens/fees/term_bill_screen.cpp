@@ -1,7 +1,6 @@
 #include "shells/staff/screens/fees/term_bill_screen.h"
 
 #include <QBoxLayout>
-#include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -99,7 +98,11 @@ void BillRowCard::lock(const QString& name, const QString& amount) {
 
 void BillRowCard::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_fields->setDirection(width() >= kSideBySideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    const auto direction = width() >= kSideBySideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_fields->direction() != direction) {
+        m_fields->setDirection(direction);
+        updateGeometry();
+    }
 }
 
 TermBillScreen::TermBillScreen(ProviderContainer& container, QWidget* parent)
@@ -137,10 +140,7 @@ TermBillScreen::TermBillScreen(ProviderContainer& container, QWidget* parent)
 TermBillScreen::~TermBillScreen() = default;
 
 void TermBillScreen::buildForm(QWidget* form) {
-    m_grid = new QGridLayout(form);
-    m_grid->setContentsMargins(staffPagePadding());
-    m_grid->setHorizontalSpacing(20);
-    m_grid->setVerticalSpacing(16);
+    m_form = form;
 
     QVBoxLayout* selection = nullptr;
     m_selection = block(&selection);
@@ -362,27 +362,27 @@ QCoro::Task<> TermBillScreen::refresh() {
 }
 
 void TermBillScreen::placeColumns() {
-    for (QWidget* w : {m_selection, m_items, m_totals}) {
-        m_grid->removeWidget(w);
-    }
-    m_grid->setColumnStretch(0, 0);
-    m_grid->setColumnStretch(1, 0);
-    for (int row = 0; row < 4; ++row) {
-        m_grid->setRowStretch(row, 0);
-    }
+    // The blocks move between a two-column and a one-column layout of the form; the widgets stay.
+    delete m_form->layout();
+    auto* page = new QBoxLayout(m_twoColumns ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, m_form);
+    page->setContentsMargins(staffPagePadding());
+    page->setSpacing(m_twoColumns ? 20 : 16);
     if (m_twoColumns) {
-        m_grid->addWidget(m_selection, 0, 0);
-        m_grid->addWidget(m_totals, 1, 0);
-        m_grid->addWidget(m_items, 0, 1, 3, 1);
-        m_grid->setColumnStretch(0, 2);
-        m_grid->setColumnStretch(1, 3);
-        m_grid->setRowStretch(2, 1);
+        auto* left = new QVBoxLayout;
+        left->setSpacing(16);
+        left->addWidget(m_selection);
+        left->addWidget(m_totals);
+        left->addStretch(1);
+        auto* right = new QVBoxLayout;
+        right->addWidget(m_items);
+        right->addStretch(1);
+        page->addLayout(left, 2);
+        page->addLayout(right, 3);
     } else {
-        m_grid->addWidget(m_selection, 0, 0);
-        m_grid->addWidget(m_items, 1, 0);
-        m_grid->addWidget(m_totals, 2, 0);
-        m_grid->setColumnStretch(0, 1);
-        m_grid->setRowStretch(3, 1);
+        page->addWidget(m_selection);
+        page->addWidget(m_items);
+        page->addWidget(m_totals);
+        page->addStretch(1);
     }
 }
 

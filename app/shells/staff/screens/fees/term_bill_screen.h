@@ -9,7 +9,6 @@
 #include "shells/staff/screens/staff_destinations.h"
 
 class QBoxLayout;
-class QGridLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -74,10 +73,10 @@ private:
     std::optional<TermSession> m_period;
     bool m_balanceToApply = false;  // the chosen student's reply still has to fill the first row
     bool m_sending = false;
-    bool m_twoColumns = false;
+    bool m_twoColumns = false;  // the form starts in one column
 
     TermSessionPages* m_pages = nullptr;
-    QGridLayout* m_grid = nullptr;
+    QWidget* m_form = nullptr;
     QWidget* m_selection = nullptr;
     QWidget* m_items = nullptr;
     QWidget* m_totals = nullptr;
