@@ -55,6 +55,10 @@
 #include "shells/parent/widgets/parent_drawer.h"
 #include "shells/shared/utils/logout_flow.h"
 #include "shells/staff/screens/admin/permission_management_screen.h"
+#include "shells/staff/screens/fees/create_fee_screen.h"
+#include "shells/staff/screens/fees/fee_pieces.h"
+#include "shells/staff/screens/fees/fees_home_screen.h"
+#include "shells/staff/widgets/picker_slot.h"
 #include "shells/staff/screens/records/school_data_screen.h"
 #include "shells/staff/screens/report_card/report_card_home_screen.h"
 #include "shells/staff/screens/report_card/report_card_teacher_screen.h"
@@ -981,6 +985,48 @@ private Q_SLOTS:
             Json::parse(f.backend.requests("POST", u"/admin/permissions/grant"_s)[0].body.toStdString());
         QCOMPARE(body, Json::parse(R"({"staff_id":2,"permissions":["inventory.item.list"]})"));
         QTRY_COMPARE(screen->infoBanner()->text(), u"Saved 1 grant(s) and 0 revoke(s)."_s);
+    }
+
+    // The bursar opens "Fees", records a payment for a student on "Create Fee": it reaches the server with the
+    // status the student's balance gives.
+    void aBursarRecordsAPaymentFromTheWorkspace() {
+        Fixture f;
+        f.replyWithStaffSession(1, "Adaeze Okafor", Json::array({"fee.manage"}));
+        f.backend.on("GET", u"/results/admin/settings/all"_s,
+                     FakeReply::json(R"({"success":true,"settings":{"current_term":"Second Term",
+                                         "current_session":"2025/2026"}})"));
+        f.backend.on("GET", u"/attendance/classes"_s, FakeReply::json(R"({"success":true,"classes":["JS2"]})"));
+        f.backend.on("GET", u"/attendance/students"_s,
+                     FakeReply::json(R"({"success":true,"students":[{"id":12,"name":"Chidi Eze"}]})"));
+        f.backend.on("GET", u"/admin/fee/payment-methods"_s,
+                     FakeReply::json(R"({"success":true,"payment_methods":["Cash"]})"));
+        f.backend.on("GET", u"/admin/fee/balance/12"_s,
+                     FakeReply::json(R"({"success":true,"has_record":true,"term_total":85000,
+                                         "current_balance":35000,"status":"Partially Paid"})"));
+        f.backend.on("POST", u"/admin/fee/create"_s, FakeReply::json(R"({"success":true,"message":"Recorded."})"));
+        StaffShellScaffold* shell = f.signInToStaff(u"08030000001"_s, u"admin123"_s);
+        QVERIFY(shell);
+        shell->select(u"fees"_s);
+        auto* home = qobject_cast<FeesHomeScreen*>(shell->body());
+        QVERIFY(home);
+        QCOMPARE(shell->scaffold()->title(), u"Fees"_s);
+        home->setTab(FeesHomeScreen::Tab::CreateFee);
+        auto* form = qobject_cast<CreateFeeScreen*>(home->page());
+        QVERIFY(form);
+        QTRY_COMPARE(form->picker()->classSlot()->dropDown()->items(), QStringList{u"JS2"_s});
+        form->picker()->chooseClass(u"JS2"_s);
+        QTRY_COMPARE(form->picker()->studentSlot()->dropDown()->items(), QStringList{u"Chidi Eze"_s});
+        form->picker()->chooseStudent(ClassStudent{12, u"Chidi Eze"_s, std::nullopt, QString()});
+        QTRY_VERIFY(form->recordButton()->isEnabled());
+        form->amountField()->setText(u"35000"_s);
+        QTRY_COMPARE(form->methodSlot()->dropDown()->items().size(), 2);
+        form->chooseMethod(u"Cash"_s);
+        form->purposeField()->setText(u"School fees"_s);
+        QTest::mouseClick(form->recordButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.backend.requests("POST", u"/admin/fee/create"_s).size(), 1);
+        const Json body = Json::parse(f.backend.requests("POST", u"/admin/fee/create"_s)[0].body.toStdString());
+        QCOMPARE(body["student_id"], 12);
+        QCOMPARE(body["status"], "Paid");
     }
 
     // An administrator signs in, opens "School Data" from the drawer's table and moves between its three tabs; the

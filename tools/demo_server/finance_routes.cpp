@@ -85,12 +85,19 @@ Json entry(FinanceBook& book, const char* date, const char* category, const char
 void seed(FinanceBook& book, const StaffSchool& staff) {
     const std::string session = staff.settings.value("current_session", "");
     int i = 0;
+    // Three students not yet billed this term: one left 12,500 owing last term, one paid 3,000 more than the
+    // bill, one is new this term.
+    const std::map<int, double> leftLastTerm = {{22, 12500}, {31, -3000}};
+    const int newThisTerm = 34;
     for (const Student& s : staff.students) {
         const double total = termFee(s.className);
         // Last term: most paid in full, a few left a balance to bring forward.
-        const double firstPaid = i % 4 == 3 ? total - 15000 : total;
-        book.fees.push_back(feeRecord(book, s, "First Term", session, total, total, firstPaid, "2025-09-15", "09:12:00",
-                                      kPaymentMethods[i % 2], "School fees"));
+        const auto left = leftLastTerm.find(s.id);
+        const double firstPaid = left != leftLastTerm.end() ? total - left->second : i % 4 == 3 ? total - 15000 : total;
+        if (s.id != newThisTerm) {
+            book.fees.push_back(feeRecord(book, s, "First Term", session, total, total, firstPaid, "2025-09-15",
+                                          "09:12:00", kPaymentMethods[i % 2], "School fees"));
+        }
         // This term: a mix of paid, part-paid and not yet paid.
         const double carried = total - firstPaid;
         if (s.parentId == 1) {
@@ -144,7 +151,7 @@ struct OnlinePayment {
     std::string term;
     std::string session;
     std::string status = "pending";  // then "completed" or "failed"
-    Json feeId = nullptr;  // the fee record of a completed payment
+    Json feeId = nullptr;            // the fee record of a completed payment
     Json failedReason = nullptr;
 };
 
@@ -383,8 +390,9 @@ void registerFeeRoutes(httplib::Server& server, DemoSchool& school) {
                     reply(res, 200,
                           Json{{"success", true},
                                {"id", book.fees.back()["id"]},
-                               {"message", "Payment of " + naira(paid) + " recorded for " + s->name + ". Balance: " +
-                                               naira(book.fees.back()["new_balance"].get<double>()) + "."}});
+                               {"message", "Payment of " + naira(paid) + " recorded for " + s->name +
+                                               ".\nBalance: " + naira(book.fees.back()["new_balance"].get<double>()) +
+                                               ". The parent has been notified."}});
                 }));
 
     server.Put(R"(/admin/fee/update/(\d+))",
@@ -438,21 +446,16 @@ void registerFeeRoutes(httplib::Server& server, DemoSchool& school) {
                         fail(res, 400, s->name + " already has a bill for " + term + " " + session + ".");
                         return;
                     }
-                    double broughtForward = 0;
-                    for (const Json& fee : book.fees) {
-                        if (fee["student_id"] == s->id && !(fee["term"] == term && fee["session"] == session)) {
-                            broughtForward = std::max(0.0, fee["new_balance"].get<double>());
-                        }
-                    }
-                    const double total = jsonReal(body.value("total_amount", Json())) + broughtForward;
+                    // The client's items already hold the balance brought forward.
+                    const double total = jsonReal(body.value("total_amount", Json()));
                     book.fees.push_back(
                         feeRecord(book, *s, term, session, total, total, 0, localDate(), nullptr, "", "Term bill"));
-                    reply(res, 200,
-                          Json{{"success", true},
-                               {"message", "Term bill of " + naira(total) + " generated for " + s->name +
-                                               " (brought forward: " + naira(broughtForward) + ")."},
-                               {"brought_forward", broughtForward},
-                               {"term_total", total}});
+                    reply(
+                        res, 200,
+                        Json{{"success", true},
+                             {"message", "Term bill of " + naira(total) + " generated for " + s->name + ".\n" +
+                                             std::to_string(items.size()) + " item(s); the parent has been notified."},
+                             {"term_total", total}});
                 }));
 
     server.Get("/admin/fee/payment-methods", staffOnly(school, [](StaffSchool&, Account&, auto&, auto& res) {

@@ -5,6 +5,7 @@
 #include "shells/staff/screens/academic/academic_settings_screen.h"
 #include "shells/staff/screens/admin/permission_management_screen.h"
 #include "shells/staff/screens/attendance/attendance_screen.h"
+#include "shells/staff/screens/fees/fees_home_screen.h"
 #include "shells/staff/screens/messaging/announcements_screen.h"
 #include "shells/staff/screens/messaging/broadcast_screen.h"
 #include "shells/staff/screens/messaging/communication_screen.h"
@@ -80,7 +81,7 @@ const QList<Row>& rows() {
         {"announcements",              "Announcements",     "announcement",    other,   &canManageAnnouncementsProvider,          unlinked, screen<AnnouncementsScreen>},
         {"motivational",               "Motivational",      "format_quote",    other,   &canManageMotivationalProvider,           unlinked, standIn},
         {"accounts",                   "Accounts",          "account_balance", other,   &canViewAccountsProvider,                 unlinked, standIn},
-        {"fees",                       "Fees",              "payments",        other,   &canViewFeesProvider,                     unlinked, standIn},
+        {"fees",                       "Fees",              "payments",        other,   &canViewFeesProvider,                     unlinked, screen<FeesHomeScreen>},
         {"report_card",                "Report Card",       "description",     teach,   &canSubmitReportCardProvider,             unlinked, screen<ReportCardHomeScreen>},
         {"exams",                      "Exams",             "edit_note",       teach,   &canManageExamsProvider,                  unlinked, standIn},
         {"school_settings",            "School Settings",   "settings",        other,   &canManageSchoolSettingsTabProvider,      unlinked, standIn},

@@ -1,0 +1,50 @@
+#pragma once
+
+// The rules the fee screens share: the period a term bill brings its balance forward from, how typed amounts
+// read, which bill rows are sent, and the status a payment gives.
+
+#include <QList>
+#include <QString>
+
+#include "core/api/term_session.h"
+#include "shells/staff/data/finance/fee_records.h"
+
+namespace zorvi {
+
+// The three terms, in order.
+inline constexpr QLatin1StringView kFirstTerm{"First Term"};
+inline constexpr QLatin1StringView kSecondTerm{"Second Term"};
+inline constexpr QLatin1StringView kThirdTerm{"Third Term"};
+
+// The term and session before the given one: "First Term" of "2024/2025" gives "Third Term" of "2023/2024" (a
+// session that is not two whole years joined by "/" stays as it is); an unknown term gives the period back.
+TermSession previousFeePeriod(const TermSession& current);
+
+// A typed amount: the trimmed text as a decimal number, 0 when it does not read.
+double typedAmount(const QString& text);
+
+// An amount as the fee forms fill a field with it: two decimals, no separators ("12500.00", "-3000.00").
+QString fieldAmount(double amount);
+
+// One row of a term bill as typed.
+struct BillRowText {
+    QString name;
+    QString amount;
+};
+
+// The items a bill sends: the rows with a positive amount, in order, a blank name sent as "Item".
+QList<TermBillItem> billItems(const QList<BillRowText>& rows);
+// The total a bill shows: every row's amount, negative ones included.
+double shownBillTotal(const QList<BillRowText>& rows);
+
+// The status of a payment of `amount` against what is still owed, compared exactly: "Paid", "Partially Paid"
+// or "Overpaid".
+QString paymentStatus(double currentBalance, double amount);
+
+// Why a payment cannot be sent yet (the first check that fails), or the empty text.
+QString paymentProblem(bool studentChosen, double amount, const QString& method, const QString& purpose);
+
+// A server message's first line, as the fee screens show it after a success.
+QString firstLine(const QString& text);
+
+}  // namespace zorvi

@@ -1,0 +1,386 @@
+#include "shells/staff/screens/fees/create_fee_screen.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "core/format/text_format.h"
+#include "core/platform/platform_providers.h"
+#include "core/ui/banner.h"
+#include "core/ui/card.h"
+#include "core/ui/date_picker_dialog.h"
+#include "core/ui/drop_down.h"
+#include "core/ui/linear_progress.h"
+#include "core/ui/snack_bar_host.h"
+#include "core/ui/status_pill.h"
+#include "core/ui/text_field.h"
+#include "core/ui/theme.h"
+#include "core/ui/time_picker_dialog.h"
+#include "shells/staff/data/finance/fee_balance_controller.h"
+#include "shells/staff/data/finance/fee_rules.h"
+#include "shells/staff/data/staff_loaders.h"
+#include "shells/staff/data/staff_providers.h"
+#include "shells/staff/screens/fees/fee_pieces.h"
+#include "shells/staff/screens/results/term_session_pages.h"
+#include "shells/staff/widgets/inline_retry.h"
+#include "shells/staff/widgets/picker_slot.h"
+#include "shells/staff/widgets/staff_button.h"
+#include "shells/staff/widgets/staff_page_padding.h"
+
+namespace zorvi {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One labelled figure of the balance card: the label in capitals over the value.
+QWidget* balanceFigure(const QString& label, QLabel** value) {
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(Theme::label(label.toUpper(), TextStyle::LabelSmall, Theme::colors().onSurfaceVariant));
+    *value = Theme::label(QString(), TextStyle::TitleMedium);
+    column->addWidget(*value);
+    return box;
+}
+
+}  // namespace
+
+CreateFeeScreen::CreateFeeScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container) {
+    setObjectName(u"CreateFeeScreen"_s);
+    const QDateTime now = m_container.read(clockProvider)->now();
+    m_paymentDate = now.date();
+    m_paymentTime = QTime(now.time().hour(), now.time().minute());
+    m_balance = new FeeBalanceController(container, this);
+    connect(m_balance, &FeeBalanceController::changed, this, &CreateFeeScreen::showBalance);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_pages = new TermSessionPages(container);
+    outer->addWidget(m_pages);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* form = new QWidget;
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(staffPagePadding());
+    column->setSpacing(16);
+    column->addWidget(feeTermBadge(&m_termText), 0, Qt::AlignLeft);
+    m_grid = new QGridLayout;
+    m_grid->setHorizontalSpacing(20);
+    m_grid->setVerticalSpacing(16);
+    column->addLayout(m_grid);
+    m_studentBlock = buildStudentBlock();
+    m_paymentBlock = buildPaymentBlock();
+    m_error = new Banner(Banner::Kind::Error, QString());
+    m_error->setObjectName(u"paymentError"_s);
+    m_error->hide();
+    column->addWidget(m_error);
+    m_record = new StaffButton(u"Record payment"_s, u"save"_s);
+    m_record->setObjectName(u"recordPaymentButton"_s);
+    m_record->setMaximumWidth(320);
+    connect(m_record, &QPushButton::clicked, this, [this] { submit(); });
+    column->addWidget(m_record, 0, Qt::AlignRight);
+    QLabel* note = Theme::label(
+        u"This sends a payment confirmation to the parent via the app. It cannot be cancelled once sent."_s,
+        TextStyle::BodySmall, Theme::colors().onSurfaceVariant);
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignRight);
+    column->addWidget(note);
+    column->addStretch(1);
+    scroll->setWidget(form);
+    m_pages->setContent(scroll);
+    placeColumns();
+    setPaymentDate(m_paymentDate);
+    setPaymentTime(m_paymentTime);
+    showBalance();
+
+    auto* f5 = new QShortcut(QKeySequence::Refresh, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, [this] { refresh(); });
+    m_termSession = m_container.listen(
+        currentTermSessionProvider,
+        [this](const AsyncValue<TermSession>& next) {
+            m_period = showFeeTermSession(m_pages, next);
+            if (m_period) {
+                m_termText->setText(feeTermText(*m_period));
+            }
+            updateButtons();
+        },
+        true);
+    m_methodList = m_container.listen(
+        feePaymentMethodsProvider, [this](const AsyncValue<QStringList>&) { showMethods(); }, true);
+}
+
+CreateFeeScreen::~CreateFeeScreen() = default;
+
+QString CreateFeeScreen::noMethodEntry() {
+    return u"—"_s;
+}
+
+QWidget* CreateFeeScreen::buildStudentBlock() {
+    auto* block = new QWidget;
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    m_picker = new FeeStudentPicker(m_container);
+    connect(m_picker, &FeeStudentPicker::classChosen, this, [this] { m_balance->choose(std::nullopt, {}); });
+    connect(m_picker, &FeeStudentPicker::studentChosen, this, [this] {
+        if (m_period) {
+            m_balance->choose(m_picker->selectedStudent(), *m_period);
+        }
+    });
+    column->addWidget(m_picker);
+
+    auto* card = new Card;
+    card->setObjectName(u"balanceCard"_s);
+    card->setPadding(14);
+    m_card = card;
+    m_cardLoading = new LinearProgress;
+    card->contentLayout()->addWidget(m_cardLoading);
+    m_cardRetry = new InlineRetry(QString());
+    connect(m_cardRetry, &InlineRetry::retryRequested, m_balance, &FeeBalanceController::reload);
+    card->contentLayout()->addWidget(m_cardRetry);
+    m_figures = new QWidget;
+    auto* figures = new QVBoxLayout(m_figures);
+    figures->setContentsMargins(0, 0, 0, 0);
+    figures->setSpacing(10);
+    auto* amounts = new QHBoxLayout;
+    amounts->addWidget(balanceFigure(u"Term total"_s, &m_termTotal), 1);
+    amounts->addWidget(balanceFigure(u"Balance"_s, &m_currentBalance), 1);
+    m_termTotal->setObjectName(u"termTotalText"_s);
+    m_currentBalance->setObjectName(u"currentBalanceText"_s);
+    figures->addLayout(amounts);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->addWidget(Theme::label(u"STATUS"_s, TextStyle::LabelSmall, Theme::colors().onSurfaceVariant));
+    m_status = new StatusPill(QString(), StatusPill::Tone::Primary);
+    m_status->setObjectName(u"balanceStatus"_s);
+    statusRow->addWidget(m_status);
+    statusRow->addStretch(1);
+    figures->addLayout(statusRow);
+    card->contentLayout()->addWidget(m_figures);
+    column->addWidget(card);
+    column->addStretch(1);
+    return block;
+}
+
+QWidget* CreateFeeScreen::buildPaymentBlock() {
+    auto* block = new QWidget;
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    m_amount = new TextField(u"Amount paid (₦)"_s);
+    m_amount->setObjectName(u"amountField"_s);
+    m_amount->setAllowedCharacters(QRegularExpression(u"[0-9.]"_s));
+    column->addWidget(m_amount);
+    m_date = new TextField(u"Payment date"_s);
+    m_date->setObjectName(u"paymentDateField"_s);
+    m_date->setLeadingIcon(u"calendar_today"_s);
+    m_date->setClickToOpen(true);
+    connect(m_date, &TextField::clicked, this, [this] {
+        if (!m_sending) {
+            pickDate();
+        }
+    });
+    column->addWidget(m_date);
+    m_time = new TextField(u"Payment time"_s);
+    m_time->setObjectName(u"paymentTimeField"_s);
+    m_time->setLeadingIcon(u"schedule"_s);
+    m_time->setClickToOpen(true);
+    connect(m_time, &TextField::clicked, this, [this] {
+        if (!m_sending) {
+            pickTime();
+        }
+    });
+    column->addWidget(m_time);
+    m_methods = new PickerSlot(u"Payment method"_s);
+    m_methods->dropDown()->setObjectName(u"paymentMethodPicker"_s);
+    connect(m_methods, &PickerSlot::picked, this, &CreateFeeScreen::chooseMethod);
+    connect(m_methods, &PickerSlot::retryRequested, this,
+            [this] { m_container.invalidate(feePaymentMethodsProvider); });
+    column->addWidget(m_methods);
+    m_purpose = new TextField(u"Payment purpose"_s, u"e.g. School Fees, PTA Levy, ICT Fee"_s);
+    m_purpose->setObjectName(u"purposeField"_s);
+    column->addWidget(m_purpose);
+    column->addStretch(1);
+    return block;
+}
+
+void CreateFeeScreen::setPaymentDate(const QDate& date) {
+    m_paymentDate = date;
+    m_date->setText(date.toString(u"dd/MM/yyyy"_s));
+}
+
+void CreateFeeScreen::setPaymentTime(const QTime& time) {
+    m_paymentTime = QTime(time.hour(), time.minute());
+    m_time->setText(m_paymentTime.toString(u"HH:mm"_s));
+}
+
+void CreateFeeScreen::chooseMethod(const QString& method) {
+    m_method = method == noMethodEntry() ? QString() : method;
+    showMethods();
+}
+
+void CreateFeeScreen::showMethods() {
+    const AsyncValue<QStringList> methods = m_container.read(feePaymentMethodsProvider);
+    if (!methods.hasValue()) {
+        m_methods->showList(methods, std::nullopt);
+        return;
+    }
+    QStringList entries{noMethodEntry()};
+    entries.append(methods.value());
+    if (!m_method.isEmpty() && !methods.value().contains(m_method)) {
+        entries.append(m_method);
+    }
+    m_methods->showItems(entries, m_method.isEmpty() ? noMethodEntry() : m_method);
+}
+
+void CreateFeeScreen::showBalance() {
+    const FeeBalanceController::State& state = m_balance->state();
+    m_card->setVisible(state.student && (state.loading || state.error || state.balance));
+    m_cardLoading->setVisible(state.loading);
+    m_cardRetry->setVisible(state.error.has_value());
+    if (state.error) {
+        m_cardRetry->setMessage(*state.error);
+    }
+    m_figures->setVisible(state.balance.has_value() && !state.loading);
+    if (state.balance) {
+        m_termTotal->setText(naira(state.balance->termTotal));
+        m_currentBalance->setText(naira(state.balance->currentBalance));
+        m_status->setText(state.balance->hasRecord ? state.balance->status : u"No Record"_s);
+    }
+    updateButtons();
+}
+
+void CreateFeeScreen::updateButtons() {
+    const FeeBalanceController::State& state = m_balance->state();
+    // A payment's status comes from the balance: none is sent before it is in.
+    const bool waiting = state.student && !state.settled();
+    m_record->setEnabled(m_period && !m_sending && !waiting);
+    m_record->setBusy(m_sending);
+    for (QWidget* control :
+         {static_cast<QWidget*>(m_amount), static_cast<QWidget*>(m_date), static_cast<QWidget*>(m_time),
+          static_cast<QWidget*>(m_methods->dropDown()), static_cast<QWidget*>(m_purpose)}) {
+        control->setEnabled(!m_sending);
+    }
+}
+
+void CreateFeeScreen::setError(const QString& text) {
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+}
+
+QCoro::Task<> CreateFeeScreen::submit() {
+    const FeeBalanceController::State& state = m_balance->state();
+    if (!m_period || m_sending || (state.student && !state.settled())) {
+        co_return;
+    }
+    const double amount = typedAmount(m_amount->text());
+    const QString purpose = m_purpose->text().trimmed();
+    if (const QString problem = paymentProblem(state.student.has_value(), amount, m_method, purpose);
+        !problem.isEmpty()) {
+        setError(problem);
+        co_return;
+    }
+    const bool billed = state.balance && state.balance->hasRecord;
+    const double termTotal = billed ? state.balance->termTotal : 0;
+    const double owed = billed ? state.balance->currentBalance : 0;
+    const FeeInput input{state.student->id,
+                         m_period->term,
+                         m_period->session,
+                         termTotal,
+                         amount,
+                         m_paymentDate.toString(u"yyyy-MM-dd"_s),
+                         m_paymentTime.toString(u"HH:mm"_s) + u":00"_s,
+                         paymentStatus(owed, amount),
+                         m_method,
+                         purpose};
+    m_sending = true;
+    setError({});
+    updateButtons();
+    QPointer<CreateFeeScreen> self(this);
+    const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
+    QCoro::Task<ApiResult<Json>> sending = repository->createFee(input);
+    const ApiResult<Json> result = co_await sending;
+    if (!self) {
+        co_return;
+    }
+    m_sending = false;
+    if (const ApiError* error = result.errorIf()) {
+        setError(error->message().isEmpty() ? u"Could not record the payment."_s : error->message());
+        updateButtons();
+        co_return;
+    }
+    const Json& body = result.data();
+    const auto message = body.is_object() ? body.find("message") : body.end();
+    const QString text = body.is_object() && message != body.end() && !message->is_null()
+                             ? jsonValueAsText(*message)
+                             : u"Payment recorded successfully."_s;
+    if (SnackBarHost* host = SnackBarHost::of(this)) {
+        host->showMessage(firstLine(text));
+    }
+    m_balance->reload();
+    m_container.invalidate(feeRecordsProvider);
+    updateButtons();
+}
+
+QCoro::Task<> CreateFeeScreen::refresh() {
+    if (const auto className = m_picker->selectedClass();
+        className && m_container.exists(classRosterProvider(*className)) &&
+        m_container.read(classRosterProvider(*className)).hasError()) {
+        m_container.invalidate(classRosterProvider(*className));
+    }
+    auto reloading = m_container.refreshAll(staffClassesProvider, feePaymentMethodsProvider);
+    co_await reloading;
+}
+
+QCoro::Task<> CreateFeeScreen::pickDate() {
+    QPointer<CreateFeeScreen> self(this);
+    const QDate today = m_container.read(clockProvider)->now().date();
+    auto picking = DatePickerDialog::pick(this, m_paymentDate, QDate(2020, 1, 1), today, u"Payment date"_s);
+    const std::optional<QDate> picked = co_await picking;
+    if (self && picked) {
+        setPaymentDate(*picked);
+    }
+}
+
+QCoro::Task<> CreateFeeScreen::pickTime() {
+    QPointer<CreateFeeScreen> self(this);
+    auto picking = TimePickerDialog::pick(this, m_paymentTime, u"Payment time"_s);
+    const std::optional<QTime> picked = co_await picking;
+    if (self && picked) {
+        setPaymentTime(*picked);
+    }
+}
+
+void CreateFeeScreen::placeColumns() {
+    m_grid->removeWidget(m_studentBlock);
+    m_grid->removeWidget(m_paymentBlock);
+    m_grid->setColumnStretch(0, 0);
+    m_grid->setColumnStretch(1, 0);
+    if (m_twoColumns) {
+        m_grid->addWidget(m_studentBlock, 0, 0);
+        m_grid->addWidget(m_paymentBlock, 0, 1);
+        m_grid->setColumnStretch(0, 1);
+        m_grid->setColumnStretch(1, 1);
+    } else {
+        m_grid->addWidget(m_studentBlock, 0, 0);
+        m_grid->addWidget(m_paymentBlock, 1, 0);
+        m_grid->setColumnStretch(0, 1);
+    }
+}
+
+void CreateFeeScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool two = width() >= kTwoColumnWidth;
+    if (two != m_twoColumns) {
+        m_twoColumns = two;
+        placeColumns();
+    }
+}
+
+}  // namespace zorvi

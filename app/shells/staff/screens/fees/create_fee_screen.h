@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QDate>
+#include <QTime>
+#include <QWidget>
+#include <optional>
+
+#include "core/api/term_session.h"
+#include "core/providers/provider_container.h"
+#include "shells/staff/screens/staff_destinations.h"
+
+class QGridLayout;
+class QLabel;
+
+namespace zorvi {
+
+class Banner;
+class FeeBalanceController;
+class FeeStudentPicker;
+class InlineRetry;
+class LinearProgress;
+class PickerSlot;
+class StaffButton;
+class StatusPill;
+class TermSessionPages;
+class TextField;
+
+// The "Create Fee" tab: records a payment of the chosen student for the current term and session, with the
+// status the student's balance gives. "Record payment" waits for that balance: it is disabled while the
+// balance loads and after a failed read, which shows its message with a retry in the balance card.
+class CreateFeeScreen : public QWidget, public StaffRefreshable {
+    Q_OBJECT
+public:
+    static constexpr int kTwoColumnWidth = 900;
+    // The payment method drop-down's empty choice.
+    static QString noMethodEntry();
+
+    explicit CreateFeeScreen(ProviderContainer& container, QWidget* parent = nullptr);
+    ~CreateFeeScreen() override;
+
+    // Reloads the class list (and a failed roster) and the payment methods.
+    QCoro::Task<> refresh() override;
+    QCoro::Task<> submit();
+    void setPaymentDate(const QDate& date);
+    void setPaymentTime(const QTime& time);
+    void chooseMethod(const QString& method);
+
+    FeeStudentPicker* picker() const { return m_picker; }
+    const FeeBalanceController& balance() const { return *m_balance; }
+    QWidget* balanceCard() const { return m_card; }
+    LinearProgress* balanceProgress() const { return m_cardLoading; }
+    InlineRetry* balanceRetry() const { return m_cardRetry; }
+    QLabel* termTotalText() const { return m_termTotal; }
+    QLabel* currentBalanceText() const { return m_currentBalance; }
+    StatusPill* statusChip() const { return m_status; }
+    TextField* amountField() const { return m_amount; }
+    TextField* dateField() const { return m_date; }
+    TextField* timeField() const { return m_time; }
+    PickerSlot* methodSlot() const { return m_methods; }
+    TextField* purposeField() const { return m_purpose; }
+    Banner* errorBanner() const { return m_error; }
+    StaffButton* recordButton() const { return m_record; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildStudentBlock();
+    QWidget* buildPaymentBlock();
+    void showBalance();
+    void showMethods();
+    void updateButtons();
+    void setError(const QString& text);
+    void placeColumns();
+    QCoro::Task<> pickDate();
+    QCoro::Task<> pickTime();
+
+    ProviderContainer& m_container;
+    FeeBalanceController* m_balance = nullptr;
+    std::optional<TermSession> m_period;
+    QDate m_paymentDate;
+    QTime m_paymentTime;
+    QString m_method;
+    bool m_sending = false;
+    bool m_twoColumns = false;
+
+    TermSessionPages* m_pages = nullptr;
+    QGridLayout* m_grid = nullptr;
+    QWidget* m_studentBlock = nullptr;
+    QWidget* m_paymentBlock = nullptr;
+    QLabel* m_termText = nullptr;
+    FeeStudentPicker* m_picker = nullptr;
+    QWidget* m_card = nullptr;
+    LinearProgress* m_cardLoading = nullptr;
+    InlineRetry* m_cardRetry = nullptr;
+    QWidget* m_figures = nullptr;
+    QLabel* m_termTotal = nullptr;
+    QLabel* m_currentBalance = nullptr;
+    StatusPill* m_status = nullptr;
+    TextField* m_amount = nullptr;
+    TextField* m_date = nullptr;
+    TextField* m_time = nullptr;
+    PickerSlot* m_methods = nullptr;
+    TextField* m_purpose = nullptr;
+    Banner* m_error = nullptr;
+    StaffButton* m_record = nullptr;
+    Subscription m_termSession;
+    Subscription m_methodList;
+};
+
+}  // namespace zorvi
