@@ -37,6 +37,7 @@ QString figureText(std::optional<double> value) {
 AccountDashboardStrip::AccountDashboardStrip(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
     setObjectName(u"accountDashboardStrip"_s);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -181,7 +181,10 @@ AccountFormScreen::AccountFormScreen(ProviderContainer& container, AccountBook b
     auto* centred = new QWidget;
     auto* centring = new QHBoxLayout(centred);
     centring->setContentsMargins(0, 0, 0, 0);
-    centring->addWidget(form, 1, Qt::AlignHCenter | Qt::AlignTop);
+    // The form grows to its widest before the margins do.
+    centring->addStretch(1);
+    centring->addWidget(form, 100, Qt::AlignTop);
+    centring->addStretch(1);
     m_scaffold->setBody(pageScrollArea(centred));
 
     const FutureProvider<QStringList>& categories = accountCategoriesProvider(m_book);

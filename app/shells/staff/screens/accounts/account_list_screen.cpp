@@ -122,14 +122,11 @@ void AccountEntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
     }
 
-    // The amount column: as wide as its longer line, at most 130.
     const QFont amountFont = Theme::font(TextStyle::TitleSmall);
     const QFont numberFont = Theme::bodySmall();
     const QString amount = index.data(AmountRole).toString();
     const QString number = index.data(NumberRole).toString();
-    const int columnWidth =
-        std::min(kAmountColumn, std::max(QFontMetrics(amountFont).horizontalAdvance(amount),
-                                         number.isEmpty() ? 0 : QFontMetrics(numberFont).horizontalAdvance(number)));
+    const int columnWidth = std::min(kAmountColumn, r.width() / 2);
     const QRect column(r.right() - columnWidth, r.top(), columnWidth, r.height());
     painter->setFont(amountFont);
     painter->setPen(m_amountColor);
