@@ -54,13 +54,13 @@ std::vector<Json> seededEntries(int& nextId, const std::string& today, const std
 }  // namespace
 
 std::vector<Json> seededIncomeEntries(int& nextId, const std::string& today) {
-    std::vector<Json> entries = seededEntries(
-        nextId, today,
-        {{1, "School Fees", "Fees paid at the bursary", 420000, "Bank Transfer", true},
-         {9, "Uniform Sales", nullptr, 36000, "Cash", false},
-         {17, "Bus Service", "Bus fares for the month", 98000, "POS", true},
-         {25, "Donations", nullptr, 150000, "Bank Transfer", true}},
-        "RC-", "receipt_number");
+    std::vector<Json> entries =
+        seededEntries(nextId, today,
+                      {{1, "School Fees", "Fees paid at the bursary", 420000, "Bank Transfer", true},
+                       {9, "Uniform Sales", nullptr, 36000, "Cash", false},
+                       {17, "Bus Service", "Bus fares for the month", 98000, "POS", true},
+                       {25, "Donations", nullptr, 150000, "Bank Transfer", true}},
+                      "RC-", "receipt_number");
     // A category the school has since stopped using.
     entries.push_back(Json{{"id", nextId++},
                            {"date", today.substr(0, 4) + "-01-03"},

@@ -43,8 +43,12 @@ QByteArray entriesReply(const Json& data) {
 
 Json incomeJson(int id, const char* date, const char* category, double amount, Json description = nullptr,
                 Json receipt = nullptr) {
-    return Json{{"id", id},         {"date", date},          {"category", category},
-                {"description", description}, {"amount", amount}, {"payment_method", "Cash"},
+    return Json{{"id", id},
+                {"date", date},
+                {"category", category},
+                {"description", description},
+                {"amount", amount},
+                {"payment_method", "Cash"},
                 {"receipt_number", receipt}};
 }
 
@@ -70,7 +74,9 @@ struct AccountsRig {
         f.backend.releaseHeld();
     }
 
-    void entries(const QString& path, const Json& data) { f.backend.on("GET", path, FakeReply::json(entriesReply(data))); }
+    void entries(const QString& path, const Json& data) {
+        f.backend.on("GET", path, FakeReply::json(entriesReply(data)));
+    }
     template <typename W>
     W* show(W* widget) {
         f.showPage(widget);
@@ -131,10 +137,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("query");
         const QByteArray range = "limit=5000&offset=0&start_date=2024-01-01&end_date=2026-03-15";
         QTest::newRow("income, All") << int(AccountBook::Income) << u"All"_s << range;
-        QTest::newRow("income, a server category") << int(AccountBook::Income) << u"School Fees"_s
-                                                   << range + "&category=School+Fees";
-        QTest::newRow("expense, a fixed category") << int(AccountBook::Expense) << u"Feeding"_s
-                                                   << range + "&category=Feeding";
+        QTest::newRow("income, a server category")
+            << int(AccountBook::Income) << u"School Fees"_s << range + "&category=School+Fees";
+        QTest::newRow("expense, a fixed category")
+            << int(AccountBook::Expense) << u"Feeding"_s << range + "&category=Feeding";
     }
     void listRequestsFollowTheFilters() {
         QFETCH(int, book);
@@ -192,9 +198,9 @@ private Q_SLOTS:
 
     void failedListRetriesEveryKey() {
         AccountsRig rig;
-        rig.f.backend.onSequence("GET", kExpenseList,
-                                 {FakeReply::json(500, R"({"message":"Books are closed."})"),
-                                  FakeReply::json(entriesReply(Json::array()))});
+        rig.f.backend.onSequence(
+            "GET", kExpenseList,
+            {FakeReply::json(500, R"({"message":"Books are closed."})"), FakeReply::json(entriesReply(Json::array()))});
         auto* list = rig.show(new ExpenseListScreen(*rig.f.container));
         QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Failure);
         auto* pane = qobject_cast<PullRefreshError*>(list->pager()->pageWidget(AsyncPager::Page::Failure));
@@ -214,8 +220,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("loads");
         QTest::newRow("cancel") << u"Cancel"_s << FakeReply::ok() << QString() << 1;
         QTest::newRow("deleted") << u"Delete"_s << FakeReply::ok() << u"Income deleted."_s << 2;
-        QTest::newRow("refused, fallback") << u"Delete"_s << FakeReply::json(R"({"status":"success"})")
-                                           << u"Could not delete income."_s << 1;
+        QTest::newRow("refused, fallback")
+            << u"Delete"_s << FakeReply::json(R"({"status":"success"})") << u"Could not delete income."_s << 1;
     }
     void deleteAsksFirst() {
         QFETCH(QString, answer);
@@ -361,17 +367,19 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("netColour");
         QTest::addColumn<QStringList>("year");
         QTest::addColumn<int>("recentLines");
-        const FakeReply income = FakeReply::json(entriesReply(Json::array({incomeJson(1, "2026-03-02", "Fees", 50000)})));
-        const FakeReply expense = FakeReply::json(
-            entriesReply(Json::array({Json{{"id", 2}, {"date", "2026-03-02"}, {"category", "Salaries"}, {"amount", 80000}}})));
+        const FakeReply income =
+            FakeReply::json(entriesReply(Json::array({incomeJson(1, "2026-03-02", "Fees", 50000)})));
+        const FakeReply expense = FakeReply::json(entriesReply(
+            Json::array({Json{{"id", 2}, {"date", "2026-03-02"}, {"category", "Salaries"}, {"amount", 80000}}})));
         const FakeReply none = FakeReply::json(entriesReply(Json::array()));
-        QTest::newRow("negative net")
-            << income << expense << QStringList{u"₦50,000.00"_s, u"₦80,000.00"_s, u"₦-30,000.00"_s}
-            << QColor(PaletteColors::kDangerDeep)
-            << QStringList{u"₦50,000.00"_s, u"₦80,000.00"_s, u"₦-30,000.00"_s} << 2;
-        QTest::newRow("expense failed")
-            << income << FakeReply::json(500, "{}") << QStringList{u"₦50,000.00"_s, u"—"_s, u"—"_s}
-            << QColor(PaletteColors::kStaffBlue) << QStringList{u"₦50,000.00"_s, u"—"_s, u"—"_s} << 1;
+        QTest::newRow("negative net") << income << expense
+                                      << QStringList{u"₦50,000.00"_s, u"₦80,000.00"_s, u"₦-30,000.00"_s}
+                                      << QColor(PaletteColors::kDangerDeep)
+                                      << QStringList{u"₦50,000.00"_s, u"₦80,000.00"_s, u"₦-30,000.00"_s} << 2;
+        QTest::newRow("expense failed") << income << FakeReply::json(500, "{}")
+                                        << QStringList{u"₦50,000.00"_s, u"—"_s, u"—"_s}
+                                        << QColor(PaletteColors::kStaffBlue)
+                                        << QStringList{u"₦50,000.00"_s, u"—"_s, u"—"_s} << 1;
         QTest::newRow("no entries") << none << none << QStringList{u"₦0.00"_s, u"₦0.00"_s, u"₦0.00"_s}
                                     << QColor(PaletteColors::kStaffBlue)
                                     << QStringList{u"₦0.00"_s, u"₦0.00"_s, u"₦0.00"_s} << 0;

@@ -41,12 +41,12 @@ QCoro::Task<> awaitKey(ProviderContainer* container, const Family* family, Accou
 }  // namespace
 
 AccountEntry accountEntry(const IncomeRecord& record) {
-    return {record.id,   record.date,          record.category,     record.description,
+    return {record.id,     record.date,          record.category,     record.description,
             record.amount, record.paymentMethod, record.receiptNumber};
 }
 
 AccountEntry accountEntry(const ExpenseRecord& record) {
-    return {record.id,   record.date,          record.category,     record.description,
+    return {record.id,     record.date,          record.category,     record.description,
             record.amount, record.paymentMethod, record.invoiceNumber};
 }
 
@@ -67,13 +67,11 @@ AccountEntries readAccountEntries(ProviderContainer& container, AccountBook book
 Subscription listenAccountEntries(ProviderContainer& container, AccountBook book, const AccountListKey& key,
                                   std::function<void(const AccountEntries&)> onChange) {
     if (book == AccountBook::Income) {
-        return container.listen(incomesListProvider(key), [onChange](const AsyncValue<QList<IncomeRecord>>& next) {
-            onChange(entriesOf(next));
-        });
+        return container.listen(incomesListProvider(key),
+                                [onChange](const AsyncValue<QList<IncomeRecord>>& next) { onChange(entriesOf(next)); });
     }
-    return container.listen(expensesListProvider(key), [onChange](const AsyncValue<QList<ExpenseRecord>>& next) {
-        onChange(entriesOf(next));
-    });
+    return container.listen(expensesListProvider(key),
+                            [onChange](const AsyncValue<QList<ExpenseRecord>>& next) { onChange(entriesOf(next)); });
 }
 
 void invalidateAccountEntries(ProviderContainer& container, AccountBook book) {
@@ -105,10 +103,10 @@ QCoro::Task<ApiResult<Json>> saveAccountEntry(std::shared_ptr<const StaffReposit
     const bool income = book == AccountBook::Income;
     auto saving = id ? (income ? repository->updateIncome(*id, input.toJson(book))
                                : repository->updateExpense(*id, input.toJson(book)))
-                     : (income ? repository->createIncome({input.date, input.category, input.description,
-                                                           input.amount, input.paymentMethod, input.number})
-                               : repository->createExpense({input.date, input.category, input.description,
-                                                            input.amount, input.paymentMethod, input.number}));
+                     : (income ? repository->createIncome({input.date, input.category, input.description, input.amount,
+                                                           input.paymentMethod, input.number})
+                               : repository->createExpense({input.date, input.category, input.description, input.amount,
+                                                            input.paymentMethod, input.number}));
     co_return co_await saving;
 }
 

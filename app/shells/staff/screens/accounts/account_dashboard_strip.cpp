@@ -10,7 +10,7 @@
 #include "core/ui/click_surface.h"
 #include "core/ui/divider.h"
 #include "core/ui/icon_label.h"
-#include "core/ui/page_scroll_area.h"
+#include "core/ui/fit_scroll_area.h"
 #include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 #include "shells/staff/screens/accounts/account_book_texts.h"
@@ -70,8 +70,7 @@ AccountDashboardStrip::AccountDashboardStrip(ProviderContainer& container, QWidg
         yearRow->addWidget(figureBox(label, label.toUpper()), 1);
     }
     panelColumn->addLayout(yearRow);
-    m_recentHeading =
-        Theme::label(u"RECENT TRANSACTIONS"_s, TextStyle::LabelMedium, Theme::colors().onSurfaceVariant);
+    m_recentHeading = Theme::label(u"RECENT TRANSACTIONS"_s, TextStyle::LabelMedium, Theme::colors().onSurfaceVariant);
     m_recentHeading->setObjectName(u"accountRecentHeading"_s);
     panelColumn->addWidget(m_recentHeading);
     m_recentBox = new QWidget;
@@ -79,7 +78,8 @@ AccountDashboardStrip::AccountDashboardStrip(ProviderContainer& container, QWidg
     m_recentLayout->setContentsMargins(0, 0, 0, 0);
     m_recentLayout->setSpacing(2);
     panelColumn->addWidget(m_recentBox);
-    m_panel = pageScrollArea(panelBody);
+    m_panel = new FitScrollArea(panelBody);
+    m_panel->setFrameShape(QFrame::NoFrame);
     m_panel->setObjectName(u"accountDashboardPanel"_s);
     m_panel->setMaximumHeight(kPanelHeight);
     m_panel->hide();
@@ -121,7 +121,8 @@ void AccountDashboardStrip::follow(std::vector<Subscription>& subs, const QList<
     subs.clear();
     for (const AccountBook book : {AccountBook::Income, AccountBook::Expense}) {
         for (const AccountListKey& key : keys) {
-            subs.push_back(listenAccountEntries(m_container, book, key, [this](const AccountEntries&) { refreshFigures(); }));
+            subs.push_back(
+                listenAccountEntries(m_container, book, key, [this](const AccountEntries&) { refreshFigures(); }));
         }
     }
 }

@@ -51,16 +51,15 @@ void openAccountPage(QWidget* page) {
 
 void closeAccountPage(QWidget* page) {
     Navigator* navigator = rootNavigatorKey.currentNavigator();
-    if (navigator && !navigator->router()->entries().isEmpty() &&
-        navigator->router()->entries().last().page == page) {
+    if (navigator && !navigator->router()->entries().isEmpty() && navigator->router()->entries().last().page == page) {
         navigator->router()->pop();
         return;
     }
     page->close();
 }
 
-AccountFormScreen::AccountFormScreen(ProviderContainer& container, AccountBook book,
-                                     std::optional<AccountEntry> entry, QWidget* parent)
+AccountFormScreen::AccountFormScreen(ProviderContainer& container, AccountBook book, std::optional<AccountEntry> entry,
+                                     QWidget* parent)
     : QWidget(parent),
       m_container(container),
       m_book(book),
@@ -219,8 +218,8 @@ void AccountFormScreen::showCategories(const AsyncValue<QStringList>& categories
 
 void AccountFormScreen::setSaving(bool saving) {
     m_saving = saving;
-    for (QWidget* control : std::initializer_list<QWidget*>{m_categoryBox, m_amount, m_methodBox, m_number,
-                                                            m_description}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_categoryBox, m_amount, m_methodBox, m_number, m_description}) {
         control->setEnabled(!saving);
     }
     m_save->setEnabled(!saving);
@@ -255,9 +254,12 @@ QCoro::Task<> AccountFormScreen::save() {
     }
     setSaving(true);
     setError(std::nullopt);
-    const AccountEntryInput input{accountIsoDate(m_date),        *m_category,
-                                  trimmedOrNone(m_description->text()), positiveAmount(m_amount->text()).value_or(0),
-                                  m_method,                      trimmedOrNone(m_number->text())};
+    const AccountEntryInput input{accountIsoDate(m_date),
+                                  *m_category,
+                                  trimmedOrNone(m_description->text()),
+                                  positiveAmount(m_amount->text()).value_or(0),
+                                  m_method,
+                                  trimmedOrNone(m_number->text())};
     QPointer<AccountFormScreen> self(this);
     const ApiResult<Json> result =
         co_await saveAccountEntry(m_container.read(staffRepositoryProvider), m_book,
@@ -295,8 +297,7 @@ QCoro::Task<> AccountFormScreen::pickDate() {
 IncomeFormScreen::IncomeFormScreen(ProviderContainer& container, std::optional<AccountEntry> entry, QWidget* parent)
     : AccountFormScreen(container, AccountBook::Income, std::move(entry), parent) {}
 
-ExpenseFormScreen::ExpenseFormScreen(ProviderContainer& container, std::optional<AccountEntry> entry,
-                                     QWidget* parent)
+ExpenseFormScreen::ExpenseFormScreen(ProviderContainer& container, std::optional<AccountEntry> entry, QWidget* parent)
     : AccountFormScreen(container, AccountBook::Expense, std::move(entry), parent) {}
 
 }  // namespace zorvi

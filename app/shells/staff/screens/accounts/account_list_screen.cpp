@@ -98,8 +98,7 @@ QVariant AccountEntryModel::data(const QModelIndex& index, int role) const {
 }
 
 QString AccountEntryModel::subtitle(const AccountEntry& entry) {
-    return entry.description && !entry.description->isEmpty() ? entry.date + u" · "_s + *entry.description
-                                                              : entry.date;
+    return entry.description && !entry.description->isEmpty() ? entry.date + u" · "_s + *entry.description : entry.date;
 }
 
 AccountEntryDelegate::AccountEntryDelegate(QColor amountColor, QObject* parent)
@@ -256,8 +255,8 @@ AccountListScreen::AccountListScreen(ProviderContainer& container, AccountBook b
 
     if (m_texts.fixedFilterCategories.isEmpty()) {
         const FutureProvider<QStringList>& categories = accountCategoriesProvider(m_book);
-        m_categoriesSub = m_container.listen(
-            categories, [this](const AsyncValue<QStringList>& next) { showCategories(next); });
+        m_categoriesSub =
+            m_container.listen(categories, [this](const AsyncValue<QStringList>& next) { showCategories(next); });
         showCategories(m_container.read(categories));
     } else {
         m_filter->setItems(m_texts.fixedFilterCategories);
@@ -270,8 +269,7 @@ AccountListScreen::AccountListScreen(ProviderContainer& container, AccountBook b
 AccountListScreen::~AccountListScreen() = default;
 
 AccountListKey AccountListScreen::key() const {
-    return {kLimit,
-            {accountIsoDate(m_from), accountIsoDate(m_to), m_category == u"All"_s ? QString() : m_category}};
+    return {kLimit, {accountIsoDate(m_from), accountIsoDate(m_to), m_category == u"All"_s ? QString() : m_category}};
 }
 
 void AccountListScreen::chooseFrom(const QDate& day) {
