@@ -40,7 +40,6 @@ struct PaletteColors {
     static constexpr QColor kDangerStrong{0xD3, 0x2F, 0x2F};  // a timer running low
     static constexpr QColor kDangerFill{0xFF, 0xEB, 0xEE};
     static constexpr QColor kDangerEdge{0xC6, 0x28, 0x28, 90};  // the border of a card on a danger fill
-    static constexpr QColor kDangerDeep{0xB7, 0x1C, 0x1C};      // a negative balance
 
     // Text on white, strongest to faintest.
     static constexpr QColor kInk{0x21, 0x21, 0x21};

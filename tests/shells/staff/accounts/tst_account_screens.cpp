@@ -17,6 +17,7 @@
 #include "core/ui/tab_view.h"
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
+#include "shells/staff/screens/accounts/account_book_texts.h"
 #include "shells/staff/screens/accounts/account_dashboard_strip.h"
 #include "shells/staff/screens/accounts/account_form_screen.h"
 #include "shells/staff/screens/accounts/account_list_screen.h"
@@ -374,7 +375,7 @@ private Q_SLOTS:
         const FakeReply none = FakeReply::json(entriesReply(Json::array()));
         QTest::newRow("negative net") << income << expense
                                       << QStringList{u"₦50,000.00"_s, u"₦80,000.00"_s, u"₦-30,000.00"_s}
-                                      << QColor(PaletteColors::kDangerDeep)
+                                      << QColor(kAccountNegativeNet)
                                       << QStringList{u"₦50,000.00"_s, u"₦80,000.00"_s, u"₦-30,000.00"_s} << 2;
         QTest::newRow("expense failed") << income << FakeReply::json(500, "{}")
                                         << QStringList{u"₦50,000.00"_s, u"—"_s, u"—"_s}

@@ -28,6 +28,9 @@ struct AccountBookTexts {
 
 const AccountBookTexts& accountBookTexts(AccountBook book);
 
+// A negative net on the accounts dashboard.
+inline constexpr QColor kAccountNegativeNet{0xB7, 0x1C, 0x1C};
+
 // The accounts screens' money text: grouped, two decimals, after "₦".
 QString accountMoney(double amount);
 // A date as the finance screens show one: 15/01/2026.

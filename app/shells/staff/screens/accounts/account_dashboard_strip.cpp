@@ -171,7 +171,7 @@ void AccountDashboardStrip::showFigure(const QString& label, std::optional<doubl
 }
 
 void AccountDashboardStrip::showNet(const QString& label, std::optional<double> value) {
-    showFigure(label, value, value && *value < 0 ? PaletteColors::kDangerDeep : PaletteColors::kStaffBlue);
+    showFigure(label, value, value && *value < 0 ? kAccountNegativeNet : PaletteColors::kStaffBlue);
 }
 
 void AccountDashboardStrip::showRecent(const QList<RecentTransaction>& recent) {
