@@ -113,14 +113,10 @@ int main(int argc, char** argv) {
             QCoro::Task<> refreshing = screen->refreshList();
             Q_UNUSED(refreshing);
         }
-        QElapsedTimer deadline;
-        deadline.start();
-        while ((served->load() == before || screen->model()->rowCount() != kRecords ||
-                screen->model()->records() == shown) &&
-               deadline.elapsed() < 60000) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        }
-        if (screen->model()->rowCount() != kRecords) {
+        const bool arrived = zorvi::bench::waitUntil([&] { return !((served->load() == before || screen->model()->rowCount() != kRecords ||
+                screen->model()->records() == shown);
+        });
+        if (!arrived) {
             std::fprintf(stderr, "the records did not arrive\n");
             return 1;
         }

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "account_book_seed.h"
 #include "demo_files.h"
 #include "staff_school.h"
 
@@ -74,14 +75,6 @@ Json feeRecord(FinanceBook& book, const Student& s, const std::string& term, con
                 {"updated_at", nullptr}};
 }
 
-Json entry(FinanceBook& book, const char* date, const char* category, const char* description, double amount,
-           const char* method, const char* number, const char* numberKey) {
-    return Json{{"id", book.nextEntryId++}, {"date", date},
-                {"category", category},     {"description", description},
-                {"amount", amount},         {"payment_method", method},
-                {numberKey, number},        {"created_at", std::string(date) + "T12:00:00"}};
-}
-
 void seed(FinanceBook& book, const StaffSchool& staff) {
     const std::string session = staff.settings.value("current_session", "");
     int i = 0;
@@ -114,21 +107,8 @@ void seed(FinanceBook& book, const StaffSchool& staff) {
         }
         ++i;
     }
-    book.incomes = {
-        entry(book, "2026-01-14", "School Fees", "Second term fees, first week", 1250000, "Bank Transfer", "RC-1041",
-              "receipt_number"),
-        entry(book, "2026-01-22", "Uniform Sales", "Uniforms for new pupils", 84000, "Cash", "RC-1042",
-              "receipt_number"),
-        entry(book, "2026-02-03", "Donations", "PTA contribution for the library", 300000, "Bank Transfer", "RC-1043",
-              "receipt_number"),
-        entry(book, "2026-02-18", "Bus Service", "February bus fares", 156000, "POS", "RC-1044", "receipt_number")};
-    book.expenses = {
-        entry(book, "2026-01-31", "Salaries", "January salaries", 1480000, "Bank Transfer", "INV-301",
-              "invoice_number"),
-        entry(book, "2026-02-05", "Repairs", "Roof of JS1 classroom", 145000, "Cash", "INV-302", "invoice_number"),
-        entry(book, "2026-02-10", "Stationery", "Exam booklets and chalk", 62500, "Cash", "INV-303", "invoice_number"),
-        entry(book, "2026-02-28", "Utilities", "Electricity, February", 48000, "Bank Transfer", "INV-304",
-              "invoice_number")};
+    book.incomes = seededIncomeEntries(book.nextEntryId, localDate());
+    book.expenses = seededExpenseEntries(book.nextEntryId, localDate());
 }
 
 FinanceBook& financeBook(const StaffSchool& staff) {

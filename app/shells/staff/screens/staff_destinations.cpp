@@ -3,6 +3,7 @@
 #include "shells/shared/widgets/placeholder_page.h"
 #include "shells/staff/data/staff_gates.h"
 #include "shells/staff/screens/academic/academic_settings_screen.h"
+#include "shells/staff/screens/accounts/accounts_home_screen.h"
 #include "shells/staff/screens/admin/permission_management_screen.h"
 #include "shells/staff/screens/attendance/attendance_screen.h"
 #include "shells/staff/screens/fees/fees_home_screen.h"
@@ -80,7 +81,7 @@ const QList<Row>& rows() {
         {"broadcast",                  "Broadcast",         "campaign",        other,   &canSendBroadcastProvider,                unlinked, screen<BroadcastScreen>},
         {"announcements",              "Announcements",     "announcement",    other,   &canManageAnnouncementsProvider,          unlinked, screen<AnnouncementsScreen>},
         {"motivational",               "Motivational",      "format_quote",    other,   &canManageMotivationalProvider,           unlinked, standIn},
-        {"accounts",                   "Accounts",          "account_balance", other,   &canViewAccountsProvider,                 unlinked, standIn},
+        {"accounts",                   "Accounts",          "account_balance", other,   &canViewAccountsProvider,                 unlinked, screen<AccountsHomeScreen>},
         {"fees",                       "Fees",              "payments",        other,   &canViewFeesProvider,                     unlinked, screen<FeesHomeScreen>},
         {"report_card",                "Report Card",       "description",     teach,   &canSubmitReportCardProvider,             unlinked, screen<ReportCardHomeScreen>},
         {"exams",                      "Exams",             "edit_note",       teach,   &canManageExamsProvider,                  unlinked, standIn},

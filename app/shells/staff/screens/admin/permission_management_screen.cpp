@@ -17,6 +17,7 @@
 #include "core/ui/card.h"
 #include "core/ui/circular_progress.h"
 #include "core/ui/divider.h"
+#include "core/ui/icon_button.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/letter_avatar.h"
 #include "core/ui/list_tile.h"

@@ -1,0 +1,423 @@
+// The accounts destination driven as a person would over the fake backend through the real client: the gate,
+// the tabs, the income and expense lists (their requests, filters, states and deletes), the entry forms (checks,
+// edit fill, what is sent, when they close) and the dashboard strip's figures.
+
+#include <QLabel>
+#include <QListView>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "core/auth/token_store.h"
+#include "core/ui/async_pager.h"
+#include "core/ui/banner.h"
+#include "core/ui/button.h"
+#include "core/ui/drop_down.h"
+#include "core/ui/page_scaffold.h"
+#include "core/ui/palette_colors.h"
+#include "core/ui/tab_view.h"
+#include "core/ui/text_area.h"
+#include "core/ui/text_field.h"
+#include "shells/staff/screens/accounts/account_book_texts.h"
+#include "shells/staff/screens/accounts/account_dashboard_strip.h"
+#include "shells/staff/screens/accounts/account_form_screen.h"
+#include "shells/staff/screens/accounts/account_list_screen.h"
+#include "shells/staff/screens/accounts/accounts_home_screen.h"
+#include "shells/staff/screens/staff_destinations.h"
+#include "shells/staff/widgets/pull_refresh_error.h"
+#include "tests/core/auth/screens/auth_screen_fixture.h"
+#include "tests/shells/staff/data/staff_session.h"
+#include "tests/support/test_metatypes.h"
+
+using namespace Qt::StringLiterals;
+using namespace zorvi;
+using namespace zorvi::test;
+
+namespace {
+
+const QString kAccountsToken = u"h.eyJ1c2VyX2lkIjoxfQ.s"_s;
+const QString kIncomeList = u"/admin/account/income/all"_s;
+const QString kExpenseList = u"/admin/account/expense/all"_s;
+
+QByteArray entriesReply(const Json& data) {
+    return QByteArray::fromStdString(Json{{"success", true}, {"data", data}}.dump());
+}
+
+Json incomeJson(int id, const char* date, const char* category, double amount, Json description = nullptr,
+                Json receipt = nullptr) {
+    return Json{{"id", id},
+                {"date", date},
+                {"category", category},
+                {"description", description},
+                {"amount", amount},
+                {"payment_method", "Cash"},
+                {"receipt_number", receipt}};
+}
+
+// A staff window on 15 March 2026 with the accounts permission (or without), and both books' categories.
+struct AccountsRig {
+    SessionHold hold;
+    AuthScreenFixture f;
+
+    explicit AccountsRig(bool allowed = true) : f({sessionFromTest(&hold)}) {
+        f.storage->setEntry(TokenStore::kToken, kAccountsToken);
+        f.clock->setNow(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
+        const QStringList permissions = allowed ? QStringList{u"accounts.manage"_s} : QStringList{};
+        setTestSession(*f.container, makeSession(u"staff"_s, permissions, false, 1, kAccountsToken));
+        QCoro::waitFor(f.container->readFuture(authSessionProvider));
+        f.backend.on("GET", u"/admin/account/categories/income"_s,
+                     FakeReply::json(R"({"success":true,"categories":["Donations","School Fees"]})"));
+        f.backend.on("GET", u"/admin/account/categories/expense"_s,
+                     FakeReply::json(R"({"success":true,"categories":["Salaries","Repairs"]})"));
+        f.window.resize(900, 760);
+    }
+    ~AccountsRig() {
+        hold.open();
+        f.backend.releaseHeld();
+    }
+
+    void entries(const QString& path, const Json& data) {
+        f.backend.on("GET", path, FakeReply::json(entriesReply(data)));
+    }
+    template <typename W>
+    W* show(W* widget) {
+        f.showPage(widget);
+        return widget;
+    }
+    QList<RecordedRequest> sent(const QByteArray& method, const QString& path) const {
+        return f.backend.requests(method, path);
+    }
+    QString snack() const { return f.snacks->isShowing() ? f.snacks->currentText() : QString(); }
+    AlertDialog* dialog() {
+        AlertDialog* open = nullptr;
+        static_cast<void>(QTest::qWaitFor([&] { return (open = f.openDialog()) != nullptr; }));
+        return open;
+    }
+};
+
+QString labelText(const QLabel* label) {
+    return label ? label->text() : u"<none>"_s;
+}
+
+}  // namespace
+
+class TestAccountScreens : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void destinationIsGated() {
+        {
+            AccountsRig rig(false);
+            auto* home = rig.show(new AccountsHomeScreen(*rig.f.container));
+            QVERIFY(!home->isAllowed());
+            QCOMPARE(home->findChild<QLabel*>(u"accountsNotAvailable"_s)->text(),
+                     u"Accounts is not available for this account."_s);
+            QVERIFY(!home->strip());
+            QTest::qWait(0);
+            QVERIFY(rig.f.backend.requests().isEmpty());
+        }
+        AccountsRig rig;
+        rig.entries(kIncomeList, Json::array());
+        rig.entries(kExpenseList, Json::array());
+        std::unique_ptr<QWidget> built(buildStaffDestination(*rig.f.container, u"accounts"_s, {}));
+        auto* home = qobject_cast<AccountsHomeScreen*>(built.get());
+        QVERIFY(home);
+        QVERIFY(home->isAllowed());
+        QCOMPARE(home->tabs()->count(), 4);
+        QCOMPARE(home->tabs()->pageLabel(3), u"Import & Export"_s);
+        QVERIFY(qobject_cast<IncomeListScreen*>(home->page()));
+        // Another tab discards the list with its filters; the later tabs are still stand-ins.
+        qobject_cast<AccountListScreen*>(home->page())->chooseCategory(u"Donations"_s);
+        home->showTab(AccountsHomeScreen::Tab::Reports);
+        QCOMPARE(home->page()->objectName(), u"AccountsReportsTab"_s);
+        home->showTab(AccountsHomeScreen::Tab::Income);
+        QCOMPARE(qobject_cast<AccountListScreen*>(home->page())->category(), u"All"_s);
+    }
+
+    void listRequestsFollowTheFilters_data() {
+        QTest::addColumn<int>("book");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QByteArray>("query");
+        const QByteArray range = "limit=5000&offset=0&start_date=2024-01-01&end_date=2026-03-15";
+        QTest::newRow("income, All") << int(AccountBook::Income) << u"All"_s << range;
+        QTest::newRow("income, a server category")
+            << int(AccountBook::Income) << u"School Fees"_s << range + "&category=School+Fees";
+        QTest::newRow("expense, a fixed category")
+            << int(AccountBook::Expense) << u"Feeding"_s << range + "&category=Feeding";
+    }
+    void listRequestsFollowTheFilters() {
+        QFETCH(int, book);
+        QFETCH(QString, category);
+        QFETCH(QByteArray, query);
+        AccountsRig rig;
+        const QString path = AccountBook(book) == AccountBook::Income ? kIncomeList : kExpenseList;
+        rig.entries(path, Json::array());
+        auto* list = rig.show(new AccountListScreen(*rig.f.container, AccountBook(book)));
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Empty);
+        QCOMPARE(rig.sent("GET", path).first().rawQuery,
+                 QByteArray("limit=5000&offset=0&start_date=2024-01-01&end_date=2026-03-15"));
+        if (AccountBook(book) == AccountBook::Expense) {
+            QCOMPARE(list->categoryFilter()->items().size(), 8);
+        } else {
+            QTRY_COMPARE(list->categoryFilter()->items(), (QStringList{u"All"_s, u"Donations"_s, u"School Fees"_s}));
+        }
+        pick(list->categoryFilter(), category);
+        QTRY_COMPARE(rig.sent("GET", path).last().rawQuery, query);
+    }
+
+    void datesNeverInvert() {
+        AccountsRig rig;
+        rig.entries(kIncomeList, Json::array());
+        auto* list = rig.show(new IncomeListScreen(*rig.f.container));
+        QCOMPARE(list->fromField()->text(), u"01/01/2024"_s);
+        QCOMPARE(list->toField()->text(), u"15/03/2026"_s);
+        list->chooseTo(QDate(2023, 12, 31));
+        QCOMPARE(rig.snack(), u"The \"To\" date cannot be earlier than the \"From\" date."_s);
+        QCOMPARE(list->toDate(), QDate(2026, 3, 15));
+        list->chooseFrom(QDate(2026, 3, 20));
+        QCOMPARE(list->toDate(), QDate(2026, 3, 20));
+        QCOMPARE(list->key().filter.startDate, u"2026-03-20"_s);
+        QCOMPARE(list->key().filter.endDate, u"2026-03-20"_s);
+    }
+
+    void listShowsLoadedEntriesOnly() {
+        AccountsRig rig;
+        rig.entries(kIncomeList, Json::array({incomeJson(1, "2026-03-02", "Donations", 1500, "PTA gift", "RC-1"),
+                                              incomeJson(2, "2026-03-01", "School Fees", -265.5)}));
+        auto* list = rig.show(new IncomeListScreen(*rig.f.container));
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Content);
+        QCOMPARE(list->countLabel()->text(), u"2 record(s)"_s);
+        QCOMPARE(list->totalLabel()->text(), u"Total: ₦1,234.50"_s);
+        const QModelIndex first = list->model()->index(0);
+        const QModelIndex second = list->model()->index(1);
+        QCOMPARE(first.data(Qt::UserRole + 1).toString(), u"2026-03-02 · PTA gift"_s);
+        QCOMPARE(first.data(Qt::UserRole + 3).toString(), u"#RC-1"_s);
+        QCOMPARE(second.data(Qt::UserRole + 1).toString(), u"2026-03-01"_s);
+        QCOMPARE(second.data(Qt::UserRole + 2).toString(), u"₦-265.50"_s);
+        QVERIFY(second.data(Qt::UserRole + 3).toString().isEmpty());
+        const QImage picture = saveScreenshot(&rig.f.window, u"accounts_income_list"_s);
+        QVERIFY(showsColor(picture, &rig.f.window, list->totalLabel(), PaletteColors::kSuccess));
+    }
+
+    void failedListRetriesEveryKey() {
+        AccountsRig rig;
+        rig.f.backend.onSequence(
+            "GET", kExpenseList,
+            {FakeReply::json(500, R"({"message":"Books are closed."})"), FakeReply::json(entriesReply(Json::array()))});
+        auto* list = rig.show(new ExpenseListScreen(*rig.f.container));
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Failure);
+        auto* pane = qobject_cast<PullRefreshError*>(list->pager()->pageWidget(AsyncPager::Page::Failure));
+        QVERIFY(pane);
+        QCOMPARE(pane->title(), u"Books are closed."_s);
+        pane->refresh();
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Empty);
+        QCOMPARE(list->emptyLabel()->text(), u"No expense records for this filter."_s);
+        QCOMPARE(rig.sent("GET", kExpenseList).size(), 2);
+        saveScreenshot(&rig.f.window, u"accounts_expense_list_empty"_s);
+    }
+
+    void deleteAsksFirst_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("snack");
+        QTest::addColumn<int>("loads");
+        QTest::newRow("cancel") << u"Cancel"_s << FakeReply::ok() << QString() << 1;
+        QTest::newRow("deleted") << u"Delete"_s << FakeReply::ok() << u"Income deleted."_s << 2;
+        QTest::newRow("refused, fallback")
+            << u"Delete"_s << FakeReply::json(R"({"status":"success"})") << u"Could not delete income."_s << 1;
+    }
+    void deleteAsksFirst() {
+        QFETCH(QString, answer);
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, snack);
+        QFETCH(int, loads);
+        AccountsRig rig;
+        rig.entries(kIncomeList, Json::array({incomeJson(7, "2026-03-02", "Donations", 1500)}));
+        rig.f.backend.on("DELETE", u"/admin/account/income/7"_s, reply);
+        auto* list = rig.show(new IncomeListScreen(*rig.f.container));
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Content);
+        list->remove(list->model()->entries().first());
+        AlertDialog* dialog = rig.dialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->title(), u"Delete this income?"_s);
+        QCOMPARE(dialog->text(), u"2026-03-02 · Donations · ₦1,500.00"_s);
+        dialog->action(answer)->click();
+        if (snack.isEmpty()) {
+            QTest::qWait(0);
+            QVERIFY(rig.sent("DELETE", u"/admin/account/income/7"_s).isEmpty());
+        } else {
+            QTRY_COMPARE(rig.snack(), snack);
+        }
+        QTRY_COMPARE(rig.sent("GET", kIncomeList).size(), loads);
+    }
+
+    void formChecksComeFirst_data() {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("categories");
+        QTest::addColumn<QString>("fieldError");
+        QTest::addColumn<QString>("boxError");
+        const QString some = uR"(["Donations"])"_s;
+        QTest::newRow("zero") << u"0"_s << some << u"Enter a positive amount"_s << QString();
+        QTest::newRow("empty") << QString() << some << u"Enter a positive amount"_s << QString();
+        QTest::newRow("two points") << u"1.2.3"_s << some << u"Enter a positive amount"_s << QString();
+        QTest::newRow("no categories") << u"50"_s << u"[]"_s << QString() << u"Choose a category."_s;
+    }
+    void formChecksComeFirst() {
+        QFETCH(QString, amount);
+        QFETCH(QString, categories);
+        QFETCH(QString, fieldError);
+        QFETCH(QString, boxError);
+        AccountsRig rig;
+        rig.f.backend.on("GET", u"/admin/account/categories/income"_s,
+                         FakeReply::json((u"{\"success\":true,\"categories\":"_s + categories + u'}').toUtf8()));
+        auto* form = rig.show(new IncomeFormScreen(*rig.f.container, std::nullopt));
+        QTRY_COMPARE(form->categorySlot()->page(), AsyncPager::Page::Content);
+        if (categories == u"[]"_s) {
+            QVERIFY(!form->noCategories()->isHidden());
+            QCOMPARE(form->noCategories()->text(), u"No categories available"_s);
+        } else {
+            pick(form->categoryDropDown(), u"Donations"_s);
+        }
+        typeInto(form->amountField(), amount);
+        QCoro::waitFor(form->save());
+        QCOMPARE(form->amountField()->errorText(), fieldError);
+        QCOMPARE(form->errorBox()->isHidden(), boxError.isEmpty());
+        QCOMPARE(form->errorBox()->text(), boxError);
+        QVERIFY(rig.sent("POST", u"/admin/account/income/create"_s).isEmpty());
+    }
+
+    void editedEntryKeepsItsOwnChoices() {
+        AccountsRig rig;
+        rig.f.backend.on("PUT", u"/admin/account/expense/4"_s, FakeReply::ok());
+        const AccountEntry entry{4, u"not a date"_s, u"Canteen"_s, u"Old text"_s, 2500, u"Mobile Money"_s, u"INV-1"_s};
+        auto* form = rig.show(new ExpenseFormScreen(*rig.f.container, entry));
+        QSignalSpy finished(form, &AccountFormScreen::finished);
+        QCOMPARE(form->scaffold()->title(), u"Edit expense"_s);
+        QCOMPARE(form->saveButton()->text(), u"Save changes"_s);
+        QCOMPARE(form->amountField()->text(), u"2500.00"_s);
+        QCOMPARE(form->dateField()->text(), u"15/03/2026"_s);
+        QTRY_COMPARE(form->categoryDropDown()->items(), (QStringList{u"Canteen"_s, u"Salaries"_s, u"Repairs"_s}));
+        QCOMPARE(form->categoryDropDown()->currentText(), u"Canteen"_s);
+        QCOMPARE(form->methodDropDown()->items().first(), u"Mobile Money"_s);
+        QCOMPARE(form->methodDropDown()->currentText(), u"Mobile Money"_s);
+        saveScreenshot(&rig.f.window, u"accounts_expense_form"_s);
+        form->descriptionField()->setText(u"  "_s);
+        form->numberField()->setText(QString());
+        QCoro::waitFor(form->save());
+        const QList<RecordedRequest> sent = rig.sent("PUT", u"/admin/account/expense/4"_s);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(QString::fromUtf8(sent.first().body),
+                 uR"({"date":"2026-03-15","category":"Canteen","description":null,"amount":2500.0,)"
+                 uR"("payment_method":"Mobile Money","invoice_number":null})"_s);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toBool(), true);
+    }
+
+    void failedSaveKeepsTheForm_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("server reason") << FakeReply::json(400, R"({"message":"Choose one of the categories."})")
+                                       << u"Choose one of the categories."_s;
+        QTest::newRow("fallback") << FakeReply::json(R"({"status":"success"})") << u"Could not create income."_s;
+    }
+    void failedSaveKeepsTheForm() {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, error);
+        AccountsRig rig;
+        rig.f.backend.on("POST", u"/admin/account/income/create"_s, reply);
+        auto* form = rig.show(new IncomeFormScreen(*rig.f.container, std::nullopt));
+        QSignalSpy finished(form, &AccountFormScreen::finished);
+        QCOMPARE(form->saveButton()->text(), u"Create income"_s);
+        QTRY_COMPARE(form->categorySlot()->page(), AsyncPager::Page::Content);
+        pick(form->categoryDropDown(), u"School Fees"_s);
+        typeInto(form->amountField(), u"12a50.5"_s);
+        QCOMPARE(form->amountField()->text(), u"1250.5"_s);
+        QCoro::waitFor(form->save());
+        QCOMPARE(form->errorBox()->text(), error);
+        QVERIFY(!form->isSaving());
+        QVERIFY(form->saveButton()->isEnabled());
+        QCOMPARE(form->amountField()->text(), u"1250.5"_s);
+        QCOMPARE(finished.size(), 0);
+        const Json body = bodyOf(rig.sent("POST", u"/admin/account/income/create"_s).first());
+        QCOMPARE(body["amount"].get<double>(), 1250.5);
+        QCOMPARE(body["payment_method"].get<std::string>(), "Cash");
+    }
+
+    void savedFormReloadsTheList() {
+        AccountsRig rig;
+        rig.entries(kIncomeList, Json::array());
+        rig.f.backend.on("POST", u"/admin/account/income/create"_s, FakeReply::ok());
+        Router& router = rig.f.bindRouter(u"/staff/home"_s);
+        auto* list = rig.show(new IncomeListScreen(*rig.f.container));
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Empty);
+        list->openForm(std::nullopt);
+        QCOMPARE(router.entries().size(), 2);
+        auto* form = qobject_cast<IncomeFormScreen*>(router.entries().last().page.data());
+        QVERIFY(form);
+        QTRY_COMPARE(form->categorySlot()->page(), AsyncPager::Page::Content);
+        pick(form->categoryDropDown(), u"Donations"_s);
+        typeInto(form->amountField(), u"300"_s);
+        QCoro::waitFor(form->save());
+        QCOMPARE(router.entries().size(), 1);
+        QTRY_COMPARE(rig.sent("GET", kIncomeList).size(), 2);
+        delete form;
+    }
+
+    void dashboardFigures_data() {
+        QTest::addColumn<FakeReply>("incomes");
+        QTest::addColumn<FakeReply>("expenses");
+        QTest::addColumn<QStringList>("month");  // income, expense, net
+        QTest::addColumn<QColor>("netColour");
+        QTest::addColumn<QStringList>("year");
+        QTest::addColumn<int>("recentLines");
+        const FakeReply income =
+            FakeReply::json(entriesReply(Json::array({incomeJson(1, "2026-03-02", "Fees", 50000)})));
+        const FakeReply expense = FakeReply::json(entriesReply(
+            Json::array({Json{{"id", 2}, {"date", "2026-03-02"}, {"category", "Salaries"}, {"amount", 80000}}})));
+        const FakeReply none = FakeReply::json(entriesReply(Json::array()));
+        QTest::newRow("negative net") << income << expense
+                                      << QStringList{u"₦50,000.00"_s, u"₦80,000.00"_s, u"₦-30,000.00"_s}
+                                      << QColor(kAccountNegativeNet)
+                                      << QStringList{u"₦50,000.00"_s, u"₦80,000.00"_s, u"₦-30,000.00"_s} << 2;
+        QTest::newRow("expense failed") << income << FakeReply::json(500, "{}")
+                                        << QStringList{u"₦50,000.00"_s, u"—"_s, u"—"_s}
+                                        << QColor(PaletteColors::kStaffBlue)
+                                        << QStringList{u"₦50,000.00"_s, u"—"_s, u"—"_s} << 1;
+        QTest::newRow("no entries") << none << none << QStringList{u"₦0.00"_s, u"₦0.00"_s, u"₦0.00"_s}
+                                    << QColor(PaletteColors::kStaffBlue)
+                                    << QStringList{u"₦0.00"_s, u"₦0.00"_s, u"₦0.00"_s} << 0;
+    }
+    void dashboardFigures() {
+        QFETCH(FakeReply, incomes);
+        QFETCH(FakeReply, expenses);
+        QFETCH(QStringList, month);
+        QFETCH(QColor, netColour);
+        QFETCH(QStringList, year);
+        QFETCH(int, recentLines);
+        AccountsRig rig;
+        rig.f.backend.on("GET", kIncomeList, incomes);
+        rig.f.backend.on("GET", kExpenseList, expenses);
+        auto* strip = rig.show(new AccountDashboardStrip(*rig.f.container));
+        // Both month queries settled.
+        QTRY_COMPARE(rig.sent("GET", kExpenseList).size(), 1);
+        QTRY_COMPARE(labelText(strip->figure(u"Income (mo)"_s)), month[0]);
+        QTRY_COMPARE(labelText(strip->figure(u"Expense (mo)"_s)), month[1]);
+        QCOMPARE(labelText(strip->figure(u"Net"_s)), month[2]);
+        QCOMPARE(strip->figure(u"Net"_s)->palette().color(QPalette::WindowText), netColour);
+        // Only the month is asked for while closed.
+        QCOMPARE(rig.sent("GET", kIncomeList).size(), 1);
+        QCOMPARE(rig.sent("GET", kIncomeList).first().rawQuery,
+                 QByteArray("limit=10000&offset=0&start_date=2026-03-01&end_date=2026-03-15"));
+        saveScreenshot(strip, u"accounts_strip_collapsed_"_s + QString::fromLatin1(QTest::currentDataTag()));
+        QTest::mouseClick(strip->row(), Qt::LeftButton);
+        QVERIFY(strip->isExpanded());
+        QTRY_COMPARE(labelText(strip->figure(u"YTD Income"_s)), year[0]);
+        QTRY_COMPARE(labelText(strip->figure(u"YTD Expense"_s)), year[1]);
+        QCOMPARE(labelText(strip->figure(u"YTD Net"_s)), year[2]);
+        QTRY_COMPARE(strip->recentLines().size(), recentLines);
+        QCOMPARE(strip->recentHeading()->isHidden(), recentLines == 0);
+        QCOMPARE(rig.sent("GET", kIncomeList).size(), 3);
+        saveScreenshot(strip, u"accounts_strip_expanded_"_s + QString::fromLatin1(QTest::currentDataTag()));
+    }
+};
+
+QTEST_MAIN(TestAccountScreens)
+#include "tst_account_screens.moc"
