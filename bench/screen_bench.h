@@ -15,7 +15,7 @@ inline double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// Runs the event loop until done() holds or a minute has passed; false on time-out.
+// Runs the event loop until done() holds or a minute has passed; whether it holds.
 template <typename Done>
 bool waitUntil(Done done) {
     QElapsedTimer deadline;

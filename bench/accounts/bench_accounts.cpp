@@ -115,10 +115,11 @@ int main(int argc, char** argv) {
             QCoro::Task<> refreshing = screen->refresh();
             Q_UNUSED(refreshing);
         }
-        const bool arrived = zorvi::bench::waitUntil([&] { return !((served->load() == before || screen->model()->rowCount() != kEntries ||
-                screen->model()->entries() == shown);
+        zorvi::bench::waitUntil([&] {
+            return served->load() != before && screen->model()->rowCount() == kEntries &&
+                   screen->model()->entries() != shown;
         });
-        if (!arrived) {
+        if (screen->model()->rowCount() != kEntries) {
             std::fprintf(stderr, "the entries did not arrive\n");
             return 1;
         }

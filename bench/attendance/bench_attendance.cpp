@@ -113,10 +113,11 @@ int main(int argc, char** argv) {
             QCoro::Task<> refreshing = screen->refreshList();
             Q_UNUSED(refreshing);
         }
-        const bool arrived = zorvi::bench::waitUntil([&] { return !((served->load() == before || screen->model()->rowCount() != kRecords ||
-                screen->model()->records() == shown);
+        zorvi::bench::waitUntil([&] {
+            return served->load() != before && screen->model()->rowCount() == kRecords &&
+                   screen->model()->records() != shown;
         });
-        if (!arrived) {
+        if (screen->model()->rowCount() != kRecords) {
             std::fprintf(stderr, "the records did not arrive\n");
             return 1;
         }

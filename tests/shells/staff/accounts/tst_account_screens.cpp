@@ -22,6 +22,7 @@
 #include "shells/staff/screens/accounts/account_form_screen.h"
 #include "shells/staff/screens/accounts/account_list_screen.h"
 #include "shells/staff/screens/accounts/accounts_home_screen.h"
+#include "shells/staff/screens/accounts/report_screen.h"
 #include "shells/staff/screens/staff_destinations.h"
 #include "shells/staff/widgets/pull_refresh_error.h"
 #include "tests/core/auth/screens/auth_screen_fixture.h"
@@ -124,10 +125,10 @@ private Q_SLOTS:
         QCOMPARE(home->tabs()->count(), 4);
         QCOMPARE(home->tabs()->pageLabel(3), u"Import & Export"_s);
         QVERIFY(qobject_cast<IncomeListScreen*>(home->page()));
-        // Another tab discards the list with its filters; the later tabs are still stand-ins.
+        // Another tab discards the list with its filters.
         qobject_cast<AccountListScreen*>(home->page())->chooseCategory(u"Donations"_s);
         home->showTab(AccountsHomeScreen::Tab::Reports);
-        QCOMPARE(home->page()->objectName(), u"AccountsReportsTab"_s);
+        QVERIFY(qobject_cast<ReportScreen*>(home->page()));
         home->showTab(AccountsHomeScreen::Tab::Income);
         QCOMPARE(qobject_cast<AccountListScreen*>(home->page())->category(), u"All"_s);
     }

@@ -11,6 +11,7 @@
 #include "shells/staff/data/staff_gates.h"
 #include "shells/staff/screens/accounts/account_dashboard_strip.h"
 #include "shells/staff/screens/accounts/account_list_screen.h"
+#include "shells/staff/screens/accounts/report_screen.h"
 
 namespace zorvi {
 
@@ -90,7 +91,7 @@ void AccountsHomeScreen::buildTab(int index) {
             m_page = new ExpenseListScreen(m_container);
             break;
         case Tab::Reports:
-            m_page = destinationStandIn(u"AccountsReportsTab"_s, u"assessment"_s, u"Reports"_s);
+            m_page = new ReportScreen(m_container);
             break;
         case Tab::ImportExport:
             m_page = destinationStandIn(u"AccountsImportExportTab"_s, u"import_export"_s, u"Import & Export"_s);

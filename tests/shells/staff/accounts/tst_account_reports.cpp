@@ -1,0 +1,138 @@
+// The Reports tab over the fake backend: what the statement requests send, the date-order refusal, the result
+// card's rows, and a failure after a success.
+
+#include <QLabel>
+#include <QtTest>
+
+#include "core/auth/token_store.h"
+#include "core/ui/banner.h"
+#include "core/ui/drop_down.h"
+#include "shells/staff/screens/accounts/report_screen.h"
+#include "tests/core/auth/screens/auth_screen_fixture.h"
+#include "tests/shells/staff/data/staff_session.h"
+#include "tests/support/test_metatypes.h"
+
+using namespace Qt::StringLiterals;
+using namespace zorvi;
+using namespace zorvi::test;
+
+namespace {
+
+const QString kReportsToken = u"h.eyJ1c2VyX2lkIjoxfQ.s"_s;
+const QString kTermReport = u"/admin/account/report/term"_s;
+const QString kMonthlyReport = u"/admin/account/report/monthly"_s;
+
+// A staff window on 15 March 2027 with the accounts permission.
+struct ReportsRig {
+    SessionHold hold;
+    AuthScreenFixture f;
+
+    ReportsRig() : f({sessionFromTest(&hold)}) {
+        f.storage->setEntry(TokenStore::kToken, kReportsToken);
+        f.clock->setNow(QDateTime(QDate(2027, 3, 15), QTime(10, 0)));
+        setTestSession(*f.container, makeSession(u"staff"_s, {u"accounts.manage"_s}, false, 1, kReportsToken));
+        QCoro::waitFor(f.container->readFuture(authSessionProvider));
+    }
+    ~ReportsRig() {
+        hold.open();
+        f.backend.releaseHeld();
+    }
+    ReportScreen* open() {
+        auto* screen = new ReportScreen(*f.container);
+        f.showPage(screen);
+        return screen;
+    }
+    QString body(const QString& path) const {
+        const QList<RecordedRequest> sent = f.backend.requests("POST", path);
+        return sent.isEmpty() ? QString() : QString::fromUtf8(sent.last().body);
+    }
+};
+
+QString reportRow(QWidget* card, const QString& label) {
+    auto* value = card ? card->findChild<QLabel*>(u"reportRow:"_s + label) : nullptr;
+    return value ? value->text() : QString();
+}
+
+}  // namespace
+
+class TestAccountReports : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void requestsAsRecorded() {
+        ReportsRig rig;
+        rig.f.backend.on("POST", kMonthlyReport, FakeReply::json(R"({"success":true,"file_name":"m.pdf"})"));
+        rig.f.backend.on("POST", kTermReport, FakeReply::json(R"({"success":true,"file_name":"t.pdf"})"));
+        ReportScreen* screen = rig.open();
+        QCOMPARE(screen->monthDropDown()->currentText(), u"March"_s);
+        QCOMPARE(screen->yearDropDown()->items(), (QStringList{u"2024"_s, u"2025"_s, u"2026"_s, u"2027"_s}));
+        QCOMPARE(screen->sessionDropDown()->currentText(), u"2027/2028"_s);
+        QCOMPARE(screen->termDropDown()->currentText(), u"First Term"_s);
+        QCoro::waitFor(screen->generateMonthly());
+        QCOMPARE(rig.body(kMonthlyReport), uR"({"year":2027,"month":3})"_s);
+        QCOMPARE(screen->kind(), std::optional<QString>(u"monthly"_s));
+
+        pick(screen->termDropDown(), u"Second Term"_s);
+        pick(screen->sessionDropDown(), u"2025/2026"_s);
+        screen->chooseFrom(QDate(2026, 1, 5));
+        screen->chooseTo(QDate(2026, 1, 5));  // the same day is accepted
+        QCoro::waitFor(screen->generateTerm());
+        QCOMPARE(rig.body(kTermReport),
+                 uR"({"term":"second","session":"2025/2026","start_date":"2026-01-05","end_date":"2026-01-05"})"_s);
+        QCOMPARE(screen->kind(), std::optional<QString>(u"term"_s));
+    }
+
+    void toBeforeFromSendsNothing() {
+        ReportsRig rig;
+        ReportScreen* screen = rig.open();
+        screen->chooseFrom(QDate(2027, 3, 2));
+        screen->chooseTo(QDate(2027, 3, 1));
+        QCoro::waitFor(screen->generateTerm());
+        QCOMPARE(screen->errorBanner()->text(), u"The \"To\" date cannot be earlier than the \"From\" date."_s);
+        QVERIFY(!screen->errorBanner()->isHidden());
+        QVERIFY(rig.f.backend.requests().isEmpty());
+    }
+
+    void resultRows_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QStringList>("rows");  // period, opening, income, expense, closing ("" when absent)
+        QTest::newRow("all figures")
+            << QByteArray(R"({"success":true,"file_name":"s.pdf","period":"March 2027","opening_balance":1000,)"
+                          R"("total_income":50000,"total_expense":80000.5,"closing_balance":-29000.5})")
+            << QStringList{u"March 2027"_s, u"₦1,000.00"_s, u"₦50,000.00"_s, u"₦80,000.50"_s, u"₦-29,000.50"_s};
+        QTest::newRow("no totals") << QByteArray(R"({"success":true,"file_name":"s.pdf"})")
+                                   << QStringList{QString(), QString(), QString(), QString(), QString()};
+    }
+    void resultRows() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QStringList, rows);
+        ReportsRig rig;
+        rig.f.backend.on("POST", kMonthlyReport, FakeReply::json(reply));
+        ReportScreen* screen = rig.open();
+        QCoro::waitFor(screen->generateMonthly());
+        QWidget* card = screen->resultCard();
+        QVERIFY(card);
+        const QStringList labels{u"Period"_s, u"Opening balance"_s, u"Total income"_s, u"Total expense"_s,
+                                 u"Closing balance"_s};
+        for (int i = 0; i < labels.size(); ++i) {
+            QCOMPARE(reportRow(card, labels[i]), rows[i]);
+        }
+        saveScreenshot(&rig.f.window, u"accounts_reports_"_s + QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    void failureAfterSuccessLeavesNoCard() {
+        ReportsRig rig;
+        rig.f.backend.onSequence("POST", kMonthlyReport,
+                                 {FakeReply::json(R"({"success":true,"file_name":"s.pdf","total_income":5})"),
+                                  FakeReply::json(R"({"success":false,"error":"No entries for that month."})")});
+        ReportScreen* screen = rig.open();
+        QCoro::waitFor(screen->generateMonthly());
+        QVERIFY(screen->resultCard());
+        QCoro::waitFor(screen->generateMonthly());
+        QTRY_VERIFY(!screen->resultCard());
+        QVERIFY(!screen->result());
+        QCOMPARE(screen->errorBanner()->text(), u"No entries for that month."_s);
+    }
+};
+
+QTEST_MAIN(TestAccountReports)
+#include "tst_account_reports.moc"
