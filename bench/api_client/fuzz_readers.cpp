@@ -37,6 +37,7 @@
 #include "core/platform/folders.h"
 #include "fuzz_driver.h"
 #include "shells/parent/data/parent_repository.h"
+#include "shells/proprietor/data/proprietor_repository.h"
 #include "shells/staff/data/academic/academic_api.h"
 #include "shells/staff/data/admin/permission_repository.h"
 #include "shells/staff/data/assessment/assessment_draft.h"
@@ -115,6 +116,7 @@ struct Backend {
     AcademicApi academic{api};
     PermissionRepository permissions{api};
     ParentRepository parent{api};
+    ProprietorRepository proprietor{api};
     QTemporaryDir folder;
     LocalFile upload = uploadFile(folder);
     SchoolRecordsApi records{
@@ -280,11 +282,23 @@ void classTeacher(const Json& teacher) {
     }
 }
 
+void proprietorStatements(const Json& reply) {
+    (void)proprietor::StatementItem::listFrom(reply);
+}
+
+void proprietorDocuments(const Json& reply) {
+    (void)proprietor::ProprietorDocument::listFrom(reply);
+}
+
 #define RECORD(T, allowed) \
     { #T, Allowed::allowed, &record < T> }
 #define PARENT_OP(name, call)                                                                                  \
     {                                                                                                          \
         "ParentRepository." name, Allowed::Nothing, nullptr, [](Backend* b) { return settle(b->parent.call); } \
+    }
+#define PROPRIETOR_OP(name, call)                                                                                      \
+    {                                                                                                                  \
+        "ProprietorRepository." name, Allowed::Nothing, nullptr, [](Backend* b) { return settle(b->proprietor.call); } \
     }
 #define STAFF_OP(name, call)                                                                                    \
     {                                                                                                           \
@@ -533,6 +547,15 @@ const Reader kReaders[] = {
      [](Backend* b) { return settle(b->auth->changePassword(u"old secret"_s, u"new secret"_s)); }},
     {"AuthRepository.switchShell", Allowed::Nothing, nullptr,
      [](Backend* b) { return settle(b->auth->switchShell(u"parent"_s)); }},
+    // Records of the proprietor workspace: their readers never throw.
+    {"ProprietorDashboard", Allowed::Nothing, &record<proprietor::ProprietorDashboard>},
+    {"ProprietorAttendanceSummary", Allowed::Nothing, &record<proprietor::AttendanceSummary>},
+    {"ProprietorResultsSummary", Allowed::Nothing, &record<proprietor::ResultsSummary>},
+    {"ProprietorEnrolmentData", Allowed::Nothing, &record<proprietor::EnrolmentData>},
+    {"ProprietorClassPerformance", Allowed::Nothing, &record<proprietor::ClassPerformance>},
+    {"ProprietorFeesSummary", Allowed::Nothing, &record<proprietor::FeesSummary>},
+    {"ProprietorStatementItems", Allowed::Nothing, &proprietorStatements},
+    {"ProprietorDocuments", Allowed::Nothing, &proprietorDocuments},
     {"AuthRepository.fetchMyPermissions", Allowed::Nothing, nullptr,
      [](Backend* b) { return settle(b->auth->fetchMyPermissions()); }},
     // The parent workspace: its operations never throw.
@@ -551,11 +574,21 @@ const Reader kReaders[] = {
     PARENT_OP("childCommunications", childCommunications(7)),
     PARENT_OP("publicDocuments", publicDocuments()),
     PARENT_OP("childQrCode", childQrCode(7)),
+    // The proprietor workspace: its operations never throw.
+    PROPRIETOR_OP("dashboard", dashboard()),
+    PROPRIETOR_OP("attendanceSummary", attendanceSummary()),
+    PROPRIETOR_OP("resultsSummary", resultsSummary()),
+    PROPRIETOR_OP("enrolment", enrolment()),
+    PROPRIETOR_OP("classPerformance", classPerformance(u"JS1"_s, u"2025/2026"_s, u"First Term"_s)),
+    PROPRIETOR_OP("feesSummary", feesSummary()),
+    PROPRIETOR_OP("statementsList", statementsList()),
+    PROPRIETOR_OP("documentsList", documentsList()),
 };
 
 #undef RECORD
 #undef STAFF_OP
 #undef PARENT_OP
+#undef PROPRIETOR_OP
 
 constexpr int kReaderCount = static_cast<int>(std::size(kReaders));
 // The operations follow the readers called directly in kReaders. An exchange with the fake backend costs a

@@ -384,6 +384,23 @@ def parent(demo):
     save("ParentRepository.publicDocuments", demo.get("/admin/settings/documents/parent-students"))
 
 
+def proprietor(demo):
+    demo.sign_in("08030000004", "owner123")
+    for path, reader in (("dashboard", "ProprietorDashboard"), ("attendance-summary", "ProprietorAttendanceSummary"),
+                         ("results-summary", "ProprietorResultsSummary"), ("enrolment", "ProprietorEnrolmentData"),
+                         ("fees-summary", "ProprietorFeesSummary"), ("statements/list", "ProprietorStatementItems"),
+                         ("documents/list", "ProprietorDocuments")):
+        reply = demo.get(f"/admin/proprietor/{path}")
+        save(reader, reply)
+        operation = {"attendance-summary": "attendanceSummary", "results-summary": "resultsSummary",
+                     "fees-summary": "feesSummary", "statements/list": "statementsList",
+                     "documents/list": "documentsList"}.get(path, path)
+        save(f"ProprietorRepository.{operation}", reply)
+    save("ProprietorRepository.classPerformance",
+         r := demo.get("/results/class/JS1/performance", term=TERM, session=SESSION))
+    save("ProprietorClassPerformance", r)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -397,6 +414,7 @@ def main():
         staff(demo)
         student(demo)
         parent(demo)
+        proprietor(demo)
     finally:
         demo.close()
     print(f"{sum(len(v) for v in written.values())} replies for {len(written)} readers in {CORPUS}")

@@ -82,5 +82,6 @@ void registerStaffRoutes(httplib::Server& server, DemoSchool& school);
 // Before the staff routes: its attempt paths share their prefix with the staff side's.
 void registerStudentRoutes(httplib::Server& server, DemoSchool& school);
 std::string studentSignInHint();
+void registerProprietorRoutes(httplib::Server& server, DemoSchool& school);
 
 }  // namespace zorvi::demo

@@ -64,6 +64,7 @@ int main(int argc, char* argv[]) {
     registerNotificationRoutes(server, school);
     registerStudentRoutes(server, school);
     registerStaffRoutes(server, school);
+    registerProprietorRoutes(server, school);
 
     if (!server.bind_to_port("127.0.0.1", port)) {
         std::fprintf(stderr,

@@ -224,7 +224,8 @@ Account* staffCaller(DemoSchool& school, const httplib::Request& req, httplib::R
         reply(res, 401, Json{{"success", false}, {"message", "Your session has ended. Please sign in again."}});
         return nullptr;
     }
-    if (session->second != "staff") {
+    // The proprietor holds every permission, so reads the staff side as staff do.
+    if (session->second != "staff" && session->second != "proprietor") {
         reply(res, 403, Json{{"success", false}, {"message", "Access denied: staff only."}});
         return nullptr;
     }
