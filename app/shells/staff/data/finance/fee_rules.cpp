@@ -93,6 +93,12 @@ QString firstLine(const QString& text) {
     return text.section(u'\n', 0, 0);
 }
 
+QString replyMessageLine(const Json& body, const QString& fallback) {
+    const auto message = body.is_object() ? body.find("message") : body.end();
+    const bool given = body.is_object() && message != body.end() && !message->is_null();
+    return firstLine(given ? jsonValueAsText(*message) : fallback);
+}
+
 std::optional<QTime> feeClockTime(const std::optional<QString>& text) {
     if (!text) {
         return std::nullopt;

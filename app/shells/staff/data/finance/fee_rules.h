@@ -51,6 +51,8 @@ QString paymentProblem(bool studentChosen, double amount, const QString& method,
 
 // A server message's first line, as the fee screens show it after a success.
 QString firstLine(const QString& text);
+// The first line of a success reply's "message" as text, or of the fallback when it has none.
+QString replyMessageLine(const Json& body, const QString& fallback);
 
 // A record's clock time as the time field keeps it: the hours and minutes of "HH:MM…"; none for no text or
 // parts that are not whole numbers.

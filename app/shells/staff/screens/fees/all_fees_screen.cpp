@@ -172,6 +172,7 @@ AllFeesScreen::AllFeesScreen(ProviderContainer& container, QWidget* parent)
     m_list->setModel(m_model);
     m_list->setItemDelegate(new FeeTileDelegate(m_list));
     m_list->setUniformItemSizes(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

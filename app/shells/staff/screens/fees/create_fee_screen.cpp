@@ -224,13 +224,8 @@ QCoro::Task<> CreateFeeScreen::submit() {
         updateButtons();
         co_return;
     }
-    const Json& body = result.data();
-    const auto message = body.is_object() ? body.find("message") : body.end();
-    const QString text = body.is_object() && message != body.end() && !message->is_null()
-                             ? jsonValueAsText(*message)
-                             : u"Payment recorded successfully."_s;
     if (SnackBarHost* host = SnackBarHost::of(this)) {
-        host->showMessage(firstLine(text));
+        host->showMessage(replyMessageLine(result.data(), u"Payment recorded successfully."_s));
     }
     m_balance->reload();
     m_container.invalidate(feeRecordsProvider);
@@ -238,12 +233,7 @@ QCoro::Task<> CreateFeeScreen::submit() {
 }
 
 QCoro::Task<> CreateFeeScreen::refresh() {
-    if (const auto className = m_picker->selectedClass();
-        className && m_container.exists(classRosterProvider(*className)) &&
-        m_container.read(classRosterProvider(*className)).hasError()) {
-        m_container.invalidate(classRosterProvider(*className));
-    }
-    auto reloading = m_container.refreshAll(staffClassesProvider, feePaymentMethodsProvider);
+    auto reloading = m_picker->reloadClasses(true);
     co_await reloading;
 }
 

@@ -94,12 +94,13 @@ void FeeStudentPicker::setPickersEnabled(bool enabled) {
     m_studentSlot->dropDown()->setEnabled(enabled);
 }
 
-QCoro::Task<> FeeStudentPicker::reloadClasses() {
+QCoro::Task<> FeeStudentPicker::reloadClasses(bool paymentMethods) {
     if (m_class && m_container.exists(classRosterProvider(*m_class)) &&
         m_container.read(classRosterProvider(*m_class)).hasError()) {
         m_container.invalidate(classRosterProvider(*m_class));
     }
-    return m_container.refreshAll(staffClassesProvider);
+    return paymentMethods ? m_container.refreshAll(staffClassesProvider, feePaymentMethodsProvider)
+                          : m_container.refreshAll(staffClassesProvider);
 }
 
 void FeeStudentPicker::showRoster(const AsyncValue<QList<ClassStudent>>& roster) {

@@ -39,9 +39,9 @@ public:
     void clearStudent();
     void setPickersEnabled(bool enabled);
 
-    // Reloads the class list, and the chosen class's roster when it failed; completes once the class list has
-    // settled, failed or not.
-    QCoro::Task<> reloadClasses();
+    // Reloads the class list (and the payment methods when asked), and the chosen class's roster when it failed;
+    // completes once they have settled, failed or not.
+    QCoro::Task<> reloadClasses(bool paymentMethods = false);
 
     PickerSlot* classSlot() const { return m_classSlot; }
     PickerSlot* studentSlot() const { return m_studentSlot; }

@@ -294,12 +294,7 @@ QCoro::Task<> UpdateFeeScreen::remove() {
 }
 
 QCoro::Task<> UpdateFeeScreen::refresh() {
-    if (const auto className = m_picker->selectedClass();
-        className && m_container.exists(classRosterProvider(*className)) &&
-        m_container.read(classRosterProvider(*className)).hasError()) {
-        m_container.invalidate(classRosterProvider(*className));
-    }
-    auto reloading = m_container.refreshAll(staffClassesProvider, feePaymentMethodsProvider);
+    auto reloading = m_picker->reloadClasses(true);
     co_await reloading;
 }
 
