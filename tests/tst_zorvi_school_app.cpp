@@ -1018,10 +1018,10 @@ private Q_SLOTS:
         QTRY_COMPARE(form->picker()->studentSlot()->dropDown()->items(), QStringList{u"Chidi Eze"_s});
         form->picker()->chooseStudent(ClassStudent{12, u"Chidi Eze"_s, std::nullopt, QString()});
         QTRY_VERIFY(form->recordButton()->isEnabled());
-        form->amountField()->setText(u"35000"_s);
-        QTRY_COMPARE(form->methodSlot()->dropDown()->items().size(), 2);
-        form->chooseMethod(u"Cash"_s);
-        form->purposeField()->setText(u"School fees"_s);
+        form->payment()->amountField()->setText(u"35000"_s);
+        QTRY_COMPARE(form->payment()->methodSlot()->dropDown()->items().size(), 2);
+        form->payment()->chooseMethod(u"Cash"_s);
+        form->payment()->purposeField()->setText(u"School fees"_s);
         QTest::mouseClick(form->recordButton(), Qt::LeftButton);
         QTRY_COMPARE(f.backend.requests("POST", u"/admin/fee/create"_s).size(), 1);
         const Json body = Json::parse(f.backend.requests("POST", u"/admin/fee/create"_s)[0].body.toStdString());

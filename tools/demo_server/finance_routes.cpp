@@ -105,6 +105,15 @@ void seed(FinanceBook& book, const StaffSchool& staff) {
             book.fees.push_back(feeRecord(book, s, "Second Term", session, total + carried, total + carried, 40000,
                                           "2026-01-20", 52200, "Cash", "School fees"));
         }
+        // The students added for the fee pages: a bill and one or two payments this term.
+        if (s.id >= 100 && i % 3 != 2 && book.fees.back()["new_balance"].get<double>() > 0) {
+            const double owed = book.fees.back()["new_balance"].get<double>();
+            const double billed = book.fees.back()["term_total"].get<double>();
+            book.fees.push_back(feeRecord(book, s, "Second Term", session, billed, owed,
+                                          std::min(owed, 7500.0 + 500 * (i % 5)),
+                                          "2026-02-0" + std::to_string(2 + i % 7), "10:15:00", kPaymentMethods[i % 3],
+                                          i % 2 ? "PTA, levy" : "School \"fees\""));
+        }
         ++i;
     }
     book.incomes = seededIncomeEntries(book.nextEntryId, localDate());

@@ -146,6 +146,7 @@ void seed(StaffSchool& staff) {
         }
     }
     seedParentDemo(staff);
+    seedFeeDemoStudents(staff);
 }
 
 }  // namespace

@@ -86,6 +86,7 @@ std::string qrPngBytes();
 void registerParentRoutes(httplib::Server& server, DemoSchool& school);
 // What the school holds for the demo parent's children (notes, announcements, documents); part of the seed.
 void seedParentDemo(StaffSchool& staff);
+void seedFeeDemoStudents(StaffSchool& staff);
 // The school's class-teacher rows as the demo's parents get them.
 Json classTeachersForParents(const Json& rows);
 

@@ -2,11 +2,17 @@
 // bill with its balance brought forward and the payment form with the balance it depends on; what is sent,
 // what the user is told, and what stays disabled until the chosen student's balance is in.
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QListView>
 #include <QtTest>
 
+#include "core/desktop/desktop_providers.h"
+#include "core/ui/alert_dialog.h"
 #include "core/ui/async_pager.h"
 #include "core/ui/banner.h"
+#include "core/ui/chip.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/empty_state.h"
 #include "core/ui/icon_button.h"
@@ -15,15 +21,18 @@
 #include "core/ui/tab_view.h"
 #include "core/ui/text_field.h"
 #include "shells/staff/data/finance/fee_balance_controller.h"
+#include "shells/staff/screens/fees/all_fees_screen.h"
 #include "shells/staff/screens/fees/create_fee_screen.h"
 #include "shells/staff/screens/fees/fee_pieces.h"
 #include "shells/staff/screens/fees/fees_home_screen.h"
 #include "shells/staff/screens/fees/term_bill_screen.h"
+#include "shells/staff/screens/fees/update_fee_screen.h"
 #include "shells/staff/widgets/inline_retry.h"
 #include "shells/staff/widgets/picker_slot.h"
 #include "shells/staff/widgets/staff_button.h"
 #include "tests/core/auth/screens/auth_screen_fixture.h"
 #include "tests/shells/staff/data/staff_session.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/test_metatypes.h"
 
 using namespace Qt::StringLiterals;
@@ -36,6 +45,20 @@ const QString kFeeBalanceA = u"/admin/fee/balance/41"_s;
 const QString kFeeBalanceB = u"/admin/fee/balance/42"_s;
 const QString kBill = u"/admin/fee/generate-bill"_s;
 const QString kCreate = u"/admin/fee/create"_s;
+const QString kStudentFeesA = u"/admin/fee/student/41"_s;
+const QString kAllFees = u"/admin/fee/"_s;
+
+// Kemi's latest record is the dated one (5,000 owed); Tobi holds 200 in credit; 16,000 paid in all.
+const QByteArray kAllFeeRecords = R"({"success":true,"data":[
+    {"id":1,"student_id":41,"student_name":"Kemi Bello","class_name":"JS1","term":"Second Term",
+     "session":"2024/2025","new_balance":5000,"amount_paid":1000,"payment_date":"2025-01-10","status":"Partially Paid"},
+    {"id":2,"student_id":41,"student_name":"Kemi Bello","class_name":"JS1","term":"Second Term",
+     "session":"2024/2025","new_balance":-200,"amount_paid":0,"status":"Unpaid"},
+    {"id":3,"student_id":42,"student_name":"Tobi, Ade","class_name":"JS1","term":"Second Term","session":"2024/2025",
+     "new_balance":-200,"amount_paid":15000,"payment_date":"2025-01-09","status":"Overpaid"}]})";
+const QByteArray kUnpaidFees = R"({"success":true,"data":[{"id":4,"student_id":43,"student_name":"Ngozi Uzo",
+    "term":"Second Term","session":"2024/2025","term_total":60000,"new_balance":60000,"amount_paid":0,
+    "status":"Unpaid"}]})";
 
 QByteArray balanceWithRecord(double balance, double termTotal = 60000) {
     return R"({"success":true,"has_record":true,"term_total":)" + QByteArray::number(termTotal) +
@@ -46,9 +69,13 @@ QByteArray balanceWithRecord(double balance, double termTotal = 60000) {
 // classes, a roster of two and the payment methods; 09:05 on 3 October 2024 on the test clock.
 struct FeeRig {
     SessionHold hold;
+    std::shared_ptr<FakeFileOpener> opener = std::make_shared<FakeFileOpener>();
+    std::shared_ptr<TestFolders> folders = std::make_shared<TestFolders>();
     AuthScreenFixture f;
 
-    explicit FeeRig(QStringList permissions = {u"fee.manage"_s}) : f({sessionFromTest(&hold)}) {
+    explicit FeeRig(QStringList permissions = {u"fee.manage"_s, u"school.settings"_s})
+        : f({sessionFromTest(&hold), fileOpenerProvider.overrideWithValue(std::shared_ptr<FileOpener>(opener)),
+             foldersProvider.overrideWithValue(std::shared_ptr<Folders>(folders))}) {
         f.clock->setNow(QDateTime(QDate(2024, 10, 3), QTime(9, 5, 40)));
         setTestSession(*f.container, makeSession(u"staff"_s, std::move(permissions), false, 3));
         QCoro::waitFor(f.container->readFuture(authSessionProvider));
@@ -131,12 +158,12 @@ private Q_SLOTS:
         home->setTab(FeesHomeScreen::Tab::CreateFee);
         auto* form = qobject_cast<CreateFeeScreen*>(home->page());
         QVERIFY(form);
-        typeAmount(form->amountField(), u"5000"_s);
+        typeAmount(form->payment()->amountField(), u"5000"_s);
         home->setTab(FeesHomeScreen::Tab::AllFees);
         home->setTab(FeesHomeScreen::Tab::CreateFee);
         form = qobject_cast<CreateFeeScreen*>(home->page());
         QVERIFY(form);
-        QCOMPARE(form->amountField()->text(), QString());
+        QCOMPARE(form->payment()->amountField()->text(), QString());
     }
 
     void termBillBringsTheBalanceForward_data() {
@@ -296,8 +323,8 @@ private Q_SLOTS:
         rig.f.backend.on("POST", kCreate,
                          FakeReply::json(R"({"success":true,"message":"Payment recorded.\nBalance: 30,000"})"));
         auto* form = rig.open<CreateFeeScreen>();
-        QCOMPARE(form->dateField()->text(), u"03/10/2024"_s);
-        QCOMPARE(form->timeField()->text(), u"09:05"_s);
+        QCOMPARE(form->payment()->dateField()->text(), u"03/10/2024"_s);
+        QCOMPARE(form->payment()->timeField()->text(), u"09:05"_s);
         QTRY_VERIFY(form->recordButton()->isEnabled());
         QTest::mouseClick(form->recordButton(), Qt::LeftButton);
         QTRY_COMPARE(form->errorBanner()->text(), u"Please select a student."_s);
@@ -305,10 +332,11 @@ private Q_SLOTS:
         QTRY_VERIFY(form->termTotalText()->isVisible());
         QCOMPARE(form->currentBalanceText()->text(), u"₦50,000.00"_s);
         QCOMPARE(form->statusChip()->text(), u"Partially Paid"_s);
-        typeAmount(form->amountField(), u"20000"_s);
-        QTRY_COMPARE(form->methodSlot()->dropDown()->items(), (QStringList{u"—"_s, u"Cash"_s, u"Bank Transfer"_s}));
-        feePick(form->methodSlot()->dropDown(), u"Cash"_s);
-        typeInto(form->purposeField(), u"School Fees"_s);
+        typeAmount(form->payment()->amountField(), u"20000"_s);
+        QTRY_COMPARE(form->payment()->methodSlot()->dropDown()->items(),
+                     (QStringList{u"—"_s, u"Cash"_s, u"Bank Transfer"_s}));
+        feePick(form->payment()->methodSlot()->dropDown(), u"Cash"_s);
+        typeInto(form->payment()->purposeField(), u"School Fees"_s);
         saveScreenshot(&rig.f.window, u"fees_create_fee"_s);
         QTest::mouseClick(form->recordButton(), Qt::LeftButton);
         QTRY_COMPARE(rig.f.backend.requests("POST", kCreate).size(), 1);
@@ -319,8 +347,8 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.snack(), u"Payment recorded."_s);
         QTRY_COMPARE(form->currentBalanceText()->text(), u"₦30,000.00"_s);
         QCOMPARE(rig.f.backend.requests("GET", kFeeBalanceA).size(), 2);
-        QCOMPARE(form->amountField()->text(), u"20000"_s);
-        QCOMPARE(form->purposeField()->text(), u"School Fees"_s);
+        QCOMPARE(form->payment()->amountField()->text(), u"20000"_s);
+        QCOMPARE(form->payment()->purposeField()->text(), u"School Fees"_s);
         QVERIFY(form->errorBanner()->isHidden());
     }
 
@@ -352,10 +380,10 @@ private Q_SLOTS:
         QCOMPARE(form->statusChip()->text(), u"No Record"_s);
         QCOMPARE(form->balance().state().student->id, 42);
 
-        typeAmount(form->amountField(), u"1500"_s);
-        QTRY_VERIFY(!form->methodSlot()->dropDown()->items().isEmpty());
-        feePick(form->methodSlot()->dropDown(), u"Bank Transfer"_s);
-        typeInto(form->purposeField(), u"PTA Levy"_s);
+        typeAmount(form->payment()->amountField(), u"1500"_s);
+        QTRY_VERIFY(!form->payment()->methodSlot()->dropDown()->items().isEmpty());
+        feePick(form->payment()->methodSlot()->dropDown(), u"Bank Transfer"_s);
+        typeInto(form->payment()->purposeField(), u"PTA Levy"_s);
         QTest::mouseClick(form->recordButton(), Qt::LeftButton);
         QTRY_COMPARE(rig.f.backend.requests("POST", kCreate).size(), 1);
         const Json body = rig.sent(kCreate);
@@ -373,18 +401,217 @@ private Q_SLOTS:
         auto* form = rig.open<CreateFeeScreen>();
         feeChooseStudent(form->picker(), u"Kemi Bello"_s);
         QTRY_VERIFY(form->recordButton()->isEnabled());
-        typeAmount(form->amountField(), u"100"_s);
-        typeInto(form->purposeField(), u"Fees"_s);
-        QTRY_VERIFY(!form->methodSlot()->dropDown()->items().isEmpty());
-        feePick(form->methodSlot()->dropDown(), u"—"_s);
+        typeAmount(form->payment()->amountField(), u"100"_s);
+        typeInto(form->payment()->purposeField(), u"Fees"_s);
+        QTRY_VERIFY(!form->payment()->methodSlot()->dropDown()->items().isEmpty());
+        feePick(form->payment()->methodSlot()->dropDown(), u"—"_s);
         QTest::mouseClick(form->recordButton(), Qt::LeftButton);
         QTRY_COMPARE(form->errorBanner()->text(), u"Please select a payment method."_s);
-        feePick(form->methodSlot()->dropDown(), u"Cash"_s);
+        feePick(form->payment()->methodSlot()->dropDown(), u"Cash"_s);
         QTest::mouseClick(form->recordButton(), Qt::LeftButton);
         QTRY_COMPARE(form->errorBanner()->text(), u"Amount too large."_s);
-        QCOMPARE(form->amountField()->text(), u"100"_s);
+        QCOMPARE(form->payment()->amountField()->text(), u"100"_s);
         QCOMPARE(rig.sent(kCreate)["status"], "Paid");
         QVERIFY(form->recordButton()->isEnabled());
+    }
+
+    // The last record of the reply is loaded and shown; saving sends only what changed (the time field keeps no
+    // seconds), then closes the record.
+    void updateLoadsTheLastRecordAndSavesChanges() {
+        FeeRig rig;
+        rig.f.backend.on("GET", kStudentFeesA, FakeReply::json(R"({"success":true,"data":[
+            {"id":55,"student_id":41,"amount_paid":100,"payment_date":"2024-11-01"},
+            {"id":56,"student_id":41,"amount_paid":200,"payment_date":"2024-12-01"},
+            {"id":57,"student_id":41,"term_total":60000,"old_balance":50000,"new_balance":30000,"amount_paid":20000,
+             "payment_date":"2024-10-03T00:00:00","payment_time":"14:30:15","status":"Partially Paid",
+             "payment_method":"Cash","payment_purpose":"School Fees"}]})"));
+        rig.f.backend.on("PUT", u"/admin/fee/update/57"_s, FakeReply::ok());
+        auto* form = rig.open<UpdateFeeScreen>();
+        feeChooseStudent(form->picker(), u"Kemi Bello"_s);
+        QTRY_VERIFY(form->record());
+        QCOMPARE(form->record()->id, 57);
+        QCOMPARE(rig.f.backend.requests("GET", kStudentFeesA).at(0).rawQuery,
+                 QByteArray("term=Second+Term&session=2024%2F2025&current_term_only=true"));
+        QCOMPARE(form->figure(0)->text(), u"₦60,000.00"_s);
+        QCOMPARE(form->figure(3)->text(), u"₦30,000.00"_s);
+        QCOMPARE(form->statusChip()->text(), u"Status: Partially Paid"_s);
+        QCOMPARE(form->payment()->amountField()->text(), u"20000.00"_s);
+        QCOMPARE(form->payment()->dateField()->text(), u"03/10/2024"_s);
+        QCOMPARE(form->payment()->timeField()->text(), u"14:30"_s);
+        saveScreenshot(&rig.f.window, u"fees_update_fee"_s);
+        form->payment()->purposeField()->setText(u"PTA Levy"_s);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(rig.f.backend.requests("PUT", u"/admin/fee/update/57"_s).size(), 1);
+        QCOMPARE(bodyOf(rig.f.backend.requests("PUT", u"/admin/fee/update/57"_s).at(0)).dump(),
+                 R"({"payment_date":"2024-10-03","payment_time":"14:30:00","payment_purpose":"PTA Levy"})");
+        QTRY_COMPARE(rig.snack(), u"Fee record updated."_s);
+        QVERIFY(!form->record());
+        QVERIFY(form->loadButton()->isVisible());
+        QTest::mouseClick(form->loadButton(), Qt::LeftButton);
+        QTRY_VERIFY(form->record());
+        QCOMPARE(rig.f.backend.requests("GET", kStudentFeesA).size(), 2);
+    }
+
+    // A failed load says why; only an empty list says no record was found.
+    void updateLoadFailures_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("refused") << FakeReply::json(503, R"({"message":"Ledger offline"})") << u"Ledger offline"_s;
+        FakeReply dropped = FakeReply::ok();
+        dropped.drop = FakeReply::Drop::BeforeReply;
+        QTest::newRow("no connection") << dropped
+                                       << u"The server closed the connection before the reply was complete."_s;
+        QTest::newRow("empty") << FakeReply::json(R"({"success":true,"data":[]})")
+                               << QString(UpdateFeeScreen::kNoRecord);
+    }
+    void updateLoadFailures() {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, shown);
+        FeeRig rig;
+        rig.f.backend.on("GET", kStudentFeesA, reply);
+        auto* form = rig.open<UpdateFeeScreen>();
+        feeChooseStudent(form->picker(), u"Kemi Bello"_s);
+        QTRY_VERIFY(form->errorBanner()->isVisible());
+        QCOMPARE(form->errorBanner()->text(), shown);
+        QVERIFY(!form->record());
+        QVERIFY(form->loadButton()->isEnabled());
+    }
+
+    // A's list that comes after B was chosen is dropped.
+    void updateDropsALateReply() {
+        FeeRig rig;
+        FakeReply held = FakeReply::json(R"({"success":true,"data":[{"id":1,"student_id":41,"amount_paid":5}]})");
+        held.held = true;
+        rig.f.backend.on("GET", kStudentFeesA, held);
+        rig.f.backend.on("GET", u"/admin/fee/student/42"_s,
+                         FakeReply::json(R"({"success":true,"data":[{"id":2,"student_id":42,"amount_paid":7}]})"));
+        auto* form = rig.open<UpdateFeeScreen>();
+        feeChooseStudent(form->picker(), u"Kemi Bello"_s);
+        QTRY_COMPARE(rig.f.backend.heldCount(), 1);
+        QVERIFY(!form->picker()->classSlot()->dropDown()->isEnabled());
+        feePick(form->picker()->studentSlot()->dropDown(), u"Tobi Ade"_s);
+        QTRY_VERIFY(form->record());
+        QCOMPARE(form->record()->id, 2);
+        rig.f.backend.releaseHeld();
+        QTRY_COMPARE(rig.f.backend.heldCount(), 0);
+        // B chosen again: its reply comes after A's.
+        feePick(form->picker()->studentSlot()->dropDown(), u"Tobi Ade"_s);
+        QTRY_COMPARE(rig.f.backend.requests("GET", u"/admin/fee/student/42"_s).size(), 2);
+        QTRY_VERIFY(form->record());
+        QCOMPARE(form->record()->id, 2);
+        QVERIFY(form->errorBanner()->isHidden());
+    }
+
+    // Delete asks first, with the record's id, amount and purpose; a confirmed delete closes the record.
+    void deleteAsksFirst() {
+        FeeRig rig;
+        rig.f.backend.on("GET", kStudentFeesA, FakeReply::json(R"({"success":true,"data":[{"id":57,"student_id":41,
+            "amount_paid":20000,"payment_purpose":"School Fees","status":"Paid"}]})"));
+        rig.f.backend.on("DELETE", u"/admin/fee/57"_s, FakeReply::ok());
+        auto* form = rig.open<UpdateFeeScreen>();
+        feeChooseStudent(form->picker(), u"Kemi Bello"_s);
+        QTRY_VERIFY(form->record());
+        QTest::mouseClick(form->deleteButton(), Qt::LeftButton);
+        AlertDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = rig.f.openDialog()) != nullptr);
+        QCOMPARE(dialog->title(), u"Delete this fee record?"_s);
+        QCOMPARE(dialog->text(), u"#57 · ₦20,000.00 · School Fees"_s);
+        QTest::mouseClick(dialog->action(u"Cancel"_s), Qt::LeftButton);
+        QTRY_VERIFY(!rig.f.openDialog());
+        QCOMPARE(rig.f.backend.requests("DELETE", u"/admin/fee/57"_s).size(), 0);
+        QTest::mouseClick(form->deleteButton(), Qt::LeftButton);
+        QTRY_VERIFY((dialog = rig.f.openDialog()) != nullptr);
+        QTest::mouseClick(dialog->action(u"Delete"_s), Qt::LeftButton);
+        QTRY_COMPARE(rig.f.backend.requests("DELETE", u"/admin/fee/57"_s).size(), 1);
+        QTRY_COMPARE(rig.snack(), u"Fee record deleted."_s);
+        QVERIFY(!form->record());
+    }
+
+    // The summary follows the status chips (a reload each), and the class alone changes only the file names.
+    void allFeesSummaryAndFilters() {
+        FeeRig rig;
+        rig.f.backend.on("GET", kAllFees, [](const RecordedRequest& request) {
+            return request.rawQuery.contains("status=Unpaid") ? FakeReply::json(kUnpaidFees)
+                                                              : FakeReply::json(kAllFeeRecords);
+        });
+        auto* list = rig.open<AllFeesScreen>();
+        QTRY_COMPARE(list->recordsPager()->page(), AsyncPager::Page::Content);
+        QCOMPARE(list->summaryTitle()->text(), u"Second Term · 2024/2025"_s);
+        QCOMPARE(list->owedText()->text(), u"₦5,000.00"_s);
+        QCOMPARE(list->paidText()->text(), u"₦16,000.00"_s);
+        QCOMPARE(list->creditText()->text(), u"₦200.00"_s);
+        QCOMPARE(list->countLabel()->text(), u"RECORDS"_s);
+        QCOMPARE(list->countText()->text(), u"3"_s);
+        QCOMPARE(list->model()->rowCount(), 3);
+        QVERIFY(list->exportButton()->isVisible());
+        saveScreenshot(&rig.f.window, u"fees_all_fees"_s);
+        QTest::mouseClick(list->statusChips().at(3), Qt::LeftButton);
+        QTRY_COMPARE(list->countLabel()->text(), u"STUDENTS"_s);
+        QCOMPARE(list->countText()->text(), u"1"_s);
+        QCOMPARE(list->owedText()->text(), u"₦60,000.00"_s);
+        QVERIFY(rig.f.backend.requests("GET", kAllFees).constLast().rawQuery.contains("status=Unpaid"));
+        const qsizetype loads = rig.f.backend.requests("GET", kAllFees).size();
+        feePick(list->classPicker(), u"JS1"_s);
+        QTRY_COMPARE(list->studentPicker()->items(), (QStringList{u"All students"_s, u"Kemi Bello"_s, u"Tobi Ade"_s}));
+        QCOMPARE(rig.f.backend.requests("GET", kAllFees).size(), loads);
+        feePick(list->studentPicker(), u"Tobi Ade"_s);
+        QTRY_VERIFY(rig.f.backend.requests("GET", kAllFees).constLast().rawQuery.contains("student_id=42"));
+        QTRY_COMPARE(list->recordsPager()->page(), AsyncPager::Page::Content);
+    }
+
+    // Both exports go to "fee_exports" under Documents, named by the time, the filter and the period, and open;
+    // a file that does not open is named in the message; nothing to export writes nothing.
+    void allFeesExports() {
+        FeeRig rig;
+        rig.f.backend.on("GET", kAllFees, [](const RecordedRequest& request) {
+            return request.rawQuery.contains("status=Unpaid") ? FakeReply::json(kUnpaidFees)
+                                                              : FakeReply::json(kAllFeeRecords);
+        });
+        auto* list = rig.open<AllFeesScreen>();
+        QTRY_COMPARE(list->recordsPager()->page(), AsyncPager::Page::Content);
+        QTRY_VERIFY(list->classPicker()->isEnabled());
+        feePick(list->classPicker(), u"JS1"_s);
+        QCoro::waitFor(list->exportTransactions());
+        const QString folder = rig.folders->documentsFolder() + u"/fee_exports/"_s;
+        const QString transactions =
+            folder + u"20241003090540-fees_transactions_JS1_all_statuses_Second_Term_2024-2025.csv"_s;
+        QFile file(transactions);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        QVERIFY(written.startsWith("\xEF\xBB\xBFstudent_id,student_name,"));
+        QVERIFY(written.contains("\n42,\"Tobi, Ade\",JS1,Second Term,2024/2025,2025-01-09,,15000.00,"));
+        QCOMPARE(written.count('\n'), 3);
+        QCOMPARE(rig.opener->opened, QStringList{transactions});
+        QCOMPARE(rig.snack(), u"Exported 2 payment(s) as transactions CSV."_s);
+
+        rig.opener->result = false;
+        QCoro::waitFor(list->exportStudentSummary());
+        const QString summary = folder + u"20241003090540-fees_summary_JS1_all_statuses_Second_Term_2024-2025.csv"_s;
+        QVERIFY(QFile::exists(summary));
+        QCOMPARE(rig.snack(),
+                 u"Exported 2 student(s) as summary CSV.\nSaved to "_s + QDir::toNativeSeparators(summary));
+
+        QTest::mouseClick(list->statusChips().at(3), Qt::LeftButton);
+        QTRY_COMPARE(list->countLabel()->text(), u"STUDENTS"_s);
+        QCoro::waitFor(list->exportTransactions());
+        QCOMPARE(rig.snack(), u"No payments to export for this filter."_s);
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+    }
+
+    // A file that cannot be written ends the export with the reason.
+    void allFeesExportThatCannotBeWritten() {
+        FeeRig rig;
+        rig.f.backend.on("GET", kAllFees, FakeReply::json(kAllFeeRecords));
+        auto* list = rig.open<AllFeesScreen>();
+        QTRY_COMPARE(list->recordsPager()->page(), AsyncPager::Page::Content);
+        const QString blocked =
+            rig.folders->documentsFolder() +
+            u"/fee_exports/20241003090540-fees_summary_all_classes_all_statuses_Second_Term_2024-2025.csv"_s;
+        QVERIFY(QDir().mkpath(blocked));
+        QCoro::waitFor(list->exportStudentSummary());
+        QVERIFY2(rig.snack().startsWith(u"Could not save the export: "_s), qPrintable(rig.snack()));
+        QVERIFY(rig.opener->opened.isEmpty());
+        QVERIFY(list->exportButton()->isEnabled());
     }
 
     // No session set: the pane says so and its "Try again" reads the settings again.

@@ -8,17 +8,12 @@
 #include <QVBoxLayout>
 
 #include "core/format/text_format.h"
-#include "core/platform/platform_providers.h"
 #include "core/ui/banner.h"
 #include "core/ui/card.h"
-#include "core/ui/date_picker_dialog.h"
-#include "core/ui/drop_down.h"
 #include "core/ui/linear_progress.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/status_pill.h"
-#include "core/ui/text_field.h"
 #include "core/ui/theme.h"
-#include "core/ui/time_picker_dialog.h"
 #include "shells/staff/data/finance/fee_balance_controller.h"
 #include "shells/staff/data/finance/fee_rules.h"
 #include "shells/staff/data/staff_loaders.h"
@@ -26,7 +21,6 @@
 #include "shells/staff/screens/fees/fee_pieces.h"
 #include "shells/staff/screens/results/term_session_pages.h"
 #include "shells/staff/widgets/inline_retry.h"
-#include "shells/staff/widgets/picker_slot.h"
 #include "shells/staff/widgets/staff_button.h"
 #include "shells/staff/widgets/staff_page_padding.h"
 
@@ -53,9 +47,6 @@ QWidget* balanceFigure(const QString& label, QLabel** value) {
 CreateFeeScreen::CreateFeeScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
     setObjectName(u"CreateFeeScreen"_s);
-    const QDateTime now = m_container.read(clockProvider)->now();
-    m_paymentDate = now.date();
-    m_paymentTime = QTime(now.time().hour(), now.time().minute());
     m_balance = new FeeBalanceController(container, this);
     connect(m_balance, &FeeBalanceController::changed, this, &CreateFeeScreen::showBalance);
 
@@ -76,7 +67,8 @@ CreateFeeScreen::CreateFeeScreen(ProviderContainer& container, QWidget* parent)
     m_grid->setVerticalSpacing(16);
     column->addLayout(m_grid);
     m_studentBlock = buildStudentBlock();
-    m_paymentBlock = buildPaymentBlock();
+    m_payment = new FeePaymentFields(m_container, u"e.g. School Fees, PTA Levy, ICT Fee"_s);
+    m_paymentBlock = m_payment;
     m_error = new Banner(Banner::Kind::Error, QString());
     m_error->setObjectName(u"paymentError"_s);
     m_error->hide();
@@ -96,8 +88,6 @@ CreateFeeScreen::CreateFeeScreen(ProviderContainer& container, QWidget* parent)
     scroll->setWidget(form);
     m_pages->setContent(scroll);
     placeColumns();
-    setPaymentDate(m_paymentDate);
-    setPaymentTime(m_paymentTime);
     showBalance();
 
     auto* f5 = new QShortcut(QKeySequence::Refresh, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
@@ -112,15 +102,9 @@ CreateFeeScreen::CreateFeeScreen(ProviderContainer& container, QWidget* parent)
             updateButtons();
         },
         true);
-    m_methodList = m_container.listen(
-        feePaymentMethodsProvider, [this](const AsyncValue<QStringList>&) { showMethods(); }, true);
 }
 
 CreateFeeScreen::~CreateFeeScreen() = default;
-
-QString CreateFeeScreen::noMethodEntry() {
-    return u"—"_s;
-}
 
 QWidget* CreateFeeScreen::buildStudentBlock() {
     auto* block = new QWidget;
@@ -168,77 +152,6 @@ QWidget* CreateFeeScreen::buildStudentBlock() {
     return block;
 }
 
-QWidget* CreateFeeScreen::buildPaymentBlock() {
-    auto* block = new QWidget;
-    auto* column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    m_amount = new TextField(u"Amount paid (₦)"_s);
-    m_amount->setObjectName(u"amountField"_s);
-    m_amount->setAllowedCharacters(QRegularExpression(u"[0-9.]"_s));
-    column->addWidget(m_amount);
-    m_date = new TextField(u"Payment date"_s);
-    m_date->setObjectName(u"paymentDateField"_s);
-    m_date->setLeadingIcon(u"calendar_today"_s);
-    m_date->setClickToOpen(true);
-    connect(m_date, &TextField::clicked, this, [this] {
-        if (!m_sending) {
-            pickDate();
-        }
-    });
-    column->addWidget(m_date);
-    m_time = new TextField(u"Payment time"_s);
-    m_time->setObjectName(u"paymentTimeField"_s);
-    m_time->setLeadingIcon(u"schedule"_s);
-    m_time->setClickToOpen(true);
-    connect(m_time, &TextField::clicked, this, [this] {
-        if (!m_sending) {
-            pickTime();
-        }
-    });
-    column->addWidget(m_time);
-    m_methods = new PickerSlot(u"Payment method"_s);
-    m_methods->dropDown()->setObjectName(u"paymentMethodPicker"_s);
-    connect(m_methods, &PickerSlot::picked, this, &CreateFeeScreen::chooseMethod);
-    connect(m_methods, &PickerSlot::retryRequested, this,
-            [this] { m_container.invalidate(feePaymentMethodsProvider); });
-    column->addWidget(m_methods);
-    m_purpose = new TextField(u"Payment purpose"_s, u"e.g. School Fees, PTA Levy, ICT Fee"_s);
-    m_purpose->setObjectName(u"purposeField"_s);
-    column->addWidget(m_purpose);
-    column->addStretch(1);
-    return block;
-}
-
-void CreateFeeScreen::setPaymentDate(const QDate& date) {
-    m_paymentDate = date;
-    m_date->setText(date.toString(u"dd/MM/yyyy"_s));
-}
-
-void CreateFeeScreen::setPaymentTime(const QTime& time) {
-    m_paymentTime = QTime(time.hour(), time.minute());
-    m_time->setText(m_paymentTime.toString(u"HH:mm"_s));
-}
-
-void CreateFeeScreen::chooseMethod(const QString& method) {
-    m_method = method == noMethodEntry() ? QString() : method;
-    showMethods();
-}
-
-void CreateFeeScreen::showMethods() {
-    const AsyncValue<QStringList> methods = m_container.read(feePaymentMethodsProvider);
-    if (!methods.hasValue()) {
-        m_methods->showList(methods, std::nullopt);
-        return;
-    }
-    QStringList entries{noMethodEntry()};
-    entries.append(methods.value());
-    if (!m_method.isEmpty() && !methods.value().contains(m_method)) {
-        entries.append(m_method);
-    }
-    m_methods->showItems(entries, m_method.isEmpty() ? noMethodEntry() : m_method);
-}
-
 void CreateFeeScreen::showBalance() {
     const FeeBalanceController::State& state = m_balance->state();
     m_card->setVisible(state.student && (state.loading || state.error || state.balance));
@@ -262,11 +175,7 @@ void CreateFeeScreen::updateButtons() {
     const bool waiting = state.student && !state.settled();
     m_record->setEnabled(m_period && !m_sending && !waiting);
     m_record->setBusy(m_sending);
-    for (QWidget* control :
-         {static_cast<QWidget*>(m_amount), static_cast<QWidget*>(m_date), static_cast<QWidget*>(m_time),
-          static_cast<QWidget*>(m_methods->dropDown()), static_cast<QWidget*>(m_purpose)}) {
-        control->setEnabled(!m_sending);
-    }
+    m_payment->setControlsEnabled(!m_sending);
 }
 
 void CreateFeeScreen::setError(const QString& text) {
@@ -279,9 +188,9 @@ QCoro::Task<> CreateFeeScreen::submit() {
     if (!m_period || m_sending || (state.student && !state.settled())) {
         co_return;
     }
-    const double amount = typedAmount(m_amount->text());
-    const QString purpose = m_purpose->text().trimmed();
-    if (const QString problem = paymentProblem(state.student.has_value(), amount, m_method, purpose);
+    const double amount = typedAmount(m_payment->amountField()->text());
+    const QString purpose = m_payment->purposeField()->text().trimmed();
+    if (const QString problem = paymentProblem(state.student.has_value(), amount, m_payment->method(), purpose);
         !problem.isEmpty()) {
         setError(problem);
         co_return;
@@ -294,10 +203,10 @@ QCoro::Task<> CreateFeeScreen::submit() {
                          m_period->session,
                          termTotal,
                          amount,
-                         m_paymentDate.toString(u"yyyy-MM-dd"_s),
-                         m_paymentTime.toString(u"HH:mm"_s) + u":00"_s,
+                         m_payment->date().toString(u"yyyy-MM-dd"_s),
+                         m_payment->time().toString(u"HH:mm"_s) + u":00"_s,
                          paymentStatus(owed, amount),
-                         m_method,
+                         m_payment->method(),
                          purpose};
     m_sending = true;
     setError({});
@@ -315,13 +224,8 @@ QCoro::Task<> CreateFeeScreen::submit() {
         updateButtons();
         co_return;
     }
-    const Json& body = result.data();
-    const auto message = body.is_object() ? body.find("message") : body.end();
-    const QString text = body.is_object() && message != body.end() && !message->is_null()
-                             ? jsonValueAsText(*message)
-                             : u"Payment recorded successfully."_s;
     if (SnackBarHost* host = SnackBarHost::of(this)) {
-        host->showMessage(firstLine(text));
+        host->showMessage(replyMessageLine(result.data(), u"Payment recorded successfully."_s));
     }
     m_balance->reload();
     m_container.invalidate(feeRecordsProvider);
@@ -329,32 +233,8 @@ QCoro::Task<> CreateFeeScreen::submit() {
 }
 
 QCoro::Task<> CreateFeeScreen::refresh() {
-    if (const auto className = m_picker->selectedClass();
-        className && m_container.exists(classRosterProvider(*className)) &&
-        m_container.read(classRosterProvider(*className)).hasError()) {
-        m_container.invalidate(classRosterProvider(*className));
-    }
-    auto reloading = m_container.refreshAll(staffClassesProvider, feePaymentMethodsProvider);
+    auto reloading = m_picker->reloadClasses(true);
     co_await reloading;
-}
-
-QCoro::Task<> CreateFeeScreen::pickDate() {
-    QPointer<CreateFeeScreen> self(this);
-    const QDate today = m_container.read(clockProvider)->now().date();
-    auto picking = DatePickerDialog::pick(this, m_paymentDate, QDate(2020, 1, 1), today, u"Payment date"_s);
-    const std::optional<QDate> picked = co_await picking;
-    if (self && picked) {
-        setPaymentDate(*picked);
-    }
-}
-
-QCoro::Task<> CreateFeeScreen::pickTime() {
-    QPointer<CreateFeeScreen> self(this);
-    auto picking = TimePickerDialog::pick(this, m_paymentTime, u"Payment time"_s);
-    const std::optional<QTime> picked = co_await picking;
-    if (self && picked) {
-        setPaymentTime(*picked);
-    }
 }
 
 void CreateFeeScreen::placeColumns() {

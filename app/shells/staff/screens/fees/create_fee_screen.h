@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QDate>
-#include <QTime>
 #include <QWidget>
 #include <optional>
 
@@ -16,14 +14,13 @@ namespace zorvi {
 
 class Banner;
 class FeeBalanceController;
+class FeePaymentFields;
 class FeeStudentPicker;
 class InlineRetry;
 class LinearProgress;
-class PickerSlot;
 class StaffButton;
 class StatusPill;
 class TermSessionPages;
-class TextField;
 
 // The "Create Fee" tab: records a payment of the chosen student for the current term and session, with the
 // status the student's balance gives. "Record payment" waits for that balance: it is disabled while the
@@ -32,18 +29,12 @@ class CreateFeeScreen : public QWidget, public StaffRefreshable {
     Q_OBJECT
 public:
     static constexpr int kTwoColumnWidth = 900;
-    // The payment method drop-down's empty choice.
-    static QString noMethodEntry();
-
     explicit CreateFeeScreen(ProviderContainer& container, QWidget* parent = nullptr);
     ~CreateFeeScreen() override;
 
     // Reloads the class list (and a failed roster) and the payment methods.
     QCoro::Task<> refresh() override;
     QCoro::Task<> submit();
-    void setPaymentDate(const QDate& date);
-    void setPaymentTime(const QTime& time);
-    void chooseMethod(const QString& method);
 
     FeeStudentPicker* picker() const { return m_picker; }
     const FeeBalanceController& balance() const { return *m_balance; }
@@ -53,11 +44,7 @@ public:
     QLabel* termTotalText() const { return m_termTotal; }
     QLabel* currentBalanceText() const { return m_currentBalance; }
     StatusPill* statusChip() const { return m_status; }
-    TextField* amountField() const { return m_amount; }
-    TextField* dateField() const { return m_date; }
-    TextField* timeField() const { return m_time; }
-    PickerSlot* methodSlot() const { return m_methods; }
-    TextField* purposeField() const { return m_purpose; }
+    FeePaymentFields* payment() const { return m_payment; }
     Banner* errorBanner() const { return m_error; }
     StaffButton* recordButton() const { return m_record; }
 
@@ -66,21 +53,14 @@ protected:
 
 private:
     QWidget* buildStudentBlock();
-    QWidget* buildPaymentBlock();
     void showBalance();
-    void showMethods();
     void updateButtons();
     void setError(const QString& text);
     void placeColumns();
-    QCoro::Task<> pickDate();
-    QCoro::Task<> pickTime();
 
     ProviderContainer& m_container;
     FeeBalanceController* m_balance = nullptr;
     std::optional<TermSession> m_period;
-    QDate m_paymentDate;
-    QTime m_paymentTime;
-    QString m_method;
     bool m_sending = false;
     bool m_twoColumns = false;
 
@@ -97,15 +77,10 @@ private:
     QLabel* m_termTotal = nullptr;
     QLabel* m_currentBalance = nullptr;
     StatusPill* m_status = nullptr;
-    TextField* m_amount = nullptr;
-    TextField* m_date = nullptr;
-    TextField* m_time = nullptr;
-    PickerSlot* m_methods = nullptr;
-    TextField* m_purpose = nullptr;
+    FeePaymentFields* m_payment = nullptr;
     Banner* m_error = nullptr;
     StaffButton* m_record = nullptr;
     Subscription m_termSession;
-    Subscription m_methodList;
 };
 
 }  // namespace zorvi

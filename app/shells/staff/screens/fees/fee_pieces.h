@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QColor>
 #include <QCoroTask>
+#include <QDate>
+#include <QTime>
 #include <QWidget>
 #include <optional>
 
 #include "core/api/term_session.h"
 #include "core/providers/provider_container.h"
+#include "shells/staff/data/finance/fee_exports.h"
 #include "shells/staff/data/staff_models.h"
 
 class QLabel;
@@ -14,6 +18,7 @@ namespace zorvi {
 
 class PickerSlot;
 class TermSessionPages;
+class TextField;
 
 // What the fee tabs show when the school has no current session.
 inline constexpr QLatin1StringView kFeeNoSession{"The current session has not been set. Contact the school office."};
@@ -34,9 +39,9 @@ public:
     void clearStudent();
     void setPickersEnabled(bool enabled);
 
-    // Reloads the class list, and the chosen class's roster when it failed; completes once the class list has
-    // settled, failed or not.
-    QCoro::Task<> reloadClasses();
+    // Reloads the class list (and the payment methods when asked), and the chosen class's roster when it failed;
+    // completes once they have settled, failed or not.
+    QCoro::Task<> reloadClasses(bool paymentMethods = false);
 
     PickerSlot* classSlot() const { return m_classSlot; }
     PickerSlot* studentSlot() const { return m_studentSlot; }
@@ -58,6 +63,61 @@ private:
     Subscription m_classes;
     Subscription m_rosterSubscription;
 };
+
+// The payment fields of the fee forms, one under the other: "Amount paid (₦)" (digits and "."), "Payment date"
+// (a date picker from 1 January 2020 to today), "Payment time" (hours and minutes), "Payment method" (the
+// empty choice "—", the server's methods in its order, and the current choice when the server does not list
+// it) and "Payment purpose".
+class FeePaymentFields : public QWidget {
+    Q_OBJECT
+public:
+    FeePaymentFields(ProviderContainer& container, const QString& purposeHint, QWidget* parent = nullptr);
+
+    static QString noMethodEntry();
+
+    QDate date() const { return m_date; }
+    QTime time() const { return m_time; }
+    QString method() const { return m_method; }
+    void setDate(const QDate& date);
+    void setTime(const QTime& time);
+    // "—" chooses none.
+    void chooseMethod(const QString& method);
+    void setControlsEnabled(bool enabled);
+
+    TextField* amountField() const { return m_amount; }
+    TextField* dateField() const { return m_dateField; }
+    TextField* timeField() const { return m_timeField; }
+    PickerSlot* methodSlot() const { return m_methods; }
+    TextField* purposeField() const { return m_purpose; }
+
+private:
+    void showMethods();
+    QCoro::Task<> pickDate();
+    QCoro::Task<> pickTime();
+
+    ProviderContainer& m_container;
+    QDate m_date;
+    QTime m_time;
+    QString m_method;
+    TextField* m_amount = nullptr;
+    TextField* m_dateField = nullptr;
+    TextField* m_timeField = nullptr;
+    PickerSlot* m_methods = nullptr;
+    TextField* m_purpose = nullptr;
+    Subscription m_methodList;
+};
+
+// The text and chip colours of a fee status on the update tab ("paid", "partially paid", "unpaid", "overpaid",
+// any case; others grey).
+struct FeeStatusColors {
+    QColor text;
+    QColor chip;
+};
+FeeStatusColors feeStatusColors(const QString& status);
+// A status's colour in the all-fees list (others blue-grey).
+QColor feeListStatusColor(const QString& status);
+// Money owed red, held as credit blue, settled green.
+QColor feeBalanceColor(FeeBalanceText::Kind kind);
 
 // The term badge of the fee forms: a calendar icon and "<term> · <session>".
 QWidget* feeTermBadge(QLabel** text = nullptr);

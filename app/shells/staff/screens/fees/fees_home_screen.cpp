@@ -6,10 +6,11 @@
 
 #include "core/ui/tab_view.h"
 #include "core/ui/theme.h"
-#include "shells/shared/widgets/placeholder_page.h"
 #include "shells/staff/data/staff_gates.h"
+#include "shells/staff/screens/fees/all_fees_screen.h"
 #include "shells/staff/screens/fees/create_fee_screen.h"
 #include "shells/staff/screens/fees/term_bill_screen.h"
+#include "shells/staff/screens/fees/update_fee_screen.h"
 
 namespace zorvi {
 
@@ -89,10 +90,10 @@ void FeesHomeScreen::showTab(int index) {
             m_page = new CreateFeeScreen(m_container);
             break;
         case Tab::UpdateFee:
-            m_page = destinationStandIn(u"StaffStandInScreen"_s, u"edit"_s, u"Update Fee"_s);
+            m_page = new UpdateFeeScreen(m_container);
             break;
         case Tab::AllFees:
-            m_page = destinationStandIn(u"StaffStandInScreen"_s, u"list_alt"_s, u"All Fees"_s);
+            m_page = new AllFeesScreen(m_container);
             break;
     }
     m_tabs->widget(index)->layout()->addWidget(m_page);

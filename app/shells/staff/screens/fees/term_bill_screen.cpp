@@ -340,13 +340,8 @@ QCoro::Task<> TermBillScreen::submit() {
         updateButtons();
         co_return;
     }
-    const Json& body = result.data();
-    const auto message = body.is_object() ? body.find("message") : body.end();
-    const QString text = body.is_object() && message != body.end() && !message->is_null()
-                             ? jsonValueAsText(*message)
-                             : u"Bill generated successfully."_s;
     if (SnackBarHost* host = SnackBarHost::of(this)) {
-        host->showMessage(firstLine(text));
+        host->showMessage(replyMessageLine(result.data(), u"Bill generated successfully."_s));
     }
     resetRows();
     m_picker->clearStudent();

@@ -1,0 +1,60 @@
+#include "shells/staff/widgets/export_file.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QWidget>
+
+#include "core/desktop/desktop_providers.h"
+#include "core/format/text_format.h"
+#include "core/platform/clock.h"
+#include "core/platform/folders.h"
+#include "core/platform/platform_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/ui/snack_bar_host.h"
+#include "shells/shared/utils/document_opener.h"
+
+namespace zorvi {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void tellAboutExport(QWidget* context, const QString& text, bool error) {
+    if (SnackBarHost* host = context ? SnackBarHost::of(context) : nullptr) {
+        host->hideCurrent();
+        error ? host->showError(text) : host->showMessage(text);
+    }
+}
+
+}  // namespace
+
+QCoro::Task<bool> saveAndOpenExport(QWidget* context, ProviderContainer* container, QString folder, QString fileName,
+                                    QByteArray bytes, QString done) {
+    QPointer<QWidget> shown(context);
+    const std::shared_ptr<Folders> folders = container->read(foldersProvider);
+    const std::shared_ptr<FileOpener> opener = container->read(fileOpenerProvider);
+    const QString stamp = exportTimestamp(container->read(clockProvider)->now());
+    const std::optional<QString> place = folders->documentsSubfolder(folder);
+    if (!place) {
+        tellAboutExport(shown, u"Could not save the export: the documents folder cannot be written."_s, true);
+        co_return false;
+    }
+    const QString path = QDir(*place).filePath(stamp + u'-' + fileName);
+    auto writing = writeFileInBackground(path, std::move(bytes));
+    const std::optional<QString> failure = co_await writing;
+    if (failure) {
+        tellAboutExport(shown, u"Could not save the export: "_s + *failure, true);
+        co_return false;
+    }
+    if (!shown) {
+        co_return true;
+    }
+    if (openSavedFile(*opener, path) == OpenOutcome::Opened) {
+        tellAboutExport(shown, done, false);
+    } else {
+        tellAboutExport(shown, done + u"\nSaved to "_s + QDir::toNativeSeparators(path), false);
+    }
+    co_return true;
+}
+
+}  // namespace zorvi
