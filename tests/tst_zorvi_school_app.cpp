@@ -499,7 +499,7 @@ private Q_SLOTS:
         QTest::newRow("staff, app bar") << u"staff"_s << u"logOutButton"_s;
         QTest::newRow("staff, drawer") << u"staff"_s << u"logOutTile"_s;
         QTest::newRow("parent") << u"parent"_s << u"logOutTile"_s;
-        QTest::newRow("proprietor") << u"proprietor"_s << u"logOutButton"_s;
+        QTest::newRow("proprietor") << u"proprietor"_s << u"logOutTile"_s;
         QTest::newRow("student") << u"student"_s << u"logOutButton"_s;
     }
     void logOutLeavesTheCursorInThePhoneField() {
