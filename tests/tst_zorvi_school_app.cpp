@@ -503,7 +503,7 @@ private Q_SLOTS:
         QTest::newRow("staff, app bar") << u"staff"_s << u"logOutButton"_s;
         QTest::newRow("staff, drawer") << u"staff"_s << u"logOutTile"_s;
         QTest::newRow("parent") << u"parent"_s << u"logOutTile"_s;
-        QTest::newRow("proprietor") << u"proprietor"_s << u"logOutButton"_s;
+        QTest::newRow("proprietor") << u"proprietor"_s << u"logOutTile"_s;
         QTest::newRow("student") << u"student"_s << u"logOutButton"_s;
     }
     void logOutLeavesTheCursorInThePhoneField() {
@@ -622,6 +622,26 @@ private Q_SLOTS:
         QCOMPARE(f.app->routerView()->currentPage()->objectName(), page);
         QCOMPARE(f.scope(), shell);
         QCOMPARE(f.owner(), u"user:7"_s);
+    }
+
+    // The proprietor signs in and lands on the dashboard, painted from the server's report.
+    void proprietorSignInShowsTheDashboard() {
+        Fixture f;
+        f.backend.on("POST", u"/app-login"_s, FakeReply::json(signedInAs(u"proprietor"_s, false)));
+        f.backend.on("GET", u"/admin/proprietor/dashboard"_s,
+                     FakeReply::json(R"({"success": true, "term": "First Term", "session": "2025/2026",
+                         "attendance": {"total_students": 450, "marked": 400, "present": 350, "late": 30},
+                         "attention": [{"kind": "results_missing", "label": "Results missing for 4 subjects"}]})"));
+        f.start();
+        QTRY_COMPARE(f.location(), u"/login"_s);
+        f.signIn(u"08030000004"_s, u"owner123"_s);
+        QTRY_COMPARE(f.location(), u"/proprietor/home"_s);
+        QWidget* page = f.app->routerView()->currentPage();
+        QCOMPARE(page->objectName(), u"ProprietorShellScaffold"_s);
+        QTRY_VERIFY(page->findChild<QLabel*>(u"attendanceHeadline"_s));
+        QCOMPARE(page->findChild<QLabel*>(u"attendanceHeadline"_s)->text(), u"95%"_s);
+        QCOMPARE(page->findChild<QLabel*>(u"attentionLabel"_s)->text(), u"Results missing for 4 subjects"_s);
+        QCOMPARE(f.backend.requests("GET", u"/admin/proprietor/dashboard"_s).size(), 1);
     }
 
     void forcedChangeHoldsTheAccountUntilItSucceeds() {

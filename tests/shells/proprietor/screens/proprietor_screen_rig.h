@@ -1,0 +1,55 @@
+#pragma once
+
+// The proprietor's screens in a window over the fake backend, with the stored session of the proprietor.
+
+#include <QLabel>
+#include <QtTest>
+
+#include "core/auth/token_store.h"
+#include "tests/core/auth/screens/auth_screen_fixture.h"
+#include "tests/support/screenshots.h"
+#include "tests/support/test_token.h"
+
+namespace zorvi::test {
+
+inline FakeReply proprietorJson(Json body) {
+    body["success"] = true;
+    return FakeReply::json(QByteArray::fromStdString(body.dump()));
+}
+
+inline FakeReply proprietorFailure(const char* message) {
+    return FakeReply::json(500, QByteArray::fromStdString(Json{{"success", false}, {"message", message}}.dump()));
+}
+
+struct ProprietorScreenRig {
+    AuthScreenFixture f;
+
+    explicit ProprietorScreenRig(QString phone = QStringLiteral("08030000004")) {
+        f.backend.setFallback(FakeReply::ok());
+        TokenStore::Session session;
+        session.token = tokenForUser(4);
+        session.shell = QStringLiteral("proprietor");
+        session.phone = std::move(phone);
+        session.accessibleShells = {QStringLiteral("proprietor")};
+        f.storeSession(std::move(session));
+    }
+
+    ProviderContainer& container() { return *f.container; }
+    int count(const QString& path) const { return int(f.backend.requests("GET", path).size()); }
+
+    template <typename Screen>
+    Screen* show() {
+        auto* screen = new Screen(container());
+        f.showPage(screen);
+        static_cast<void>(QTest::qWaitForWindowExposed(&f.window));
+        return screen;
+    }
+};
+
+// The visible text of the named label inside widget, or "(none)".
+inline QString proprietorLabel(const QWidget* widget, const QString& name) {
+    const auto* label = widget->findChild<QLabel*>(name);
+    return label && label->isVisibleTo(widget->window()) ? label->text() : QStringLiteral("(none)");
+}
+
+}  // namespace zorvi::test
