@@ -58,12 +58,12 @@ std::optional<ExamFlash> ExamFlashMemory::next(const std::optional<QString>& mes
 
 ExamStatusControls ExamStatusControls::forExam(const CbtExam& exam) {
     if (exam.isDraft()) {
-        return {.publish = true, .uploads = true};
+        return {.publish = true, .close = false, .reopen = false, .uploads = true};
     }
     if (exam.isPublished()) {
-        return {.close = true, .reopen = true};
+        return {.publish = false, .close = true, .reopen = true, .uploads = false};
     }
-    return {.reopen = true};
+    return {.publish = false, .close = false, .reopen = true, .uploads = false};
 }
 
 ExamAuthoringController::ExamAuthoringController(Services services) : m_services(std::move(services)) {}
@@ -207,7 +207,7 @@ QCoro::Task<std::optional<LocalFile>> ExamAuthoringController::pickFile(QStringL
     co_return LocalFile{picked->path, name};
 }
 
-void ExamAuthoringController::finishUpload(bool ExamAuthoringState::* busy, const ApiResult<Json>& result,
+void ExamAuthoringController::finishSend(bool ExamAuthoringState::* busy, const ApiResult<Json>& result,
                                            const QString& fallback, bool warnings) {
     update([&](ExamAuthoringState& s) {
         s.*busy = false;
@@ -288,7 +288,7 @@ QCoro::Task<> ExamAuthoringController::uploadQuestions(qint64 examId) {
     if (isDisposed()) {
         co_return;
     }
-    finishUpload(&ExamAuthoringState::uploadingQuestions, result, u"Questions uploaded."_s, true);
+    finishSend(&ExamAuthoringState::uploadingQuestions, result, u"Questions uploaded."_s, true);
     if (result.isSuccess()) {
         examsChanged(examId);
     }
@@ -311,7 +311,7 @@ QCoro::Task<> ExamAuthoringController::uploadEssay(qint64 examId) {
     if (isDisposed()) {
         co_return;
     }
-    finishUpload(&ExamAuthoringState::uploadingEssay, result, u"Essay uploaded."_s, false);
+    finishSend(&ExamAuthoringState::uploadingEssay, result, u"Essay uploaded."_s, false);
     if (result.isSuccess()) {
         examsChanged();
     }
@@ -355,7 +355,7 @@ QCoro::Task<> ExamAuthoringController::uploadPractice(PracticeForm form, ExamTer
     if (isDisposed()) {
         co_return;
     }
-    finishUpload(&ExamAuthoringState::uploadingPractice, result, u"Standalone questions uploaded."_s, true);
+    finishSend(&ExamAuthoringState::uploadingPractice, result, u"Standalone questions uploaded."_s, true);
 }
 
 QCoro::Task<> ExamAuthoringController::downloadTemplate() {
@@ -407,6 +407,87 @@ QCoro::Task<> ExamAuthoringController::downloadTemplate() {
         s.pageMessage = opened ? u"Template opened. Save a copy from your Word app, fill it in, then upload it here."_s
                                : u"Template saved to "_s + QDir::toNativeSeparators(path) + u". Open it with a Word app."_s;
     });
+}
+
+QCoro::Task<> ExamAuthoringController::changeStatus(qint64 examId, ExamStatusChange change) {
+    if (state().changingStatus) {
+        co_return;
+    }
+    const std::shared_ptr<ExamAuthoringController> self = shared_from_this();
+    start(&ExamAuthoringState::changingStatus);
+    const std::shared_ptr<const StaffRepository> repository = m_services.repository();
+    QCoro::Task<ApiResult<Json>> sending = readableResult(change == ExamStatusChange::Publish ? repository->publishCbtExam(examId)
+                                                          : change == ExamStatusChange::Close
+                                                              ? repository->closeCbtExam(examId)
+                                                              : repository->reopenCbtExam(examId));
+    const ApiResult<Json> result = co_await sending;
+    if (isDisposed()) {
+        co_return;
+    }
+    finishSend(&ExamAuthoringState::changingStatus, result, u"Done."_s, false);
+    examsChanged();
+}
+
+QCoro::Task<> ExamAuthoringController::toggleEssay(CbtExam exam) {
+    if (state().togglingEssay) {
+        co_return;
+    }
+    const std::shared_ptr<ExamAuthoringController> self = shared_from_this();
+    start(&ExamAuthoringState::togglingEssay);
+    QCoro::Task<ApiResult<bool>> sending =
+        readableResult(m_services.repository()->setCbtEssayVisibility(exam.id, !exam.essayEnabled));
+    const ApiResult<bool> result = co_await sending;
+    if (isDisposed()) {
+        co_return;
+    }
+    update([&result](ExamAuthoringState& s) {
+        s.togglingEssay = false;
+        if (const ApiError* error = result.errorIf()) {
+            s.pageError = error->message();
+            return;
+        }
+        // What the server says it now is, not what was asked for.
+        s.pageMessage = result.data() ? u"Essay paper is now visible to students."_s
+                                      : u"Essay paper is now hidden from students."_s;
+    });
+    examsChanged();
+}
+
+void ExamAuthoringController::askDelete() {
+    update([](ExamAuthoringState& s) { s.confirmingDelete = true; });
+}
+
+void ExamAuthoringController::cancelDelete() {
+    update([](ExamAuthoringState& s) { s.confirmingDelete = false; });
+}
+
+QCoro::Task<> ExamAuthoringController::deleteExam(qint64 examId) {
+    if (state().deleting) {
+        co_return;
+    }
+    const std::shared_ptr<ExamAuthoringController> self = shared_from_this();
+    start(&ExamAuthoringState::deleting);
+    QCoro::Task<ApiResult<Json>> sending = readableResult(m_services.repository()->deleteCbtExam(examId));
+    const ApiResult<Json> result = co_await sending;
+    if (isDisposed()) {
+        co_return;
+    }
+    const ApiError* error = result.errorIf();
+    // Deleted by someone else meanwhile: the exam is gone either way.
+    const bool gone = !error || error->message().toLower().contains(u"already deleted"_s);
+    update([error, gone](ExamAuthoringState& s) {
+        s.deleting = false;
+        s.confirmingDelete = false;
+        if (!gone) {
+            s.pageError = error->message();
+            return;
+        }
+        s.pageMessage = u"Exam deleted."_s;
+        s.selectedExamId.reset();
+    });
+    if (gone) {
+        examsChanged();
+    }
 }
 
 }  // namespace zorvi

@@ -140,6 +140,13 @@ public:
     QCoro::Task<> uploadPractice(PracticeForm form, ExamTermSession current);
     QCoro::Task<> downloadTemplate();
 
+    // Lifecycle of the selected exam; the exam list reloads after each (after a delete only when it counted).
+    QCoro::Task<> changeStatus(qint64 examId, ExamStatusChange change);
+    QCoro::Task<> toggleEssay(CbtExam exam);
+    void askDelete();
+    void cancelDelete();
+    QCoro::Task<> deleteExam(qint64 examId);
+
     // The exam the page shows: the one with the selected id, else the first; none for an empty list.
     static std::optional<CbtExam> selectedExam(const QList<CbtExam>& exams, std::optional<qint64> selectedId);
     // The upload feedback: the reply's "message" (else the fallback), then up to five of its "errors" as
@@ -160,7 +167,7 @@ private:
     // The file the user picks for an upload, or none (cancelled, refused, or the dialog failed: told).
     QCoro::Task<std::optional<LocalFile>> pickFile(QStringList extensions);
     // Ends an upload: the busy flag cleared, then the message or the failure shown.
-    void finishUpload(bool ExamAuthoringState::* busy, const ApiResult<Json>& result, const QString& fallback,
+    void finishSend(bool ExamAuthoringState::* busy, const ApiResult<Json>& result, const QString& fallback,
                       bool warnings);
     void update(const std::function<void(ExamAuthoringState&)>& change);
     // Clears both page texts as an action starts, with its busy flag set.

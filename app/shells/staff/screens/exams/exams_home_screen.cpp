@@ -9,7 +9,7 @@
 #include "core/ui/icon_label.h"
 #include "core/ui/page_scroll_area.h"
 #include "core/ui/theme.h"
-#include "shells/shared/widgets/placeholder_page.h"
+#include "shells/staff/screens/exams/exams_results_screen.h"
 #include "shells/staff/screens/exams/question_upload_screen.h"
 #include "shells/staff/widgets/staff_page_padding.h"
 
@@ -71,11 +71,7 @@ ExamsHomeScreen::ExamsHomeScreen(ProviderContainer& container, QWidget* parent)
 
     m_results = examsCard(u"examsResultsCard"_s, u"assignment"_s, u"Results"_s,
                           u"Grade an essay, compute final exam scores, reset a retake."_s);
-    connect(m_results, &Card::clicked, this, [] {
-        auto* page = new QWidget;
-        fillPushedPlaceholder(page, u"ExamsResultsStandIn"_s, u"Results"_s);
-        pushPage(page);
-    });
+    connect(m_results, &Card::clicked, this, [this] { pushPage(new ExamsResultsScreen(m_container)); });
     list->addWidget(m_results);
 
     m_upload = examsCard(

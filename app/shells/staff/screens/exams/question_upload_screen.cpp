@@ -1,17 +1,19 @@
 #include "shells/staff/screens/exams/question_upload_screen.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
-#include <QShortcut>
+#include <QPainter>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
 
-#include "core/auth/router/router.h"
 #include "core/desktop/desktop_providers.h"
 #include "core/format/text_format.h"
 #include "core/platform/platform_providers.h"
@@ -30,7 +32,9 @@
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/data/subject_providers.h"
+#include "shells/staff/screens/exams/exam_page.h"
 #include "shells/staff/widgets/staff_button.h"
+#include "shells/staff/widgets/staff_button_pair.h"
 #include "shells/staff/widgets/staff_field_row.h"
 #include "shells/staff/widgets/staff_page_padding.h"
 
@@ -66,12 +70,6 @@ std::shared_ptr<ExamAuthoringController> makeExamAuthoringController(Ref& ref) {
 
 QLabel* sectionLabel(const QString& text) {
     QLabel* label = Theme::label(text, TextStyle::TitleMedium);
-    label->setWordWrap(true);
-    return label;
-}
-
-QLabel* helpText(const QString& text) {
-    QLabel* label = Theme::label(text, TextStyle::BodySmall, Theme::colors().onSurfaceVariant);
     label->setWordWrap(true);
     return label;
 }
@@ -125,11 +123,6 @@ QString yesNo(bool value) {
     return value ? u"Yes"_s : u"No"_s;
 }
 
-// A real with at least one decimal digit (60.0, 12.5).
-QString realText(double value) {
-    return jsonValueAsText(Json(value));
-}
-
 // Items "—" and the choices; the current choice kept when it is still offered.
 void setChoices(DropDown* drop, const QStringList& choices, const std::optional<QString>& chosen) {
     const QStringList items = QStringList{kNothingChosen} + choices;
@@ -145,13 +138,72 @@ std::optional<QString> choiceOf(int index, const QStringList& choices) {
     return index >= 1 && index <= choices.size() ? std::optional<QString>(choices.at(index - 1)) : std::nullopt;
 }
 
-QWidget* vbox(QVBoxLayout** layout, int spacing = 10) {
-    auto* widget = new QWidget;
-    *layout = new QVBoxLayout(widget);
-    (*layout)->setContentsMargins(0, 0, 0, 0);
-    (*layout)->setSpacing(spacing);
-    return widget;
-}
+constexpr int kHasQuestionsRole = Qt::UserRole + 1;
+constexpr int kHasEssayRole = Qt::UserRole + 2;
+
+// An entry of the exam list: its label on at most two lines, cut with an ellipsis, then the compact "Q" and
+// "Essay" markers, ticked green when loaded and an empty circle in amber when not.
+class ExamEntryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        plain.text.clear();
+        QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, option.widget);
+        const QRect area = option.rect.adjusted(12, 6, -12, -6);
+        const QFontMetrics metrics(option.font);
+        const int markersWidth = markerWidth(metrics, u"Q"_s) + markerWidth(metrics, u"Essay"_s) + 8;
+        painter->save();
+        painter->setFont(option.font);
+        painter->setPen(option.palette.color(QPalette::Text));
+        const QRect text = area.adjusted(0, 0, -markersWidth - 8, 0);
+        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, twoLines(index.data().toString(), metrics, text.width()));
+        int x = area.right() - markersWidth;
+        for (const auto& [label, loaded] : {std::pair{u"Q"_s, index.data(kHasQuestionsRole).toBool()},
+                                           std::pair{u"Essay"_s, index.data(kHasEssayRole).toBool()}}) {
+            painter->setPen(loaded ? PaletteColors::kSuccess : PaletteColors::kCaution);
+            const QString marker = (loaded ? u"✓ "_s : u"○ "_s) + label;
+            painter->drawText(QRect(x, area.top(), markerWidth(metrics, label), area.height()), Qt::AlignCenter,
+                              marker);
+            x += markerWidth(metrics, label) + 8;
+        }
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QFontMetrics metrics(option.font);
+        const int lines = twoLines(index.data().toString(), metrics, 360).count(u'\n') + 1;
+        return {480, lines * metrics.lineSpacing() + 16};
+    }
+
+private:
+    static int markerWidth(const QFontMetrics& metrics, const QString& label) {
+        return metrics.horizontalAdvance(u"✓ "_s + label) + 4;
+    }
+
+    // The text wrapped at word boundaries to the width, kept to two lines, the second cut with an ellipsis.
+    static QString twoLines(const QString& text, const QFontMetrics& metrics, int width) {
+        QStringList lines;
+        QString rest = text;
+        while (!rest.isEmpty() && lines.size() < 2) {
+            if (lines.size() == 1 || metrics.horizontalAdvance(rest) <= width) {
+                lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
+                break;
+            }
+            qsizetype cut = rest.size();
+            while (cut > 0 && metrics.horizontalAdvance(rest.left(cut)) > width) {
+                const qsizetype space = rest.lastIndexOf(u' ', cut - 1);
+                cut = space > 0 ? space : cut - 1;
+            }
+            lines.append(rest.left(cut));
+            rest = rest.mid(cut).trimmed();
+        }
+        return lines.join(u'\n');
+    }
+};
 
 }  // namespace
 
@@ -161,21 +213,7 @@ const ControllerProvider<ExamAuthoringController> examAuthoringControllerProvide
 QuestionUploadScreen::QuestionUploadScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
     setObjectName(u"QuestionUploadScreen"_s);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scaffold = new PageScaffold(u"Question Upload"_s, this);
-    outer->addWidget(m_scaffold);
-    m_scaffold->setBackButtonVisible(true);
-    const auto leave = [] {
-        Navigator* navigator = rootNavigatorKey.currentNavigator();
-        if (navigator && navigator->router()->canPop()) {
-            navigator->router()->pop();
-        }
-    };
-    connect(m_scaffold, &PageScaffold::backRequested, this, leave);
-    auto* back = new QShortcut(QKeySequence(QKeySequence::Back), this);
-    connect(back, &QShortcut::activated, this, leave);
-    m_scaffold->setRefreshAction([this] { return refresh(); }, u"Refresh"_s);
+    m_scaffold = examPageScaffold(this, u"Question Upload"_s, [this] { return refresh(); });
 
     m_pager = new AsyncPager;
     m_referenceError = centredText(u"referenceError"_s);
@@ -183,7 +221,7 @@ QuestionUploadScreen::QuestionUploadScreen(ProviderContainer& container, QWidget
         m_referenceError->setText(message);
     });
     QVBoxLayout* list = nullptr;
-    QWidget* content = vbox(&list, 16);
+    QWidget* content = examColumn(&list, 16);
     list->setContentsMargins(staffPagePadding());
     list->addWidget(buildCreateSection());
     list->addWidget(new Divider);
@@ -221,10 +259,10 @@ std::shared_ptr<ExamAuthoringController> QuestionUploadScreen::controller() cons
 
 QWidget* QuestionUploadScreen::buildCreateSection() {
     QVBoxLayout* layout = nullptr;
-    QWidget* section = vbox(&layout);
+    QWidget* section = examColumn(&layout, 10);
     section->setObjectName(u"createSection"_s);
     layout->addWidget(sectionLabel(u"1. Create exam (draft)"_s));
-    m_termLine = helpText({});
+    m_termLine = examHelpText({});
     m_termLine->setObjectName(u"termLine"_s);
     layout->addWidget(m_termLine);
 
@@ -274,29 +312,31 @@ QWidget* QuestionUploadScreen::buildCreateSection() {
 
 QWidget* QuestionUploadScreen::buildExamPart() {
     m_examsPager = new AsyncPager;
+    m_examsPager->setObjectName(u"examsPager"_s);
     m_examsPager->setSizedToPage(true);
     m_examsError = centredText(u"examsError"_s);
     m_examsPager->setFailurePage(m_examsError, [this](const QString& message, bool) { m_examsError->setText(message); });
 
     QVBoxLayout* layout = nullptr;
-    QWidget* part = vbox(&layout, 16);
+    QWidget* part = examColumn(&layout, 16);
     layout->addWidget(sectionLabel(u"2. Select exam"_s));
-    m_noExams = helpText(u"No exams yet. Create one above, or upload standalone practice questions below."_s);
+    m_noExams = examHelpText(u"No exams yet. Create one above, or upload standalone practice questions below."_s);
     m_noExams->setObjectName(u"noExams"_s);
     layout->addWidget(m_noExams);
 
     QVBoxLayout* sections = nullptr;
-    m_examSections = vbox(&sections, 16);
+    m_examSections = examColumn(&sections, 16);
     m_examSections->setObjectName(u"examSections"_s);
     m_examDrop = new DropDown(u"Exam"_s);
     m_examDrop->setObjectName(u"examDrop"_s);
+    m_examDrop->comboBox()->setItemDelegate(new ExamEntryDelegate(m_examDrop->comboBox()));
     connect(m_examDrop, &DropDown::activated, this, [this](int index, const QString&) {
         if (index >= 0 && index < m_exams.size()) {
             controller()->selectExam(m_exams.at(index).id);
         }
     });
     sections->addWidget(m_examDrop);
-    QWidget* summary = vbox(&m_summaryHost, 0);
+    QWidget* summary = examColumn(&m_summaryHost, 0);
     summary->setObjectName(u"examSummaryHost"_s);
     sections->addWidget(summary);
     m_draftNote = new Banner(u"info"_s, u"Only draft exams can be edited. Uploads are disabled."_s,
@@ -307,6 +347,12 @@ QWidget* QuestionUploadScreen::buildExamPart() {
     sections->addWidget(buildQuestionsSection());
     sections->addWidget(new Divider);
     sections->addWidget(buildEssaySection());
+    sections->addWidget(new Divider);
+    sections->addWidget(buildStatusSection());
+    sections->addWidget(new Divider);
+    sections->addWidget(buildEssayVisibilitySection());
+    sections->addWidget(new Divider);
+    sections->addWidget(buildDeleteSection());
     layout->addWidget(m_examSections);
     layout->addWidget(new Divider);
     layout->addWidget(buildPracticeSection());
@@ -316,7 +362,7 @@ QWidget* QuestionUploadScreen::buildExamPart() {
 
 QWidget* QuestionUploadScreen::buildQuestionsSection() {
     QVBoxLayout* layout = nullptr;
-    QWidget* section = vbox(&layout);
+    QWidget* section = examColumn(&layout, 10);
     section->setObjectName(u"questionsSection"_s);
     auto* heading = new QHBoxLayout;
     heading->addWidget(sectionLabel(u"3. Upload CBT questions"_s), 1);
@@ -324,7 +370,7 @@ QWidget* QuestionUploadScreen::buildQuestionsSection() {
     heading->addWidget(m_questionsChip);
     layout->addLayout(heading);
     layout->addWidget(
-        helpText(u"A Word .docx with a table: Question No., Question Text, Option A–D, Correct Answer (A/B/C/D). "
+        examHelpText(u"A Word .docx with a table: Question No., Question Text, Option A–D, Correct Answer (A/B/C/D). "
                  u"Images in cells are extracted automatically."_s));
     m_templateButton = new StaffButton(u"Download Word template"_s, u"download"_s, false);
     m_templateButton->setObjectName(u"downloadTemplate"_s);
@@ -343,7 +389,7 @@ QWidget* QuestionUploadScreen::buildQuestionsSection() {
 
 QWidget* QuestionUploadScreen::buildEssaySection() {
     QVBoxLayout* layout = nullptr;
-    QWidget* section = vbox(&layout);
+    QWidget* section = examColumn(&layout, 10);
     section->setObjectName(u"essaySection"_s);
     auto* heading = new QHBoxLayout;
     heading->addWidget(sectionLabel(u"4. Upload essay paper"_s), 1);
@@ -351,7 +397,7 @@ QWidget* QuestionUploadScreen::buildEssaySection() {
     heading->addWidget(m_essayChip);
     layout->addLayout(heading);
     layout->addWidget(
-        helpText(u"A PDF. It is rasterized into page images and shown to students exactly as it looks. .pdf only."_s));
+        examHelpText(u"A PDF. It is rasterized into page images and shown to students exactly as it looks. .pdf only."_s));
     m_uploadEssay = new StaffButton(u"Choose .pdf and upload"_s, u"picture_as_pdf"_s, true);
     m_uploadEssay->setObjectName(u"uploadEssay"_s);
     connect(m_uploadEssay, &QPushButton::clicked, this, [this] {
@@ -365,10 +411,10 @@ QWidget* QuestionUploadScreen::buildEssaySection() {
 
 QWidget* QuestionUploadScreen::buildPracticeSection() {
     QVBoxLayout* layout = nullptr;
-    QWidget* section = vbox(&layout);
+    QWidget* section = examColumn(&layout, 10);
     section->setObjectName(u"practiceSection"_s);
     layout->addWidget(sectionLabel(u"Upload standalone practice questions"_s));
-    layout->addWidget(helpText(
+    layout->addWidget(examHelpText(
         u"Not linked to any exam. Students in the chosen class can practice them any number of times."_s));
     m_practiceSubject = new DropDown(u"Subject"_s);
     m_practiceSubject->setObjectName(u"practiceSubject"_s);
@@ -400,6 +446,110 @@ QWidget* QuestionUploadScreen::buildPracticeSection() {
             {m_practiceFields[0]->text(), m_practiceFields[1]->text(), m_practiceFields[2]->text()}, current());
     });
     layout->addWidget(m_uploadPractice);
+    return section;
+}
+
+QWidget* QuestionUploadScreen::buildStatusSection() {
+    QVBoxLayout* layout = nullptr;
+    QWidget* section = examColumn(&layout, 10);
+    section->setObjectName(u"statusSection"_s);
+    layout->addWidget(sectionLabel(u"5. Publish / close / reopen"_s));
+    m_publish = new StaffButton(u"Publish"_s, u"launch"_s, true);
+    m_publish->setObjectName(u"publishExam"_s);
+    m_close = new StaffButton(u"Close"_s, u"lock"_s, false);
+    m_close->setObjectName(u"closeExam"_s);
+    layout->addWidget(new StaffButtonPair(m_publish, m_close));
+    m_reopen = new StaffButton(u"Reopen for editing"_s, u"undo"_s, false);
+    m_reopen->setObjectName(u"reopenExam"_s);
+    layout->addWidget(m_reopen);
+    layout->addWidget(examHelpText(
+        u"Reopening discards any in-progress attempts. It is blocked if any student has already submitted."_s));
+    const auto change = [this](ExamStatusChange move) {
+        if (const std::optional<CbtExam> exam = selected()) {
+            controller()->changeStatus(exam->id, move);
+        }
+    };
+    connect(m_publish, &QPushButton::clicked, this, [change] { change(ExamStatusChange::Publish); });
+    connect(m_close, &QPushButton::clicked, this, [change] { change(ExamStatusChange::Close); });
+    connect(m_reopen, &QPushButton::clicked, this, [change] { change(ExamStatusChange::Reopen); });
+    return section;
+}
+
+QWidget* QuestionUploadScreen::buildEssayVisibilitySection() {
+    QVBoxLayout* layout = nullptr;
+    QWidget* section = examColumn(&layout, 10);
+    section->setObjectName(u"essayVisibilitySection"_s);
+    layout->addWidget(sectionLabel(u"6. Essay visibility"_s));
+    layout->addWidget(examHelpText(u"Turn the essay paper on or off for students without changing the exam’s publish "
+                               u"state. Useful when the CBT should run now and the essay later."_s));
+    auto* row = new QHBoxLayout;
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_essaySwitchTitle = Theme::label({}, TextStyle::BodyLarge);
+    m_essaySwitchTitle->setObjectName(u"essaySwitchTitle"_s);
+    m_essaySwitchTitle->setWordWrap(true);
+    texts->addWidget(m_essaySwitchTitle);
+    m_essaySwitchSubtitle = Theme::label({}, TextStyle::BodySmall, Theme::colors().onSurfaceVariant);
+    m_essaySwitchSubtitle->setObjectName(u"essaySwitchSubtitle"_s);
+    texts->addWidget(m_essaySwitchSubtitle);
+    row->addLayout(texts, 1);
+    m_essaySwitch = new QCheckBox;
+    m_essaySwitch->setObjectName(u"essaySwitch"_s);
+    m_essaySwitch->setAccessibleName(u"Essay paper is visible to students"_s);
+    // The switch shows the server's flag; a click asks for the change and the reloaded list moves it.
+    connect(m_essaySwitch, &QCheckBox::clicked, this, [this] {
+        if (const std::optional<CbtExam> exam = selected()) {
+            const QSignalBlocker block(m_essaySwitch);
+            m_essaySwitch->setChecked(exam->essayEnabled);
+            controller()->toggleEssay(*exam);
+        }
+    });
+    row->addWidget(m_essaySwitch, 0, Qt::AlignVCenter);
+    layout->addLayout(row);
+    return section;
+}
+
+QWidget* QuestionUploadScreen::buildDeleteSection() {
+    QVBoxLayout* layout = nullptr;
+    QWidget* section = examColumn(&layout, 10);
+    section->setObjectName(u"deleteSection"_s);
+    layout->addWidget(sectionLabel(u"7. Delete exam"_s));
+    layout->addWidget(examHelpText(
+        u"Permanently removes the exam, its questions, its essay paper, every student attempt, and every image "
+        u"extracted from the question upload. If any student had a graded attempt, their exam score in Results is "
+        u"zeroed and their final score is recomputed from the remaining CA columns. This cannot be undone."_s));
+    m_deleteButton = new StaffButton(u"Delete this exam"_s, u"delete"_s, false);
+    m_deleteButton->setObjectName(u"deleteExam"_s);
+    connect(m_deleteButton, &QPushButton::clicked, this, [this] { controller()->askDelete(); });
+    layout->addWidget(m_deleteButton);
+
+    auto* box = new QFrame;
+    box->setObjectName(u"deleteBox"_s);
+    box->setStyleSheet(u"QFrame#deleteBox { border: 1px solid %1; border-radius: 8px; background: %2; }"_s.arg(
+        PaletteColors::kDanger.name(), PaletteColors::kDangerFill.name()));
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(12, 12, 12, 12);
+    boxLayout->setSpacing(8);
+    QLabel* heading = Theme::label(u"Delete this exam permanently?"_s, TextStyle::TitleSmall, PaletteColors::kDanger);
+    boxLayout->addWidget(heading);
+    m_deleteSummary = Theme::label({}, TextStyle::BodyMedium);
+    m_deleteSummary->setObjectName(u"deleteSummary"_s);
+    m_deleteSummary->setWordWrap(true);
+    boxLayout->addWidget(m_deleteSummary);
+    m_confirmDelete = new StaffButton(u"Yes, delete"_s, u"delete_forever"_s, true);
+    m_confirmDelete->setObjectName(u"confirmDelete"_s);
+    m_cancelDelete = new StaffButton(u"Cancel"_s, {}, false);
+    m_cancelDelete->setObjectName(u"cancelDelete"_s);
+    boxLayout->addWidget(new StaffButtonPair(m_confirmDelete, m_cancelDelete));
+    connect(m_confirmDelete, &QPushButton::clicked, this, [this] {
+        // The exam selected at this moment, whichever one the box was opened for.
+        if (const std::optional<CbtExam> exam = selected()) {
+            controller()->deleteExam(exam->id);
+        }
+    });
+    connect(m_cancelDelete, &QPushButton::clicked, this, [this] { controller()->cancelDelete(); });
+    m_deleteBox = box;
+    layout->addWidget(box);
     return section;
 }
 
@@ -457,6 +607,10 @@ void QuestionUploadScreen::showExams() {
     if (m_examDrop->items() != labels) {
         m_examDrop->setItems(labels);
     }
+    for (qsizetype i = 0; i < m_exams.size(); ++i) {
+        m_examDrop->comboBox()->setItemData(int(i), m_exams.at(i).hasQuestions(), kHasQuestionsRole);
+        m_examDrop->comboBox()->setItemData(int(i), m_exams.at(i).hasEssayPaper(), kHasEssayRole);
+    }
     m_examsPager->showContent();
     showState();
 }
@@ -490,14 +644,14 @@ void QuestionUploadScreen::showSelectedExam(const std::optional<CbtExam>& exam) 
         {u"Questions"_s, QString::number(exam->cbtQuestionCount)},
         {u"Essay on file"_s, yesNo(exam->hasEssayPaper())},
         {u"Essay visible to students"_s, yesNo(exam->essayEnabled)},
-        {u"Total obtainable"_s, realText(exam->totalObtainable)},
-        {u"CBT share"_s, realText(exam->cbtShare)},
-        {u"Essay share"_s, realText(exam->essayShare)},
-        {u"Essay max"_s, realText(exam->essayMax)}};
+        {u"Total obtainable"_s, examRealText(exam->totalObtainable)},
+        {u"CBT share"_s, examRealText(exam->cbtShare)},
+        {u"Essay share"_s, examRealText(exam->essayShare)},
+        {u"Essay max"_s, examRealText(exam->essayMax)}};
     QList<QWidget*> cells;
     for (const auto& [label, value] : figures) {
         QVBoxLayout* cellLayout = nullptr;
-        QWidget* cell = vbox(&cellLayout, 2);
+        QWidget* cell = examColumn(&cellLayout, 2);
         cellLayout->addWidget(Theme::label(label, TextStyle::LabelSmall, Theme::colors().onSurfaceVariant));
         QLabel* text = Theme::label(value, TextStyle::BodyMedium);
         text->setObjectName(u"figure:"_s + label);
@@ -542,6 +696,29 @@ void QuestionUploadScreen::showState() {
         m_uploadQuestions->setEnabled(!state.uploadingQuestions && controls.uploads);
         m_uploadEssay->setBusy(state.uploadingEssay);
         m_uploadEssay->setEnabled(!state.uploadingEssay && controls.uploads);
+
+        m_publish->setBusy(state.changingStatus);
+        m_publish->setEnabled(!state.changingStatus && controls.publish);
+        m_close->setEnabled(!state.changingStatus && controls.close);
+        m_reopen->setEnabled(!state.changingStatus && controls.reopen);
+
+        {
+            const QSignalBlocker block(m_essaySwitch);
+            m_essaySwitch->setChecked(exam->essayEnabled);
+        }
+        m_essaySwitch->setEnabled(!state.togglingEssay);
+        m_essaySwitchTitle->setText(exam->essayEnabled ? u"Essay paper is visible to students"_s
+                                                       : u"Essay paper is hidden from students"_s);
+        m_essaySwitchSubtitle->setText(exam->hasEssayPaper() ? u"Essay uploaded."_s : u"No essay paper uploaded yet."_s);
+
+        m_deleteButton->setVisible(!state.confirmingDelete);
+        m_deleteButton->setEnabled(!state.deleting);
+        m_deleteBox->setVisible(state.confirmingDelete);
+        m_deleteSummary->setText(exam->dropdownLabel() + u"\nQuestions: "_s + QString::number(exam->cbtQuestionCount) +
+                                 u"\nEssay on file: "_s + (exam->hasEssayPaper() ? u"yes"_s : u"no"_s));
+        m_confirmDelete->setBusy(state.deleting);
+        m_confirmDelete->setEnabled(!state.deleting);
+        m_cancelDelete->setEnabled(!state.deleting);
     } else if (m_shownExam) {
         showSelectedExam(std::nullopt);
     }

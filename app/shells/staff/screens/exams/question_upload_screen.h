@@ -8,6 +8,7 @@
 #include "core/providers/provider_container.h"
 #include "shells/staff/data/teaching/exam_authoring_controller.h"
 
+class QCheckBox;
 class QLabel;
 class QVBoxLayout;
 
@@ -44,6 +45,9 @@ private:
     QWidget* buildQuestionsSection();
     QWidget* buildEssaySection();
     QWidget* buildPracticeSection();
+    QWidget* buildStatusSection();
+    QWidget* buildEssayVisibilitySection();
+    QWidget* buildDeleteSection();
 
     void showReferenceData();
     void showExams();
@@ -85,6 +89,19 @@ private:
     StaffButton* m_templateButton = nullptr;
     StaffButton* m_uploadQuestions = nullptr;
     StaffButton* m_uploadEssay = nullptr;
+
+    // Publish, close, reopen; essay visibility; delete.
+    StaffButton* m_publish = nullptr;
+    StaffButton* m_close = nullptr;
+    StaffButton* m_reopen = nullptr;
+    QCheckBox* m_essaySwitch = nullptr;
+    QLabel* m_essaySwitchTitle = nullptr;
+    QLabel* m_essaySwitchSubtitle = nullptr;
+    StaffButton* m_deleteButton = nullptr;
+    QWidget* m_deleteBox = nullptr;
+    QLabel* m_deleteSummary = nullptr;
+    StaffButton* m_confirmDelete = nullptr;
+    StaffButton* m_cancelDelete = nullptr;
 
     // Practice.
     DropDown* m_practiceSubject = nullptr;
