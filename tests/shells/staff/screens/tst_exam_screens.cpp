@@ -13,6 +13,7 @@
 #include "core/ui/banner.h"
 #include "core/ui/card.h"
 #include "core/ui/drop_down.h"
+#include "core/ui/page_scaffold.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/shared/widgets/question_image.h"
 #include "shells/staff/screens/exams/exams_home_screen.h"
