@@ -1026,8 +1026,8 @@ private Q_SLOTS:
         QuestionUploadScreen* page = nullptr;
         QTRY_VERIFY((page = qobject_cast<QuestionUploadScreen*>(f.app->routerView()->currentPage())));
         auto* subject = page->findChild<DropDown*>(u"createSubject"_s);
-        pick(subject, u"Mathematics"_s);
-        pick(page->findChild<DropDown*>(u"createClass"_s), u"JS1"_s);
+        zorvi::test::pick(subject, u"Mathematics"_s);
+        zorvi::test::pick(page->findChild<DropDown*>(u"createClass"_s), u"JS1"_s);
         QTest::mouseClick(page->findChild<StaffButton*>(u"createExam"_s), Qt::LeftButton);
         auto* created = page->findChild<Banner*>(u"createSuccess"_s);
         QTRY_VERIFY(created->isVisible());
