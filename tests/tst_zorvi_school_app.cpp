@@ -1012,7 +1012,7 @@ private Q_SLOTS:
         f.replyWithStaffSession(1, "Adaeze Okafor", Json::array({"cbt.manage"}));
         f.backend.on("GET", u"/attendance/classes"_s, FakeReply::json(R"({"success":true,"classes":["JS1"]})"));
         f.backend.on("GET", u"/results/admin/subjects"_s,
-                     FakeReply::json(R"({"subjects":[{"id":1,"subject_name":"Mathematics"}]})"));
+                     FakeReply::json(R"({"success":true,"subjects":[{"id":1,"subject_name":"Mathematics"}]})"));
         f.backend.on("GET", u"/results/admin/settings/all"_s,
                      FakeReply::json(R"({"success":true,"settings":{"current_session":"2025/2026"}})"));
         f.backend.on("GET", u"/admin/cbt/exams"_s, FakeReply::json(R"({"success":true,"data":[]})"));

@@ -84,7 +84,7 @@ struct ExamRig {
         QCoro::waitFor(f.container->readFuture(authSessionProvider));
         f.window.resize(900, 1000);
         backend().on("GET", u"/attendance/classes"_s, FakeReply::json(R"({"success":true,"classes":["JS1","JS2"]})"));
-        backend().on("GET", u"/results/admin/subjects"_s, FakeReply::json(R"({"subjects":[
+        backend().on("GET", u"/results/admin/subjects"_s, FakeReply::json(R"({"success":true,"subjects":[
             {"id":1,"subject_name":"Mathematics"},{"id":2,"subject_name":"English Language"}]})"));
         backend().on("GET", u"/results/admin/settings/all"_s, FakeReply::json(std::move(settings)));
         backend().on("GET", kExamsPath, FakeReply::json(std::move(exams)));
