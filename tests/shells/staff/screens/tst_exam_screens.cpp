@@ -62,7 +62,7 @@ const QByteArray kResultsAnalysis = R"({"success":true,"analysis":{"attempt_id":
     "missed":[
       {"question_number":1,"question_text":"<p>Solve x<sup>2</sup> &#8722; 5x + 6 = 0 and write H<sub>2</sub>O.</p>",
        "correct_option":"B","chosen_option":"A"},
-      {"question_number":2,"question_text":"<p>The triangle:</p><img src=\"tri.png\"><img src=\"gone.png\">",
+      {"question_number":2,"question_text":"<p>The triangle:</p><img src='tri.png'><img src='gone.png'>",
        "correct_option":"C","chosen_option":null}]}})";
 
 // The authoring page's services: the fake backend, a staff session, and the test's dialog, opener and folders.
