@@ -154,7 +154,7 @@ private Q_SLOTS:
         auto* second = qobject_cast<QuestionUploadScreen*>(router.entries().at(2).page.data());
         QVERIFY(first && second && first != second);
         QCOMPARE(first->scaffold()->title(), u"Question Upload"_s);
-        QCOMPARE(router.entries().at(3).page->objectName(), u"ExamsResultsStandIn"_s);
+        QCOMPARE(router.entries().at(3).page->objectName(), u"ExamsResultsScreen"_s);
         for (int i = 3; i >= 1; --i) {
             delete router.entries().at(i).page.data();
         }
