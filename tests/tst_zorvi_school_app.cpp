@@ -55,6 +55,8 @@
 #include "shells/parent/widgets/parent_drawer.h"
 #include "shells/shared/utils/logout_flow.h"
 #include "shells/staff/screens/admin/permission_management_screen.h"
+#include "shells/staff/screens/exams/exams_home_screen.h"
+#include "shells/staff/screens/exams/question_upload_screen.h"
 #include "shells/staff/screens/fees/create_fee_screen.h"
 #include "shells/staff/screens/fees/fee_pieces.h"
 #include "shells/staff/screens/fees/fees_home_screen.h"
@@ -77,6 +79,7 @@
 #include "tests/support/test_clock.h"
 #include "tests/support/test_metatypes.h"
 #include "tests/support/test_token.h"
+#include "tests/support/widget_helpers.h"
 #include "zorvi_school_app.h"
 
 using namespace Qt::StringLiterals;
@@ -1067,6 +1070,37 @@ private Q_SLOTS:
         QCOMPARE(screen->tabs()->currentWidget(), screen->page(SchoolDataScreen::Tab::parents));
         screen->tabs()->setCurrentIndex(0);
         QCOMPARE(screen->tabs()->currentWidget(), students);
+    }
+
+    // An administrator opens "Exams", then the authoring page, and creates a draft exam for the current session.
+    void anAdministratorCreatesADraftExam() {
+        Fixture f;
+        f.replyWithStaffSession(1, "Adaeze Okafor", Json::array({"cbt.manage"}));
+        f.backend.on("GET", u"/attendance/classes"_s, FakeReply::json(R"({"success":true,"classes":["JS1"]})"));
+        f.backend.on("GET", u"/results/admin/subjects"_s,
+                     FakeReply::json(R"({"success":true,"subjects":[{"id":1,"subject_name":"Mathematics"}]})"));
+        f.backend.on("GET", u"/results/admin/settings/all"_s,
+                     FakeReply::json(R"({"success":true,"settings":{"current_session":"2025/2026"}})"));
+        f.backend.on("GET", u"/admin/cbt/exams"_s, FakeReply::json(R"({"success":true,"data":[]})"));
+        f.backend.on("POST", u"/admin/cbt/exams/create"_s, FakeReply::json(R"({"success":true,"exam_id":5})"));
+        StaffShellScaffold* shell = f.signInToStaff(u"08030000001"_s, u"admin123"_s);
+        QVERIFY(shell);
+        shell->select(u"exams"_s);
+        auto* home = qobject_cast<ExamsHomeScreen*>(shell->body());
+        QVERIFY(home);
+        QTest::mouseClick(home->uploadCard(), Qt::LeftButton);
+        QuestionUploadScreen* page = nullptr;
+        QTRY_VERIFY((page = qobject_cast<QuestionUploadScreen*>(f.app->routerView()->currentPage())));
+        auto* subject = page->findChild<DropDown*>(u"createSubject"_s);
+        zorvi::test::pick(subject, u"Mathematics"_s);
+        zorvi::test::pick(page->findChild<DropDown*>(u"createClass"_s), u"JS1"_s);
+        QTest::mouseClick(page->findChild<StaffButton*>(u"createExam"_s), Qt::LeftButton);
+        auto* created = page->findChild<Banner*>(u"createSuccess"_s);
+        QTRY_VERIFY(created->isVisible());
+        QCOMPARE(created->text(), u"Exam created (ID: 5)."_s);
+        const Json body = Json::parse(f.backend.requests("POST", u"/admin/cbt/exams/create"_s).first().body.toStdString());
+        QCOMPARE(body["term"], Json("First Term"));
+        QCOMPARE(body["session"], Json("2025/2026"));
     }
 
     // A keyboard user tabs from the home page into a quick action and opens it: the destination opens with

@@ -8,6 +8,7 @@
 #include <cctype>
 
 #include "demo_png.h"
+#include "exam_bridge.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -271,6 +272,51 @@ std::string essayPagePng(int page) {
 }
 
 }  // namespace
+
+void showExamToStudents(const Json& exam, const Json& questions) {
+    StudentBook& b = book();
+    const int id = jsonInt(exam.value("id", Json()));
+    Json shown{{"id", id},
+               {"subject", exam.value("subject", "")},
+               {"class_name", exam.value("class_name", "")},
+               {"term", exam.value("term", "")},
+               {"session", exam.value("session", "")},
+               {"duration_minutes", jsonInt(exam.value("duration_minutes", Json()), 60)},
+               {"status", exam.value("status", "draft")},
+               // Essay papers uploaded on the staff side are not turned into pages here.
+               {"essay_visible", false},
+               {"pages", Json::array()},
+               {"questions", questions}};
+    if (Json* known = b.exam(id)) {
+        *known = std::move(shown);
+    } else {
+        b.exams.push_back(std::move(shown));
+    }
+}
+
+void removeExamFromStudents(int examId) {
+    Json& exams = book().exams;
+    for (auto it = exams.begin(); it != exams.end(); ++it) {
+        if ((*it)["id"] == examId) {
+            exams.erase(it);
+            return;
+        }
+    }
+}
+
+void showPracticeSetToStudents(const std::string& subject, const std::string& className, int durationMinutes,
+                               const Json& questions) {
+    StudentBook& b = book();
+    Json set{{"subject", subject},
+             {"class_name", className},
+             {"duration_minutes", durationMinutes},
+             {"questions", questions}};
+    if (Json* known = b.set(subject, className)) {
+        *known = std::move(set);
+    } else {
+        b.standalone.push_back(std::move(set));
+    }
+}
 
 void registerStudentRoutes(httplib::Server& server, DemoSchool& school) {
     school.keep(

@@ -7,6 +7,8 @@
 #include <set>
 
 #include "demo_files.h"
+#include "demo_png.h"
+#include "exam_bridge.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -117,6 +119,12 @@ void seedExams(TeachingBook& book, const StaffSchool& staff) {
     };
     const int maths = exam("Mathematics", "JS1", "published", true);
     addQuestions(book, maths, 10);
+    // Two questions as a Word upload gives them: a formula, and a picture extracted from a table cell.
+    book.questions[maths][0]["question_text"] =
+        "<p>Solve for <i>x</i>: x<sup>2</sup> &#8722; 5x + 6 = 0. Which is a root?</p>";
+    book.questions[maths][1]["question_text"] =
+        "<p>The right-angled triangle below has sides 3 cm and 4 cm. What is its area in cm<sup>2</sup>?</p>"
+        "<img src=\"exam_images/" + std::to_string(maths) + "/triangle.png\">";
     exam("English Language", "JS2", "draft", false);
     const int science = exam("Basic Science", "JS1", "closed", false);
     addQuestions(book, science, 5);
@@ -138,13 +146,15 @@ void seedExams(TeachingBook& book, const StaffSchool& staff) {
             }
         }
         const bool graded = i == 0;
+        // The third student's attempt is a practice run of the exam after it, which cannot be reset.
+        const bool practice = i == 2;
         book.attempts.push_back(Json{{"id", nextAttemptId++},
                                      {"exam_id", maths},
                                      {"student_id", s.id},
                                      {"student_name", s.name},
                                      {"admission_number", s.admissionNumber},
-                                     {"mode", "exam"},
-                                     {"status", "submitted"},
+                                     {"mode", practice ? "practice" : "exam"},
+                                     {"status", graded ? "graded" : "submitted"},
                                      {"cbt_correct", correct},
                                      {"cbt_total", 10},
                                      {"essay_raw", graded ? Json(30.0) : Json(nullptr)},
@@ -329,7 +339,17 @@ void registerExamRoutes(httplib::Server& server, DemoSchool& school) {
                         fail(res, 400, "Upload the questions before publishing the exam.");
                         return;
                     }
-                    (*exam)["status"] = action == "close" ? "closed" : "published";
+                    if (action == "reopen") {
+                        const int id = (*exam)["id"].get<int>();
+                        for (const Json& a : teachingBook(staff).attempts) {
+                            if (a["exam_id"] == id && a["mode"] == "exam") {
+                                fail(res, 409, "Cannot reopen: students have already submitted this exam.");
+                                return;
+                            }
+                        }
+                    }
+                    (*exam)["status"] = action == "close" ? "closed" : action == "reopen" ? "draft" : "published";
+                    showExamToStudents(*exam, teachingBook(staff).questions[(*exam)["id"].get<int>()]);
                     reply(res, 200,
                           Json{{"success", true},
                                {"message", action == "publish" ? "Exam published. Students can now take it."
@@ -347,6 +367,7 @@ void registerExamRoutes(httplib::Server& server, DemoSchool& school) {
                       std::erase_if(book.exams, [id](const Json& e) { return e["id"] == id; });
                       std::erase_if(book.attempts, [id](const Json& a) { return a["exam_id"] == id; });
                       book.questions.erase(id);
+                      removeExamFromStudents(id);
                       reply(res, 200, Json{{"success", true}, {"message", "Exam deleted."}});
                   }));
 
@@ -372,12 +393,18 @@ void registerExamRoutes(httplib::Server& server, DemoSchool& school) {
                         return;
                     }
                     addQuestions(book, id, 8);
+                    showExamToStudents(*examById(book, id), book.questions[id]);
                     reply(res, 200,
                           Json{{"success", true},
-                               {"message", "8 questions uploaded."},
+                               {"message", "8 questions uploaded; 7 rows skipped."},
                                {"count", 8},
                                {"errors", Json::array({"Row 9: no correct answer given; skipped.",
-                                                       "Row 10: option D is empty; skipped."})}});
+                                                       "Row 10: option D is empty; skipped.",
+                                                       "Row 11: the correct answer E is not one of A to D; skipped.",
+                                                       "Row 12: the question text is empty; skipped.",
+                                                       "Row 13: options A and B are the same; skipped.",
+                                                       "Row 14: no correct answer given; skipped.",
+                                                       "Row 15: the question number is repeated; skipped."})}});
                 }));
 
     server.Post(R"(/admin/cbt/exams/(\d+)/essay/upload)",
@@ -395,7 +422,7 @@ void registerExamRoutes(httplib::Server& server, DemoSchool& school) {
                 }));
 
     server.Post("/admin/cbt/practice/upload",
-                staffOnly(school, [](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
+                staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
                     if (formField(req, "subject").empty() || formField(req, "class_name").empty()) {
                         fail(res, 400, "Choose a subject and a class.");
                         return;
@@ -404,6 +431,13 @@ void registerExamRoutes(httplib::Server& server, DemoSchool& school) {
                         fail(res, 400, "Upload the questions as a Word .docx file.");
                         return;
                     }
+                    TeachingBook& book = teachingBook(staff);
+                    Json questions = Json::array();
+                    for (int n = 1; n <= 6; ++n) {
+                        questions.push_back(question(book, n));
+                    }
+                    showPracticeSetToStudents(formField(req, "subject"), formField(req, "class_name"),
+                                              std::max(1, toInt(formField(req, "duration_minutes"), 60)), questions);
                     reply(res, 200,
                           Json{{"success", true},
                                {"message", "6 practice questions uploaded for " + formField(req, "class_name") + " " +
@@ -424,13 +458,26 @@ void registerExamRoutes(httplib::Server& server, DemoSchool& school) {
                    reply(res, 200, Json{{"success", true}, {"data", book.questions[toInt(req.matches[1].str())]}});
                }));
 
+    // Question images are fetched without the session's token.
+    server.Get(R"(/admin/cbt/exams/(\d+)/images/triangle\.png)", [](const httplib::Request&, httplib::Response& res) {
+        Canvas c(320, 200);
+        c.line(60, 170, 260, 170, 30, 3);
+        c.line(60, 170, 60, 40, 30, 3);
+        c.line(60, 40, 260, 170, 30, 3);
+        c.fill(60, 156, 14, 14, 170);
+        c.text(140, 180, "4 CM", 2, 20);
+        c.text(10, 100, "3 CM", 2, 20);
+        res.set_content(c.png(), "image/png");
+    });
+
     server.Get(R"(/admin/cbt/exams/(\d+)/attempts)",
                staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
                    const int id = toInt(req.matches[1].str());
                    const std::string mode = req.has_param("mode") ? req.get_param_value("mode") : "exam";
                    Json data = Json::array();
                    for (Json attempt : teachingBook(staff).attempts) {
-                       if (attempt["exam_id"] == id && attempt["mode"] == mode) {
+                       // Practice runs of the exam are listed too, so the page shows one that cannot be reset.
+                       if (attempt["exam_id"] == id && (attempt["mode"] == mode || attempt["mode"] == "practice")) {
                            attempt.erase("missed");
                            data.push_back(attempt);
                        }

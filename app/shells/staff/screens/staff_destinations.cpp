@@ -6,6 +6,7 @@
 #include "shells/staff/screens/accounts/accounts_home_screen.h"
 #include "shells/staff/screens/admin/permission_management_screen.h"
 #include "shells/staff/screens/attendance/attendance_screen.h"
+#include "shells/staff/screens/exams/exams_home_screen.h"
 #include "shells/staff/screens/fees/fees_home_screen.h"
 #include "shells/staff/screens/messaging/announcements_screen.h"
 #include "shells/staff/screens/messaging/broadcast_screen.h"
@@ -84,7 +85,7 @@ const QList<Row>& rows() {
         {"accounts",                   "Accounts",          "account_balance", other,   &canViewAccountsProvider,                 unlinked, screen<AccountsHomeScreen>},
         {"fees",                       "Fees",              "payments",        other,   &canViewFeesProvider,                     unlinked, screen<FeesHomeScreen>},
         {"report_card",                "Report Card",       "description",     teach,   &canSubmitReportCardProvider,             unlinked, screen<ReportCardHomeScreen>},
-        {"exams",                      "Exams",             "edit_note",       teach,   &canManageExamsProvider,                  unlinked, standIn},
+        {"exams",                      "Exams",             "edit_note",       teach,   &canManageExamsProvider,                  unlinked, screen<ExamsHomeScreen>},
         {"school_settings",            "School Settings",   "settings",        other,   &canManageSchoolSettingsTabProvider,      unlinked, standIn},
         {"academic_settings",          "Academic Settings", "school",          other,   &canManageAcademicSettingsTabProvider,    unlinked, screen<AcademicSettingsScreen>},
         {"school_data",                "School Data",       "people",          other,   &canManageSchoolDataProvider,             unlinked, screen<SchoolDataScreen>},

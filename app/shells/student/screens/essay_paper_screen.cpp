@@ -17,7 +17,7 @@
 #include "core/ui/theme.h"
 #include "shells/student/data/student_providers.h"
 #include "shells/student/widgets/loader_slot.h"
-#include "shells/student/widgets/network_image_cache.h"
+#include "shells/shared/widgets/network_image_cache.h"
 #include "shells/student/widgets/retryable_network_image.h"
 #include "shells/student/widgets/student_navigation.h"
 

@@ -18,7 +18,7 @@
 #include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 #include "shells/student/widgets/question_html.h"
-#include "shells/student/widgets/question_markup.h"
+#include "shells/shared/utils/question_markup.h"
 #include "shells/student/widgets/refreshable_message.h"
 
 namespace zorvi {

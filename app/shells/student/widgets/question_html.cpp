@@ -6,9 +6,9 @@
 
 #include "core/auth/auth_providers.h"
 #include "core/providers/provider_container.h"
-#include "shells/student/widgets/network_image_cache.h"
-#include "shells/student/widgets/question_image.h"
-#include "shells/student/widgets/question_markup.h"
+#include "shells/shared/widgets/network_image_cache.h"
+#include "shells/shared/widgets/question_image.h"
+#include "shells/shared/utils/question_markup.h"
 
 namespace zorvi {
 

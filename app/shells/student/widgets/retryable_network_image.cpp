@@ -10,7 +10,7 @@
 #include "core/ui/icon_label.h"
 #include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
-#include "shells/student/widgets/network_image_cache.h"
+#include "shells/shared/widgets/network_image_cache.h"
 
 namespace zorvi {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "shells/student/widgets/zoom_pan_image.h"
+#include "shells/shared/widgets/zoom_pan_image.h"
 
 class QLabel;
 class QStackedLayout;

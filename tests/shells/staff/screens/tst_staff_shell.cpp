@@ -67,7 +67,7 @@ const QStringList kAllIds = {u"home"_s,
 const QStringList kBuilt = {u"attendance"_s,    u"communication"_s,    u"documents"_s,     u"broadcast"_s,
                             u"announcements"_s, u"results"_s,          u"qr_management"_s, u"academic_settings"_s,
                             u"report_card"_s,   u"user_permissions"_s, u"school_data"_s,   u"accounts"_s,
-                            u"fees"_s};
+                            u"fees"_s,          u"exams"_s};
 const QStringList kUngated = {u"home"_s, u"documents"_s, u"appraisal"_s};
 // The demo school's teacher: teaching codes, a report-card stage, exams and the subject editor's code.
 const QStringList kTeacherCodes = {u"attendance.manage"_s, u"communication.create"_s, u"result.edit"_s,

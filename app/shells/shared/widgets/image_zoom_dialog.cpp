@@ -1,4 +1,4 @@
-#include "shells/student/widgets/image_zoom_dialog.h"
+#include "shells/shared/widgets/image_zoom_dialog.h"
 
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>

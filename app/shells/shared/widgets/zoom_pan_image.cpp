@@ -1,4 +1,4 @@
-#include "shells/student/widgets/zoom_pan_image.h"
+#include "shells/shared/widgets/zoom_pan_image.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

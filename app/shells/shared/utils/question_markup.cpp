@@ -1,4 +1,4 @@
-#include "shells/student/widgets/question_markup.h"
+#include "shells/shared/utils/question_markup.h"
 
 #include <QRegularExpression>
 #include <QSet>

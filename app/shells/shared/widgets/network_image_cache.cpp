@@ -1,4 +1,4 @@
-#include "shells/student/widgets/network_image_cache.h"
+#include "shells/shared/widgets/network_image_cache.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

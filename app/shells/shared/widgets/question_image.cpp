@@ -1,4 +1,4 @@
-#include "shells/student/widgets/question_image.h"
+#include "shells/shared/widgets/question_image.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,22 +9,21 @@
 #include "core/ui/modal_overlay.h"
 #include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
-#include "shells/student/widgets/image_zoom_dialog.h"
-#include "shells/student/widgets/network_image_cache.h"
+#include "shells/shared/widgets/image_zoom_dialog.h"
+#include "shells/shared/widgets/network_image_cache.h"
 
 namespace zorvi {
 
 using namespace Qt::StringLiterals;
 
-namespace {}  // namespace
-
 QuestionImage::QuestionImage(std::shared_ptr<NetworkImageCache> cache, QString source, std::optional<QString> url,
-                             int maxHeight, QWidget* parent)
+                             int maxHeight, QWidget* parent, Retry retry)
     : QWidget(parent),
       m_cache(std::move(cache)),
       m_source(std::move(source)),
       m_url(std::move(url)),
-      m_maxHeight(std::max(1, maxHeight)) {
+      m_maxHeight(std::max(1, maxHeight)),
+      m_retry(retry) {
     setObjectName(u"questionImage"_s);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
