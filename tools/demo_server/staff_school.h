@@ -120,6 +120,10 @@ std::string assessmentSectionOf(const std::string& className);
 Json& sectionProfile(StaffSchool& staff, const std::string& section);
 void registerReportCardContextRoutes(httplib::Server& server, DemoSchool& school);
 void registerTeachingRoutes(httplib::Server& server, DemoSchool& school);
+// Lesson plans (lesson_plan_routes.cpp): whether the switch to cut the next attachment upload was set (it is
+// cleared), and a reply whose connection is cut after its headers.
+bool takeAttachmentDropSwitch(const DemoSchool& school);
+void cutReply(httplib::Response& res);
 void registerFinanceRoutes(httplib::Server& server, DemoSchool& school);
 void registerAdminRoutes(httplib::Server& server, DemoSchool& school);
 void registerAcademicRoutes(httplib::Server& server, DemoSchool& school);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "demo_files.h"
@@ -636,7 +637,7 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
 
     const std::string attachment = R"(/admin/lesson-plans/(\d+)/attachments/([^/]+))";
     server.Post(R"(/admin/lesson-plans/(\d+)/attachments)",
-                staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                staffOnly(school, [&school](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
                     TeachingBook& book = teachingBook(staff);
                     Json* plan = planOfPath(book, req, res);
                     if (!plan) {
@@ -655,7 +656,26 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
                     book.attachmentFiles[{id, file.filename}] = file.content;
                     (*plan)["attachments"].push_back(attachmentEntry(id, file.filename, file.content.size(), false));
                     reply(res, 200, Json{{"success", true}, {"message", file.filename + " attached."}});
+                    if (takeAttachmentDropSwitch(school)) {
+                        cutReply(res);
+                    }
                 }));
+    // Any stored file of a plan, by the path its attachment entry gives.
+    server.Get("/admin/lesson-plans/download-file",
+               staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                   static const std::regex stored(R"(/admin/lesson-plans/(\d+)/attachments/(.+))");
+                   std::smatch parts;
+                   const std::string path = req.get_param_value("path");
+                   const TeachingBook& book = teachingBook(staff);
+                   const auto it = std::regex_match(path, parts, stored)
+                                       ? book.attachmentFiles.find({toInt(parts[1].str()), parts[2].str()})
+                                       : book.attachmentFiles.end();
+                   if (it == book.attachmentFiles.end()) {
+                       reply(res, 404, Json{{"success", false}, {"detail", "File not found."}});
+                       return;
+                   }
+                   res.set_content(it->second, "application/octet-stream");
+               }));
     server.Get(attachment, staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
                    const TeachingBook& book = teachingBook(staff);
                    const auto it = book.attachmentFiles.find({toInt(req.matches[1].str()), req.matches[2].str()});
