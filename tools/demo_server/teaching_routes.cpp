@@ -239,6 +239,10 @@ void seedPlans(TeachingBook& book, const StaffSchool& staff) {
     Json rejected = planJson(book, 2, "Musa Bello", "English Language", "JS1", 1, "rejected", session);
     rejected["feedback"] = "Add the assessment questions and the homework.";
     book.plans.push_back(rejected);
+    // The draft was uploaded as a file only; the rejected plan carries neither a file nor the template's fields.
+    withoutTemplateFields(book.plans[book.plans.size() - 2]);
+    withoutTemplateFields(book.plans.back());
+    book.plans.back()["attachments"] = Json::array();
     book.plans.push_back(planJson(book, 5, "Kemi Alade", "Basic Science", "Primary 5", 1, "pending", session));
     book.plans.push_back(planJson(book, 1, "Adaeze Okafor", "Computer Studies", "JS2", 1, "approved", session));
     book.bulkLog.push_back(Json{{"id", book.nextLogId++},
@@ -590,7 +594,7 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
 
     server.Post(
         "/admin/lesson-plans/upload",
-        staffOnly(school, [](StaffSchool& staff, Account& caller, const httplib::Request& req, auto& res) {
+        staffOnly(school, [&school](StaffSchool& staff, Account& caller, const httplib::Request& req, auto& res) {
             TeachingBook& book = teachingBook(staff);
             // A retried upload with the same client request id is applied once.
             if (const auto seen = book.uploadedPlans.find(formField(req, "client_request_id"));
@@ -629,6 +633,9 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
             plan["attachments"] = Json::array({attachmentEntry(id, file.filename, file.content.size(), true)});
             book.plans.push_back(plan);
             book.uploadedPlans[formField(req, "client_request_id")] = id;
+            if (submit) {
+                notifyLessonPlanReviewers(school, book.plans.back());
+            }
             reply(res, 200,
                   Json{{"success", true},
                        {"plan_id", id},
@@ -706,7 +713,7 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
 
     const auto review = [&school](const std::string& action) {
         return staffOnly(
-            school, [action](StaffSchool& staff, Account& caller, const httplib::Request& req, httplib::Response& res) {
+            school, [action, &school](StaffSchool& staff, Account& caller, const httplib::Request& req, httplib::Response& res) {
                 Json* plan = planOfPath(teachingBook(staff), req, res);
                 if (!plan) {
                     return;
@@ -718,6 +725,7 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
                         return;
                     }
                     plan->update(Json{{"status", "pending"}, {"submitted_at", localDate() + "T" + localClock()}});
+                    notifyLessonPlanReviewers(school, *plan);
                     reply(res, 200, Json{{"success", true}, {"message", "Lesson plan submitted for review."}});
                     return;
                 }
@@ -729,6 +737,7 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
                     plan->update(Json{{"status", "approved"},
                                       {"feedback", nullptr},
                                       {"supervisor_name", caller.data.value("display_name", "")}});
+                    notifyLessonPlanOwner(school, *plan);
                     reply(res, 200, Json{{"success", true}, {"message", "Lesson plan approved."}});
                     return;
                 }
@@ -740,6 +749,7 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
                 plan->update(Json{{"status", "rejected"},
                                   {"feedback", feedback},
                                   {"supervisor_name", caller.data.value("display_name", "")}});
+                notifyLessonPlanOwner(school, *plan);
                 reply(res, 200, Json{{"success", true}, {"message", "Lesson plan returned to the teacher."}});
             });
     };

@@ -10,6 +10,7 @@
 #include "shells/staff/screens/teaching/lesson_plan_detail_screen.h"
 #include "shells/staff/screens/teaching/lesson_plan_form_screen.h"
 #include "shells/staff/screens/teaching/lesson_plan_pages.h"
+#include "shells/staff/screens/teaching/lesson_plans_my_plans_screen.h"
 #include "shells/staff/widgets/segmented_pages.h"
 #include "shells/staff/widgets/staff_button.h"
 
@@ -22,8 +23,7 @@ LessonPlansScreen::LessonPlansScreen(ProviderContainer& container, QWidget* pare
     setObjectName(u"LessonPlansScreen"_s);
     m_pages = new SegmentedPages(
         {
-            {u"My plans"_s, u"person"_s,
-             [] { return destinationStandIn(u"LessonPlansMyPlansScreen"_s, u"person"_s, u"My plans"_s); }},
+            {u"My plans"_s, u"person"_s, [&container] { return new LessonPlansMyPlansScreen(container); }},
             {u"Review"_s, u"rate_review"_s,
              [] { return destinationStandIn(u"LessonPlansReviewScreen"_s, u"rate_review"_s, u"Review"_s); }},
             {u"Library"_s, u"local_library"_s,
