@@ -598,22 +598,8 @@ QCoro::Task<> LessonPlanDetailScreen::approve() {
     if (!self || !confirmed) {
         co_return;
     }
-    setBusy(true, u"Approving…"_s);
-    std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    QCoro::Task<ApiResult<Json>> approving = repository->approveLessonPlan(m_planId);
-    const ApiResult<Json> result = co_await approving;
-    if (!self) {
-        co_return;
-    }
-    if (const ApiError* error = result.errorIf()) {
-        setBusy(false);
-        report(error->message());
-        reload();
-        co_return;
-    }
-    afterDecision();
-    report(u"Plan approved."_s);
-    finish(true);
+    QCoro::Task<> deciding = decide(std::nullopt);
+    co_await deciding;
 }
 
 QCoro::Task<> LessonPlanDetailScreen::reject() {
@@ -629,10 +615,18 @@ QCoro::Task<> LessonPlanDetailScreen::reject() {
     if (!self || !feedback) {
         co_return;
     }
-    setBusy(true, u"Rejecting…"_s);
+    QCoro::Task<> deciding = decide(feedback);
+    co_await deciding;
+}
+
+QCoro::Task<> LessonPlanDetailScreen::decide(std::optional<QString> feedback) {
+    const bool approving = !feedback;
+    setBusy(true, approving ? u"Approving…"_s : u"Rejecting…"_s);
     std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    QCoro::Task<ApiResult<Json>> rejecting = repository->rejectLessonPlan(m_planId, *feedback);
-    const ApiResult<Json> result = co_await rejecting;
+    QPointer<LessonPlanDetailScreen> self(this);
+    QCoro::Task<ApiResult<Json>> sending =
+        approving ? repository->approveLessonPlan(m_planId) : repository->rejectLessonPlan(m_planId, *feedback);
+    const ApiResult<Json> result = co_await sending;
     if (!self) {
         co_return;
     }
@@ -643,7 +637,7 @@ QCoro::Task<> LessonPlanDetailScreen::reject() {
         co_return;
     }
     afterDecision();
-    report(u"Plan rejected."_s);
+    report(approving ? u"Plan approved."_s : u"Plan rejected."_s);
     finish(true);
 }
 

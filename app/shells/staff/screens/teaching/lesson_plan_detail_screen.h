@@ -57,6 +57,8 @@ private:
     void addDocument(QVBoxLayout* column, const LessonPlanDetail& plan);
     void addSections(QVBoxLayout* column, const LessonPlanDetail& plan);
     void addAttachments(QVBoxLayout* column, const LessonPlanDetail& plan, const LessonPlanRoles& roles);
+    // Approves (no feedback) or rejects the pending plan; closes the page when the server agrees.
+    QCoro::Task<> decide(std::optional<QString> feedback);
     void setBusy(bool busy, const QString& message = {});
     void reload();
     void afterDecision();
