@@ -121,6 +121,16 @@ std::string assessmentSectionOf(const std::string& className);
 Json& sectionProfile(StaffSchool& staff, const std::string& section);
 void registerReportCardContextRoutes(httplib::Server& server, DemoSchool& school);
 void registerTeachingRoutes(httplib::Server& server, DemoSchool& school);
+// Lesson plans (lesson_plan_routes.cpp): whether the switch to cut the next attachment upload was set (it is
+// cleared), and a reply whose connection is cut after its headers.
+bool takeAttachmentDropSwitch(const DemoSchool& school);
+void cutReply(httplib::Response& res);
+// Clears the structured template's fields, as for a plan uploaded as a file only.
+void withoutTemplateFields(Json& plan);
+// Tells the reviewers (full access or "lesson_plan.supervision") other than the owner that the plan waits for
+// them, and the owner that it was approved or rejected; the caller holds the lock.
+void notifyLessonPlanReviewers(DemoSchool& school, const Json& plan);
+void notifyLessonPlanOwner(DemoSchool& school, const Json& plan);
 void registerFinanceRoutes(httplib::Server& server, DemoSchool& school);
 void registerAdminRoutes(httplib::Server& server, DemoSchool& school);
 void registerAcademicRoutes(httplib::Server& server, DemoSchool& school);

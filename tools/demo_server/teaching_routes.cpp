@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "demo_files.h"
@@ -248,6 +249,10 @@ void seedPlans(TeachingBook& book, const StaffSchool& staff) {
     Json rejected = planJson(book, 2, "Musa Bello", "English Language", "JS1", 1, "rejected", session);
     rejected["feedback"] = "Add the assessment questions and the homework.";
     book.plans.push_back(rejected);
+    // The draft was uploaded as a file only; the rejected plan carries neither a file nor the template's fields.
+    withoutTemplateFields(book.plans[book.plans.size() - 2]);
+    withoutTemplateFields(book.plans.back());
+    book.plans.back()["attachments"] = Json::array();
     book.plans.push_back(planJson(book, 5, "Kemi Alade", "Basic Science", "Primary 5", 1, "pending", session));
     book.plans.push_back(planJson(book, 1, "Adaeze Okafor", "Computer Studies", "JS2", 1, "approved", session));
     book.bulkLog.push_back(Json{{"id", book.nextLogId++},
@@ -636,7 +641,7 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
 
     server.Post(
         "/admin/lesson-plans/upload",
-        staffOnly(school, [](StaffSchool& staff, Account& caller, const httplib::Request& req, auto& res) {
+        staffOnly(school, [&school](StaffSchool& staff, Account& caller, const httplib::Request& req, auto& res) {
             TeachingBook& book = teachingBook(staff);
             // A retried upload with the same client request id is applied once.
             if (const auto seen = book.uploadedPlans.find(formField(req, "client_request_id"));
@@ -675,6 +680,9 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
             plan["attachments"] = Json::array({attachmentEntry(id, file.filename, file.content.size(), true)});
             book.plans.push_back(plan);
             book.uploadedPlans[formField(req, "client_request_id")] = id;
+            if (submit) {
+                notifyLessonPlanReviewers(school, book.plans.back());
+            }
             reply(res, 200,
                   Json{{"success", true},
                        {"plan_id", id},
@@ -683,7 +691,7 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
 
     const std::string attachment = R"(/admin/lesson-plans/(\d+)/attachments/([^/]+))";
     server.Post(R"(/admin/lesson-plans/(\d+)/attachments)",
-                staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                staffOnly(school, [&school](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
                     TeachingBook& book = teachingBook(staff);
                     Json* plan = planOfPath(book, req, res);
                     if (!plan) {
@@ -702,7 +710,26 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
                     book.attachmentFiles[{id, file.filename}] = file.content;
                     (*plan)["attachments"].push_back(attachmentEntry(id, file.filename, file.content.size(), false));
                     reply(res, 200, Json{{"success", true}, {"message", file.filename + " attached."}});
+                    if (takeAttachmentDropSwitch(school)) {
+                        cutReply(res);
+                    }
                 }));
+    // Any stored file of a plan, by the path its attachment entry gives.
+    server.Get("/admin/lesson-plans/download-file",
+               staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+                   static const std::regex stored(R"(/admin/lesson-plans/(\d+)/attachments/(.+))");
+                   std::smatch parts;
+                   const std::string path = req.get_param_value("path");
+                   const TeachingBook& book = teachingBook(staff);
+                   const auto it = std::regex_match(path, parts, stored)
+                                       ? book.attachmentFiles.find({toInt(parts[1].str()), parts[2].str()})
+                                       : book.attachmentFiles.end();
+                   if (it == book.attachmentFiles.end()) {
+                       reply(res, 404, Json{{"success", false}, {"detail", "File not found."}});
+                       return;
+                   }
+                   res.set_content(it->second, "application/octet-stream");
+               }));
     server.Get(attachment, staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
                    const TeachingBook& book = teachingBook(staff);
                    const auto it = book.attachmentFiles.find({toInt(req.matches[1].str()), req.matches[2].str()});
@@ -733,7 +760,7 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
 
     const auto review = [&school](const std::string& action) {
         return staffOnly(
-            school, [action](StaffSchool& staff, Account& caller, const httplib::Request& req, httplib::Response& res) {
+            school, [action, &school](StaffSchool& staff, Account& caller, const httplib::Request& req, httplib::Response& res) {
                 Json* plan = planOfPath(teachingBook(staff), req, res);
                 if (!plan) {
                     return;
@@ -745,6 +772,7 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
                         return;
                     }
                     plan->update(Json{{"status", "pending"}, {"submitted_at", localDate() + "T" + localClock()}});
+                    notifyLessonPlanReviewers(school, *plan);
                     reply(res, 200, Json{{"success", true}, {"message", "Lesson plan submitted for review."}});
                     return;
                 }
@@ -756,6 +784,7 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
                     plan->update(Json{{"status", "approved"},
                                       {"feedback", nullptr},
                                       {"supervisor_name", caller.data.value("display_name", "")}});
+                    notifyLessonPlanOwner(school, *plan);
                     reply(res, 200, Json{{"success", true}, {"message", "Lesson plan approved."}});
                     return;
                 }
@@ -767,6 +796,7 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
                 plan->update(Json{{"status", "rejected"},
                                   {"feedback", feedback},
                                   {"supervisor_name", caller.data.value("display_name", "")}});
+                notifyLessonPlanOwner(school, *plan);
                 reply(res, 200, Json{{"success", true}, {"message", "Lesson plan returned to the teacher."}});
             });
     };

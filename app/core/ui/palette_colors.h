@@ -41,6 +41,11 @@ struct PaletteColors {
     static constexpr QColor kDangerFill{0xFF, 0xEB, 0xEE};
     static constexpr QColor kDangerEdge{0xC6, 0x28, 0x28, 90};  // the border of a card on a danger fill
 
+    // A failure note on the page: its fill (text in kDanger).
+    static constexpr QColor kDangerNoteFill{0xFD, 0xEC, 0xEA};
+    // A lesson plan waiting for review.
+    static constexpr QColor kPlanPending{0xF9, 0xA8, 0x25};
+
     // Text on white, strongest to faintest.
     static constexpr QColor kInk{0x21, 0x21, 0x21};
     static constexpr QColor kInkSecondary{0x42, 0x42, 0x42};

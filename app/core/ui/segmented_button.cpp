@@ -33,6 +33,12 @@ public:
     }
 
     QString label() const { return m_label; }
+    void setLabel(const QString& label) {
+        m_label = label;
+        setAccessibleName(label);
+        updateGeometry();
+        update();
+    }
     bool checked = false;
     bool first = false;
     bool last = false;
@@ -195,6 +201,12 @@ int SegmentedButton::addSegment(const QString& label, const QString& iconName) {
 QString SegmentedButton::label(int index) const {
     QWidget* s = m_segments.value(index);
     return s ? asSegment(s)->label() : QString();
+}
+
+void SegmentedButton::setLabel(int index, const QString& label) {
+    if (QWidget* s = m_segments.value(index)) {
+        asSegment(s)->setLabel(label);
+    }
 }
 
 void SegmentedButton::choose(int index) {

@@ -16,6 +16,7 @@ public:
     int addSegment(const QString& label, const QString& iconName = {});
     int count() const { return int(m_segments.size()); }
     QString label(int index) const;
+    void setLabel(int index, const QString& label);
 
     void setCurrentIndex(int index);
     int currentIndex() const { return m_current; }

@@ -17,6 +17,7 @@
 #include "shells/staff/screens/report_card/report_card_home_screen.h"
 #include "shells/staff/screens/results/results_screen.h"
 #include "shells/staff/screens/staff_home_screen.h"
+#include "shells/staff/screens/teaching/lesson_plans_screen.h"
 
 namespace zorvi {
 
@@ -75,7 +76,7 @@ const QList<Row>& rows() {
         {"attendance",                 "Attendance",        "checklist",       teach,   nullptr,                                  linked,   screen<AttendanceScreen>},
         {"results",                    "Results",           "star",            teach,   nullptr,                                  linked,   screen<ResultsScreen>},
         {"communication",              "Communication",     "forum",           teach,   nullptr,                                  linked,   screen<CommunicationScreen>},
-        {"lesson_plans",               "Lesson Plans",      "menu_book",       teach,   nullptr,                                  linked,   standIn},
+        {"lesson_plans",               "Lesson Plans",      "menu_book",       teach,   nullptr,                                  linked,   screen<LessonPlansScreen>},
         {"documents",                  "Documents",         "folder",          other,   nullptr,                                  linked,   screen<DocumentsScreen>},
         {"appraisal",                  "Appraisal",         "assignment_ind",  other,   nullptr,                                  linked,   standIn},
         {"inventory",                  "Inventory",         "inventory_2",     other,   &canViewInventoryProvider,                unlinked, standIn},

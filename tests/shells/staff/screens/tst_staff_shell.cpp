@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "core/auth/router/router.h"
+
 #include "core/db/db_providers.h"
 #include "core/platform/database_location.h"
 #include "core/sync/outbox_repository.h"
@@ -64,10 +66,25 @@ const QStringList kAllIds = {u"home"_s,
                              u"qr_management"_s,
                              u"activity_log"_s};
 // Destinations whose own screen replaces the stand-in.
-const QStringList kBuilt = {u"attendance"_s,    u"communication"_s,    u"documents"_s,     u"broadcast"_s,
-                            u"announcements"_s, u"results"_s,          u"qr_management"_s, u"academic_settings"_s,
-                            u"report_card"_s,   u"user_permissions"_s, u"school_data"_s,   u"accounts"_s,
-                            u"fees"_s,          u"exams"_s};
+// clang-format off
+const QStringList kBuilt = {
+    u"attendance"_s,
+    u"communication"_s,
+    u"documents"_s,
+    u"broadcast"_s,
+    u"announcements"_s,
+    u"results"_s,
+    u"qr_management"_s,
+    u"academic_settings"_s,
+    u"report_card"_s,
+    u"user_permissions"_s,
+    u"school_data"_s,
+    u"accounts"_s,
+    u"fees"_s,
+    u"exams"_s,
+    u"lesson_plans"_s,
+};
+// clang-format on
 const QStringList kUngated = {u"home"_s, u"documents"_s, u"appraisal"_s};
 // The demo school's teacher: teaching codes, a report-card stage, exams and the subject editor's code.
 const QStringList kTeacherCodes = {u"attendance.manage"_s, u"communication.create"_s, u"result.edit"_s,
@@ -327,6 +344,16 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(std::optional<LessonPlanOpenRequest>, planRequest);
         StaffRig rig(staffSession(codes));
+        // The lesson plan page takes the request as soon as it is shown: what the shell handed over is recorded.
+        std::optional<LessonPlanOpenRequest> handedOver;
+        const Subscription handing = rig.container().listen(
+            lessonPlanOpenRequestProvider,
+            [&handedOver](const std::optional<LessonPlanOpenRequest>& next) {
+                if (next) {
+                    handedOver = next;
+                }
+            },
+            true);
         const auto setRequest = [&] { rig.container().read(staffNavRequestProvider.controller())->set(request); };
         if (beforeTheShell) {
             setRequest();
@@ -338,7 +365,13 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(rig.container().read(staffNavRequestProvider), std::optional<StaffNavRequest>());
         QCOMPARE(shell->currentId(), shown);
-        QCOMPARE(rig.container().read(lessonPlanOpenRequestProvider), planRequest);
+        QCOMPARE(handedOver, planRequest);
+        // Only a view owns pushed pages; this rig has none.
+        if (Navigator* navigator = rootNavigatorKey.currentNavigator()) {
+            for (const Router::Entry& entry : navigator->router()->entries()) {
+                delete entry.page.data();
+            }
+        }
     }
 
     void appBarLogOutAsksOnlyWithUnsentChanges() {

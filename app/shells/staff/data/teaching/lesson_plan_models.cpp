@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/format/json_fields.h"
+#include "core/format/text_format.h"
 #include "shells/staff/data/staff_json.h"
 
 namespace zorvi {
@@ -150,6 +151,34 @@ QList<std::pair<QString, QString>> LessonPlanUploadInput::toFormFields(qint64 st
     fields.append({u"submit"_s, submit ? u"true"_s : u"false"_s});
     fields.append({u"client_request_id"_s, clientRequestId});
     return fields;
+}
+
+QString PickedAttachment::sizeLabel() const {
+    return fileSizeLabel(size);
+}
+
+const QStringList& LessonPlanAttachmentRules::allowedExtensions() {
+    static const QStringList extensions{u"pdf"_s,  u"ppt"_s, u"pptx"_s, u"doc"_s,  u"docx"_s, u"xls"_s,
+                                        u"xlsx"_s, u"png"_s, u"jpg"_s,  u"jpeg"_s, u"gif"_s};
+    return extensions;
+}
+
+QString LessonPlanAttachmentRules::extensionOf(const QString& fileName) {
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot < 0 ? QString() : fileName.mid(dot + 1).toLower();
+}
+
+std::optional<QString> LessonPlanAttachmentRules::problemWith(const QString& fileName, qint64 size) {
+    if (!allowedExtensions().contains(extensionOf(fileName))) {
+        return fileName + u": this file type is not allowed."_s;
+    }
+    if (size <= 0) {
+        return fileName + u": the file is empty."_s;
+    }
+    if (size > maxFileBytes) {
+        return fileName + u": larger than %1 MB."_s.arg(maxFileBytes / (1024 * 1024));
+    }
+    return std::nullopt;
 }
 
 LessonPlanUploadResult LessonPlanUploadResult::fromJson(const Json& json) {

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
@@ -138,6 +139,34 @@ struct LessonPlanUploadInput {
     QList<std::pair<QString, QString>> toFormFields(qint64 staffId, const QString& clientRequestId) const;
 
     bool operator==(const LessonPlanUploadInput&) const = default;
+};
+
+// A file the user chose on this computer, not yet uploaded. The path identifies it.
+struct PickedAttachment {
+    QString path;
+    QString name;  // shown, and sent as the part's file name
+    qint64 size = 0;
+
+    // "1023 B", "2 KB" (whole kilobytes, halves up), "1.5 MB" (one decimal) from 1,048,576 bytes on.
+    QString sizeLabel() const;
+
+    bool operator==(const PickedAttachment& other) const { return path == other.path; }
+};
+
+// What every extra attachment of a plan must pass.
+class LessonPlanAttachmentRules {
+public:
+    LessonPlanAttachmentRules() = delete;
+
+    static constexpr int maxExtraFiles = 10;
+    static constexpr qint64 maxFileBytes = 20LL * 1024 * 1024;  // accepted up to and including
+
+    // Also the file dialog's filter, in this order.
+    static const QStringList& allowedExtensions();
+    // The text after the last full stop, in lower case; "" without a full stop.
+    static QString extensionOf(const QString& fileName);
+    // The first problem of the file, or none when it may be attached.
+    static std::optional<QString> problemWith(const QString& fileName, qint64 size);
 };
 
 // The reply to a plan upload.

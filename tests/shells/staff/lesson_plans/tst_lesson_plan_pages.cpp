@@ -1,0 +1,414 @@
+// The lesson-plan detail page and "My plans", over the fake backend.
+
+#include <QLabel>
+#include <QtTest>
+
+#include "core/ui/alert_dialog.h"
+#include "core/ui/button.h"
+#include "core/ui/chip.h"
+#include "core/ui/modal_overlay.h"
+#include "core/ui/snack_bar_host.h"
+#include "core/ui/text_field.h"
+#include "core/ui/text_prompt_dialog.h"
+#include "core/ui/wide_table.h"
+#include "shells/staff/data/staff_loaders.h"
+#include "shells/staff/data/teaching/lesson_plan_roles.h"
+#include "shells/staff/screens/teaching/lesson_plan_detail_screen.h"
+#include "shells/staff/screens/teaching/lesson_plans_my_plans_screen.h"
+#include "shells/staff/widgets/staff_button.h"
+#include "tests/shells/staff/lesson_plans/lesson_plan_rig.h"
+#include "tests/support/screenshots.h"
+#include "tests/support/test_metatypes.h"
+
+using namespace zorvi;
+using namespace zorvi::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kDetailPath = u"/admin/lesson-plans/9"_s;
+
+// A plan of staff 12 (the rig's own) or of someone else, with one extra attachment.
+Json detailPlan(const std::string& status, qint64 ownerId) {
+    return Json{{"id", 9},
+                {"title", "Fractions"},
+                {"subject", "Mathematics"},
+                {"class_name", "JS 1"},
+                {"week", 3},
+                {"period", nullptr},
+                {"term", "First Term"},
+                {"status", status},
+                {"staff_id", ownerId},
+                {"teacher_name", "Musa Bello"},
+                {"start_date", "2025-01-13"},
+                {"end_date", "2025-01-17"},
+                {"attachments",
+                 Json::array({Json{{"filename", "plan.docx"},
+                                   {"path", "/p/plan.docx"},
+                                   {"size_formatted", "12 KB"},
+                                   {"is_source_plan", true}},
+                              Json{{"filename", "sheet.pdf"}, {"path", "/p/sheet.pdf"}, {"size_formatted", "3 KB"}}})}};
+}
+
+FakeReply detailReply(const Json& plan) {
+    return FakeReply::json(QByteArray::fromStdString(Json{{"success", true}, {"data", plan}}.dump()));
+}
+
+QStringList detailButtons(const LessonPlanDetailScreen* page) {
+    QStringList names;
+    if (QWidget* block = page->content()->findChild<QWidget*>(u"actionsBlock"_s)) {
+        for (StaffButton* b : block->findChildren<StaffButton*>()) {
+            names.append(b->objectName());
+        }
+    }
+    names.sort();
+    return names;
+}
+
+QStringList detailSections(const LessonPlanDetailScreen* page) {
+    QStringList titles;
+    for (QLabel* label : page->content()->findChildren<QLabel*>(u"sectionTitle"_s)) {
+        titles.append(label->text());
+    }
+    return titles;
+}
+
+struct DetailRig {
+    PlanRig rig;
+
+    LessonPlanDetailScreen* open(const Json& plan, bool review) {
+        rig.backend().on("GET", kDetailPath, detailReply(plan));
+        auto* page = rig.show(new LessonPlanDetailScreen(rig.container(), 9, review));
+        if (!QTest::qWaitFor([page] { return page->plan().has_value(); })) {
+            qWarning("the plan did not load");
+        }
+        return page;
+    }
+
+    AlertDialog* dialog() {
+        AlertDialog* open = nullptr;
+        static_cast<void>(QTest::qWaitFor([&] {
+            const QList<QDialog*> dialogs = ModalOverlay::openDialogs(&rig.window);
+            open = dialogs.isEmpty() ? nullptr : qobject_cast<AlertDialog*>(dialogs.first());
+            return open != nullptr;
+        }));
+        return open;
+    }
+
+    void answer(const QString& label) {
+        AlertDialog* d = dialog();
+        QVERIFY(d);
+        QTest::mouseClick(d->action(label), Qt::LeftButton);
+    }
+
+    int loads() { return int(rig.backend().requests("GET", kDetailPath).size()); }
+};
+
+struct MyPlansRig {
+    PlanRig rig;
+
+    LessonPlansMyPlansScreen* open(const Json& plans, int width) {
+        rig.backend().on("GET", u"/admin/lesson-plans/teacher/12"_s,
+                         FakeReply::json(QByteArray::fromStdString(Json{{"success", true}, {"plans", plans}}.dump())));
+        rig.window.resize(width, 700);
+        auto* page = rig.show(new LessonPlansMyPlansScreen(rig.container()));
+        if (!QTest::qWaitFor([page] { return page->shownState() != u"loading"_s; })) {
+            qWarning("the plans did not load");
+        }
+        return page;
+    }
+};
+
+Json myPlansSummary(int id, const std::string& status, Json feedback = nullptr) {
+    return Json{{"id", id},
+                {"title", "Plan " + std::to_string(id)},
+                {"subject", "Maths"},
+                {"class_name", "JS 1"},
+                {"week", 2},
+                {"period", id % 2 ? Json(3) : Json(nullptr)},
+                {"status", status},
+                {"feedback", std::move(feedback)},
+                {"start_date", "2025-01-13"},
+                {"end_date", "2025-01-17"}};
+}
+
+}  // namespace
+
+class TestLessonPlanPages : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void roles_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("owner");
+        QTest::addColumn<bool>("review");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<int>("removeButtons");
+        QTest::newRow("owner draft") << u"draft"_s << true << false
+                                     << QStringList{u"addFilesButton"_s, u"deleteButton"_s, u"replaceButton"_s,
+                                                    u"submitButton"_s}
+                                     << 1;
+        QTest::newRow("owner pending, opened to review")
+            << u"pending"_s << true << true << QStringList{u"addFilesButton"_s} << 0;
+        QTest::newRow("owner rejected") << u"rejected"_s << true << false
+                                        << QStringList{u"deleteButton"_s, u"resubmitButton"_s} << 1;
+        QTest::newRow("owner approved") << u"approved"_s << true << false << QStringList{} << 0;
+        QTest::newRow("reviewer pending")
+            << u"pending"_s << false << true << QStringList{u"approveButton"_s, u"rejectButton"_s} << 1;
+        QTest::newRow("reviewer approved") << u"approved"_s << false << true << QStringList{} << 0;
+        QTest::newRow("reviewer rejected") << u"rejected"_s << false << true << QStringList{} << 0;
+        QTest::newRow("colleague pending, not reviewing") << u"pending"_s << false << false << QStringList{} << 0;
+    }
+    void roles() {
+        QFETCH(QString, status);
+        QFETCH(bool, owner);
+        QFETCH(bool, review);
+        QFETCH(QStringList, buttons);
+        QFETCH(int, removeButtons);
+        DetailRig d;
+        LessonPlanDetailScreen* page = d.open(detailPlan(status.toStdString(), owner ? 12 : 30), review);
+        QCOMPARE(detailButtons(page), buttons);
+        QCOMPARE(page->content()->findChildren<Button*>(u"removeFileButton"_s).size(), removeButtons);
+        QVERIFY(!(page->roles().ownerActions && page->roles().reviewerActions));
+        if (status == u"draft"_s && owner) {
+            saveScreenshot(&d.rig.window, u"lesson_plan_detail_owner"_s);
+        } else if (status == u"pending"_s && !owner && review) {
+            saveScreenshot(&d.rig.window, u"lesson_plan_detail_reviewer"_s);
+        }
+        delete page;
+    }
+
+    void content_data() {
+        QTest::addColumn<bool>("templateFields");
+        QTest::addColumn<bool>("document");
+        QTest::addColumn<QStringList>("sections");
+        QTest::addColumn<bool>("notice");
+        QTest::newRow("template fields") << true << true
+                                         << QStringList{u"TOPIC"_s, u"TIME"_s, u"LEARNING OBJECTIVES"_s,
+                                                        u"LESSON DEVELOPMENT"_s, u"EVALUATION"_s}
+                                         << false;
+        QTest::newRow("document only") << false << true << QStringList{} << false;
+        QTest::newRow("neither") << false << false
+                                 << QStringList{u"TOPIC"_s, u"OBJECTIVES"_s, u"LESSON CONTENT"_s, u"ASSESSMENT"_s}
+                                 << true;
+    }
+    void content() {
+        QFETCH(bool, templateFields);
+        QFETCH(bool, document);
+        QFETCH(QStringList, sections);
+        QFETCH(bool, notice);
+        Json plan = detailPlan("approved", 30);
+        plan.update(Json{{"topic", "Fractions"},
+                         {"objectives", "Add fractions"},
+                         {"activities", "   "},
+                         {"lesson_content", "Halves"},
+                         {"assessment", "Quiz"},
+                         {"theme", " "}});
+        if (templateFields) {
+            plan.update(Json{{"lesson_time", "08:00"},
+                             {"duration", ""},
+                             {"objective_cognitive", "Explain"},
+                             {"objective_psychomotor", "Fold"},
+                             {"evaluation", "Which is larger?"},
+                             {"lesson_steps", Json::array({Json{{"minutes", " 5 "}, {"teacher", "Reviews"}},
+                                                           Json{{"minutes", ""}, {"student", "Build"}}})}});
+        }
+        if (!document) {
+            plan["attachments"] = Json::array();
+        }
+        DetailRig d;
+        LessonPlanDetailScreen* page = d.open(plan, false);
+        QCOMPARE(detailSections(page), sections);
+        QCOMPARE(page->content()->findChild<QWidget*>(u"missingDocumentNotice"_s) != nullptr, notice);
+        if (document) {
+            QCOMPARE(page->content()->findChild<QLabel*>(u"planDocumentLine"_s)->text(), u"Approved plan · 12 KB"_s);
+        }
+        if (templateFields) {
+            QStringList steps;
+            for (QLabel* heading : page->content()->findChildren<QLabel*>(u"stepHeading"_s)) {
+                steps.append(heading->text());
+            }
+            QCOMPARE(steps, (QStringList{u"Introduction (linking prior knowledge) · 5 min"_s, u"Step 1"_s}));
+        }
+        QCOMPARE(page->content()->findChild<QLabel*>(u"planDates"_s)->text(), u"13/01/2025 – 17/01/2025"_s);
+        QCOMPARE(page->content()->findChild<QLabel*>(u"planMeta"_s)->text(),
+                 u"Mathematics · JS 1 · Week 3 · First Term"_s);
+        delete page;
+    }
+
+    void submitReloadsThePlan() {
+        DetailRig d;
+        d.rig.backend().on("POST", u"/admin/lesson-plans/submit/9"_s, FakeReply::ok());
+        LessonPlanDetailScreen* page = d.open(detailPlan("draft", 12), false);
+        const int before = d.loads();
+        QCoro::Task<> submitting = page->submit();
+        d.rig.backend().on("GET", kDetailPath, detailReply(detailPlan("pending", 12)));
+        d.answer(u"Submit"_s);
+        QCoro::waitFor(std::move(submitting));
+        QCOMPARE(d.rig.snacks->currentText(), u"Submitted for approval."_s);
+        QTRY_COMPARE(page->plan()->summary.status, u"pending"_s);
+        QVERIFY(d.loads() > before);
+        QCOMPARE(detailButtons(page), QStringList{u"addFilesButton"_s});
+        QVERIFY(page->content()->findChild<StaffButton*>(u"addFilesButton"_s)->isEnabled());
+        delete page;
+    }
+
+    void decisionsCloseThePage_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("approve") << u"approve"_s << u"/admin/lesson-plans/approve/9"_s << u"Plan approved."_s;
+        QTest::newRow("reject") << u"reject"_s << u"/admin/lesson-plans/reject/9"_s << u"Plan rejected."_s;
+        QTest::newRow("delete") << u"delete"_s << kDetailPath << u"Lesson plan deleted."_s;
+    }
+    void decisionsCloseThePage() {
+        QFETCH(QString, action);
+        QFETCH(QString, path);
+        QFETCH(QString, message);
+        DetailRig d;
+        const bool deleting = action == u"delete"_s;
+        d.rig.backend().on(deleting ? "DELETE" : "POST", path, FakeReply::ok());
+        LessonPlanDetailScreen* page = d.open(detailPlan(deleting ? "draft" : "pending", deleting ? 12 : 30), true);
+        QSignalSpy closed(page, &LessonPlanDetailScreen::closed);
+        QCoro::Task<> running = action == u"approve"_s  ? page->approve()
+                                : action == u"reject"_s ? page->reject()
+                                                        : page->deletePlan();
+        if (action == u"reject"_s) {
+            auto* prompt = qobject_cast<TextPromptDialog*>(d.dialog());
+            QVERIFY(prompt);
+            prompt->field()->setText(u"   "_s);
+            QTest::mouseClick(prompt->action(u"Reject"_s), Qt::LeftButton);
+            QCOMPARE(prompt->field()->errorText(), u"Required"_s);
+            prompt->field()->setText(u"  Add the homework. "_s);
+            QTest::mouseClick(prompt->action(u"Reject"_s), Qt::LeftButton);
+        } else {
+            d.answer(deleting ? u"Delete"_s : u"Approve"_s);
+        }
+        QCoro::waitFor(std::move(running));
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(closed[0][0].toBool(), true);
+        QCOMPARE(d.rig.snacks->currentText(), message);
+        const QList<RecordedRequest> sent = d.rig.backend().requests(deleting ? "DELETE" : "POST", path);
+        QCOMPARE(sent.size(), 1);
+        if (action == u"reject"_s) {
+            QCOMPARE(bodyOf(sent[0]), Json({{"feedback", "Add the homework."}}));
+        }
+        delete page;
+    }
+
+    void addFilesStopsOnANetworkFailure() {
+        DetailRig d;
+        FakeReply cut = FakeReply::json(R"({"success": true})");
+        cut.drop = FakeReply::Drop::MidBody;
+        d.rig.backend().onSequence("POST", u"/admin/lesson-plans/9/attachments"_s, {FakeReply::ok(), cut});
+        LessonPlanDetailScreen* page = d.open(detailPlan("pending", 12), false);
+        const int before = d.loads();
+        d.rig.dialog->answerWith({d.rig.file(u"a.pdf"_s), d.rig.file(u"b.pdf"_s), d.rig.file(u"c.pdf"_s)});
+        QCoro::waitFor(page->addFiles());
+        QCOMPARE(d.rig.backend().requests("POST", u"/admin/lesson-plans/9/attachments"_s).size(), 2);
+        QVERIFY2(d.rig.snacks->currentText().startsWith(u"1 added, 2 failed: "_s),
+                 qPrintable(d.rig.snacks->currentText()));
+        QTRY_VERIFY(d.loads() > before);
+        QVERIFY(!page->isBusy());
+        delete page;
+    }
+
+    void removalAnswered404IsDone() {
+        DetailRig d;
+        d.rig.backend().on("DELETE", u"/admin/lesson-plans/9/attachments/sheet.pdf"_s,
+                           FakeReply::json(404, R"({"detail": "Attachment not found."})"));
+        LessonPlanDetailScreen* page = d.open(detailPlan("draft", 12), false);
+        const int before = d.loads();
+        QCoro::Task<> removing = page->removeAttachment(u"sheet.pdf"_s);
+        AlertDialog* confirm = d.dialog();
+        QVERIFY(confirm);
+        QVERIFY(!qobject_cast<TextPromptDialog*>(confirm));  // the owner gives no reason
+        QTest::mouseClick(confirm->action(u"Remove"_s), Qt::LeftButton);
+        QCoro::waitFor(std::move(removing));
+        QCOMPARE(d.rig.snacks->currentText(), u"File removed."_s);
+        QTRY_VERIFY(d.loads() > before);
+        const QList<RecordedRequest> sent =
+            d.rig.backend().requests("DELETE", u"/admin/lesson-plans/9/attachments/sheet.pdf"_s);
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent[0].rawQuery.isEmpty());
+        delete page;
+    }
+
+    void myPlansFilter_data() {
+        QTest::addColumn<QString>("plans");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("shown");
+        const QString some = QString::fromStdString(
+            Json::array({myPlansSummary(1, "draft"), myPlansSummary(2, "pending"), myPlansSummary(3, "approved")})
+                .dump());
+        const QString hint = u"You have not created any lesson plans yet.\nTap \"New plan\" to start one."_s;
+        QTest::newRow("all") << some << u"all"_s << u"table"_s << QString() << 3;
+        QTest::newRow("pending") << some << u"pending"_s << u"table"_s << QString() << 1;
+        QTest::newRow("none rejected") << some << u"rejected"_s << u"nomatch"_s << u"No rejected plans."_s << 0;
+        QTest::newRow("no plans, all") << u"[]"_s << u"all"_s << u"none"_s << hint << 0;
+        QTest::newRow("no plans, rejected") << u"[]"_s << u"rejected"_s << u"none"_s << hint << 0;
+    }
+    void myPlansFilter() {
+        QFETCH(QString, plans);
+        QFETCH(QString, filter);
+        QFETCH(QString, state);
+        QFETCH(QString, text);
+        QFETCH(int, shown);
+        MyPlansRig m;
+        LessonPlansMyPlansScreen* page = m.open(Json::parse(plans.toStdString()), 1000);
+        page->setFilter(filter);
+        QCOMPARE(page->shownState(), state);
+        QCOMPARE(page->shownText(), text);
+        QCOMPARE(page->shownPlans().size(), shown);
+        if (state == u"table"_s) {
+            QCOMPARE(page->table()->rowCount(), shown);
+        }
+        delete page;
+    }
+
+    void myPlansDateRange_data() {
+        QTest::addColumn<std::optional<QString>>("start");
+        QTest::addColumn<std::optional<QString>>("end");
+        QTest::addColumn<std::optional<QString>>("range");
+        const std::optional<QString> none;
+        QTest::newRow("range") << std::optional(u"2025-01-13"_s) << std::optional(u"2025-01-17"_s)
+                               << std::optional(u"13/01 – 17/01/2025"_s);
+        QTest::newRow("end only") << none << std::optional(u"2025-01-17"_s) << std::optional(u"17/01/2025"_s);
+        QTest::newRow("same day") << std::optional(u"2025-01-17"_s) << std::optional(u"2025-01-17"_s)
+                                  << std::optional(u"17/01/2025"_s);
+        QTest::newRow("none") << none << none << none;
+        QTest::newRow("unsplittable") << std::optional(u"soon"_s) << none << std::optional(u"soon"_s);
+    }
+    void myPlansDateRange() {
+        QFETCH(std::optional<QString>, start);
+        QFETCH(std::optional<QString>, end);
+        QFETCH(std::optional<QString>, range);
+        QCOMPARE(lessonPlanDateRange(start, end), range);
+    }
+
+    void myPlansWidthSwitchKeepsTheFilter() {
+        MyPlansRig m;
+        LessonPlansMyPlansScreen* page =
+            m.open(Json::array({myPlansSummary(1, "rejected", "   "), myPlansSummary(2, "rejected", " Add homework "),
+                                myPlansSummary(4, "draft")}),
+                   1000);
+        page->setFilter(u"rejected"_s);
+        QCOMPARE(page->shownState(), u"table"_s);
+        saveScreenshot(&m.rig.window, u"lesson_plans_my_plans_table"_s);
+        m.rig.window.resize(600, 700);
+        QTRY_COMPARE(page->shownState(), u"tiles"_s);
+        QCOMPARE(page->filter(), u"rejected"_s);
+        QCOMPARE(page->tiles().size(), 2);
+        QCOMPARE(page->tiles()[0]->findChild<QWidget*>(u"tileFeedback"_s), nullptr);
+        QVERIFY(page->tiles()[1]->findChild<QWidget*>(u"tileFeedback"_s));
+        QCOMPARE(page->tiles()[0]->findChild<QLabel*>(u"tileMeta"_s)->text(), u"Maths · JS 1 · Week 2 · Period 3"_s);
+        QCOMPARE(page->tiles()[1]->findChild<QLabel*>(u"tileMeta"_s)->text(), u"Maths · JS 1 · Week 2"_s);
+        saveScreenshot(&m.rig.window, u"lesson_plans_my_plans_tiles"_s);
+        delete page;
+    }
+};
+
+QTEST_MAIN(TestLessonPlanPages)
+#include "tst_lesson_plan_pages.moc"
