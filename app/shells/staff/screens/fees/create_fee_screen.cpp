@@ -13,6 +13,7 @@
 #include "core/ui/linear_progress.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/status_pill.h"
+#include "core/ui/text_field.h"
 #include "core/ui/theme.h"
 #include "shells/staff/data/finance/fee_balance_controller.h"
 #include "shells/staff/data/finance/fee_rules.h"
