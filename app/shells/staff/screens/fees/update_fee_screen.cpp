@@ -203,18 +203,20 @@ QCoro::Task<> UpdateFeeScreen::load() {
     QCoro::Task<ApiResult<QList<FeeRecord>>> asking =
         repository->listStudentFees(student->id, m_period->term, m_period->session);
     std::optional<ApiResult<QList<FeeRecord>>> result;
+    QString thrown;
     try {
         result = co_await asking;
     } catch (const std::exception& e) {
-        result = ApiResult<QList<FeeRecord>>(ClientError{QString::fromUtf8(e.what())});
+        thrown = QString::fromUtf8(e.what());
     }
     // A reply for a student no longer chosen (or a load started again) is dropped.
     if (!self || read != m_read) {
         co_return;
     }
     m_loading = false;
-    if (const ApiError* error = result->errorIf()) {
-        setError(error->message().isEmpty() ? u"Could not load student fees."_s : error->message());
+    const QString failure = !result ? thrown : result->errorIf() ? result->errorIf()->message() : QString();
+    if (!result || result->errorIf()) {
+        setError(failure.isEmpty() ? u"Could not load student fees."_s : failure);
     } else if (result->data().isEmpty()) {
         setError(QString(kNoRecord));
     } else {
