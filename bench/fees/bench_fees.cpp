@@ -1,6 +1,5 @@
-// Figures of the all-fees list: 5,000 fee records served by the fake backend, timed from the reply to the summary
-// and the list laid out and painted (the load of the same reply through the repository, timed on its own in the
-// same round, is taken off), next to a QTableView over a QStandardItemModel filled with the same rows; and the time
+// Figures of the all-fees list: 5,000 fee records served by the fake backend, timed from the parsed reply reaching
+// the records' loader to the summary and the list laid out and painted, next to a QTableView over a QStandardItemModel filled with the same rows; and the time
 // of the transaction export of those records. Offscreen.
 //   bench_fees
 
@@ -84,6 +83,18 @@ int main(int argc, char** argv) {
     rig.backend.on("GET", u"/attendance/classes"_s, FakeReply::json(R"({"success":true,"classes":["JS1"]})"));
     rig.backend.on("GET", u"/admin/fee/"_s, FakeReply::json(feeReply()));
 
+    // Registered before the screen's own listener: the moment the parsed records reach the loader. (The fake
+    // backend's compression of the reply costs more than everything the client does, so it is left out.)
+    QElapsedTimer arrival;
+    int arrivals = 0;
+    const FeeRecordsQuery key{std::nullopt, u"Second Term"_s, u"2025/2026"_s, QString()};
+    Subscription arrived = rig.container->listen(feeRecordsProvider(key), [&](const AsyncValue<QList<FeeRecord>>& next) {
+        if (next.hasValue() && !next.isLoading()) {
+            arrival.restart();
+            ++arrivals;
+        }
+    });
+
     QWidget window;
     window.resize(1100, 800);
     auto* screen = new AllFeesScreen(*rig.container);
@@ -96,6 +107,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     settle(window);
+    if (!(screen->recordsKey() == key) || arrivals == 0) {
+        std::fprintf(stderr, "the list asks for another key\n");
+        return 1;
+    }
     const std::shared_ptr<StaffRepository> repository = rig.container->read(staffRepositoryProvider);
     const QList<FeeRecord> records = QCoro::waitFor(repository->listFees({})).data();
 
@@ -109,20 +124,14 @@ int main(int argc, char** argv) {
     std::vector<double> plain;
     std::vector<double> exports;
     for (int round = 0; round < kRounds; ++round) {
-        // The load alone: request, reply and reading.
-        QElapsedTimer fetch;
-        fetch.start();
-        QCoro::waitFor(repository->listFees(screen->recordsKey()));
-        const double fetched = double(fetch.nsecsElapsed()) / 1e6;
-
-        QElapsedTimer timer;
-        timer.start();
+        const int before = arrivals;
         rig.container->invalidate(feeRecordsProvider);
-        static_cast<void>(
-            QTest::qWaitFor([screen] { return screen->recordsPager()->page() != AsyncPager::Page::Content; }, 50));
-        static_cast<void>(QTest::qWaitFor(shown, 30000));
+        if (!QTest::qWaitFor([&] { return arrivals != before && shown(); }, 30000)) {
+            std::fprintf(stderr, "the records did not load again\n");
+            return 1;
+        }
         settle(window);
-        ours.push_back(double(timer.nsecsElapsed()) / 1e6 - fetched);
+        ours.push_back(double(arrival.nsecsElapsed()) / 1e6);
 
         QElapsedTimer tableTimer;
         tableTimer.start();
