@@ -99,7 +99,10 @@ struct ExamRig {
         auto* screen = new QuestionUploadScreen(*f.container);
         f.showPage(screen);
         auto* examsPager = examPart(screen);
-        if (!QTest::qWaitFor([examsPager] { return examsPager->page() == AsyncPager::Page::Content; })) {
+        // The exam list can arrive before the page's reference data: the page shows once both have.
+        if (!QTest::qWaitFor([examsPager] {
+                return examsPager->page() == AsyncPager::Page::Content && examsPager->isVisible();
+            })) {
             qWarning("the exam list did not load");
         }
         return screen;
