@@ -9,6 +9,7 @@
 
 #include "core/format/text_format.h"
 #include "core/ui/banner.h"
+#include "core/ui/page_scroll_area.h"
 #include "core/ui/card.h"
 #include "core/ui/linear_progress.h"
 #include "core/ui/snack_bar_host.h"
@@ -55,9 +56,7 @@ CreateFeeScreen::CreateFeeScreen(ProviderContainer& container, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     m_pages = new TermSessionPages(container);
     outer->addWidget(m_pages);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea* scroll = pageScrollArea();
     auto* form = new QWidget;
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(staffPagePadding());

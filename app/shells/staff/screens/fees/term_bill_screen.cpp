@@ -8,6 +8,7 @@
 
 #include "core/format/text_format.h"
 #include "core/ui/banner.h"
+#include "core/ui/page_scroll_area.h"
 #include "core/ui/button.h"
 #include "core/ui/card.h"
 #include "core/ui/icon_button.h"
@@ -115,9 +116,7 @@ TermBillScreen::TermBillScreen(ProviderContainer& container, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     m_pages = new TermSessionPages(container);
     outer->addWidget(m_pages);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea* scroll = pageScrollArea();
     auto* form = new QWidget;
     buildForm(form);
     scroll->setWidget(form);

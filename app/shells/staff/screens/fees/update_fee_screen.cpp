@@ -12,6 +12,7 @@
 #include "core/platform/platform_providers.h"
 #include "core/ui/alert_dialog.h"
 #include "core/ui/banner.h"
+#include "core/ui/page_scroll_area.h"
 #include "core/ui/button.h"
 #include "core/ui/card.h"
 #include "core/ui/linear_progress.h"
@@ -38,9 +39,7 @@ UpdateFeeScreen::UpdateFeeScreen(ProviderContainer& container, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     m_pages = new TermSessionPages(container);
     outer->addWidget(m_pages);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea* scroll = pageScrollArea();
     auto* form = new QWidget;
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(staffPagePadding());
