@@ -40,6 +40,9 @@ void AsyncPager::place(Page page, QWidget* widget) {
     }
     slot = widget;
     if (widget) {
+        if (m_sizedToPage) {
+            ignorePageMinimumHeight(widget);
+        }
         addWidget(widget);
         if (m_page == page) {
             setCurrentWidget(widget);
@@ -88,9 +91,23 @@ void AsyncPager::setContent(QWidget* content) {
     place(Page::Content, content);
 }
 
+// QStackedLayout takes the largest minimum height of its pages into its height for a width, and a page of
+// word-wrapped text and responsive rows reports the minimum of its narrowest layout: far taller than it is at
+// its real width. Ignoring page minimums lets the height for the width decide, so no band of empty space opens.
+void AsyncPager::ignorePageMinimumHeight(QWidget* page) {
+    QSizePolicy policy = page->sizePolicy();
+    policy.setVerticalPolicy(QSizePolicy::Ignored);
+    page->setSizePolicy(policy);
+}
+
 void AsyncPager::setSizedToPage(bool sized) {
     if (sized && !m_sizedToPage) {
         connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
+        for (const QPointer<QWidget>& page : m_pages) {
+            if (page) {
+                ignorePageMinimumHeight(page);
+            }
+        }
     }
     m_sizedToPage = sized;
     updateGeometry();
@@ -101,7 +118,12 @@ QSize AsyncPager::sizeHint() const {
 }
 
 QSize AsyncPager::minimumSizeHint() const {
-    return m_sizedToPage && currentWidget() ? currentWidget()->minimumSizeHint() : QStackedWidget::minimumSizeHint();
+    if (!m_sizedToPage || !currentWidget()) {
+        return QStackedWidget::minimumSizeHint();
+    }
+    const QWidget* page = currentWidget();
+    // A page whose height follows its width gets that height from the layout; its own minimum is the narrowest one.
+    return page->hasHeightForWidth() ? QSize(page->minimumSizeHint().width(), 0) : page->minimumSizeHint();
 }
 
 ErrorPane* AsyncPager::errorPane() const {

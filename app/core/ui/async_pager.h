@@ -72,6 +72,7 @@ Q_SIGNALS:
 
 private:
     void place(Page page, QWidget* widget);
+    static void ignorePageMinimumHeight(QWidget* page);
 
     std::array<QPointer<QWidget>, 4> m_pages;
     ShowFailure m_showFailure;

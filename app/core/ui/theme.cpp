@@ -4,6 +4,7 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
@@ -66,8 +67,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Wheel && !static_cast<QWidget*>(watched)->hasFocus()) {
-            event->ignore();  // on to the scroll area around it
+        // A drop-down never takes the wheel (its choices change only through its list); a slider or spin box
+        // takes it only once the person works in it. Otherwise the wheel goes on to the scroll area around it.
+        if (event->type() == QEvent::Wheel &&
+            (qobject_cast<QComboBox*>(watched) || !static_cast<QWidget*>(watched)->hasFocus())) {
+            event->ignore();
             return true;
         }
         return QProxyStyle::eventFilter(watched, event);
@@ -76,7 +80,7 @@ protected:
 private:
     static bool valueTakesWheel(const QWidget* widget) {
         return (qobject_cast<const QAbstractSlider*>(widget) && !qobject_cast<const QScrollBar*>(widget)) ||
-               qobject_cast<const QAbstractSpinBox*>(widget);
+               qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QComboBox*>(widget);
     }
 };
 

@@ -1,7 +1,7 @@
 #include <qcorosignal.h>
 #include <qcorotask.h>
-#include <QAction>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -50,8 +50,9 @@
 #include "core/ui/list_tile.h"
 #include "core/ui/month_calendar.h"
 #include "core/ui/navigation_drawer.h"
-#include "core/ui/password_field.h"
 #include "core/ui/page_scaffold.h"
+#include "core/ui/page_scroll_area.h"
+#include "core/ui/password_field.h"
 #include "core/ui/progress_dialog.h"
 #include "core/ui/progress_indicator.h"
 #include "core/ui/scroll_focus.h"
@@ -67,8 +68,8 @@
 #include "core/ui/tonal_palette.h"
 #include "core/ui/wide_table.h"
 #include "tests/support/screenshots.h"
-#include "tests/support/text_fit.h"
 #include "tests/support/test_clock.h"
+#include "tests/support/text_fit.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -104,6 +105,15 @@ double contrast(const QColor& a, const QColor& b) {
     const double lb = lum(b) + 0.05;
     return std::max(la, lb) / std::min(la, lb);
 }
+
+// A row that stacks its fields when narrow: its minimum is the stacked height.
+class KitStackingRow : public QLabel {
+public:
+    KitStackingRow() : QLabel(u"fields side by side"_s) {}
+    QSize minimumSizeHint() const override { return {60, 400}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return width < 300 ? 400 : 40; }
+};
 
 // A shown, active window with a snack-bar host on a test clock.
 struct Window {
@@ -207,6 +217,36 @@ private Q_SLOTS:
         QPointer<QLabel> old(content);
         pager.setContent(new QLabel(u"new"_s));
         QTRY_VERIFY(!old);
+    }
+
+    // A pager sized to its page, among other rows of a scrolled page, is exactly as tall as its page at its width:
+    // a page of wrapped text is far taller at its narrowest, and that must not open a band of empty space.
+    void sizedPagerFitsItsPageAtItsWidth() {
+        Window window({900, 640});
+        auto* column = new QWidget;
+        auto* rows = new QVBoxLayout(column);
+        rows->addWidget(new QLabel(u"above"_s));
+        auto* pager = new AsyncPager;
+        pager->setSizedToPage(true);
+        auto* page = new QWidget;
+        auto* pageRows = new QVBoxLayout(page);
+        pageRows->setContentsMargins(0, 0, 0, 0);
+        auto* heading = new QLabel(u"heading"_s);
+        pageRows->addWidget(heading);
+        auto* text = new QLabel(QStringList(40, u"wrapped words"_s).join(u' '));
+        text->setWordWrap(true);
+        pageRows->addWidget(text);
+        pageRows->addWidget(new KitStackingRow);
+        pager->setContent(page);
+        pager->showContent();
+        rows->addWidget(pager);
+        rows->addWidget(new QLabel(u"below"_s));
+        rows->addStretch(1);
+        window.widget.layout()->addWidget(pageScrollArea(column));
+        QVERIFY(window.ready());
+        QVERIFY(page->minimumSizeHint().height() > page->layout()->totalHeightForWidth(pager->width()) + 100);
+        QTRY_COMPARE(pager->height(), page->layout()->totalHeightForWidth(pager->width()));
+        QCOMPARE(heading->y(), 0);
     }
 
     void tonalPaletteTones_data() {
@@ -628,14 +668,14 @@ private Q_SLOTS:
         auto* combo = dropDown->findChild<QComboBox*>();
         QVERIFY(wheel(slider));
         QCOMPARE(slider->value(), 3);
-        wheel(combo);
+        QVERIFY(wheel(combo));
         QCOMPARE(dropDown->currentIndex(), 1);
 
         slider->setFocus(Qt::MouseFocusReason);
         QVERIFY(!wheel(slider));
         QVERIFY(slider->value() != 3);  // a slider the user took up follows the wheel
         combo->setFocus(Qt::MouseFocusReason);
-        wheel(combo);
+        QVERIFY(wheel(combo));  // even a focused drop-down lets the page scroll
         QCOMPARE(dropDown->currentIndex(), 1);
     }
 
