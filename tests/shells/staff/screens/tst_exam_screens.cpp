@@ -335,11 +335,17 @@ private Q_SLOTS:
         pick(named<DropDown>(screen, u"examDrop"_s), u"English Language — JS2 — Second Term 2025/2026 (published)"_s);
         auto* box = named<QWidget>(screen, u"deleteBox"_s);
         QVERIFY(!box->isVisible());
-        QTest::mouseClick(named<StaffButton>(screen, u"deleteExam"_s), Qt::LeftButton);
+        // Asked from the keyboard: the question scrolls into view and its safe answer takes the focus.
+        auto* deleteButton = named<StaffButton>(screen, u"deleteExam"_s);
+        deleteButton->setFocus();
+        QTest::keyClick(deleteButton, Qt::Key_Space);
         QVERIFY(box->isVisible());
         QCOMPARE(named<QLabel>(screen, u"deleteSummary"_s)->text(),
                  u"English Language — JS2 — Second Term 2025/2026 (published)\nQuestions: 12\nEssay on file: no"_s);
-        screen->findChild<QScrollArea*>()->ensureWidgetVisible(box);
+        QTRY_VERIFY(named<StaffButton>(screen, u"cancelDelete"_s)->hasFocus());
+        QScrollArea* page = screen->findChild<QScrollArea*>();
+        QTRY_VERIFY(page->viewport()->rect().contains(
+            QRect(box->mapTo(page->viewport(), QPoint(0, 0)), box->size())));
         QVERIFY(!saveScreenshot(&rig.f.window, u"exam_delete_confirmation"_s).isNull());
         QTest::mouseClick(named<StaffButton>(screen, u"cancelDelete"_s), Qt::LeftButton);
         QVERIFY(!box->isVisible());

@@ -5,11 +5,11 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPainter>
+#include <QPointer>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyledItemDelegate>
-#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
@@ -26,6 +26,7 @@
 #include "core/ui/page_scaffold.h"
 #include "core/ui/page_scroll_area.h"
 #include "core/ui/palette_colors.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
@@ -160,10 +161,11 @@ public:
         painter->setFont(option.font);
         painter->setPen(option.palette.color(QPalette::Text));
         const QRect text = area.adjusted(0, 0, -markersWidth - 8, 0);
-        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, twoLines(index.data().toString(), metrics, text.width()));
+        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                          twoLines(index.data().toString(), metrics, text.width()));
         int x = area.right() - markersWidth;
         for (const auto& [label, loaded] : {std::pair{u"Q"_s, index.data(kHasQuestionsRole).toBool()},
-                                           std::pair{u"Essay"_s, index.data(kHasEssayRole).toBool()}}) {
+                                            std::pair{u"Essay"_s, index.data(kHasEssayRole).toBool()}}) {
             painter->setPen(loaded ? PaletteColors::kSuccess : PaletteColors::kCaution);
             const QString marker = (loaded ? u"✓ "_s : u"○ "_s) + label;
             painter->drawText(QRect(x, area.top(), markerWidth(metrics, label), area.height()), Qt::AlignCenter,
@@ -217,9 +219,8 @@ QuestionUploadScreen::QuestionUploadScreen(ProviderContainer& container, QWidget
 
     m_pager = new AsyncPager;
     m_referenceError = centredText(u"referenceError"_s);
-    m_pager->setFailurePage(m_referenceError, [this](const QString& message, bool) {
-        m_referenceError->setText(message);
-    });
+    m_pager->setFailurePage(m_referenceError,
+                            [this](const QString& message, bool) { m_referenceError->setText(message); });
     QVBoxLayout* list = nullptr;
     QWidget* content = examColumn(&list, 16);
     list->setContentsMargins(staffPagePadding());
@@ -242,8 +243,8 @@ QuestionUploadScreen::QuestionUploadScreen(ProviderContainer& container, QWidget
         staffClassesProvider, [this](const AsyncValue<QStringList>&) { showReferenceData(); }, false));
     m_subscriptions.push_back(m_container.listen(
         staffSubjectsProvider, [this](const AsyncValue<QList<Subject>>&) { showReferenceData(); }, false));
-    m_subscriptions.push_back(
-        m_container.listen(staffSettingsProvider, [this](const AsyncValue<Json>&) { showReferenceData(); }, false));
+    m_subscriptions.push_back(m_container.listen(
+        staffSettingsProvider, [this](const AsyncValue<Json>&) { showReferenceData(); }, false));
     m_subscriptions.push_back(m_container.listen(
         cbtExamsProvider, [this](const AsyncValue<QList<CbtExam>>&) { showExams(); }, false));
     showReferenceData();
@@ -315,7 +316,8 @@ QWidget* QuestionUploadScreen::buildExamPart() {
     m_examsPager->setObjectName(u"examsPager"_s);
     m_examsPager->setSizedToPage(true);
     m_examsError = centredText(u"examsError"_s);
-    m_examsPager->setFailurePage(m_examsError, [this](const QString& message, bool) { m_examsError->setText(message); });
+    m_examsPager->setFailurePage(m_examsError,
+                                 [this](const QString& message, bool) { m_examsError->setText(message); });
 
     QVBoxLayout* layout = nullptr;
     QWidget* part = examColumn(&layout, 16);
@@ -371,7 +373,7 @@ QWidget* QuestionUploadScreen::buildQuestionsSection() {
     layout->addLayout(heading);
     layout->addWidget(
         examHelpText(u"A Word .docx with a table: Question No., Question Text, Option A–D, Correct Answer (A/B/C/D). "
-                 u"Images in cells are extracted automatically."_s));
+                     u"Images in cells are extracted automatically."_s));
     m_templateButton = new StaffButton(u"Download Word template"_s, u"download"_s, false);
     m_templateButton->setObjectName(u"downloadTemplate"_s);
     connect(m_templateButton, &QPushButton::clicked, this, [this] { controller()->downloadTemplate(); });
@@ -396,8 +398,8 @@ QWidget* QuestionUploadScreen::buildEssaySection() {
     m_essayChip = loadedChip(u"essayChip"_s, false);
     heading->addWidget(m_essayChip);
     layout->addLayout(heading);
-    layout->addWidget(
-        examHelpText(u"A PDF. It is rasterized into page images and shown to students exactly as it looks. .pdf only."_s));
+    layout->addWidget(examHelpText(
+        u"A PDF. It is rasterized into page images and shown to students exactly as it looks. .pdf only."_s));
     m_uploadEssay = new StaffButton(u"Choose .pdf and upload"_s, u"picture_as_pdf"_s, true);
     m_uploadEssay->setObjectName(u"uploadEssay"_s);
     connect(m_uploadEssay, &QPushButton::clicked, this, [this] {
@@ -414,8 +416,8 @@ QWidget* QuestionUploadScreen::buildPracticeSection() {
     QWidget* section = examColumn(&layout, 10);
     section->setObjectName(u"practiceSection"_s);
     layout->addWidget(sectionLabel(u"Upload standalone practice questions"_s));
-    layout->addWidget(examHelpText(
-        u"Not linked to any exam. Students in the chosen class can practice them any number of times."_s));
+    layout->addWidget(
+        examHelpText(u"Not linked to any exam. Students in the chosen class can practice them any number of times."_s));
     m_practiceSubject = new DropDown(u"Subject"_s);
     m_practiceSubject->setObjectName(u"practiceSubject"_s);
     connect(m_practiceSubject, &DropDown::activated, this,
@@ -480,8 +482,9 @@ QWidget* QuestionUploadScreen::buildEssayVisibilitySection() {
     QWidget* section = examColumn(&layout, 10);
     section->setObjectName(u"essayVisibilitySection"_s);
     layout->addWidget(sectionLabel(u"6. Essay visibility"_s));
-    layout->addWidget(examHelpText(u"Turn the essay paper on or off for students without changing the exam’s publish "
-                               u"state. Useful when the CBT should run now and the essay later."_s));
+    layout->addWidget(
+        examHelpText(u"Turn the essay paper on or off for students without changing the exam’s publish "
+                     u"state. Useful when the CBT should run now and the essay later."_s));
     auto* row = new QHBoxLayout;
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -639,15 +642,14 @@ void QuestionUploadScreen::showSelectedExam(const std::optional<CbtExam>& exam) 
     chips->addWidget(essay);
     chips->addStretch(1);
     layout->addLayout(chips);
-    const QList<std::pair<QString, QString>> figures = {
-        {u"Status"_s, exam->status},
-        {u"Questions"_s, QString::number(exam->cbtQuestionCount)},
-        {u"Essay on file"_s, yesNo(exam->hasEssayPaper())},
-        {u"Essay visible to students"_s, yesNo(exam->essayEnabled)},
-        {u"Total obtainable"_s, examRealText(exam->totalObtainable)},
-        {u"CBT share"_s, examRealText(exam->cbtShare)},
-        {u"Essay share"_s, examRealText(exam->essayShare)},
-        {u"Essay max"_s, examRealText(exam->essayMax)}};
+    const QList<std::pair<QString, QString>> figures = {{u"Status"_s, exam->status},
+                                                        {u"Questions"_s, QString::number(exam->cbtQuestionCount)},
+                                                        {u"Essay on file"_s, yesNo(exam->hasEssayPaper())},
+                                                        {u"Essay visible to students"_s, yesNo(exam->essayEnabled)},
+                                                        {u"Total obtainable"_s, examRealText(exam->totalObtainable)},
+                                                        {u"CBT share"_s, examRealText(exam->cbtShare)},
+                                                        {u"Essay share"_s, examRealText(exam->essayShare)},
+                                                        {u"Essay max"_s, examRealText(exam->essayMax)}};
     QList<QWidget*> cells;
     for (const auto& [label, value] : figures) {
         QVBoxLayout* cellLayout = nullptr;
@@ -709,11 +711,21 @@ void QuestionUploadScreen::showState() {
         m_essaySwitch->setEnabled(!state.togglingEssay);
         m_essaySwitchTitle->setText(exam->essayEnabled ? u"Essay paper is visible to students"_s
                                                        : u"Essay paper is hidden from students"_s);
-        m_essaySwitchSubtitle->setText(exam->hasEssayPaper() ? u"Essay uploaded."_s : u"No essay paper uploaded yet."_s);
+        m_essaySwitchSubtitle->setText(exam->hasEssayPaper() ? u"Essay uploaded."_s
+                                                             : u"No essay paper uploaded yet."_s);
 
+        const bool deleteBoxOpens = state.confirmingDelete && m_deleteBox->isHidden();
+        const bool deleteButtonHadFocus = m_deleteButton->hasFocus();
         m_deleteButton->setVisible(!state.confirmingDelete);
         m_deleteButton->setEnabled(!state.deleting);
         m_deleteBox->setVisible(state.confirmingDelete);
+        if (deleteBoxOpens) {
+            // The question opens below the fold of a long page; the safe answer takes the focus.
+            scrollIntoView(m_deleteBox);
+            if (deleteButtonHadFocus) {
+                m_cancelDelete->setFocus(Qt::OtherFocusReason);
+            }
+        }
         m_deleteSummary->setText(exam->dropdownLabel() + u"\nQuestions: "_s + QString::number(exam->cbtQuestionCount) +
                                  u"\nEssay on file: "_s + (exam->hasEssayPaper() ? u"yes"_s : u"no"_s));
         m_confirmDelete->setBusy(state.deleting);
