@@ -255,7 +255,20 @@ std::optional<QString> scriptCharacters(const QString& text, int script) {
     return mapped;
 }
 
-QString richText(const TextPiece& runs, int pixelSize, double lineHeight) {
+QString richText(const TextPiece& pieceRuns, int pixelSize, double lineHeight) {
+    // Line breaks that close a piece (a paragraph's end, a break before an image) would show as empty lines:
+    // the piece ends where its box ends.
+    TextPiece runs = pieceRuns;
+    while (!runs.isEmpty()) {
+        QString& last = runs.last().text;
+        while (last.endsWith(u'\n') || last.endsWith(u'\r')) {
+            last.chop(1);
+        }
+        if (!last.isEmpty()) {
+            break;
+        }
+        runs.removeLast();
+    }
     QString html =
         u"<div style=\"white-space:pre-wrap; line-height:"_s + QString::number(qRound(lineHeight * 100)) + u"%;\">"_s;
     for (const Run& run : runs) {

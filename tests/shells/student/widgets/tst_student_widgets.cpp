@@ -11,13 +11,13 @@
 #include "core/ui/icon_button.h"
 #include "core/ui/modal_overlay.h"
 #include "core/ui/theme.h"
-#include "shells/student/data/friendly_error.h"
-#include "shells/student/data/student_api_exception.h"
+#include "shells/shared/utils/question_markup.h"
 #include "shells/shared/widgets/image_zoom_dialog.h"
 #include "shells/shared/widgets/network_image_cache.h"
-#include "shells/student/widgets/question_html.h"
 #include "shells/shared/widgets/question_image.h"
-#include "shells/shared/utils/question_markup.h"
+#include "shells/student/data/friendly_error.h"
+#include "shells/student/data/student_api_exception.h"
+#include "shells/student/widgets/question_html.h"
 #include "shells/student/widgets/refreshable_loading.h"
 #include "shells/student/widgets/refreshable_message.h"
 #include "shells/student/widgets/timer_chip.h"
@@ -119,6 +119,8 @@ private Q_SLOTS:
         QTest::newRow("no superscript y") << u"x<sup>2y</sup>"_s << u"x2y"_s << 1;
         QTest::newRow("escaped markup") << u"&lt;script&gt;<i>a</i> &amp; b"_s << u"<script>a & b"_s << 1;
         QTest::newRow("kept spaces") << u"a   b"_s << u"a   b"_s << 1;
+        QTest::newRow("paragraph ends with its text") << u"<p>What is 2 + 2?</p>"_s << u"What is 2 + 2?"_s << 1;
+        QTest::newRow("break before an image") << u"Look:<br><img src=\"/a.png\">"_s << u"Look:"_s << 1;
         QTest::newRow("lone break between images")
             << u"<img src=\"/a.png\"><br><img src=\"/b.png\">"_s << QString() << 0;
     }
