@@ -290,6 +290,7 @@ private Q_SLOTS:
         QTRY_COMPARE(hub->reviewLabel(), label);
         QCOMPARE(hub->tab(), LessonPlansScreen::Tab::Mine);
         QVERIFY(hub->newPlanButton()->isVisible());
+        QVERIFY(!hub->newPlanButton()->QPushButton::text().contains(u'\n'));  // one line, never wrapped
         if (label == u"Review (3)"_s) {
             saveScreenshot(&rig.window, u"lesson_plans_hub"_s);
         }

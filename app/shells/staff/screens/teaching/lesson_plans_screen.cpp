@@ -32,6 +32,8 @@ LessonPlansScreen::LessonPlansScreen(ProviderContainer& container, QWidget* pare
         0, this);
     m_newPlan = new StaffButton(u"New plan"_s, u"add"_s, true, this);
     m_newPlan->setObjectName(u"newPlanButton"_s);
+    // Placed by its own size hint: a label allowed to wrap would hint the width of its wrapped lines.
+    m_newPlan->setMaxLines(1);
     connect(m_newPlan, &QPushButton::clicked, this, &LessonPlansScreen::openNewPlan);
     connect(m_pages->tabBar(), &SegmentedButton::currentChanged, this, [this] { placeNewPlan(); });
 
