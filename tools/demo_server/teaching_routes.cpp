@@ -125,7 +125,8 @@ void seedExams(TeachingBook& book, const StaffSchool& staff) {
         "<p>Solve for <i>x</i>: x<sup>2</sup> &#8722; 5x + 6 = 0. Which is a root?</p>";
     book.questions[maths][1]["question_text"] =
         "<p>The right-angled triangle below has sides 3 cm and 4 cm. What is its area in cm<sup>2</sup>?</p>"
-        "<img src=\"exam_images/" + std::to_string(maths) + "/triangle.png\">";
+        "<img src=\"exam_images/" +
+        std::to_string(maths) + "/triangle.png\">";
     exam("English Language", "JS2", "draft", false);
     const int science = exam("Basic Science", "JS1", "closed", false);
     addQuestions(book, science, 5);
@@ -660,20 +661,72 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
                 return;
             }
             const bool submit = formField(req, "submit") == "true";
+            const httplib::MultipartFormData upload = req.get_file_value("file");
+            // Like the school's server: the same teacher's plan for the same class, subject, term, session, week
+            // and period is a revision of it (a draft's new file, a rejected plan resubmitted), not a new plan.
+            const int staffId = toInt(formField(req, "staff_id"));
+            const int week = toInt(formField(req, "week"), 1);
+            const int period = toInt(formField(req, "period"), 1);
+            const auto revised = std::find_if(book.plans.begin(), book.plans.end(), [&](const Json& p) {
+                const std::string status = p.value("status", "");
+                return p.value("staff_id", 0) == staffId && p.value("class_name", "") == formField(req, "class_name") &&
+                       p.value("subject", "") == formField(req, "subject") &&
+                       p.value("term", "") == formField(req, "term") &&
+                       p.value("session", "") == formField(req, "session") && p.value("week", 0) == week &&
+                       p.value("period", 0) == period && (status == "draft" || status == "rejected");
+            });
+            if (revised != book.plans.end()) {
+                Json& plan = *revised;
+                const int id = plan["id"].get<int>();
+                Json kept = Json::array();
+                for (const Json& entry : plan["attachments"]) {
+                    if (entry.value("is_source_plan", false)) {
+                        book.attachmentFiles.erase({id, entry.value("filename", "")});
+                    } else {
+                        kept.push_back(entry);
+                    }
+                }
+                book.attachmentFiles[{id, upload.filename}] = upload.content;
+                kept.insert(kept.begin(), attachmentEntry(id, upload.filename, upload.content.size(), true));
+                plan["attachments"] = kept;
+                plan.update(Json{{"status", submit ? "pending" : "draft"},
+                                 {"submitted_at", submit ? Json("2026-01-20T09:00:00") : Json(nullptr)},
+                                 {"feedback", nullptr},
+                                 {"supervisor_name", nullptr},
+                                 {"start_date", formField(req, "start_date")},
+                                 {"end_date", formField(req, "end_date")},
+                                 {"topic", formField(req, "topic")}});
+                if (!formField(req, "title").empty()) {
+                    plan["title"] = formField(req, "title");
+                }
+                book.uploadedPlans[formField(req, "client_request_id")] = id;
+                if (submit) {
+                    notifyLessonPlanReviewers(school, plan);
+                }
+                reply(res, 200,
+                      Json{{"success", true},
+                           {"plan_id", id},
+                           {"message",
+                            submit ? "Lesson plan resubmitted for review." : "Lesson plan saved as a draft."}});
+                return;
+            }
             Json plan =
                 planJson(book, toInt(formField(req, "staff_id")), caller.data.value("display_name", "").c_str(),
                          formField(req, "subject").c_str(), formField(req, "class_name").c_str(),
                          toInt(formField(req, "week"), 1), submit ? "pending" : "draft", formField(req, "session"));
-            const httplib::MultipartFormData file = req.get_file_value("file");
+            const httplib::MultipartFormData& file = upload;
             plan.update(Json{{"term", formField(req, "term")},
                              {"period", toInt(formField(req, "period"), 1)},
                              {"start_date", formField(req, "start_date")},
                              {"end_date", formField(req, "end_date")},
-                             {"title", formField(req, "title")},
                              {"topic", formField(req, "topic")},
                              {"objective_cognitive", ""},
                              {"lesson_steps", Json::array()},
                              {"evaluation", ""}});
+            // Like the school's server: a plan sent without a title is named after its subject and week.
+            if (!formField(req, "title").empty()) {
+                plan["title"] = formField(req, "title");
+            }
             const int id = plan["id"].get<int>();
             book.attachmentFiles.erase({id, plan["attachments"][0]["filename"].get<std::string>()});
             book.attachmentFiles[{id, file.filename}] = file.content;
@@ -759,46 +812,46 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
         }));
 
     const auto review = [&school](const std::string& action) {
-        return staffOnly(
-            school, [action, &school](StaffSchool& staff, Account& caller, const httplib::Request& req, httplib::Response& res) {
-                Json* plan = planOfPath(teachingBook(staff), req, res);
-                if (!plan) {
+        return staffOnly(school, [action, &school](StaffSchool& staff, Account& caller, const httplib::Request& req,
+                                                   httplib::Response& res) {
+            Json* plan = planOfPath(teachingBook(staff), req, res);
+            if (!plan) {
+                return;
+            }
+            const std::string status = (*plan)["status"];
+            if (action == "submit") {
+                if (status != "draft" && status != "rejected") {
+                    fail(res, 400, "Only a draft or a rejected plan can be submitted.");
                     return;
                 }
-                const std::string status = (*plan)["status"];
-                if (action == "submit") {
-                    if (status != "draft" && status != "rejected") {
-                        fail(res, 400, "Only a draft or a rejected plan can be submitted.");
-                        return;
-                    }
-                    plan->update(Json{{"status", "pending"}, {"submitted_at", localDate() + "T" + localClock()}});
-                    notifyLessonPlanReviewers(school, *plan);
-                    reply(res, 200, Json{{"success", true}, {"message", "Lesson plan submitted for review."}});
-                    return;
-                }
-                if (status != "pending") {
-                    fail(res, 400, "This lesson plan is not waiting for review.");
-                    return;
-                }
-                if (action == "approve") {
-                    plan->update(Json{{"status", "approved"},
-                                      {"feedback", nullptr},
-                                      {"supervisor_name", caller.data.value("display_name", "")}});
-                    notifyLessonPlanOwner(school, *plan);
-                    reply(res, 200, Json{{"success", true}, {"message", "Lesson plan approved."}});
-                    return;
-                }
-                const std::string feedback = jsonBody(req).value("feedback", "");
-                if (feedback.empty()) {
-                    fail(res, 400, "Tell the teacher what to change.");
-                    return;
-                }
-                plan->update(Json{{"status", "rejected"},
-                                  {"feedback", feedback},
+                plan->update(Json{{"status", "pending"}, {"submitted_at", localDate() + "T" + localClock()}});
+                notifyLessonPlanReviewers(school, *plan);
+                reply(res, 200, Json{{"success", true}, {"message", "Lesson plan submitted for review."}});
+                return;
+            }
+            if (status != "pending") {
+                fail(res, 400, "This lesson plan is not waiting for review.");
+                return;
+            }
+            if (action == "approve") {
+                plan->update(Json{{"status", "approved"},
+                                  {"feedback", nullptr},
                                   {"supervisor_name", caller.data.value("display_name", "")}});
                 notifyLessonPlanOwner(school, *plan);
-                reply(res, 200, Json{{"success", true}, {"message", "Lesson plan returned to the teacher."}});
-            });
+                reply(res, 200, Json{{"success", true}, {"message", "Lesson plan approved."}});
+                return;
+            }
+            const std::string feedback = jsonBody(req).value("feedback", "");
+            if (feedback.empty()) {
+                fail(res, 400, "Tell the teacher what to change.");
+                return;
+            }
+            plan->update(Json{{"status", "rejected"},
+                              {"feedback", feedback},
+                              {"supervisor_name", caller.data.value("display_name", "")}});
+            notifyLessonPlanOwner(school, *plan);
+            reply(res, 200, Json{{"success", true}, {"message", "Lesson plan returned to the teacher."}});
+        });
     };
     server.Post(R"(/admin/lesson-plans/submit/(\d+))", review("submit"));
     server.Post(R"(/admin/lesson-plans/approve/(\d+))", review("approve"));
