@@ -1,11 +1,7 @@
 #include "shells/parent/widgets/parent_drawer.h"
 
-#include "core/auth/auth_providers.h"
-#include "core/ui/list_tile.h"
 #include "core/ui/palette_colors.h"
 #include "shells/parent/screens/parent_destinations.h"
-#include "shells/shared/widgets/brand_drawer_header.h"
-#include "shells/shared/widgets/drawer_tiles.h"
 
 namespace zorvi {
 
@@ -13,40 +9,7 @@ using namespace Qt::StringLiterals;
 
 ParentDrawer::ParentDrawer(ProviderContainer& container, const QString& selectedKey,
                            std::function<void(const QString&)> select, QWidget* parent)
-    : NavigationDrawer(parent) {
-    setObjectName(u"ParentDrawer"_s);
-    m_header = new BrandDrawerHeader(PaletteColors::kParentBlue, u"Parent"_s, QString());
-    m_header->setObjectName(u"parentDrawerHeader"_s);
-    setHeader(m_header);
-    for (const ParentDestination& destination : parentDestinations()) {
-        addItem(destination.key, destination.icon, destination.label);
-    }
-    setSelectedId(selectedKey);
-    connect(this, &NavigationDrawer::itemActivated, this, [select = std::move(select)](const QString& key) {
-        if (select) {
-            select(key);
-        }
-    });
-
-    auto* switcher = new ShellSwitcherSection(container);
-    m_switcher = switcher->switcher();
-    addWidget(switcher);
-    addDivider();
-    m_changePassword = zorvi::changePasswordTile(this);
-    addWidget(m_changePassword);
-    addDivider();
-    m_logOut = zorvi::logOutTile(container);
-    addWidget(m_logOut);
-
-    showSession(container.read(authSessionProvider));
-    m_sessionSubscription =
-        container.listen(authSessionProvider, [this](const AsyncValue<AuthSession>& next) { showSession(next); });
-}
-
-ParentDrawer::~ParentDrawer() = default;
-
-void ParentDrawer::showSession(const AsyncValue<AuthSession>& session) {
-    m_header->setSecondLine(session.hasValue() ? session.value().phone.value_or(QString()) : QString());
-}
+    : WorkspaceDrawer(container, {PaletteColors::kParentBlue, u"Parent"_s, u"ParentDrawer"_s, u"parentDrawerHeader"_s},
+                      entriesOf(parentDestinations()), selectedKey, std::move(select), parent) {}
 
 }  // namespace zorvi

@@ -1,40 +1,16 @@
 #pragma once
 
-#include <functional>
-
-#include "core/providers/provider_container.h"
-#include "core/ui/navigation_drawer.h"
+#include "shells/shared/widgets/workspace_drawer.h"
 
 namespace zorvi {
 
-class BrandDrawerHeader;
-class ListTile;
-class ShellSwitcherTile;
-struct AuthSession;
-
-// The parent workspace's side menu: the brand header ("Parent" and the session's phone number), the nine
-// destinations with the selected one highlighted, the workspace switcher, "Change password" and "Log out".
-class ParentDrawer : public NavigationDrawer {
+// The parent workspace's side menu: "Parent" in the header and the nine parent destinations.
+class ParentDrawer : public WorkspaceDrawer {
     Q_OBJECT
 public:
     // select: switches the shell to a destination key (after the drawer has closed).
     ParentDrawer(ProviderContainer& container, const QString& selectedKey, std::function<void(const QString&)> select,
                  QWidget* parent);
-    ~ParentDrawer() override;
-
-    BrandDrawerHeader* brandHeader() const { return m_header; }
-    ShellSwitcherTile* shellSwitcher() const { return m_switcher; }
-    ListTile* changePasswordTile() const { return m_changePassword; }
-    ListTile* logOutTile() const { return m_logOut; }
-
-private:
-    void showSession(const AsyncValue<AuthSession>& session);
-
-    BrandDrawerHeader* m_header = nullptr;
-    ShellSwitcherTile* m_switcher = nullptr;
-    ListTile* m_changePassword = nullptr;
-    ListTile* m_logOut = nullptr;
-    Subscription m_sessionSubscription;
 };
 
 }  // namespace zorvi
