@@ -479,6 +479,25 @@ std::vector<std::string> csvCells(const std::string& line) {
     return cells;
 }
 
+// A sheet's date, DD/MM/YYYY as the template has it or already YYYY-MM-DD, as the book keeps it; "" otherwise.
+std::string bookDate(const std::string& cell) {
+    const auto digits = [&cell](std::size_t from, std::size_t count) {
+        return std::all_of(cell.begin() + static_cast<std::ptrdiff_t>(from),
+                           cell.begin() + static_cast<std::ptrdiff_t>(from + count),
+                           [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (cell.size() != 10) {
+        return {};
+    }
+    if (cell[2] == '/' && cell[5] == '/' && digits(0, 2) && digits(3, 2) && digits(6, 4)) {
+        return cell.substr(6, 4) + "-" + cell.substr(3, 2) + "-" + cell.substr(0, 2);
+    }
+    if (cell[4] == '-' && cell[7] == '-' && digits(0, 4) && digits(5, 2) && digits(8, 2)) {
+        return cell;
+    }
+    return {};
+}
+
 void registerBook(httplib::Server& server, DemoSchool& school, const std::string& kind,
                   std::vector<Json> FinanceBook::*list, const std::vector<std::string>& categories,
                   const std::string& numberKey) {
@@ -590,8 +609,13 @@ void registerBook(httplib::Server& server, DemoSchool& school, const std::string
                 const std::vector<std::string> cells = csvCells(line);
                 char* end = nullptr;
                 const double amount = cells.size() > 3 ? std::strtod(cells[3].c_str(), &end) : 0;
-                if (cells.size() < 5 || cells[0].size() != 10 || amount <= 0) {
+                const std::string date = cells.empty() ? std::string() : bookDate(cells[0]);
+                if (cells.size() < 5 || date.empty() || amount <= 0) {
                     errors.push_back("Row " + std::to_string(row) + ": needs a date, a category and an amount.");
+                    continue;
+                }
+                if (date > localDate()) {
+                    errors.push_back("Row " + std::to_string(row) + ": the date " + cells[0] + " is in the future.");
                     continue;
                 }
                 if (std::find(categories.begin(), categories.end(), cells[1]) == categories.end()) {
@@ -600,7 +624,7 @@ void registerBook(httplib::Server& server, DemoSchool& school, const std::string
                 }
                 (book.*list)
                     .push_back(Json{{"id", book.nextEntryId++},
-                                    {"date", cells[0]},
+                                    {"date", date},
                                     {"category", cells[1]},
                                     {"description", cells[2]},
                                     {"amount", amount},

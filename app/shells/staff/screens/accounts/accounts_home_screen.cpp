@@ -7,10 +7,10 @@
 
 #include "core/ui/tab_view.h"
 #include "core/ui/theme.h"
-#include "shells/shared/widgets/placeholder_page.h"
 #include "shells/staff/data/staff_gates.h"
 #include "shells/staff/screens/accounts/account_dashboard_strip.h"
 #include "shells/staff/screens/accounts/account_list_screen.h"
+#include "shells/staff/screens/accounts/accounts_import_export_screen.h"
 #include "shells/staff/screens/accounts/report_screen.h"
 
 namespace zorvi {
@@ -94,7 +94,7 @@ void AccountsHomeScreen::buildTab(int index) {
             m_page = new ReportScreen(m_container);
             break;
         case Tab::ImportExport:
-            m_page = destinationStandIn(u"AccountsImportExportTab"_s, u"import_export"_s, u"Import & Export"_s);
+            m_page = new AccountsImportExportScreen(m_container);
             break;
     }
     m_tabs->widget(index)->layout()->addWidget(m_page);

@@ -1,0 +1,375 @@
+// The Import & Export tab over the fake backend: what the exports ask for and write, the template, where a file
+// that does not open is named, the date rules, the upload's confirmation and name, and the result card.
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "core/auth/token_store.h"
+#include "core/desktop/desktop_providers.h"
+#include "core/ui/alert_dialog.h"
+#include "core/ui/banner.h"
+#include "core/ui/button.h"
+#include "core/ui/card.h"
+#include "core/ui/drop_down.h"
+#include "core/ui/icon_button.h"
+#include "shells/staff/data/accounts/account_book.h"
+#include "shells/staff/screens/accounts/accounts_import_export_screen.h"
+#include "tests/core/auth/screens/auth_screen_fixture.h"
+#include "tests/shells/staff/data/staff_session.h"
+#include "tests/support/fake_platform.h"
+#include "tests/support/test_metatypes.h"
+
+using namespace Qt::StringLiterals;
+using namespace zorvi;
+using namespace zorvi::test;
+
+namespace {
+
+const QString kTransferToken = u"h.eyJ1c2VyX2lkIjoxfQ.s"_s;
+const QString kIncomeList = u"/admin/account/income/all"_s;
+const QString kExpenseList = u"/admin/account/expense/all"_s;
+const QString kIncomeUpload = u"/admin/account/income/bulk"_s;
+const QByteArray kBom = "\xEF\xBB\xBF";
+
+// A staff window at 10:20:30 on 16 December 2026 with the accounts permission and, by default, the CSV export.
+struct TransferRig {
+    SessionHold hold;
+    std::shared_ptr<FakeFileOpener> opener = std::make_shared<FakeFileOpener>();
+    std::shared_ptr<FakeFileDialog> dialog = std::make_shared<FakeFileDialog>();
+    std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
+    std::shared_ptr<TestFolders> folders = std::make_shared<TestFolders>();
+    AuthScreenFixture f;
+
+    explicit TransferRig(QStringList permissions = {u"accounts.manage"_s, u"school.settings"_s})
+        : f({sessionFromTest(&hold), fileOpenerProvider.overrideWithValue(std::shared_ptr<FileOpener>(opener)),
+             fileDialogProvider.overrideWithValue(std::shared_ptr<FileDialog>(dialog)),
+             clipboardProvider.overrideWithValue(std::shared_ptr<Clipboard>(clipboard)),
+             foldersProvider.overrideWithValue(std::shared_ptr<Folders>(folders))}) {
+        f.storage->setEntry(TokenStore::kToken, kTransferToken);
+        f.clock->setNow(QDateTime(QDate(2026, 12, 16), QTime(10, 20, 30)));
+        setTestSession(*f.container, makeSession(u"staff"_s, std::move(permissions), false, 1, kTransferToken));
+        QCoro::waitFor(f.container->readFuture(authSessionProvider));
+        f.window.resize(900, 1100);
+    }
+    ~TransferRig() {
+        hold.open();
+        f.backend.releaseHeld();
+    }
+    AccountsImportExportScreen* open() {
+        auto* screen = new AccountsImportExportScreen(*f.container);
+        f.showPage(screen);
+        return screen;
+    }
+    QString snack() const { return f.snacks->isShowing() ? f.snacks->currentText() : QString(); }
+    QString exportPath(const QString& name) const {
+        return folders->documentsFolder() + u"/account_exports/20261216102030-"_s + name;
+    }
+    AlertDialog* dialogShown() {
+        AlertDialog* open = nullptr;
+        static_cast<void>(QTest::qWaitFor([&] {
+            open = f.openDialog();
+            return open != nullptr;
+        }));
+        return open;
+    }
+    // Chooses the file, confirms the upload and waits for it to end.
+    void upload(AccountTransferTab* tab, const QString& path) {
+        dialog->answerWith({FakeFileDialog::fileAt(path)});
+        QCoro::Task<> uploading = tab->chooseAndUpload();
+        AlertDialog* confirm = dialogShown();
+        QVERIFY(confirm);
+        QTest::mouseClick(confirm->action(u"Upload"_s), Qt::LeftButton);
+        QCoro::waitFor(std::move(uploading));
+    }
+};
+
+QString transferSheet(QTemporaryDir& dir, const QString& name, qint64 bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QByteArray(bytes, 'x'));
+    }
+    return path;
+}
+
+QByteArray readTransferFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString transferLabel(QWidget* card, const QString& name) {
+    auto* label = card ? card->findChild<QLabel*>(name) : nullptr;
+    return label ? label->text() : QString();
+}
+
+}  // namespace
+
+class TestAccountImportExport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // What each export asks for, its file's name and its text.
+    void exports_data() {
+        QTest::addColumn<bool>("income");
+        QTest::addColumn<bool>("filtered");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("query");  // the request's query, keys sorted
+        QTest::addColumn<QByteArray>("csv");
+
+        QTest::newRow("all income, comma and null cells")
+            << true << false << u"All"_s << QByteArray(R"({"success":true,"data":[
+                {"id":1,"date":"2026-03-01","category":"Donation","description":"Books, pens","amount":2500.5,
+                 "payment_method":"cash","receipt_number":"R1"},
+                {"id":2,"date":"2026-03-02","category":"Venture","description":null,"amount":35000,
+                 "payment_method":null,"receipt_number":null}]})")
+            << u"income_all.csv"_s << QByteArray("limit=100000&offset=0")
+            << QByteArray(
+                   "date,category,description,amount,payment_method,receipt_number\n"
+                   "2026-03-01,Donation,\"Books, pens\",2500.5,cash,R1\n"
+                   "2026-03-02,Venture,,35000.0,,\n");
+        const QByteArray oneExpense(R"({"success":true,"data":[{"id":3,"date":"2026-05-04","category":"Feeding",
+            "description":"Lunch","amount":150000,"payment_method":"transfer","invoice_number":"INV9"}]})");
+        const QByteArray expenseCsv(
+            "date,category,description,amount,payment_method,invoice_number\n"
+            "2026-05-04,Feeding,Lunch,150000.0,transfer,INV9\n");
+        QTest::newRow("filtered, All sends no category")
+            << false << true << u"All"_s << oneExpense << u"expense_2024-01-01_to_2026-12-16.csv"_s
+            << QByteArray("end_date=2026-12-16&limit=100000&offset=0&start_date=2024-01-01") << expenseCsv;
+        QTest::newRow("filtered by Feeding")
+            << false << true << u"Feeding"_s << oneExpense << u"expense_Feeding_2024-01-01_to_2026-12-16.csv"_s
+            << QByteArray("category=Feeding&end_date=2026-12-16&limit=100000&offset=0&start_date=2024-01-01")
+            << expenseCsv;
+    }
+    void exports() {
+        QFETCH(bool, income);
+        QFETCH(bool, filtered);
+        QFETCH(QString, category);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, query);
+        QFETCH(QByteArray, csv);
+        TransferRig rig;
+        const QString list = income ? kIncomeList : kExpenseList;
+        rig.f.backend.on("GET", list, FakeReply::json(reply));
+        AccountTransferTab* tab = rig.open()->bookTab(income ? AccountBook::Income : AccountBook::Expense);
+        tab->chooseCategory(category);
+        QCoro::waitFor(filtered ? tab->exportFiltered() : tab->exportAll());
+
+        const QList<RecordedRequest> sent = rig.f.backend.requests("GET", list);
+        QCOMPARE(sent.size(), 1);
+        QList<QByteArray> pairs = sent.first().rawQuery.split('&');
+        std::sort(pairs.begin(), pairs.end());
+        QCOMPARE(pairs.join('&'), query);
+        const QString path = rig.exportPath(fileName);
+        QCOMPARE(readTransferFile(path), kBom + csv);
+        QCOMPARE(rig.opener->opened, QStringList{path});
+        QCOMPARE(rig.snack(), u"Exported %1 row(s) as \"%2\"."_s.arg(csv.count('\n') - 1).arg(fileName));
+        QVERIFY(!tab->isExporting());
+        QCOMPARE(tab->exportFilteredButton()->text(), u"Export filtered"_s);
+    }
+
+    // An empty book writes nothing; a failed fetch says why; a file that does not open is named after the
+    // export's own message instead of being replaced by it.
+    void exportOutcomes() {
+        TransferRig rig;
+        rig.f.backend.onSequence("GET", kIncomeList,
+                                 {FakeReply::json(R"({"success":true,"data":[]})"),
+                                  FakeReply::json(500, R"({"success":false,"message":"Database offline"})"),
+                                  FakeReply::json(R"({"success":true,"data":[{"id":1,"amount":5}]})")});
+        AccountTransferTab* tab = rig.open()->bookTab(AccountBook::Income);
+        QCoro::waitFor(tab->exportAll());
+        QCOMPARE(rig.snack(), u"Nothing to export for this filter."_s);
+        QVERIFY(!QDir(rig.folders->documentsFolder() + u"/account_exports"_s).exists() ||
+                QDir(rig.folders->documentsFolder() + u"/account_exports"_s).isEmpty());
+
+        QCoro::waitFor(tab->exportAll());
+        QCOMPARE(rig.snack(), u"Export failed: Exception: Database offline"_s);
+        QVERIFY(tab->exportAllButton()->isEnabled());
+
+        rig.opener->result = false;
+        QCoro::waitFor(tab->exportAll());
+        QCOMPARE(rig.snack(), u"Exported 1 row(s) as \"income_all.csv\".\nSaved to "_s +
+                                  QDir::toNativeSeparators(rig.exportPath(u"income_all.csv"_s)));
+    }
+
+    // The template's cells, opened without a word, or named when it does not open.
+    void templates() {
+        TransferRig rig;
+        AccountTransferTab* tab = rig.open()->bookTab(AccountBook::Expense);
+        QCoro::waitFor(tab->downloadTemplate());
+        const QString path = rig.exportPath(u"expense_template.csv"_s);
+        QCOMPARE(readTransferFile(path), kBom +
+                                             "date,category,description,amount,payment_method,invoice_number\n"
+                                             "15/01/2026,Salary,January salary payment,150000,transfer,INV001\n"
+                                             "28/02/2026,Stationery,Exercise books and markers,35000,cash,INV002\n");
+        QCOMPARE(rig.opener->opened, QStringList{path});
+        QCOMPARE(rig.snack(), QString());
+        QVERIFY(rig.f.backend.requests().isEmpty());
+
+        rig.opener->result = false;
+        QCoro::waitFor(tab->downloadTemplate());
+        QCOMPARE(rig.snack(), u"Saved to "_s + QDir::toNativeSeparators(path));
+        QCOMPARE(tab->templateButton()->text(), u"Download template"_s);
+    }
+
+    void dateRules() {
+        TransferRig rig;
+        AccountTransferTab* tab = rig.open()->bookTab(AccountBook::Income);
+        QCOMPARE(tab->fromDate(), QDate(2024, 1, 1));
+        QCOMPARE(tab->toDate(), QDate(2026, 12, 16));
+        tab->chooseTo(QDate(2025, 6, 1));
+        tab->chooseFrom(QDate(2025, 7, 1));
+        QCOMPARE(tab->toDate(), QDate(2025, 7, 1));
+        tab->chooseTo(QDate(2025, 6, 30));
+        QCOMPARE(tab->toDate(), QDate(2025, 7, 1));
+        QCOMPARE(rig.snack(), u"The \"To\" date cannot be earlier than the \"From\" date."_s);
+        saveScreenshot(&rig.f.window, u"accounts_import_export_tab"_s);
+    }
+
+    // The export card only for staff who may export CSV files; the upload card for everyone here.
+    void exportNeedsItsPermission() {
+        TransferRig rig({u"accounts.manage"_s});
+        AccountsImportExportScreen* screen = rig.open();
+        AccountTransferTab* tab = screen->bookTab(AccountBook::Income);
+        QVERIFY(tab->exportCard()->isHidden());
+        QVERIFY(!tab->uploadButton()->isHidden());
+    }
+
+    // The file chosen, the confirmation and what is sent; cancelling at either step sends nothing.
+    void uploadSendsAfterConfirmation() {
+        TransferRig rig;
+        rig.f.backend.on("POST", kIncomeUpload, FakeReply::json(R"({"success":true,"success_count":1})"));
+        AccountTransferTab* tab = rig.open()->bookTab(AccountBook::Income);
+        QTemporaryDir dir;
+        const QString path = transferSheet(dir, u"Ledger.CSV"_s, 2560);
+
+        QCoro::waitFor(tab->chooseAndUpload());
+        QCOMPARE(rig.dialog->requests.size(), 1);
+        QCOMPARE(rig.dialog->requests.first().extensions, (QStringList{u"csv"_s, u"xlsx"_s, u"xls"_s}));
+        rig.dialog->answerWith({FakeFileDialog::fileAt(path)});
+        QCoro::Task<> asking = tab->chooseAndUpload();
+        AlertDialog* confirm = rig.dialogShown();
+        QVERIFY(confirm);
+        QCOMPARE(confirm->title(), u"Upload Income file?"_s);
+        QCOMPARE(confirm->text(),
+                 u"Ledger.CSV  •  2.5 KB\n\nDates must be DD/MM/YYYY, for example 15/01/2026.\n\nValid rows are "
+                 u"created immediately. Rows with errors are skipped and listed afterwards. Rows dated in the future "
+                 u"are rejected by the server."_s);
+        saveScreenshot(&rig.f.window, u"accounts_import_export_confirm"_s);
+        QTest::mouseClick(confirm->action(u"Cancel"_s), Qt::LeftButton);
+        QCoro::waitFor(std::move(asking));
+        QVERIFY(!rig.f.openDialog());
+        QCOMPARE(rig.f.backend.requestCount(), 0);
+
+        rig.upload(tab, path);
+        const QList<RecordedRequest> sent = rig.f.backend.requests("POST", kIncomeUpload);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(QString::fromUtf8(sent.first().part("file")->filename), u"Ledger.csv"_s);
+        QVERIFY(tab->resultCard());
+    }
+
+    void resultCard_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QStringList>("stats");
+        QTest::addColumn<int>("problemLines");  // shown lines, "…and n more." included
+        QTest::addColumn<QString>("lastLine");
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("complete") << QByteArray(R"({"success":true,"success_count":12,"error_count":2})")
+                                  << u"Upload complete."_s << QStringList{u"Created: 12"_s, u"Failed: 2"_s} << 0
+                                  << QString() << true;
+        Json errors = Json::array();
+        for (int i = 1; i <= 35; ++i) {
+            errors.push_back("Row " + std::to_string(i + 1) + ": the date is in the future.");
+        }
+        errors[34] = Json{{"row", 36}};
+        QTest::newRow("35 problems") << QByteArray::fromStdString(Json{
+                                            {"success", false},
+                                            {"status", "success"},
+                                            {"message", "Imported 0 of 35 rows."},
+                                            {"errors", errors}}.dump())
+                                     << u"Imported 0 of 35 rows."_s << QStringList{u"Created: 0"_s, u"Failed: 0"_s}
+                                     << 31 << u"…and 5 more."_s << false;
+        QTest::newRow("count as text")
+            << QByteArray(R"({"success":false,"status":"success","success_count":"3","error_count":1.9})")
+            << u"Upload failed."_s << QStringList{u"Created: 3"_s, u"Failed: 1"_s} << 0 << QString() << true;
+        QTest::newRow("unreadable count")
+            << QByteArray(R"({"success":"true","status":"success","success_count":"three"})") << u"Upload failed."_s
+            << QStringList{u"Created: 0"_s, u"Failed: 0"_s} << 0 << QString() << false;
+    }
+    void resultCard() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, heading);
+        QFETCH(QStringList, stats);
+        QFETCH(int, problemLines);
+        QFETCH(QString, lastLine);
+        QFETCH(bool, reloads);
+        TransferRig rig;
+        rig.f.backend.on("GET", kIncomeList, FakeReply::json(R"({"success":true,"data":[]})"));
+        rig.f.backend.on("POST", kIncomeUpload, FakeReply::json(reply));
+        AccountTransferTab* tab = rig.open()->bookTab(AccountBook::Income);
+        // The book's list as the income tab and the dashboard watch it.
+        const AccountListKey key{100, {}};
+        Subscription watching = listenAccountEntries(*rig.f.container, AccountBook::Income, key, [](auto&) {});
+        QTRY_VERIFY(readAccountEntries(*rig.f.container, AccountBook::Income, key).hasValue());
+        QTemporaryDir dir;
+        rig.upload(tab, transferSheet(dir, u"book.csv"_s, 10));
+
+        Card* card = tab->resultCard();
+        QVERIFY(card);
+        QVERIFY(tab->errorBanner()->parentWidget()->isHidden());
+        QCOMPARE(transferLabel(card, u"accountUploadHeading"_s), heading);
+        QCOMPARE((QStringList{transferLabel(card, u"accountUploadStat:Created"_s),
+                              transferLabel(card, u"accountUploadStat:Failed"_s)}),
+                 stats);
+        const QString problems = transferLabel(card, u"accountUploadProblems"_s);
+        QCOMPARE(problems.isEmpty() ? 0 : int(problems.split(u'\n').size()), problemLines);
+        if (problemLines > 0) {
+            QCOMPARE(problems.split(u'\n').last(), lastLine);
+            QCOMPARE(problems.split(u'\n').first(), u"• Row 2: the date is in the future."_s);
+            QTest::mouseClick(card->findChild<Button*>(u"accountCopyProblems"_s), Qt::LeftButton);
+            const QStringList copied = rig.clipboard->text.split(u'\n');
+            QCOMPARE(copied.size(), 35);
+            QCOMPARE(copied.last(), u"{\"row\":36}"_s);
+            QCOMPARE(rig.snack(), u"Problems copied."_s);
+            saveScreenshot(&rig.f.window, u"accounts_import_export_result"_s);
+        }
+        if (reloads) {
+            QTRY_COMPARE(rig.f.backend.requests("GET", kIncomeList).size(), 2);
+        } else {
+            QCoreApplication::processEvents();
+            QCOMPARE(rig.f.backend.requests("GET", kIncomeList).size(), 1);
+        }
+    }
+
+    // A refusal is shown in the banner, without a card; either close button clears the outcome.
+    void refusalAndDismiss() {
+        TransferRig rig;
+        rig.f.backend.onSequence("POST", kIncomeUpload,
+                                 {FakeReply::json(400, R"({"success":false,"message":"Unsupported file."})"),
+                                  FakeReply::json(R"({"success":true})")});
+        AccountTransferTab* tab = rig.open()->bookTab(AccountBook::Income);
+        QTemporaryDir dir;
+        const QString path = transferSheet(dir, u"book.xls"_s, 10);
+        rig.upload(tab, path);
+        QCOMPARE(tab->uploadError(), std::optional<QString>(u"Unsupported file."_s));
+        QVERIFY(!tab->errorBanner()->parentWidget()->isHidden());
+        QCOMPARE(tab->errorBanner()->text(), u"Unsupported file."_s);
+        QVERIFY(!tab->resultCard());
+        QTest::mouseClick(tab->errorBanner()->parentWidget()->findChild<IconButton*>(), Qt::LeftButton);
+        QVERIFY(tab->errorBanner()->parentWidget()->isHidden());
+
+        rig.upload(tab, path);
+        QVERIFY(tab->resultCard());
+        QTest::mouseClick(tab->resultCard()->findChild<IconButton*>(), Qt::LeftButton);
+        QTRY_VERIFY(!tab->resultCard());
+        QVERIFY(!tab->uploadResult());
+    }
+};
+
+QTEST_MAIN(TestAccountImportExport)
+#include "tst_account_import_export.moc"
