@@ -42,6 +42,8 @@ LessonPlanListPane::LessonPlanListPane(const QList<TableColumn>& columns, int ta
     addWidget(m_messagePage);
     m_table = new WideTable(columns);
     m_table->setObjectName(u"planTable"_s);
+    // The table is only shown from this width on, so it fits it without scrolling sideways.
+    m_table->setMinimumTableWidth(tableWidth);
     connect(m_table, &WideTable::rowClicked, this, [this](int row) {
         if (row >= 0 && row < m_plans.size()) {
             Q_EMIT planOpened(m_plans[row].id);

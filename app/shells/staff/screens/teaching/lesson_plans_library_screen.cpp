@@ -84,6 +84,7 @@ LessonPlansLibraryScreen::LessonPlansLibraryScreen(ProviderContainer& container,
     connect(m_term, &DropDown::activated, this, [this](int, const QString& text) { chooseTerm(text); });
 
     auto* filterBar = new QWidget;
+    filterBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_filters = new QGridLayout(filterBar);
     m_filters->setContentsMargins(16, 12, 16, 8);
     m_filters->setHorizontalSpacing(12);
