@@ -256,6 +256,24 @@ void seedPlans(TeachingBook& book, const StaffSchool& staff) {
     book.plans.back()["attachments"] = Json::array();
     book.plans.push_back(planJson(book, 5, "Kemi Alade", "Basic Science", "Primary 5", 1, "pending", session));
     book.plans.push_back(planJson(book, 1, "Adaeze Okafor", "Computer Studies", "JS2", 1, "approved", session));
+    // The review queue also holds a plan sent before submission times were kept and one whose teacher has no name.
+    Json untimed = planJson(book, 5, "Kemi Alade", "English Language", "Primary 5", 2, "pending", session);
+    untimed.erase("submitted_at");
+    book.plans.push_back(untimed);
+    Json unnamed = planJson(book, 2, "", "Basic Science", "JS1", 2, "pending", session);
+    unnamed.erase("teacher_name");
+    book.plans.push_back(unnamed);
+    // The library: approved plans across subjects, classes and terms.
+    const auto approvedIn = [&](int staffId, const char* teacher, const char* subject, const char* className, int week,
+                                const char* term) {
+        Json plan = planJson(book, staffId, teacher, subject, className, week, "approved", session);
+        plan["term"] = term;
+        book.plans.push_back(plan);
+    };
+    approvedIn(5, "Kemi Alade", "English Language", "Primary 5", 1, "First Term");
+    approvedIn(5, "Kemi Alade", "Basic Science", "Primary 5", 2, "First Term");
+    approvedIn(2, "Musa Bello", "Mathematics", "JS2", 3, "First Term");
+    approvedIn(2, "Musa Bello", "Basic Science", "JS1", 3, "Second Term");
     book.bulkLog.push_back(Json{{"id", book.nextLogId++},
                                 {"session", "2024/2025"},
                                 {"term", "Third Term"},
@@ -290,7 +308,9 @@ Json summaryOf(const Json& plan) {
     Json summary = Json::object();
     for (const char* key : {"id", "title", "subject", "class_name", "week", "period", "term", "session", "status",
                             "submitted_at", "feedback", "teacher_name", "start_date", "end_date"}) {
-        summary[key] = plan[key];
+        if (plan.contains(key)) {
+            summary[key] = plan[key];
+        }
     }
     return summary;
 }

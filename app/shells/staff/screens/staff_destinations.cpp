@@ -18,6 +18,7 @@
 #include "shells/staff/screens/results/results_screen.h"
 #include "shells/staff/screens/staff_home_screen.h"
 #include "shells/staff/screens/teaching/lesson_plans_screen.h"
+#include "shells/staff/screens/teaching/motivational_screen.h"
 
 namespace zorvi {
 
@@ -82,7 +83,7 @@ const QList<Row>& rows() {
         {"inventory",                  "Inventory",         "inventory_2",     other,   &canViewInventoryProvider,                unlinked, standIn},
         {"broadcast",                  "Broadcast",         "campaign",        other,   &canSendBroadcastProvider,                unlinked, screen<BroadcastScreen>},
         {"announcements",              "Announcements",     "announcement",    other,   &canManageAnnouncementsProvider,          unlinked, screen<AnnouncementsScreen>},
-        {"motivational",               "Motivational",      "format_quote",    other,   &canManageMotivationalProvider,           unlinked, standIn},
+        {"motivational",               "Motivational",      "format_quote",    other,   &canManageMotivationalProvider,           unlinked, screen<MotivationalScreen>},
         {"accounts",                   "Accounts",          "account_balance", other,   &canViewAccountsProvider,                 unlinked, screen<AccountsHomeScreen>},
         {"fees",                       "Fees",              "payments",        other,   &canViewFeesProvider,                     unlinked, screen<FeesHomeScreen>},
         {"report_card",                "Report Card",       "description",     teach,   &canSubmitReportCardProvider,             unlinked, screen<ReportCardHomeScreen>},

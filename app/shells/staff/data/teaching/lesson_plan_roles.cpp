@@ -38,4 +38,15 @@ std::optional<QString> lessonPlanDateRange(const std::optional<QString>& start, 
     return lessonPlanShortDay(*start) + u" – "_s + lessonPlanLongDay(*end);
 }
 
+std::optional<QString> lessonPlanSubmittedDay(const std::optional<QString>& submittedAt) {
+    if (!submittedAt || submittedAt->size() < 10) {
+        return std::nullopt;
+    }
+    const QString day = submittedAt->left(10);
+    if (day.split(u'-').size() != 3) {
+        return std::nullopt;
+    }
+    return lessonPlanLongDay(day);
+}
+
 }  // namespace zorvi

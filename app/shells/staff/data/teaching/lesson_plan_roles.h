@@ -27,5 +27,8 @@ QString lessonPlanLongDay(const QString& day);
 QString lessonPlanShortDay(const QString& day);
 // A list entry's range: none without days; one day alone (long); else "short – long".
 std::optional<QString> lessonPlanDateRange(const std::optional<QString>& start, const std::optional<QString>& end);
+// The day a plan was submitted, "dd/mm/yyyy" from the time stamp's first ten characters; none when it is
+// missing, shorter, or does not split into three parts at "-".
+std::optional<QString> lessonPlanSubmittedDay(const std::optional<QString>& submittedAt);
 
 }  // namespace zorvi

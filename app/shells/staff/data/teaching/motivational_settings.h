@@ -21,6 +21,15 @@ struct MotivationalSlot {
 
     // Nothing will be sent to the group.
     bool isEmpty() const { return message.trimmed().isEmpty(); }
+    // Whether a field holding `text` would change the message: judged on trimmed texts, so spaces typed
+    // around a saved message are no change.
+    bool isChangedBy(const QString& text) const { return text.trimmed() != message.trimmed(); }
+    // The time the server sends the group's message ("6:20 AM"), or "" for a group it has no time for.
+    QString sendTime() const;
+    // The group's extra note, or "".
+    QString extraNote() const;
+    // "Last saved d/M/yyyy H:mm" in local time, or "" when the time is unknown.
+    QString lastSavedText() const;
 
     bool operator==(const MotivationalSlot&) const = default;
 };

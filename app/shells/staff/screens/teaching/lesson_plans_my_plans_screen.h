@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "core/providers/provider_container.h"
+#include "shells/staff/screens/staff_destinations.h"
 #include "shells/staff/data/teaching/lesson_plan_models.h"
 
 class QStackedWidget;
@@ -17,7 +18,7 @@ class WideTable;
 
 // The "My plans" tab: the signed-in teacher's plans, filtered by status, as a table from 900 pixels wide and
 // as tiles below; a plan opens its detail page.
-class LessonPlansMyPlansScreen : public QWidget {
+class LessonPlansMyPlansScreen : public QWidget, public StaffRefreshable {
     Q_OBJECT
 public:
     static constexpr int kTableWidth = 900;
@@ -37,7 +38,7 @@ public:
     QList<LessonPlanSummary> shownPlans() const { return m_shown; }
 
     void open(qint64 planId);
-    QCoro::Task<> refresh();
+    QCoro::Task<> refresh() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

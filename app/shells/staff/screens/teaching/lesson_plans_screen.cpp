@@ -4,13 +4,14 @@
 #include <QTimer>
 
 #include "core/ui/segmented_button.h"
-#include "shells/shared/widgets/placeholder_page.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_nav_request.h"
 #include "shells/staff/screens/teaching/lesson_plan_detail_screen.h"
 #include "shells/staff/screens/teaching/lesson_plan_form_screen.h"
 #include "shells/staff/screens/teaching/lesson_plan_pages.h"
+#include "shells/staff/screens/teaching/lesson_plans_library_screen.h"
 #include "shells/staff/screens/teaching/lesson_plans_my_plans_screen.h"
+#include "shells/staff/screens/teaching/lesson_plans_review_screen.h"
 #include "shells/staff/widgets/segmented_pages.h"
 #include "shells/staff/widgets/staff_button.h"
 
@@ -24,10 +25,8 @@ LessonPlansScreen::LessonPlansScreen(ProviderContainer& container, QWidget* pare
     m_pages = new SegmentedPages(
         {
             {u"My plans"_s, u"person"_s, [&container] { return new LessonPlansMyPlansScreen(container); }},
-            {u"Review"_s, u"rate_review"_s,
-             [] { return destinationStandIn(u"LessonPlansReviewScreen"_s, u"rate_review"_s, u"Review"_s); }},
-            {u"Library"_s, u"local_library"_s,
-             [] { return destinationStandIn(u"LessonPlansLibraryScreen"_s, u"local_library"_s, u"Library"_s); }},
+            {u"Review"_s, u"rate_review"_s, [&container] { return new LessonPlansReviewScreen(container); }},
+            {u"Library"_s, u"local_library"_s, [&container] { return new LessonPlansLibraryScreen(container); }},
         },
         0, this);
     m_newPlan = new StaffButton(u"New plan"_s, u"add"_s, true, this);
@@ -87,6 +86,13 @@ void LessonPlansScreen::openRequested() {
     // Cleared first: one request opens one page, however often the hub is built.
     m_container.read(lessonPlanOpenRequestProvider.controller())->set(std::nullopt);
     pushLessonPlanPage(new LessonPlanDetailScreen(m_container, request->planId, request->review));
+}
+
+QCoro::Task<> LessonPlansScreen::refresh() {
+    if (auto* refreshable = dynamic_cast<StaffRefreshable*>(page())) {
+        QCoro::Task<> reloading = refreshable->refresh();
+        co_await reloading;
+    }
 }
 
 void LessonPlansScreen::openNewPlan() {

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "core/providers/provider_container.h"
+#include "shells/staff/screens/staff_destinations.h"
 
 namespace zorvi {
 
@@ -11,7 +12,7 @@ class StaffButton;
 
 // The "lesson_plans" destination: the teacher's own plans, the review queue and the library of approved plans
 // under one selector, "New plan" on the first, and the plan a notification asked for opened on top.
-class LessonPlansScreen : public QWidget {
+class LessonPlansScreen : public QWidget, public StaffRefreshable {
     Q_OBJECT
 public:
     enum class Tab { Mine, Review, Library };
@@ -27,6 +28,8 @@ public:
 
     // Opens the form for a new plan on top.
     void openNewPlan();
+    // The refresh of the tab on show.
+    QCoro::Task<> refresh() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
