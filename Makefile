@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 DEMO_PORT ?= 8787
 export CCACHE_DIR ?= $(HOME)/.cache/ccache
 
-.PHONY: deps run test test-default bench format clean
+.PHONY: deps run test test-default test-win32 bench format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -19,6 +19,12 @@ test-default: deps
 	cmake --preset default >/dev/null
 	cmake --build --preset default -j $(JOBS)
 	ctest --preset default -j $(JOBS)
+
+# The host's Windows layer: cross-built with mingw-w64 and tested under wine on a private X server (label "wine").
+test-win32: deps
+	cmake --preset win32 >/dev/null
+	cmake --build --preset win32 -j $(JOBS)
+	ctest --preset win32 -j $(JOBS)
 
 # Only what runs: the host, the application library it loads and the demo backend.
 run: deps

@@ -11,6 +11,7 @@
 #include "core/auth/router/router_view.h"
 #include "core/providers/provider_container.h"
 #include "core/ui/theme.h"
+#include "native_plugins.h"
 #include "startup_trace.h"
 #include "zorvi_school_app.h"
 
@@ -69,3 +70,14 @@ extern "C" Q_DECL_EXPORT QWidget* zorviCreateRootView(const QStringList& argumen
         return nullptr;
     }
 }
+
+// The host's native plug-ins: the registrar for a plug-in's registration name, and each plug-in's entry.
+extern "C" Q_DECL_EXPORT void* zorviPluginRegistrar(const char* registrationName) {
+    return zorvi::nativePluginRegistrar(registrationName);
+}
+extern "C" Q_DECL_EXPORT void zorviRegisterNetworkReachability(void* registrar) {
+    zorvi::registerNetworkReachability(registrar);
+}
+extern "C" Q_DECL_EXPORT void zorviRegisterSecureStorage(void* registrar) { zorvi::registerSecureStorage(registrar); }
+extern "C" Q_DECL_EXPORT void zorviRegisterSqliteProvider(void* registrar) { zorvi::registerSqliteProvider(registrar); }
+extern "C" Q_DECL_EXPORT void zorviRegisterUrlLauncher(void* registrar) { zorvi::registerUrlLauncher(registrar); }

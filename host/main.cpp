@@ -1,12 +1,15 @@
-// The host program: creates the application and its main window, loads the application library from the
-// "data" folder beside the program, puts the root view into the window and shows it.
+// The Linux host program: creates the application and its main window, which loads the application library
+// from the "data" folder beside the program and shows its root view, and runs the event loop until the window
+// closes.
 
 #include <QApplication>
 #include <QDir>
-#include <QLibrary>
-#include <QVBoxLayout>
-#include <QWidget>
-#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/common/window_geometry.h"
+#include "host/linux/host_window.h"
+#include "host/linux/library_view_controller.h"
 
 #ifdef ZORVI_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
@@ -14,66 +17,37 @@
 #include <thread>
 #endif
 
-namespace {
-
-using namespace Qt::StringLiterals;
-using CreateRootView = QWidget* (*)(const QStringList&);
-
-constexpr int kX = 10;
-constexpr int kY = 10;
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
-
-}  // namespace
-
 int main(int argc, char* argv[]) {
 #ifdef ZORVI_HAVE_FONTCONFIG
     // Loading the system's font configuration takes about as long as connecting to the window system and loading
     // the application library together: do it on another core meanwhile, ready before the first font is looked up.
     std::thread fontConfiguration([] { FcInit(); });
 #endif
+    // The application's arguments, as given: Qt gets none of them, so that an argument such as "-platform x"
+    // reaches the application instead of changing how Qt starts.
+    std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    int qtArgumentCount = std::min(argc, 1);
+
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-    QApplication application(argc, argv);
+    QApplication application(qtArgumentCount, argv);
     // The data folders (local database, secure storage) are named after these two.
     QCoreApplication::setOrganizationName(QStringLiteral(ZORVI_COMPANY_NAME));
     QCoreApplication::setApplicationName(QStringLiteral(ZORVI_PRODUCT_NAME));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZORVI_VERSION));
 
-    QStringList arguments = QCoreApplication::arguments();
-    if (!arguments.isEmpty()) {
-        arguments.removeFirst();  // the program path is never an argument
-    }
-
-    const QString libraryPath = QDir(QCoreApplication::applicationDirPath()).filePath(u"data/app.so"_s);
-    QLibrary library(libraryPath);
-    const auto createRootView = reinterpret_cast<CreateRootView>(library.resolve("zorviCreateRootView"));
+    // Beside the program, wherever it is started from.
+    const std::string libraryPath =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/app.so")).toStdString();
+    zorvi::host::HostWindow window({libraryPath, std::move(arguments)}, &zorvi::host::makeLibraryViewController,
+                                   zorvi::host::libraryPluginEntries(libraryPath));
+    const bool created = window.create(QStringLiteral("zorvi_school_app"), zorvi::host::kMainWindowRect);
 #ifdef ZORVI_HAVE_FONTCONFIG
     fontConfiguration.join();
 #endif
-    if (!createRootView) {
-        std::fprintf(stderr, "Could not load %s: %s\n", qUtf8Printable(libraryPath),
-                     qUtf8Printable(library.errorString()));
+    if (!created) {
         return 1;
     }
-
-    QWidget window;
-    window.setWindowTitle(u"zorvi_school_app"_s);
-    window.setGeometry(kX, kY, kWidth, kHeight);
-
-    QWidget* view = createRootView(arguments);
-    if (!view) {
-        std::fprintf(stderr, "Failed to create the root view.\n");
-        return 1;
-    }
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view);
-
-    // Shown at once: the view is painted whole into the window's first frame, before the window shows anything.
-    window.show();
-
-    const int code = QApplication::exec();
-    // The view and everything it owns come from the library: destroy them while it is still loaded.
-    delete view;
-    return code;
+    QApplication::exec();
+    // A normal end whatever the loop returned.
+    return 0;
 }

@@ -12,6 +12,7 @@ packages=(
     libcpp-httplib-dev libssl-dev
     fonts-material-design-icons-iconfont fonts-roboto fontconfig libfontconfig-dev
     xvfb xauth clang-format
+    g++-mingw-w64-x86-64-posix wine wine64 doctest-dev
 )
 
 missing=()

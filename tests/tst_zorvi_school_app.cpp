@@ -20,17 +20,21 @@
 #include "core/auth/screens/login_screen.h"
 #include "core/auth/token_store.h"
 #include "core/desktop/desktop_providers.h"
+#include "core/desktop/desktop_url_launcher.h"
 #include "core/notifications/notification_providers.h"
 #include "core/notifications/widgets/notification_bell.h"
 #include "core/notifications/widgets/notification_detail_sheet.h"
 #include "core/notifications/widgets/notification_report_button.h"
 #include "core/notifications/widgets/notification_tile.h"
 #include "core/notifications/widgets/notifications_screen.h"
+#include "core/platform/native_services.h"
+#include "core/platform/network_reachability.h"
 #include "core/platform/platform_providers.h"
 #include "core/sync/outbox_repository.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_providers.h"
 #include "core/ui/alert_dialog.h"
+#include "native_plugins.h"
 #include "core/ui/async_pager.h"
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
@@ -1141,6 +1145,34 @@ private Q_SLOTS:
         window.setWindowState(Qt::WindowNoState);
         QTRY_COMPARE(f.lifecycle->state(), AppLifecycle::State::Resumed);
         f.app.reset();
+    }
+
+    // Last: what the plug-ins install stays for the rest of the process.
+    void theHostsPluginsInstallTheQtServices() {
+        QCOMPARE(zorvi::nativePluginRegistrar("zorvi.other"), nullptr);
+        QCOMPARE(zorvi::nativePluginRegistrar(nullptr), nullptr);
+        void* registrar = zorvi::nativePluginRegistrar("zorvi.secure_storage");
+        QVERIFY(registrar);
+        for (const char* name : {"zorvi.network_reachability", "zorvi.sqlite", "zorvi.url_launcher"}) {
+            QCOMPARE(zorvi::nativePluginRegistrar(name), registrar);
+        }
+
+        // Another registrar is not ours: nothing is installed through it.
+        int foreign = 0;
+        zorvi::registerSecureStorage(&foreign);
+        const zorvi::NativeServices& installed = zorvi::NativeServices::installed();
+        QVERIFY(!installed.secureStorage);
+
+        zorvi::registerNetworkReachability(registrar);
+        zorvi::registerSecureStorage(registrar);
+        zorvi::registerSqliteProvider(registrar);
+        zorvi::registerUrlLauncher(registrar);
+        zorvi::ProviderContainer container;
+        QVERIFY(std::dynamic_pointer_cast<zorvi::NetworkReachability>(container.read(zorvi::reachabilityProvider)));
+        QVERIFY(std::dynamic_pointer_cast<zorvi::AppDataDatabaseLocation>(
+            container.read(zorvi::databaseLocationProvider)));
+        QVERIFY(std::dynamic_pointer_cast<zorvi::DesktopUrlLauncher>(container.read(zorvi::urlLauncherProvider)));
+        QVERIFY(installed.secureStorage);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "core/desktop/desktop_url_launcher.h"
 #include "core/desktop/native_file_dialog.h"
 #include "core/desktop/system_clipboard.h"
+#include "core/platform/native_services.h"
 
 #include <QGuiApplication>
 
@@ -18,8 +19,12 @@ std::shared_ptr<AppLifecycle> makeApplicationLifecycle() {
     return lifecycle;
 }
 
+std::shared_ptr<UrlLauncher> makeQtUrlLauncher() { return std::make_shared<DesktopUrlLauncher>(); }
+
+// Installed by the host's URL launching plug-in.
 const Provider<std::shared_ptr<UrlLauncher>> urlLauncherProvider([](Ref&) -> std::shared_ptr<UrlLauncher> {
-    return std::make_shared<DesktopUrlLauncher>();
+    const auto& make = NativeServices::installed().urlLauncher;
+    return make ? make() : unavailableUrlLauncher();
 });
 
 const Provider<std::shared_ptr<FileOpener>> fileOpenerProvider([](Ref&) -> std::shared_ptr<FileOpener> {

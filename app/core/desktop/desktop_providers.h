@@ -14,6 +14,9 @@
 
 namespace zorvi {
 
+// The Qt-backed URL launcher, which the host's plug-in installs (core/platform/native_services.h).
+std::shared_ptr<UrlLauncher> makeQtUrlLauncher();
+
 extern const Provider<std::shared_ptr<UrlLauncher>> urlLauncherProvider;
 
 extern const Provider<std::shared_ptr<FileOpener>> fileOpenerProvider;

@@ -1,5 +1,6 @@
 #include "core/platform/platform_providers.h"
 
+#include "core/platform/native_services.h"
 #include "core/platform/network_reachability.h"
 #include "core/platform/system_clock.h"
 #ifdef ZORVI_KEYCHAIN_STORAGE
@@ -10,21 +11,35 @@
 
 namespace zorvi {
 
-// The backend is the build's choice (ZORVI_USE_QTKEYCHAIN in app/CMakeLists.txt).
-const Provider<std::shared_ptr<SecureStorage>> secureStorageProvider([](Ref&) -> std::shared_ptr<SecureStorage> {
+std::shared_ptr<SecureStorage> makeQtSecureStorage() {
+    // The backend is the build's choice (ZORVI_USE_QTKEYCHAIN in app/CMakeLists.txt).
 #ifdef ZORVI_KEYCHAIN_STORAGE
     return std::make_shared<KeychainSecureStorage>(SecureStorage::defaultService());
 #else
     return std::make_shared<SecretServiceStorage>();
 #endif
+}
+
+std::shared_ptr<Reachability> makeQtReachability() { return std::make_shared<NetworkReachability>(); }
+
+std::shared_ptr<DatabaseLocation> makeQtDatabaseLocation() { return std::make_shared<AppDataDatabaseLocation>(); }
+
+// The native services are the ones the host's plug-ins installed.
+const Provider<std::shared_ptr<SecureStorage>> secureStorageProvider([](Ref&) -> std::shared_ptr<SecureStorage> {
+    const auto& make = NativeServices::installed().secureStorage;
+    return make ? make() : unavailableSecureStorage();
 });
 
 const Provider<std::shared_ptr<Reachability>> reachabilityProvider([](Ref&) -> std::shared_ptr<Reachability> {
-    return std::make_shared<NetworkReachability>();
+    const auto& make = NativeServices::installed().reachability;
+    return make ? make() : unavailableReachability();
 });
 
 const Provider<std::shared_ptr<DatabaseLocation>> databaseLocationProvider(
-    [](Ref&) -> std::shared_ptr<DatabaseLocation> { return std::make_shared<AppDataDatabaseLocation>(); });
+    [](Ref&) -> std::shared_ptr<DatabaseLocation> {
+        const auto& make = NativeServices::installed().databaseLocation;
+        return make ? make() : unavailableDatabaseLocation();
+    });
 
 const Provider<std::shared_ptr<Folders>> foldersProvider([](Ref&) -> std::shared_ptr<Folders> {
     return std::make_shared<StandardFolders>();

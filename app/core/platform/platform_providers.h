@@ -18,6 +18,11 @@
 
 namespace zorvi {
 
+// The Qt-backed native services, which the host's plug-ins install (core/platform/native_services.h).
+std::shared_ptr<SecureStorage> makeQtSecureStorage();
+std::shared_ptr<Reachability> makeQtReachability();
+std::shared_ptr<DatabaseLocation> makeQtDatabaseLocation();
+
 extern const Provider<std::shared_ptr<SecureStorage>> secureStorageProvider;
 
 extern const Provider<std::shared_ptr<Reachability>> reachabilityProvider;

@@ -8,6 +8,7 @@
 #include "core/desktop/desktop_url_launcher.h"
 #include "core/desktop/native_file_dialog.h"
 #include "core/desktop/system_clipboard.h"
+#include "core/platform/native_services.h"
 #include "tests/support/fake_platform.h"
 
 using namespace Qt::StringLiterals;
@@ -16,6 +17,10 @@ class TstDesktopProviders : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void defaultsAreTheRealServices() {
+        // Before the host's plug-in installs it, the URL launcher opens nothing.
+        QVERIFY(!zorvi::ProviderContainer().read(zorvi::urlLauncherProvider)->openUrl(QUrl(u"https://a.example"_s)));
+        zorvi::NativeServices::installed().urlLauncher = &zorvi::makeQtUrlLauncher;
+
         zorvi::ProviderContainer container;
         QVERIFY(std::dynamic_pointer_cast<zorvi::DesktopUrlLauncher>(container.read(zorvi::urlLauncherProvider)));
         QVERIFY(std::dynamic_pointer_cast<zorvi::DesktopFileOpener>(container.read(zorvi::fileOpenerProvider)));

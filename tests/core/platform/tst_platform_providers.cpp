@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "core/platform/keychain/keychain_secure_storage.h"
+#include "core/platform/native_services.h"
 #include "core/platform/network_reachability.h"
 #include "core/platform/platform_providers.h"
 #include "core/platform/secret_service_storage.h"
@@ -12,12 +13,47 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The failures of a read and a write, as the awaiting caller sees them.
+QCoro::Task<QString> platformStorageFailure(std::shared_ptr<zorvi::SecureStorage> storage) {
+    QStringList failures;
+    try {
+        co_await storage->read(u"key"_s);
+    } catch (const zorvi::SecureStorageError& error) {
+        failures << QString::fromStdString(error.what());
+    }
+    try {
+        co_await storage->write(u"key"_s, u"value"_s);
+    } catch (const zorvi::SecureStorageError& error) {
+        failures << QString::fromStdString(error.what());
+    }
+    co_return failures.join(u' ');
+}
+
+}  // namespace
+
 class TstPlatformProviders : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
+    // Before the host's plug-ins install them, the four native services report themselves unavailable.
+    void uninstalledNativeServicesAreUnavailable() {
+        zorvi::ProviderContainer container;
+        QCOMPARE(container.read(zorvi::reachabilityProvider)->connectionKinds(),
+                 QList<zorvi::ConnectionKind>{zorvi::ConnectionKind::None});
+        QCOMPARE(container.read(zorvi::databaseLocationProvider)->folder(), std::nullopt);
+        QCOMPARE(QCoro::waitFor(platformStorageFailure(container.read(zorvi::secureStorageProvider))),
+                 u"Secure storage is not available. Secure storage is not available."_s);
+    }
+
     void defaultsAreTheRealServicesAndStayTheSame() {
+        zorvi::NativeServices& installed = zorvi::NativeServices::installed();
+        installed.secureStorage = &zorvi::makeQtSecureStorage;
+        installed.reachability = &zorvi::makeQtReachability;
+        installed.databaseLocation = &zorvi::makeQtDatabaseLocation;
+
         zorvi::ProviderContainer container;
         // The backend the build chose (ZORVI_USE_QTKEYCHAIN).
         const std::shared_ptr<zorvi::SecureStorage> storage = container.read(zorvi::secureStorageProvider);

@@ -1,0 +1,134 @@
+// The Linux host's window: scaled by Qt, hidden until the root view paints, the view filling it with the
+// focus, the native plug-ins registered in order; and the host program started as a person would.
+
+#include <QLibrary>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "host/common/native_plugins.h"
+#include "host/common/window_geometry.h"
+#include "host/linux/host_window.h"
+#include "host/linux/library_view_controller.h"
+
+using namespace Qt::StringLiterals;
+using zorvi::host::WindowRect;
+
+Q_DECLARE_METATYPE(WindowRect)
+
+namespace {
+
+QString hostStubLibrary() {
+    return QCoreApplication::applicationDirPath() + u"/host_stub/data/app.so"_s;
+}
+
+// What the stub library saw since the last call.
+QStringList takeHostStubReport() {
+    QLibrary library(hostStubLibrary());
+    using Report = const char* (*)();
+    const auto report = reinterpret_cast<Report>(library.resolve("zorviStubReport"));
+    return report ? QString::fromUtf8(report()).split(u'\n', Qt::SkipEmptyParts) : QStringList{u"no stub"_s};
+}
+
+std::unique_ptr<zorvi::host::HostWindow> makeHostStubWindow(std::vector<std::string> arguments) {
+    const std::string path = hostStubLibrary().toStdString();
+    return std::make_unique<zorvi::host::HostWindow>(zorvi::host::EngineProject{path, std::move(arguments)},
+                                                     &zorvi::host::makeLibraryViewController,
+                                                     zorvi::host::libraryPluginEntries(path));
+}
+
+}  // namespace
+
+class TstHostWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void scalesTheMainWindowToTheMonitor_data() {
+        QTest::addColumn<unsigned>("dpi");
+        QTest::addColumn<WindowRect>("expected");
+        QTest::newRow("96") << 96u << WindowRect{10, 10, 1280, 720};
+        QTest::newRow("120, 12.5 truncated") << 120u << WindowRect{12, 12, 1600, 900};
+        QTest::newRow("144") << 144u << WindowRect{15, 15, 1920, 1080};
+    }
+    void scalesTheMainWindowToTheMonitor() {
+        QFETCH(unsigned, dpi);
+        QFETCH(WindowRect, expected);
+        QCOMPARE(zorvi::host::scaleForDpi(zorvi::host::kMainWindowRect, dpi), expected);
+    }
+
+    void showsTheViewOnceItHasPaintedWithThePluginsRegistered() {
+        takeHostStubReport();
+        auto window = makeHostStubWindow({"first", "", "é"});
+        QVERIFY(window->create(u"zorvi_school_app"_s, zorvi::host::kMainWindowRect));
+        QVERIFY(!window->isVisible());
+        QCOMPARE(window->windowTitle(), u"zorvi_school_app"_s);
+        QTRY_VERIFY(window->isVisible());
+
+        QStringList expected{u"arguments [first] [] [é]"_s};
+        for (const zorvi::host::NativePlugin& plugin : zorvi::host::kNativePlugins) {
+            expected << u"registrar "_s + QLatin1StringView(plugin.registrationName)
+                     << QLatin1StringView(plugin.entryName);
+        }
+        expected << u"paint hidden"_s;
+        QCOMPARE(takeHostStubReport().mid(0, expected.size()), expected);
+    }
+
+    void theViewCoversTheWindowAndHoldsTheFocus() {
+        auto window = makeHostStubWindow({});
+        QVERIFY(window->create(u"zorvi_school_app"_s, zorvi::host::kMainWindowRect));
+        QWidget* view = window->view();
+        QVERIFY(view);
+        QCOMPARE(view->parentWidget(), window.get());
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(view->geometry(), window->rect());
+
+        window->resize(900, 500);
+        QCOMPARE(view->geometry(), QRect(0, 0, 900, 500));
+
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTRY_VERIFY(view->hasFocus());
+    }
+
+    void closingTheWindowReleasesTheView() {
+        auto window = makeHostStubWindow({});
+        QVERIFY(window->create(u"zorvi_school_app"_s, zorvi::host::kMainWindowRect));
+        QPointer<QWidget> view = window->view();
+        QTRY_VERIFY(window->isVisible());
+        QVERIFY(window->close());
+        QVERIFY(view.isNull());
+    }
+
+    void aLibraryWithoutAViewFailsTheCreation() {
+        qputenv("ZORVI_STUB_FAIL", "1");
+        auto window = makeHostStubWindow({});
+        const bool created = window->create(u"zorvi_school_app"_s, zorvi::host::kMainWindowRect);
+        qunsetenv("ZORVI_STUB_FAIL");
+        QVERIFY(!created);
+        QVERIFY(!window->isVisible());
+        QVERIFY(!window->view());
+    }
+
+    void theProgramIsSizedInNativePixelsByQtsScaleFactor() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(QDir().mkpath(folder.filePath(u"data"_s)));
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + u"/../zorvi_school_app"_s,
+                            folder.filePath(u"zorvi_school_app"_s)));
+        QVERIFY(QFile::copy(hostStubLibrary(), folder.filePath(u"data/app.so"_s)));
+
+        QProcess host;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QT_SCALE_FACTOR"_s, u"1.25"_s);
+        environment.insert(u"ZORVI_STUB_CLOSE"_s, u"1"_s);
+        host.setProcessEnvironment(environment);
+        host.start(folder.filePath(u"zorvi_school_app"_s), {});
+        QVERIFY(host.waitForFinished());
+        QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(host.exitCode(), 0);
+        const QString output = QString::fromUtf8(host.readAllStandardOutput());
+        QVERIFY2(output.contains(u"paint shown 1280x720 native 1600x900 covers 1"_s), qPrintable(output));
+    }
+};
+
+QTEST_MAIN(TstHostWindow)
+#include "tst_host_window.moc"
