@@ -48,6 +48,7 @@ struct BulkRig {
     QList<SnackBarMessage> notices;
 
     BulkRig() {
+        applyThemeOnce();
         messenger->attach([this](const SnackBarMessage& message) { notices.append(message); });
         backend().on("GET", kStatusPath,
                      FakeReply::json(R"({"success": true, "total_approved_plans": 3, "last_download": null})"));
