@@ -6,6 +6,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <thread>
 
 #include "demo_files.h"
 #include "demo_png.h"
@@ -872,6 +873,8 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
     server.Post(
         "/admin/lesson-plans/bulk-download",
         staffOnly(school, [](StaffSchool& staff, Account& caller, const httplib::Request& req, auto& res) {
+            // A real server takes a while to pack a term; long enough here to move to another page meanwhile.
+            std::this_thread::sleep_for(std::chrono::seconds(4));
             TeachingBook& book = teachingBook(staff);
             const Json body = jsonBody(req);
             std::vector<const Json*> plans;
