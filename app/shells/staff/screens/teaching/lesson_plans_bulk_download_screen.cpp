@@ -80,6 +80,26 @@ QWidget* bulkFigureTile(const QString& label, const QString& value) {
     return tile;
 }
 
+// A section's load: its value, or the failure's message (a reply that could not be read included).
+template <typename T>
+struct BulkLoaded {
+    std::optional<T> value;
+    QString error;
+};
+
+template <typename T>
+QCoro::Task<BulkLoaded<T>> bulkLoaded(QCoro::Task<ApiResult<T>> asking) {
+    try {
+        ApiResult<T> result = co_await asking;
+        if (const ApiError* error = result.errorIf()) {
+            co_return BulkLoaded<T>{std::nullopt, error->message()};
+        }
+        co_return BulkLoaded<T>{std::move(result).data(), QString()};
+    } catch (const std::exception& e) {
+        co_return BulkLoaded<T>{std::nullopt, QString::fromUtf8(e.what())};
+    }
+}
+
 }  // namespace
 
 QString bulkZipSizeText(qint64 bytes) {
@@ -237,11 +257,13 @@ void LessonPlansBulkDownloadScreen::deleteSaved(const QString& path) {
 
 QCoro::Task<> LessonPlansBulkDownloadScreen::refresh() {
     QPointer<LessonPlansBulkDownloadScreen> self(this);
-    co_await loadStatus();
+    QCoro::Task<> status = loadStatus();
+    co_await status;
     if (!self) {
         co_return;
     }
-    co_await loadHistory();
+    QCoro::Task<> history = loadHistory();
+    co_await history;
     if (self) {
         loadSaved();
     }
@@ -254,22 +276,16 @@ QCoro::Task<> LessonPlansBulkDownloadScreen::loadStatus() {
     m_statusError.reset();
     showStatus();
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    std::optional<ApiResult<BulkDownloadStatus>> result;
-    QString thrown;
-    try {
-        QCoro::Task<ApiResult<BulkDownloadStatus>> asking = repository->bulkDownloadStatus();
-        result = co_await asking;
-    } catch (const std::exception& e) {
-        thrown = QString::fromUtf8(e.what());
-    }
+    QCoro::Task<BulkLoaded<BulkDownloadStatus>> loading = bulkLoaded(repository->bulkDownloadStatus());
+    BulkLoaded<BulkDownloadStatus> loaded = co_await loading;
     if (!self) {
         co_return;
     }
     m_statusLoading = false;
-    if (result && !result->errorIf()) {
-        m_status = result->data();
+    if (loaded.value) {
+        m_status = std::move(loaded.value);
     } else {
-        m_statusError = result ? result->errorIf()->message() : thrown;
+        m_statusError = loaded.error;
     }
     showStatus();
 }
@@ -280,22 +296,16 @@ QCoro::Task<> LessonPlansBulkDownloadScreen::loadHistory() {
     m_historyError.reset();
     showHistory();
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    std::optional<ApiResult<QList<BulkDownloadEntry>>> result;
-    QString thrown;
-    try {
-        QCoro::Task<ApiResult<QList<BulkDownloadEntry>>> asking = repository->bulkDownloadHistory();
-        result = co_await asking;
-    } catch (const std::exception& e) {
-        thrown = QString::fromUtf8(e.what());
-    }
+    QCoro::Task<BulkLoaded<QList<BulkDownloadEntry>>> loading = bulkLoaded(repository->bulkDownloadHistory());
+    BulkLoaded<QList<BulkDownloadEntry>> loaded = co_await loading;
     if (!self) {
         co_return;
     }
     m_historyLoading = false;
-    if (result && !result->errorIf()) {
-        m_history = result->data();
+    if (loaded.value) {
+        m_history = std::move(*loaded.value);
     } else {
-        m_historyError = result ? result->errorIf()->message() : thrown;
+        m_historyError = loaded.error;
     }
     showHistory();
 }
