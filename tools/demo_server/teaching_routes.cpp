@@ -6,6 +6,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <thread>
 
 #include "demo_files.h"
 #include "demo_png.h"
@@ -283,6 +284,15 @@ void seedPlans(TeachingBook& book, const StaffSchool& staff) {
                                 {"plan_count", 12},
                                 {"downloaded_by_name", "Adaeze Okafor"},
                                 {"downloaded_at", "2025-07-25T10:15:00"}});
+    book.bulkLog.push_back(Json{{"id", book.nextLogId++},
+                                {"session", "2024/2025"},
+                                {"term", "Second Term"},
+                                {"file_name", "lesson_plans_Second_Term_2024-2025_20250411143000.zip"},
+                                {"file_size", 1536},
+                                {"file_size_formatted", "2 KB"},
+                                {"plan_count", 1},
+                                {"downloaded_by_name", "Adaeze Okafor"},
+                                {"downloaded_at", "2025-04-11T14:30:00"}});
     book.motivational = {Json{{"group", "student"},
                               {"label", "Students"},
                               {"message", "Every question you ask today is a step ahead tomorrow."},
@@ -916,6 +926,8 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
     server.Post(
         "/admin/lesson-plans/bulk-download",
         staffOnly(school, [](StaffSchool& staff, Account& caller, const httplib::Request& req, auto& res) {
+            // A real server takes a while to pack a term; long enough here to move to another page meanwhile.
+            std::this_thread::sleep_for(std::chrono::seconds(4));
             TeachingBook& book = teachingBook(staff);
             const Json body = jsonBody(req);
             std::vector<const Json*> plans;
@@ -925,9 +937,9 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
                     plans.push_back(&plan);
                 }
             }
+            // A term without approved plans gets an empty archive, as the school's server sends it.
             if (plans.empty()) {
-                reply(res, 404,
-                      Json{{"success", false}, {"detail", "No approved lesson plans for this session and term."}});
+                res.set_content(std::string(), "application/zip");
                 return;
             }
             const std::string zip = planArchive(book, plans);

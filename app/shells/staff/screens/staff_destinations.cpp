@@ -17,6 +17,7 @@
 #include "shells/staff/screens/report_card/report_card_home_screen.h"
 #include "shells/staff/screens/results/results_screen.h"
 #include "shells/staff/screens/staff_home_screen.h"
+#include "shells/staff/screens/teaching/lesson_plans_bulk_download_screen.h"
 #include "shells/staff/screens/teaching/lesson_plans_screen.h"
 #include "shells/staff/screens/teaching/motivational_screen.h"
 
@@ -92,7 +93,7 @@ const QList<Row>& rows() {
         {"academic_settings",          "Academic Settings", "school",          other,   &canManageAcademicSettingsTabProvider,    unlinked, screen<AcademicSettingsScreen>},
         {"school_data",                "School Data",       "people",          other,   &canManageSchoolDataProvider,             unlinked, screen<SchoolDataScreen>},
         {"user_permissions",           "User Permissions",  "manage_accounts", other,   &canManagePermissionsProvider,            unlinked, screen<PermissionManagementScreen>},
-        {"lesson_plans_bulk_download", "Bulk Download",     "archive",         other,   &canBulkDownloadLessonPlansProvider,      unlinked, standIn},
+        {"lesson_plans_bulk_download", "Bulk Download",     "archive",         other,   &canBulkDownloadLessonPlansProvider,      unlinked, screen<LessonPlansBulkDownloadScreen>},
         {"qr_management",              "QR Management",     "qr_code",         other,   &canManageQrProvider,                     unlinked, screen<QrManagementScreen>},
         {"activity_log",               "Activity Log",      "history",         other,   &canViewActivityLogProvider,              unlinked, standIn},
     };

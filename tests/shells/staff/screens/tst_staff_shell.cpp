@@ -84,6 +84,7 @@ const QStringList kBuilt = {
     u"exams"_s,
     u"lesson_plans"_s,
     u"motivational"_s,
+    u"lesson_plans_bulk_download"_s,
 };
 // clang-format on
 const QStringList kUngated = {u"home"_s, u"documents"_s, u"appraisal"_s};

@@ -128,7 +128,8 @@ void MotivationalSlotCard::redraw() {
 }
 
 QCoro::Task<> MotivationalSlotCard::save() {
-    co_await saveText(m_field->text());
+    QCoro::Task<> saving = saveText(m_field->text());
+    co_await saving;
 }
 
 QCoro::Task<> MotivationalSlotCard::clear() {
@@ -141,7 +142,8 @@ QCoro::Task<> MotivationalSlotCard::clear() {
         co_return;
     }
     m_field->setText(QString());
-    co_await saveText(QString());
+    QCoro::Task<> saving = saveText(QString());
+    co_await saving;
 }
 
 QCoro::Task<> MotivationalSlotCard::saveText(QString text) {
