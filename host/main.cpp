@@ -3,9 +3,9 @@
 // closes.
 
 #include <QApplication>
-#include <algorithm>
 #include <QDir>
 #include <QIcon>
+#include <algorithm>
 #include <string>
 #include <vector>
 

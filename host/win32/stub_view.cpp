@@ -137,8 +137,8 @@ ViewControllerFactory stubViewControllerFactory(std::shared_ptr<StubLog> log) {
 
 PluginEntryResolver stubPluginEntries() {
     return [](std::string_view entryName) -> PluginEntry {
-        static constexpr std::array<PluginEntry, kNativePlugins.size()> entries{
-            &recordEntry<0>, &recordEntry<1>, &recordEntry<2>, &recordEntry<3>};
+        static constexpr std::array<PluginEntry, kNativePlugins.size()> entries{&recordEntry<0>, &recordEntry<1>,
+                                                                                &recordEntry<2>, &recordEntry<3>};
         for (std::size_t i = 0; i < kNativePlugins.size(); ++i) {
             if (kNativePlugins[i].entryName == entryName) {
                 return entries[i];

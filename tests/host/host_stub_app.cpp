@@ -79,8 +79,8 @@ extern "C" Q_DECL_EXPORT void* zorviPluginRegistrar(const char* registrationName
     return &report;
 }
 
-#define ZORVI_STUB_ENTRY(name)                                                                 \
-    extern "C" Q_DECL_EXPORT void name(void* registrar) {                                      \
+#define ZORVI_STUB_ENTRY(name)                                                                   \
+    extern "C" Q_DECL_EXPORT void name(void* registrar) {                                        \
         note(QStringLiteral(#name) + (registrar == &report ? QString() : QStringLiteral(" ?"))); \
     }
 ZORVI_STUB_ENTRY(zorviRegisterNetworkReachability)

@@ -119,9 +119,17 @@ TEST_CASE("a console: the parent's, else one made under a debugger, with standar
     const Row rows[] = {
         {"started from a console", true, true, true, true, {"attach"}},
         {"from the desktop", false, false, true, true, {"attach", "debugger?"}},
-        {"under a debugger", false, true, true, true,
+        {"under a debugger",
+         false,
+         true,
+         true,
+         true,
          {"attach", "debugger?", "alloc", "reopen stdout", "reopen stderr", "synchronise"}},
-        {"standard error not reopened", false, true, true, false,
+        {"standard error not reopened",
+         false,
+         true,
+         true,
+         false,
          {"attach", "debugger?", "alloc", "reopen stdout", "reopen stderr", "stderr = stdout", "synchronise"}},
         {"no console made", false, true, false, true, {"attach", "debugger?", "alloc"}},
     };
@@ -201,8 +209,8 @@ TEST_CASE("the program's version block, manifest and icon") {
     CHECK(fixed->dwFileFlags == 0);
 
     WORD* translation = nullptr;
-    REQUIRE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                           &length));
+    REQUIRE(
+        VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
     REQUIRE(length == 4);
     CHECK(translation[0] == 0x0409);
     CHECK(translation[1] == 0x04E4);
