@@ -78,6 +78,12 @@ extern "C" Q_DECL_EXPORT void* zorviPluginRegistrar(const char* registrationName
 extern "C" Q_DECL_EXPORT void zorviRegisterNetworkReachability(void* registrar) {
     zorvi::registerNetworkReachability(registrar);
 }
-extern "C" Q_DECL_EXPORT void zorviRegisterSecureStorage(void* registrar) { zorvi::registerSecureStorage(registrar); }
-extern "C" Q_DECL_EXPORT void zorviRegisterSqliteProvider(void* registrar) { zorvi::registerSqliteProvider(registrar); }
-extern "C" Q_DECL_EXPORT void zorviRegisterUrlLauncher(void* registrar) { zorvi::registerUrlLauncher(registrar); }
+extern "C" Q_DECL_EXPORT void zorviRegisterSecureStorage(void* registrar) {
+    zorvi::registerSecureStorage(registrar);
+}
+extern "C" Q_DECL_EXPORT void zorviRegisterSqliteProvider(void* registrar) {
+    zorvi::registerSqliteProvider(registrar);
+}
+extern "C" Q_DECL_EXPORT void zorviRegisterUrlLauncher(void* registrar) {
+    zorvi::registerUrlLauncher(registrar);
+}

@@ -10,8 +10,8 @@ namespace zorvi {
 
 namespace {
 
-constexpr std::string_view kRegistrationNames[] = {"zorvi.network_reachability", "zorvi.secure_storage",
-                                                   "zorvi.sqlite", "zorvi.url_launcher"};
+constexpr std::string_view kRegistrationNames[] = {"zorvi.network_reachability", "zorvi.secure_storage", "zorvi.sqlite",
+                                                   "zorvi.url_launcher"};
 
 // Only the registrar handed out here installs anything.
 NativeServices* servicesOf(void* registrar) {

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setOrganizationName(QStringLiteral(ZORVI_COMPANY_NAME));
     QCoreApplication::setApplicationName(QStringLiteral(ZORVI_PRODUCT_NAME));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZORVI_VERSION));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/zorvi_school_app.png")));
 
     // Beside the program, wherever it is started from.
     const std::string libraryPath =

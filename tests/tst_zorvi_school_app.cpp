@@ -34,7 +34,6 @@
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_providers.h"
 #include "core/ui/alert_dialog.h"
-#include "native_plugins.h"
 #include "core/ui/async_pager.h"
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
@@ -49,6 +48,7 @@
 #include "core/ui/tab_view.h"
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
+#include "native_plugins.h"
 #include "session_effect.h"
 #include "shells/parent/data/parent_nav_request.h"
 #include "shells/parent/data/parent_providers.h"
@@ -64,12 +64,12 @@
 #include "shells/staff/screens/fees/create_fee_screen.h"
 #include "shells/staff/screens/fees/fee_pieces.h"
 #include "shells/staff/screens/fees/fees_home_screen.h"
-#include "shells/staff/widgets/picker_slot.h"
 #include "shells/staff/screens/records/school_data_screen.h"
 #include "shells/staff/screens/report_card/report_card_home_screen.h"
 #include "shells/staff/screens/report_card/report_card_teacher_screen.h"
 #include "shells/staff/screens/staff_home_screen.h"
 #include "shells/staff/screens/staff_shell_scaffold.h"
+#include "shells/staff/widgets/picker_slot.h"
 #include "shells/staff/widgets/staff_button.h"
 #include "shells/student/data/current_student_id_provider.h"
 #include "shells/student/screens/exam_list_screen.h"
@@ -868,7 +868,7 @@ private Q_SLOTS:
     void aTeacherSignsInToTheStaffHomeAndFollowsADeepLink() {
         Fixture f;
         f.replyWithStaffSession(2, "Musa Bello",
-                                 Json::array({"attendance.manage", "communication.create", "report_card.stage1"}));
+                                Json::array({"attendance.manage", "communication.create", "report_card.stage1"}));
         f.backend.on("GET", u"/results/admin/settings/all"_s,
                      FakeReply::json(R"({"success":true,"settings":{"current_term":"Second Term",
                                          "current_session":"2024/2025"}})"));
@@ -1008,8 +1008,7 @@ private Q_SLOTS:
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
         QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(f.backend.requests("POST", u"/admin/permissions/grant"_s).size(), 1);
-        const Json body =
-            Json::parse(f.backend.requests("POST", u"/admin/permissions/grant"_s)[0].body.toStdString());
+        const Json body = Json::parse(f.backend.requests("POST", u"/admin/permissions/grant"_s)[0].body.toStdString());
         QCOMPARE(body, Json::parse(R"({"staff_id":2,"permissions":["inventory.item.list"]})"));
         QTRY_COMPARE(screen->infoBanner()->text(), u"Saved 1 grant(s) and 0 revoke(s)."_s);
     }
@@ -1102,7 +1101,8 @@ private Q_SLOTS:
         auto* created = page->findChild<Banner*>(u"createSuccess"_s);
         QTRY_VERIFY(created->isVisible());
         QCOMPARE(created->text(), u"Exam created (ID: 5)."_s);
-        const Json body = Json::parse(f.backend.requests("POST", u"/admin/cbt/exams/create"_s).first().body.toStdString());
+        const Json body =
+            Json::parse(f.backend.requests("POST", u"/admin/cbt/exams/create"_s).first().body.toStdString());
         QCOMPARE(body["term"], Json("First Term"));
         QCOMPARE(body["session"], Json("2025/2026"));
     }
@@ -1169,8 +1169,8 @@ private Q_SLOTS:
         zorvi::registerUrlLauncher(registrar);
         zorvi::ProviderContainer container;
         QVERIFY(std::dynamic_pointer_cast<zorvi::NetworkReachability>(container.read(zorvi::reachabilityProvider)));
-        QVERIFY(std::dynamic_pointer_cast<zorvi::AppDataDatabaseLocation>(
-            container.read(zorvi::databaseLocationProvider)));
+        QVERIFY(
+            std::dynamic_pointer_cast<zorvi::AppDataDatabaseLocation>(container.read(zorvi::databaseLocationProvider)));
         QVERIFY(std::dynamic_pointer_cast<zorvi::DesktopUrlLauncher>(container.read(zorvi::urlLauncherProvider)));
         QVERIFY(installed.secureStorage);
     }

@@ -11,7 +11,9 @@ HostWindow::HostWindow(EngineProject project, ViewControllerFactory createViewCo
       m_createViewController(std::move(createViewController)),
       m_pluginEntries(std::move(pluginEntries)) {}
 
-HostWindow::~HostWindow() { releaseController(); }
+HostWindow::~HostWindow() {
+    releaseController();
+}
 
 bool HostWindow::create(const QString& title, WindowRect logical) {
     releaseController();

@@ -70,8 +70,7 @@ public:
         });
     }
 
-    std::optional<std::intptr_t> handleTopLevelMessage(NativeWindow, unsigned, std::uintptr_t,
-                                                       std::intptr_t) override {
+    std::optional<std::intptr_t> handleTopLevelMessage(NativeWindow, unsigned, std::uintptr_t, std::intptr_t) override {
         return std::nullopt;  // Qt delivers the window's events to the view itself
     }
 

@@ -28,8 +28,8 @@ std::string ToUtf8(const wchar_t* text) {
         return {};
     }
     std::string converted(static_cast<std::size_t>(bytes), '\0');
-    if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, units, converted.data(), bytes, nullptr,
-                            nullptr) == 0) {
+    if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, units, converted.data(), bytes, nullptr, nullptr) ==
+        0) {
         return {};
     }
     return converted;
@@ -49,14 +49,18 @@ std::vector<std::string> ArgumentsFromCommandLine(const wchar_t* commandLine) {
     return arguments;
 }
 
-std::vector<std::string> ReadCommandLineArguments() { return ArgumentsFromCommandLine(GetCommandLineW()); }
+std::vector<std::string> ReadCommandLineArguments() {
+    return ArgumentsFromCommandLine(GetCommandLineW());
+}
 
 bool ConsoleCalls::reopenStreamOnConsole(FILE* stream) {
     FILE* reopened = nullptr;
     return _wfreopen_s(&reopened, L"CONOUT$", L"w", stream) == 0;
 }
 
-void ConsoleCalls::duplicateStandardOutputAsError() { _dup2(_fileno(stdout), 2); }
+void ConsoleCalls::duplicateStandardOutputAsError() {
+    _dup2(_fileno(stdout), 2);
+}
 
 void ConsoleCalls::synchroniseStandardStreams() {
     std::ios::sync_with_stdio();

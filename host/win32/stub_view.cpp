@@ -1,5 +1,7 @@
 #include "host/win32/stub_view.h"
 
+#include <objbase.h>
+
 #include <array>
 #include <utility>
 
@@ -22,6 +24,12 @@ public:
     StubViewController(std::shared_ptr<StubLog> log, int width, int height) : m_log(std::move(log)) {
         m_log->requestedWidth = width;
         m_log->requestedHeight = height;
+        if (m_log->probeApartment) {
+            m_log->multithreadedApartment = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+            if (SUCCEEDED(m_log->multithreadedApartment)) {
+                CoUninitialize();
+            }
+        }
         if (m_log->failView) {
             return;
         }
@@ -78,6 +86,9 @@ private:
         ++m_log->frames;
         if (auto callback = std::exchange(m_nextFrame, nullptr)) {
             callback();
+            if (m_log->closeAfterFirstFrame) {
+                PostMessageW(GetAncestor(m_view, GA_ROOT), WM_CLOSE, 0, 0);
+            }
         }
     }
 
@@ -126,8 +137,8 @@ ViewControllerFactory stubViewControllerFactory(std::shared_ptr<StubLog> log) {
 
 PluginEntryResolver stubPluginEntries() {
     return [](std::string_view entryName) -> PluginEntry {
-        static constexpr std::array<PluginEntry, kNativePlugins.size()> entries{
-            &recordEntry<0>, &recordEntry<1>, &recordEntry<2>, &recordEntry<3>};
+        static constexpr std::array<PluginEntry, kNativePlugins.size()> entries{&recordEntry<0>, &recordEntry<1>,
+                                                                                &recordEntry<2>, &recordEntry<3>};
         for (std::size_t i = 0; i < kNativePlugins.size(); ++i) {
             if (kNativePlugins[i].entryName == entryName) {
                 return entries[i];

@@ -22,6 +22,9 @@ struct StubLog {
     bool failView = false;
     std::optional<UINT> hookHandles;  // a message the hook handles, with hookResult
     LRESULT hookResult = 0;
+    bool closeAfterFirstFrame = false;
+    // Asks for a multithreaded COM apartment when the view is made, and keeps the answer.
+    bool probeApartment = false;
 
     // What it saw.
     int requestedWidth = 0;
@@ -34,6 +37,7 @@ struct StubLog {
     std::vector<std::string> events;  // "registrar <name>", "entry <name>", "released"
     std::optional<bool> quitPostedAtRelease;
     HWND view = nullptr;
+    HRESULT multithreadedApartment = S_OK;
 };
 
 // The factory and the plug-in entries that record into the log.

@@ -71,7 +71,9 @@ unsigned EmbeddingMonitorDpi(HMONITOR monitor) {
     return dpiX;
 }
 
-Win32Window::Win32Window(MonitorDpi monitorDpi) : m_monitorDpi(monitorDpi) { ++activeWindowCount; }
+Win32Window::Win32Window(MonitorDpi monitorDpi) : m_monitorDpi(monitorDpi) {
+    ++activeWindowCount;
+}
 
 Win32Window::~Win32Window() {
     --activeWindowCount;
@@ -95,7 +97,9 @@ bool Win32Window::Create(const std::wstring& title, WindowRect logical) {
     return OnCreate();
 }
 
-bool Win32Window::Show() { return ShowWindow(m_window, SW_SHOWNORMAL) != 0; }
+bool Win32Window::Show() {
+    return ShowWindow(m_window, SW_SHOWNORMAL) != 0;
+}
 
 void Win32Window::Destroy() {
     OnDestroy();

@@ -37,6 +37,7 @@ protected:
         }
         m_reportedShown = true;
         const qreal ratio = top->devicePixelRatioF();
+        note(QStringLiteral("icon %1").arg(top->windowIcon().actualSize(QSize(512, 512)).width()));
         note(QStringLiteral("paint shown %1x%2 native %3x%4 covers %5")
                  .arg(top->width())
                  .arg(top->height())
@@ -78,8 +79,8 @@ extern "C" Q_DECL_EXPORT void* zorviPluginRegistrar(const char* registrationName
     return &report;
 }
 
-#define ZORVI_STUB_ENTRY(name)                                                                 \
-    extern "C" Q_DECL_EXPORT void name(void* registrar) {                                      \
+#define ZORVI_STUB_ENTRY(name)                                                                   \
+    extern "C" Q_DECL_EXPORT void name(void* registrar) {                                        \
         note(QStringLiteral(#name) + (registrar == &report ? QString() : QStringLiteral(" ?"))); \
     }
 ZORVI_STUB_ENTRY(zorviRegisterNetworkReachability)

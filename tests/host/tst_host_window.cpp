@@ -108,25 +108,59 @@ private Q_SLOTS:
         QVERIFY(!window->view());
     }
 
-    void theProgramIsSizedInNativePixelsByQtsScaleFactor() {
+    // The program itself, copied into a folder of its own, beside a stub library or none.
+    void theProgramRunsTheLibraryBesideIt_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("withLibrary");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("output");
+        QTest::newRow("arguments intact, Qt's options too")
+            << QStringList{u"first"_s, QString(), u"é"_s, u"-platform"_s, u"x"_s} << true << QString() << 0
+            << QStringList{u"arguments [first] [] [é] [-platform] [x]"_s, u"icon 256"_s};
+        QTest::newRow("no arguments") << QStringList{} << true << QString() << 0 << QStringList{u"arguments \n"_s};
+        QTest::newRow("sized in native pixels by Qt's scale factor")
+            << QStringList{} << true << u"QT_SCALE_FACTOR=1.25"_s << 0
+            << QStringList{u"paint shown 1280x720 native 1600x900 covers 1"_s};
+        QTest::newRow("no view") << QStringList{} << true << u"ZORVI_STUB_FAIL=1"_s << 1
+                                 << QStringList{u"Failed to create view controller."_s};
+        QTest::newRow("no library") << QStringList{} << false << QString() << 1
+                                    << QStringList{u"Could not load "_s, u"data/app.so"_s};
+    }
+    void theProgramRunsTheLibraryBesideIt() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, withLibrary);
+        QFETCH(QString, setting);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, output);
+
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        QVERIFY(QDir().mkpath(folder.filePath(u"data"_s)));
         QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + u"/../zorvi_school_app"_s,
                             folder.filePath(u"zorvi_school_app"_s)));
-        QVERIFY(QFile::copy(hostStubLibrary(), folder.filePath(u"data/app.so"_s)));
+        if (withLibrary) {
+            QVERIFY(QDir().mkpath(folder.filePath(u"data"_s)));
+            QVERIFY(QFile::copy(hostStubLibrary(), folder.filePath(u"data/app.so"_s)));
+        }
 
         QProcess host;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"QT_SCALE_FACTOR"_s, u"1.25"_s);
         environment.insert(u"ZORVI_STUB_CLOSE"_s, u"1"_s);
+        if (!setting.isEmpty()) {
+            environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+        }
         host.setProcessEnvironment(environment);
-        host.start(folder.filePath(u"zorvi_school_app"_s), {});
+        host.setProcessChannelMode(QProcess::MergedChannels);
+        // Started from elsewhere: the library is found beside the program, not in the current folder.
+        host.setWorkingDirectory(QDir::tempPath());
+        host.start(folder.filePath(u"zorvi_school_app"_s), arguments);
         QVERIFY(host.waitForFinished());
+        const QString printed = QString::fromUtf8(host.readAll());
         QCOMPARE(host.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(host.exitCode(), 0);
-        const QString output = QString::fromUtf8(host.readAllStandardOutput());
-        QVERIFY2(output.contains(u"paint shown 1280x720 native 1600x900 covers 1"_s), qPrintable(output));
+        QVERIFY2(host.exitCode() == exitCode, qPrintable(printed));
+        for (const QString& expected : output) {
+            QVERIFY2(printed.contains(expected), qPrintable(printed));
+        }
     }
 };
 

@@ -25,7 +25,9 @@ constexpr const wchar_t* kThemeKey = L"Software\\Microsoft\\Windows\\CurrentVers
 constexpr UINT kColorizationColorChanged = 0x0320;
 
 unsigned testDpi = 96;
-unsigned fixedDpi(HMONITOR) { return testDpi; }
+unsigned fixedDpi(HMONITOR) {
+    return testDpi;
+}
 
 // Delivers what is waiting, as the message loop would, without waiting for more.
 void pumpMessages() {
@@ -79,10 +81,9 @@ struct HostRig {
     std::unique_ptr<HostWindow> window;
 
     HostRig() {
-        window = std::make_unique<HostWindow>(
-            zorvi::host::EngineProject{"data\\app.so", {"first", ""}},
-            HostWindow::Embedding{zorvi::host::stub::stubViewControllerFactory(log),
-                                  zorvi::host::stub::stubPluginEntries(), &fixedDpi});
+        window = std::make_unique<HostWindow>(zorvi::host::EngineProject{"data\\app.so", {"first", ""}},
+                                              HostWindow::Embedding{zorvi::host::stub::stubViewControllerFactory(log),
+                                                                    zorvi::host::stub::stubPluginEntries(), &fixedDpi});
     }
     bool create() { return window->Create(L"zorvi_school_app", kMainWindowRect); }
     HWND handle() const { return window->handle(); }
@@ -194,10 +195,8 @@ TEST_CASE("the title bar follows the user's app theme, again on a colourisation 
         ThemeValue value;
         std::vector<BOOL> expected;
     };
-    const Row rows[] = {{ThemeValue::Dark, {TRUE}},
-                        {ThemeValue::Light, {FALSE}},
-                        {ThemeValue::Missing, {}},
-                        {ThemeValue::Text, {}}};
+    const Row rows[] = {
+        {ThemeValue::Dark, {TRUE}}, {ThemeValue::Light, {FALSE}}, {ThemeValue::Missing, {}}, {ThemeValue::Text, {}}};
     const auto realSetter = Win32Window::setWindowAttribute;
     Win32Window::setWindowAttribute = &recordDarkMode;
     for (const Row& row : rows) {

@@ -19,7 +19,9 @@ std::shared_ptr<AppLifecycle> makeApplicationLifecycle() {
     return lifecycle;
 }
 
-std::shared_ptr<UrlLauncher> makeQtUrlLauncher() { return std::make_shared<DesktopUrlLauncher>(); }
+std::shared_ptr<UrlLauncher> makeQtUrlLauncher() {
+    return std::make_shared<DesktopUrlLauncher>();
+}
 
 // Installed by the host's URL launching plug-in.
 const Provider<std::shared_ptr<UrlLauncher>> urlLauncherProvider([](Ref&) -> std::shared_ptr<UrlLauncher> {

@@ -51,11 +51,17 @@ NativeServices& NativeServices::installed() {
     return services;
 }
 
-std::shared_ptr<Reachability> unavailableReachability() { return std::make_shared<UnavailableReachability>(); }
-std::shared_ptr<SecureStorage> unavailableSecureStorage() { return std::make_shared<UnavailableSecureStorage>(); }
+std::shared_ptr<Reachability> unavailableReachability() {
+    return std::make_shared<UnavailableReachability>();
+}
+std::shared_ptr<SecureStorage> unavailableSecureStorage() {
+    return std::make_shared<UnavailableSecureStorage>();
+}
 std::shared_ptr<DatabaseLocation> unavailableDatabaseLocation() {
     return std::make_shared<UnavailableDatabaseLocation>();
 }
-std::shared_ptr<UrlLauncher> unavailableUrlLauncher() { return std::make_shared<UnavailableUrlLauncher>(); }
+std::shared_ptr<UrlLauncher> unavailableUrlLauncher() {
+    return std::make_shared<UnavailableUrlLauncher>();
+}
 
 }  // namespace zorvi

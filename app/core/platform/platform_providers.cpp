@@ -20,9 +20,13 @@ std::shared_ptr<SecureStorage> makeQtSecureStorage() {
 #endif
 }
 
-std::shared_ptr<Reachability> makeQtReachability() { return std::make_shared<NetworkReachability>(); }
+std::shared_ptr<Reachability> makeQtReachability() {
+    return std::make_shared<NetworkReachability>();
+}
 
-std::shared_ptr<DatabaseLocation> makeQtDatabaseLocation() { return std::make_shared<AppDataDatabaseLocation>(); }
+std::shared_ptr<DatabaseLocation> makeQtDatabaseLocation() {
+    return std::make_shared<AppDataDatabaseLocation>();
+}
 
 // The native services are the ones the host's plug-ins installed.
 const Provider<std::shared_ptr<SecureStorage>> secureStorageProvider([](Ref&) -> std::shared_ptr<SecureStorage> {

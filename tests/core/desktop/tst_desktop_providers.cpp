@@ -3,8 +3,8 @@
 
 #include <QtTest>
 
-#include "core/desktop/desktop_providers.h"
 #include "core/desktop/desktop_file_opener.h"
+#include "core/desktop/desktop_providers.h"
 #include "core/desktop/desktop_url_launcher.h"
 #include "core/desktop/native_file_dialog.h"
 #include "core/desktop/system_clipboard.h"
