@@ -35,6 +35,7 @@
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
 #include "core/ui/card.h"
+#include "core/ui/collapsible_card.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/empty_state.h"
 #include "core/ui/list_tile.h"
@@ -60,12 +61,14 @@
 #include "shells/staff/screens/fees/create_fee_screen.h"
 #include "shells/staff/screens/fees/fee_pieces.h"
 #include "shells/staff/screens/fees/fees_home_screen.h"
-#include "shells/staff/widgets/picker_slot.h"
+#include "shells/staff/screens/records/record_list.h"
 #include "shells/staff/screens/records/school_data_screen.h"
+#include "shells/staff/screens/records/students_tab.h"
 #include "shells/staff/screens/report_card/report_card_home_screen.h"
 #include "shells/staff/screens/report_card/report_card_teacher_screen.h"
 #include "shells/staff/screens/staff_home_screen.h"
 #include "shells/staff/screens/staff_shell_scaffold.h"
+#include "shells/staff/widgets/picker_slot.h"
 #include "shells/staff/widgets/staff_button.h"
 #include "shells/student/data/current_student_id_provider.h"
 #include "shells/student/screens/exam_list_screen.h"
@@ -864,7 +867,7 @@ private Q_SLOTS:
     void aTeacherSignsInToTheStaffHomeAndFollowsADeepLink() {
         Fixture f;
         f.replyWithStaffSession(2, "Musa Bello",
-                                 Json::array({"attendance.manage", "communication.create", "report_card.stage1"}));
+                                Json::array({"attendance.manage", "communication.create", "report_card.stage1"}));
         f.backend.on("GET", u"/results/admin/settings/all"_s,
                      FakeReply::json(R"({"success":true,"settings":{"current_term":"Second Term",
                                          "current_session":"2024/2025"}})"));
@@ -1004,8 +1007,7 @@ private Q_SLOTS:
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
         QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(f.backend.requests("POST", u"/admin/permissions/grant"_s).size(), 1);
-        const Json body =
-            Json::parse(f.backend.requests("POST", u"/admin/permissions/grant"_s)[0].body.toStdString());
+        const Json body = Json::parse(f.backend.requests("POST", u"/admin/permissions/grant"_s)[0].body.toStdString());
         QCOMPARE(body, Json::parse(R"({"staff_id":2,"permissions":["inventory.item.list"]})"));
         QTRY_COMPARE(screen->infoBanner()->text(), u"Saved 1 grant(s) and 0 revoke(s)."_s);
     }
@@ -1072,6 +1074,37 @@ private Q_SLOTS:
         QCOMPARE(screen->tabs()->currentWidget(), students);
     }
 
+    // The administrator opens "School Data", creates a student on the Students tab and finds it listed once the
+    // tab has reloaded.
+    void anAdministratorCreatesAStudent() {
+        Fixture f;
+        f.replyWithStaffSession(1, "Adaeze Okafor", Json::array({"student.manage"}), {{"role", "Super Admin"}});
+        f.backend.onSequence("GET", u"/admin/students/"_s,
+                             {FakeReply::json(R"({"success":true,"students":[{"id":1,"name":"Ada Obi",
+                                                  "class_name":"JS1"}]})"),
+                              FakeReply::json(R"({"success":true,"students":[{"id":1,"name":"Ada Obi",
+                                                  "class_name":"JS1"},{"id":2,"name":"Tomi Ade",
+                                                  "class_name":"Primary 3"}]})")});
+        f.backend.on("GET", u"/admin/students/parents-dropdown"_s, FakeReply::json(R"({"success":true,"parents":[]})"));
+        f.backend.on("POST", u"/admin/students/create"_s,
+                     FakeReply::json(R"({"success":true,"message":"Student created."})"));
+        StaffShellScaffold* shell = f.signInToStaff(u"08030000001"_s, u"admin123"_s);
+        QVERIFY(shell);
+        shell->select(u"school_data"_s);
+        auto* screen = qobject_cast<SchoolDataScreen*>(shell->body());
+        QVERIFY(screen);
+        auto* tab = qobject_cast<StudentsTab*>(screen->page(SchoolDataScreen::Tab::students));
+        QVERIFY(tab);
+        QTRY_COMPARE(tab->recordList()->listedCount(), 1);
+        tab->section(1)->setExpanded(true);
+        QTest::keyClicks(tab->findChild<TextField*>(u"createName"_s)->lineEdit(), u"Tomi Ade"_s);
+        zorvi::test::pick(tab->findChild<DropDown*>(u"createClass"_s), u"Primary 3"_s);
+        QTest::mouseClick(tab->findChild<StaffButton*>(u"createStudent"_s), Qt::LeftButton);
+        QTRY_COMPARE(f.backend.requests("POST", u"/admin/students/create"_s).size(), 1);
+        QTRY_COMPARE(tab->recordList()->listedCount(), 2);
+        QCOMPARE(tab->section(0)->subtitle(), u"2 active"_s);
+    }
+
     // An administrator opens "Exams", then the authoring page, and creates a draft exam for the current session.
     void anAdministratorCreatesADraftExam() {
         Fixture f;
@@ -1098,7 +1131,8 @@ private Q_SLOTS:
         auto* created = page->findChild<Banner*>(u"createSuccess"_s);
         QTRY_VERIFY(created->isVisible());
         QCOMPARE(created->text(), u"Exam created (ID: 5)."_s);
-        const Json body = Json::parse(f.backend.requests("POST", u"/admin/cbt/exams/create"_s).first().body.toStdString());
+        const Json body =
+            Json::parse(f.backend.requests("POST", u"/admin/cbt/exams/create"_s).first().body.toStdString());
         QCOMPARE(body["term"], Json("First Term"));
         QCOMPARE(body["session"], Json("2025/2026"));
     }

@@ -244,6 +244,8 @@ struct RecordKind {
     const std::vector<const char*>* keys;
     std::string (*add)(const std::map<std::string, std::string>& row);
     std::string notFound;
+    // After a create from a form: what the body holds beyond the sheet's texts (a student's "parent_id").
+    void (*created)(const Json& body) = nullptr;
 };
 
 Json& studentsList() {
@@ -271,6 +273,9 @@ void addCreateRoute(httplib::Server& server, DemoSchool& school, const std::stri
                                   const std::string problem = kind.add(row);
                                   if (!problem.empty()) {
                                       return reply(res, 400, Json{{"success", false}, {"message", problem}});
+                                  }
+                                  if (kind.created) {
+                                      kind.created(body);
                                   }
                                   done(res, message);
                               }));
@@ -388,6 +393,17 @@ std::string addParentRow(const std::map<std::string, std::string>& row) {
     return {};
 }
 
+// A student created with "parent_id" is linked to that parent.
+void linkCreatedStudent(const Json& body) {
+    RecordsBook& book = recordsBook();
+    const Json parentId = body.value("parent_id", Json());
+    if (!parentId.is_number_integer() || !byId(book.parents, "id", parentId.get<int>()) || book.students.empty()) {
+        return;
+    }
+    book.links.push_back(
+        Json{{"link_id", book.nextLinkId++}, {"parent_id", parentId}, {"student_id", book.students.back()["id"]}});
+}
+
 void registerBulk(httplib::Server& server, DemoSchool& school, const std::string& base, BulkKind kind) {
     server.Get(base + "/template",
                allowed(school, kind.permission, [kind](StaffSchool&, Account&, auto&, httplib::Response& res) {
@@ -482,7 +498,8 @@ void registerRecordsRoutes(httplib::Server& server, DemoSchool& school) {
             b.nextParentId = saved.value("next_parent_id", b.nextParentId);
             b.nextLinkId = saved.value("next_link_id", b.nextLinkId);
         });
-    const RecordKind students{"student.manage", &studentsList, &kStudentKeys, &addStudentRow, "Student not found."};
+    const RecordKind students{"student.manage", &studentsList,        &kStudentKeys,
+                              &addStudentRow,   "Student not found.", &linkCreatedStudent};
     const RecordKind staff{"staff.manage", &staffList, &kStaffKeys, &addStaffRow, "Staff not found."};
     const RecordKind parents{"parent.manage", &parentsList, &kParentKeys, &addParentRow, "Parent not found."};
     const auto list = [&school](const char* permission, std::function<Json()> body) {
