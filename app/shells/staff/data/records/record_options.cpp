@@ -56,6 +56,17 @@ QList<RecordOption> studentOptions(const QList<Json>& students, const std::optio
         [&className](const Json& s) { return !className || classOf(s) == *className; });
 }
 
+QList<RecordOption> staffOptions(const QList<Json>& staff, bool activeOnly) {
+    return recordOptions(
+        staff, "full_name",
+        [](const Json& s) -> QString {
+            const bool active = recordIsActive(recordValue(s, "active_status"));
+            return joinRecordParts({recordText(recordValue(s, "staff_id")), recordText(recordValue(s, "department")),
+                                    active ? QString() : u"inactive"_s});
+        },
+        [activeOnly](const Json& s) { return !activeOnly || recordIsActive(recordValue(s, "active_status")); });
+}
+
 QList<RecordOption> parentOptions(const QList<Json>& parents) {
     return recordOptions(parents, "name", [](const Json& p) { return recordText(recordValue(p, "phone_number")); });
 }

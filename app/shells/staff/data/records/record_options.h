@@ -40,6 +40,9 @@ void putChanged(Json& body, const char* key, const QString& now, const QString& 
 // Students (over the active list): "<class>  •  Adm: <admission no.>", the class "No class" and the number "N/A"
 // when missing; with a class, only the students whose class (or "No class") is exactly it.
 QList<RecordOption> studentOptions(const QList<Json>& students, const std::optional<QString>& className = {});
+// Staff members: the full name, and the staff ID and department with "inactive" for an inactive member; with
+// activeOnly, active members only.
+QList<RecordOption> staffOptions(const QList<Json>& staff, bool activeOnly = false);
 // Parents of a drop-down list: the name, and the phone number as the second line.
 QList<RecordOption> parentOptions(const QList<Json>& parents);
 

@@ -52,6 +52,14 @@ void RecordsTabPage::renderFrame() {
     }
 }
 
+void RecordsTabPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        m_controller->load();
+    }
+}
+
 QCoro::Task<> RecordsTabPage::refresh() {
     // Over the error pane a refresh is its "Try again": a full load.
     return m_controller->load(!m_controller->loadError().has_value());

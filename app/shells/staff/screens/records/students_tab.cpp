@@ -13,6 +13,7 @@
 #include "core/ui/segmented_button.h"
 #include "core/ui/text_field.h"
 #include "shells/staff/data/records/record_options.h"
+#include "shells/staff/data/records/records_export.h"
 #include "shells/staff/data/records/student_records.h"
 #include "shells/staff/screens/records/bulk_card.h"
 #include "shells/staff/screens/records/class_student_choice.h"
@@ -77,7 +78,6 @@ StudentsTab::StudentsTab(ProviderContainer& container, std::shared_ptr<const Sch
                           BulkPaths::students(), [this] { return m_controller->load(true); });
     section(u"upload_file"_s, u"Bulk upload"_s, u"CSV / Excel upload and template"_s, m_bulk);
     render();
-    m_controller->load();
 }
 
 // ---- View students ------------------------------------------------------------------------------------------------

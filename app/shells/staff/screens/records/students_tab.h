@@ -33,7 +33,6 @@ class TextField;
 class StudentsTab : public RecordsTabPage {
     Q_OBJECT
 public:
-    // Starts the first full load at once.
     StudentsTab(ProviderContainer& container, std::shared_ptr<const SchoolRecordsApi> api, QWidget* parent = nullptr);
 
     StudentRecordsController* controller() const { return m_controller; }
