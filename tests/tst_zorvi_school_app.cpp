@@ -38,6 +38,7 @@
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
 #include "core/ui/card.h"
+#include "core/ui/collapsible_card.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/empty_state.h"
 #include "core/ui/list_tile.h"
@@ -64,7 +65,12 @@
 #include "shells/staff/screens/fees/create_fee_screen.h"
 #include "shells/staff/screens/fees/fee_pieces.h"
 #include "shells/staff/screens/fees/fees_home_screen.h"
+#include "shells/staff/screens/records/class_student_choice.h"
+#include "shells/staff/screens/records/parents_tab.h"
+#include "shells/staff/screens/records/record_fields.h"
+#include "shells/staff/screens/records/record_list.h"
 #include "shells/staff/screens/records/school_data_screen.h"
+#include "shells/staff/screens/records/students_tab.h"
 #include "shells/staff/screens/report_card/report_card_home_screen.h"
 #include "shells/staff/screens/report_card/report_card_teacher_screen.h"
 #include "shells/staff/screens/staff_home_screen.h"
@@ -1073,6 +1079,76 @@ private Q_SLOTS:
         QCOMPARE(screen->tabs()->currentWidget(), screen->page(SchoolDataScreen::Tab::parents));
         screen->tabs()->setCurrentIndex(0);
         QCOMPARE(screen->tabs()->currentWidget(), students);
+    }
+
+    // The administrator opens "School Data", creates a student on the Students tab and finds it listed once the
+    // tab has reloaded.
+    void anAdministratorCreatesAStudent() {
+        Fixture f;
+        f.replyWithStaffSession(1, "Adaeze Okafor", Json::array({"student.manage"}), {{"role", "Super Admin"}});
+        f.backend.onSequence("GET", u"/admin/students/"_s,
+                             {FakeReply::json(R"({"success":true,"students":[{"id":1,"name":"Ada Obi",
+                                                  "class_name":"JS1"}]})"),
+                              FakeReply::json(R"({"success":true,"students":[{"id":1,"name":"Ada Obi",
+                                                  "class_name":"JS1"},{"id":2,"name":"Tomi Ade",
+                                                  "class_name":"Primary 3"}]})")});
+        f.backend.on("GET", u"/admin/students/parents-dropdown"_s, FakeReply::json(R"({"success":true,"parents":[]})"));
+        f.backend.on("POST", u"/admin/students/create"_s,
+                     FakeReply::json(R"({"success":true,"message":"Student created."})"));
+        StaffShellScaffold* shell = f.signInToStaff(u"08030000001"_s, u"admin123"_s);
+        QVERIFY(shell);
+        shell->select(u"school_data"_s);
+        auto* screen = qobject_cast<SchoolDataScreen*>(shell->body());
+        QVERIFY(screen);
+        auto* tab = qobject_cast<StudentsTab*>(screen->page(SchoolDataScreen::Tab::students));
+        QVERIFY(tab);
+        QTRY_COMPARE(tab->recordList()->listedCount(), 1);
+        tab->section(1)->setExpanded(true);
+        QTest::keyClicks(tab->findChild<TextField*>(u"createName"_s)->lineEdit(), u"Tomi Ade"_s);
+        zorvi::test::pick(tab->findChild<DropDown*>(u"createClass"_s), u"Primary 3"_s);
+        QTest::mouseClick(tab->findChild<StaffButton*>(u"createStudent"_s), Qt::LeftButton);
+        QTRY_COMPARE(f.backend.requests("POST", u"/admin/students/create"_s).size(), 1);
+        QTRY_COMPARE(tab->recordList()->listedCount(), 2);
+        QCOMPARE(tab->section(0)->subtitle(), u"2 active"_s);
+    }
+
+    // The administrator opens "School Data", goes to the Parents tab and links a parent to a child.
+    void anAdministratorLinksAParentToAChild() {
+        Fixture f;
+        f.replyWithStaffSession(1, "Adaeze Okafor", Json::array({"parent.manage"}), {{"role", "Super Admin"}});
+        f.backend.on("GET", u"/admin/parents/"_s,
+                     FakeReply::json(R"({"success":true,"parents":[{"id":9,"name":"Mrs Obi"}]})"));
+        f.backend.on("GET", u"/admin/parents/links"_s, FakeReply::json(R"({"success":true,"data":[]})"));
+        f.backend.on("GET", u"/admin/students/"_s, FakeReply::json(R"({"success":true,"students":[
+                                                       {"id":4,"name":"Dayo Musa","class_name":"JS1"}]})"));
+        f.backend.on("POST", u"/admin/parents/link-student"_s, FakeReply::json(R"({"success":true})"));
+        StaffShellScaffold* shell = f.signInToStaff(u"08030000001"_s, u"admin123"_s);
+        QVERIFY(shell);
+        shell->select(u"school_data"_s);
+        auto* screen = qobject_cast<SchoolDataScreen*>(shell->body());
+        QVERIFY(screen);
+        screen->tabs()->setCurrentIndex(2);
+        auto* tab = qobject_cast<ParentsTab*>(screen->page(SchoolDataScreen::Tab::parents));
+        QVERIFY(tab);
+        QTRY_COMPARE(tab->controller()->students().size(), 1);
+        tab->section(4)->setExpanded(true);
+        const auto chooseFirst = [tab](RecordPickerField* field) {
+            QTest::mouseClick(field->findChild<QWidget*>(u"pickerFieldText"_s), Qt::LeftButton);
+            RecordPickerSheet* sheet = nullptr;
+            QTRY_VERIFY((sheet = tab->window()->findChild<RecordPickerSheet*>()));
+            sheet->choose(0);
+            QTRY_VERIFY(field->selected());
+            QTRY_VERIFY(!tab->window()->findChild<RecordPickerSheet*>());
+        };
+        chooseFirst(tab->findChild<RecordPickerField*>(u"linkParent"_s));
+        auto* choice = tab->findChild<ClassStudentChoice*>(u"linkChoice"_s);
+        zorvi::test::pick(choice->classBox(), u"JS1"_s);
+        chooseFirst(choice->studentField());
+        QTest::mouseClick(tab->findChild<StaffButton*>(u"linkButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(f.backend.requests("POST", u"/admin/parents/link-student"_s).size(), 1);
+        QCOMPARE(Json::parse(f.backend.requests("POST", u"/admin/parents/link-student"_s)[0].body.toStdString()),
+                 Json::parse(R"({"parent_id":9,"student_id":4})"));
+        QTRY_VERIFY(!choice->student());
     }
 
     // An administrator opens "Exams", then the authoring page, and creates a draft exam for the current session.

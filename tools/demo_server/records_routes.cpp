@@ -37,8 +37,14 @@ std::string pad(int number, int width) {
     return std::string(static_cast<std::size_t>(std::max(0, width - int(text.size()))), '0') + text;
 }
 
+// A record's integer id under key; 0 for none (one staff record's id is a text, as some servers send).
+int idOf(const Json& record, const char* key) {
+    const auto it = record.find(key);
+    return it != record.end() && it->is_number_integer() ? it->get<int>() : 0;
+}
+
 Json* byId(Json& list, const char* key, int id) {
-    const auto it = std::find_if(list.begin(), list.end(), [&](const Json& r) { return r.value(key, 0) == id; });
+    const auto it = std::find_if(list.begin(), list.end(), [&](const Json& r) { return idOf(r, key) == id; });
     return it == list.end() ? nullptr : &*it;
 }
 
@@ -113,6 +119,10 @@ void seed(RecordsBook& book) {
     staff(12, "Peter Eze", "08031220012", "Sports", "Coach", 0);
     staff(13, "Aisha Garba", "08031220013", "Primary", "Class Teacher", 1);
     staff(14, "Samuel Ojo", "08031220014", "ICT", "Teacher", 0);
+    staff(15, "Ngozi Ade", "08031220015", "Sciences", "Teacher", 1);
+    staff(16, "Yemi Lawal", "08031220016", "Languages", "Teacher", 1);
+    // A record whose id is not a number: listed and exported, offered by no picker.
+    book.staff.back()["id"] = "T-16";
 
     // Parents: those the school already knows, then one for every other few pupils.
     std::map<std::string, int> parentByPhone;
@@ -136,6 +146,8 @@ void seed(RecordsBook& book) {
             link(parent(s.parentName, s.parentPhone), s.id);
         }
     }
+    // One link the server lists without its id: it cannot be removed from the client.
+    book.links.push_back(Json{{"parent_id", 100}, {"student_id", book.students.back()["id"]}});
     int p = 0;
     for (const Json& s : book.students) {
         const int id = s["id"].get<int>();
@@ -177,16 +189,20 @@ Json linkRows() {
     RecordsBook& book = recordsBook();
     Json rows = Json::array();
     for (const Json& l : book.links) {
-        const Json* p = byId(book.parents, "id", l["parent_id"].get<int>());
-        const Json* s = byId(book.students, "id", l["student_id"].get<int>());
-        rows.push_back(Json{{"link_id", l["link_id"]},
-                            {"parent_id", l["parent_id"]},
-                            {"parent_name", p ? (*p)["name"] : Json()},
-                            {"parent_phone", p ? (*p)["phone_number"] : Json()},
-                            {"student_id", l["student_id"]},
-                            {"student_name", s ? (*s)["name"] : Json()},
-                            {"student_class", s ? (*s)["class_name"] : Json()},
-                            {"student_admission", s ? (*s)["admission_number"] : Json()}});
+        const Json* p = byId(book.parents, "id", idOf(l, "parent_id"));
+        const Json* s = byId(book.students, "id", idOf(l, "student_id"));
+        Json row{{"link_id", l.value("link_id", Json())},
+                 {"parent_id", l["parent_id"]},
+                 {"parent_name", p ? (*p)["name"] : Json()},
+                 {"parent_phone", p ? (*p)["phone_number"] : Json()},
+                 {"student_id", l["student_id"]},
+                 {"student_name", s ? (*s)["name"] : Json()},
+                 {"student_class", s ? (*s)["class_name"] : Json()},
+                 {"student_admission", s ? (*s)["admission_number"] : Json()}};
+        if (!l.contains("link_id")) {
+            row.erase("link_id");
+        }
+        rows.push_back(std::move(row));
     }
     return rows;
 }
@@ -205,7 +221,7 @@ int digitsIn(const std::string& text) {
 
 bool phoneTaken(const Json& list, const std::string& phone, int exceptId) {
     return std::any_of(list.begin(), list.end(), [&](const Json& r) {
-        return r.value("phone_number", "") == phone && r.value("id", 0) != exceptId;
+        return r.value("phone_number", "") == phone && idOf(r, "id") != exceptId;
     });
 }
 
@@ -244,6 +260,8 @@ struct RecordKind {
     const std::vector<const char*>* keys;
     std::string (*add)(const std::map<std::string, std::string>& row);
     std::string notFound;
+    // After a create from a form: what the body holds beyond the sheet's texts (a student's "parent_id").
+    void (*created)(const Json& body) = nullptr;
 };
 
 Json& studentsList() {
@@ -271,6 +289,9 @@ void addCreateRoute(httplib::Server& server, DemoSchool& school, const std::stri
                                   const std::string problem = kind.add(row);
                                   if (!problem.empty()) {
                                       return reply(res, 400, Json{{"success", false}, {"message", problem}});
+                                  }
+                                  if (kind.created) {
+                                      kind.created(body);
                                   }
                                   done(res, message);
                               }));
@@ -388,6 +409,17 @@ std::string addParentRow(const std::map<std::string, std::string>& row) {
     return {};
 }
 
+// A student created with "parent_id" is linked to that parent.
+void linkCreatedStudent(const Json& body) {
+    RecordsBook& book = recordsBook();
+    const Json parentId = body.value("parent_id", Json());
+    if (!parentId.is_number_integer() || !byId(book.parents, "id", parentId.get<int>()) || book.students.empty()) {
+        return;
+    }
+    book.links.push_back(
+        Json{{"link_id", book.nextLinkId++}, {"parent_id", parentId}, {"student_id", book.students.back()["id"]}});
+}
+
 void registerBulk(httplib::Server& server, DemoSchool& school, const std::string& base, BulkKind kind) {
     server.Get(base + "/template",
                allowed(school, kind.permission, [kind](StaffSchool&, Account&, auto&, httplib::Response& res) {
@@ -482,7 +514,8 @@ void registerRecordsRoutes(httplib::Server& server, DemoSchool& school) {
             b.nextParentId = saved.value("next_parent_id", b.nextParentId);
             b.nextLinkId = saved.value("next_link_id", b.nextLinkId);
         });
-    const RecordKind students{"student.manage", &studentsList, &kStudentKeys, &addStudentRow, "Student not found."};
+    const RecordKind students{"student.manage", &studentsList,        &kStudentKeys,
+                              &addStudentRow,   "Student not found.", &linkCreatedStudent};
     const RecordKind staff{"staff.manage", &staffList, &kStaffKeys, &addStaffRow, "Staff not found."};
     const RecordKind parents{"parent.manage", &parentsList, &kParentKeys, &addParentRow, "Parent not found."};
     const auto list = [&school](const char* permission, std::function<Json()> body) {
@@ -581,7 +614,7 @@ void registerRecordsRoutes(httplib::Server& server, DemoSchool& school) {
                       const int id = toInt(req.matches[1].str());
                       Json& links = recordsBook().links;
                       const auto gone = std::remove_if(links.begin(), links.end(),
-                                                       [id](const Json& l) { return l["link_id"] == id; });
+                                                       [id](const Json& l) { return idOf(l, "link_id") == id; });
                       const bool found = gone != links.end();
                       links.erase(gone, links.end());
                       if (!found) {

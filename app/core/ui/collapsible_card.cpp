@@ -115,6 +115,14 @@ void CollapsibleCard::setTitle(const QString& title) {
     m_header->setAccessibleName(title);
 }
 
+QString CollapsibleCard::title() const {
+    return m_title->text();
+}
+
+QString CollapsibleCard::subtitle() const {
+    return m_subtitle->text();
+}
+
 void CollapsibleCard::setSubtitle(const QString& subtitle) {
     m_subtitle->setText(subtitle);
     m_subtitle->setVisible(!subtitle.isEmpty());

@@ -24,8 +24,10 @@ public:
     QWidget* body() const { return m_body; }
 
     void setTitle(const QString& title);
+    QString title() const;
     // An empty subtitle is hidden.
     void setSubtitle(const QString& subtitle);
+    QString subtitle() const;
 
     void setExpanded(bool expanded);
     bool isExpanded() const { return m_expanded; }

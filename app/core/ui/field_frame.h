@@ -40,6 +40,7 @@ public:
     bool hasError() const { return !m_error.isEmpty(); }
     // A help text under the box (at most two lines), hidden while an error shows.
     void setHelperText(const QString& helper);
+    QString helperText() const { return m_helper; }
 
     // The label sits on the border (rather than inside the empty box).
     bool isLabelFloating() const { return m_floating; }

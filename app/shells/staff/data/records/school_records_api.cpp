@@ -31,8 +31,7 @@ QCoro::Task<RecordResult<Json>> dispatchRecords(std::shared_ptr<ApiClient> api, 
         if (method == "POST" || method == "PUT") {
             options.body = RequestBody(std::move(body).value_or(Json::object()));
         }
-        QCoro::Task<ApiResult<Json>> call =
-            api->send(QString::fromLatin1(method), std::move(path), std::move(options));
+        QCoro::Task<ApiResult<Json>> call = api->send(QString::fromLatin1(method), std::move(path), std::move(options));
         co_return recordsReply(co_await call);
     } catch (...) {
         co_return RecordResult<Json>::error(serverUnreachableText());

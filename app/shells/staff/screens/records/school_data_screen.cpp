@@ -6,9 +6,11 @@
 #include "core/auth/auth_providers.h"
 #include "core/platform/platform_providers.h"
 #include "core/ui/tab_view.h"
-#include "shells/shared/widgets/placeholder_page.h"
 #include "shells/staff/data/records/record_rules.h"
 #include "shells/staff/data/records/school_records_api.h"
+#include "shells/staff/screens/records/parents_tab.h"
+#include "shells/staff/screens/records/staff_tab.h"
+#include "shells/staff/screens/records/students_tab.h"
 
 namespace zorvi {
 
@@ -32,13 +34,15 @@ SchoolDataScreen::SchoolDataScreen(ProviderContainer& container, QWidget* parent
     column->setContentsMargins(0, 0, 0, 0);
     m_tabs = new TabView;
     m_tabs->setObjectName(u"schoolDataTabs"_s);
-    // Each tab's body is the shared stand-in until its screen is built; the pages stay alive while hidden.
-    m_tabs->addPage(destinationStandIn(u"SchoolDataStudentsTab"_s, u"school"_s, u"Students"_s), u"Students"_s);
-    m_tabs->addPage(destinationStandIn(u"SchoolDataStaffTab"_s, u"badge"_s, u"Staff"_s), u"Staff"_s);
-    m_tabs->addPage(destinationStandIn(u"SchoolDataParentsTab"_s, u"family_restroom"_s, u"Parents"_s), u"Parents"_s);
+    // The pages stay alive while hidden.
+    m_canSetRoleTitle = roleTitlesAllowed(container.read(authSessionProvider));
+    m_tabs->addPage(new StudentsTab(container, m_api), u"Students"_s);
+    auto* staff = new StaffTab(container, m_api, m_canSetRoleTitle);
+    m_tabs->addPage(staff, u"Staff"_s);
+    m_tabs->addPage(new ParentsTab(container, m_api), u"Parents"_s);
+    connect(this, &SchoolDataScreen::canSetRoleTitleChanged, staff, &StaffTab::setCanSetRoleTitle);
     column->addWidget(m_tabs);
 
-    m_canSetRoleTitle = roleTitlesAllowed(container.read(authSessionProvider));
     m_session = container.listen(authSessionProvider, [this](const AsyncValue<AuthSession>& session) {
         const bool allowed = roleTitlesAllowed(session);
         if (allowed != m_canSetRoleTitle) {
@@ -50,6 +54,13 @@ SchoolDataScreen::SchoolDataScreen(ProviderContainer& container, QWidget* parent
 
 QWidget* SchoolDataScreen::page(Tab tab) const {
     return m_tabs->widget(int(tab));
+}
+
+QCoro::Task<> SchoolDataScreen::refresh() {
+    if (auto* shown = dynamic_cast<Refreshable*>(m_tabs->currentWidget())) {
+        QCoro::Task<> refreshing = shown->refresh();
+        co_await refreshing;
+    }
 }
 
 }  // namespace zorvi

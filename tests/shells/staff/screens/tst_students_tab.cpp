@@ -1,0 +1,415 @@
+// The "Students" tab of School Data driven as a person would, over the fake backend through the real client:
+// the first load and its error pane, the roll by view and class with its export, and the sections that create,
+// update, assign, promote and deactivate.
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QtTest>
+
+#include "core/ui/async_pager.h"
+#include "core/ui/collapsible_card.h"
+#include "core/ui/drop_down.h"
+#include "core/ui/error_pane.h"
+#include "core/ui/list_tile.h"
+#include "core/ui/segmented_button.h"
+#include "core/ui/text_field.h"
+#include "shells/staff/data/records/record_options.h"
+#include "shells/staff/data/records/student_records.h"
+#include "shells/staff/screens/records/class_student_choice.h"
+#include "shells/staff/screens/records/record_fields.h"
+#include "shells/staff/screens/records/record_list.h"
+#include "shells/staff/screens/records/record_sections.h"
+#include "shells/staff/screens/records/students_tab.h"
+#include "shells/staff/widgets/inline_retry.h"
+#include "tests/shells/staff/screens/school_data_rig.h"
+#include "tests/support/screenshots.h"
+#include "tests/support/test_metatypes.h"
+#include "tests/support/widget_helpers.h"
+
+using namespace Qt::StringLiterals;
+using namespace zorvi;
+using namespace zorvi::test;
+
+namespace {
+
+const QString kRollPath = u"/admin/students/"_s;
+const QString kRollInactivePath = u"/admin/students/inactive"_s;
+const QString kRollParentsPath = u"/admin/students/parents-dropdown"_s;
+
+const char* const kRoll = R"({"success":true,"students":[
+    {"id":1,"name":"Ada Obi","class_name":"Primary 6","admission_number":"ZA/1","gender":"Female",
+     "date_of_birth":"2013-02-01","status":"active"},
+    {"id":2,"name":"Bayo Ade","class_name":"Primary 6","admission_number":"ZA/2","gender":"Male","status":"active"},
+    {"id":3,"name":"Chi Eze","class_name":"SS3","admission_number":"ZA/3","gender":"Male","status":"active"},
+    {"id":4,"name":"Dayo Musa","class_name":"Grade 7","admission_number":"ZA/4","status":"active"},
+    {"id":5,"name":"Efe Oke","class_name":"","status":"active"},
+    {"id":"x6","name":"Fola Ibe","class_name":"Primary 6","status":"active"}]})";
+const char* const kRollParents = R"({"success":true,"parents":[{"id":9,"name":"Mrs Obi","phone_number":"0803"},
+    {"id":10,"name":"Mr Ade","phone_number":"0805"}]})";
+
+Json studentsBodyOf(const RecordedRequest& request) {
+    return Json::parse(request.body.toStdString());
+}
+
+// The tab in the window over a served roll.
+struct StudentsRig : SchoolDataRig {
+    StudentsTab* tab = nullptr;
+
+    explicit StudentsRig(const char* roll = kRoll) {
+        f.backend.on("GET", kRollPath, FakeReply::json(roll));
+        f.backend.on("GET", kRollParentsPath, FakeReply::json(kRollParents));
+        f.backend.on(
+            "GET", kRollInactivePath,
+            FakeReply::json(R"({"success":true,"students":[{"id":8,"name":"Gone Away","class_name":"JS1"}]})"));
+        tab = show(new StudentsTab(*f.container, api()));
+    }
+    ~StudentsRig() { f.backend.releaseHeld(); }
+
+    // Opens a section and waits until it has grown to its full height.
+    void open(int index) {
+        CollapsibleCard* card = tab->section(index);
+        card->setExpanded(true);
+        QTRY_COMPARE(card->body()->parentWidget()->maximumHeight(), QWIDGETSIZE_MAX);
+    }
+    bool loaded() const { return tab->pager()->page() == AsyncPager::Page::Content; }
+    template <typename T>
+    T* find(const QString& name) const {
+        return tab->findChild<T*>(name);
+    }
+    ClassStudentChoice* choice(const QString& name) const { return find<ClassStudentChoice>(name); }
+    // Picks the class, then the student by name in the sheet.
+    void chooseStudent(ClassStudentChoice* choice, const QString& className, const QString& name) {
+        pick(choice->classBox(), className);
+        QTest::mouseClick(choice->studentField()->findChild<QWidget*>(u"pickerFieldText"_s), Qt::LeftButton);
+        auto* sheet = sheetShown<RecordPickerSheet>();
+        QVERIFY(sheet);
+        const QList<RecordOption> shown = sheet->shownOptions();
+        for (int row = 0; row < shown.size(); ++row) {
+            if (shown[row].title == name) {
+                sheet->choose(row);
+                QTRY_COMPARE(choice->student() ? choice->student()->title : QString(), name);
+                return;
+            }
+        }
+        QFAIL(qPrintable(u"no option "_s + name));
+    }
+    void chooseParent(RecordPickerField* field, int row) {
+        QTest::mouseClick(field->findChild<QWidget*>(u"pickerFieldText"_s), Qt::LeftButton);
+        auto* sheet = sheetShown<RecordPickerSheet>();
+        QVERIFY(sheet);
+        sheet->choose(row);
+        QTRY_VERIFY(field->selected());
+    }
+    // Presses a button once it is free again (an action that just ended finishes on the next turn).
+    void press(const QString& name) {
+        auto* button = find<QPushButton>(name);
+        QTRY_VERIFY(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    // Answers the confirmation shown.
+    void answer(const QString& title, bool confirm) {
+        AlertDialog* dialog = dialogShown();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->title(), title);
+        QTest::mouseClick(confirm ? dialog->actions().last() : dialog->action(u"Cancel"_s), Qt::LeftButton);
+    }
+};
+
+QStringList studentsShown(const RecordList* list) {
+    QStringList titles;
+    for (QWidget* row : list->visibleRows()) {
+        titles.append(qobject_cast<ListTile*>(row)->title());
+    }
+    return titles;
+}
+
+}  // namespace
+
+class TstStudentsTab : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void firstLoadFailureShowsThePaneAndTryAgainLoads() {
+        SchoolDataRig rig;
+        rig.f.backend.onSequence("GET", kRollPath,
+                                 {FakeReply::json(403, R"({"detail":"FORBIDDEN"})"), FakeReply::json(kRoll)});
+        rig.f.backend.on("GET", kRollParentsPath, FakeReply::json(kRollParents));
+        auto* tab = rig.show(new StudentsTab(*rig.f.container, rig.api()));
+        QCOMPARE(tab->pager()->page(), AsyncPager::Page::Loading);
+        QTRY_COMPARE(tab->pager()->page(), AsyncPager::Page::Failure);
+        QCOMPARE(tab->pager()->errorPane()->title(), u"Could not load students.\nYou are not allowed to do that."_s);
+        QTest::mouseClick(tab->pager()->errorPane()->actionButton(), Qt::LeftButton);
+        QTRY_COMPARE(tab->pager()->page(), AsyncPager::Page::Content);
+        QCOMPARE(tab->section(0)->title(), u"View students"_s);
+        QCOMPARE(tab->section(0)->subtitle(), u"6 active"_s);
+        QVERIFY(tab->section(0)->isExpanded());
+        QVERIFY(!tab->section(1)->isExpanded());
+    }
+
+    void rollByViewAndClassExportsTheFilteredList() {
+        StudentsRig rig;
+        QTRY_VERIFY(rig.loaded());
+        RecordList* list = rig.tab->recordList();
+        QCOMPARE(list->listedCount(), 6);
+        rig.f.window.resize(900, 1400);
+        const QImage picture = saveScreenshot(&rig.f.window, u"students_tab_list"_s);
+        QVERIFY(!picture.isNull());
+
+        // A search, then a class: the search starts afresh and students without a class are gone.
+        QTest::keyClicks(list->searchField()->lineEdit(), u"ada"_s);
+        QCOMPARE(list->listedCount(), 1);
+        pick(rig.find<DropDown>(u"studentsClassFilter"_s), u"Primary 6"_s);
+        QCOMPARE(list->searchField()->text(), QString());
+        QCOMPARE(studentsShown(list), QStringList({u"Ada Obi"_s, u"Bayo Ade"_s, u"Fola Ibe"_s}));
+        // The export holds the class's students whatever is typed in the search.
+        QTest::keyClicks(list->searchField()->lineEdit(), u"bayo"_s);
+        rig.f.clock->setNow(QDateTime(QDate(2026, 12, 13), QTime(15, 17, 2)));
+        QCoro::waitFor(rig.tab->exportShown());
+        QCOMPARE(rig.opener->opened.size(), 1);
+        QVERIFY(rig.opener->opened[0].endsWith(u"/school_data_exports/20261213151702-students_active.csv"_s));
+        QFile file(rig.opener->opened[0]);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("id,name,class_name,admission_number,gender,date_of_birth,status\n"
+                                            "1,Ada Obi,Primary 6,ZA/1,Female,2013-02-01,active\n"
+                                            "2,Bayo Ade,Primary 6,ZA/2,Male,,active\n"
+                                            "x6,Fola Ibe,Primary 6,,,,active\n"));
+        // A class nobody is in: nothing to export.
+        pick(rig.find<DropDown>(u"studentsClassFilter"_s), u"JS1"_s);
+        QVERIFY(!rig.find<ReloadExportRow>(QString())->exportButton()->isEnabled());
+
+        // The inactive view shows its list and counts it; its refresh reloads it too.
+        auto* view = rig.find<SegmentedButton>(u"studentsView"_s);
+        pick(rig.find<DropDown>(u"studentsClassFilter"_s), u"All classes"_s);
+        view->setCurrentIndex(1);
+        QTRY_COMPARE(rig.tab->section(0)->subtitle(), u"6 active · 1 inactive"_s);
+        QCOMPARE(studentsShown(list), QStringList{u"Gone Away"_s});
+        rig.f.backend.clearRequests();
+        QCoro::waitFor(rig.tab->refresh());
+        QCOMPARE(rig.f.backend.requests("GET", kRollInactivePath).size(), 1);
+        // It fails: the list stays, with the inline retry.
+        rig.f.backend.on("GET", kRollInactivePath, FakeReply::json(500, R"({"message":"down"})"));
+        QCoro::waitFor(rig.tab->refresh());
+        auto* retry = rig.tab->findChild<InlineRetry*>();
+        QVERIFY(retry->isVisible());
+        QCOMPARE(retry->message(), u"Could not load inactive students."_s);
+        QCOMPARE(studentsShown(list), QStringList{u"Gone Away"_s});
+    }
+
+    void createSendsWhatWasGivenAndListsTheNewStudent() {
+        StudentsRig rig;
+        QTRY_VERIFY(rig.loaded());
+        rig.open(1);
+        rig.f.backend.on("POST", u"/admin/students/create"_s, FakeReply::json(R"({"success":true})"));
+        // Nothing typed: the checks speak and nothing is sent.
+        rig.press(u"createStudent"_s);
+        auto* name = rig.find<TextField>(u"createName"_s);
+        QTRY_COMPARE(name->errorText(), u"Name is required."_s);
+        QCOMPARE(rig.find<DropDown>(u"createClass"_s)->errorText(), u"Choose a class."_s);
+        QVERIFY(rig.f.backend.requests("POST", u"/admin/students/create"_s).isEmpty());
+
+        QTest::keyClicks(name->lineEdit(), u" Tomi Ade "_s);
+        pick(rig.find<DropDown>(u"createClass"_s), u"Primary 3"_s);
+        rig.f.backend.on("GET", kRollPath, FakeReply::json(R"({"success":true,"students":[{"id":11,"name":"Tomi Ade",
+            "class_name":"Primary 3"}]})"));
+        rig.press(u"createStudent"_s);
+        QTRY_COMPARE(rig.f.backend.requests("POST", u"/admin/students/create"_s).size(), 1);
+        QCOMPARE(studentsBodyOf(rig.f.backend.requests("POST", u"/admin/students/create"_s)[0]),
+                 Json::parse(R"({"name":"Tomi Ade","class_name":"Primary 3"})"));
+        QTRY_COMPARE(studentsShown(rig.tab->recordList()), QStringList{u"Tomi Ade"_s});
+        QCOMPARE(rig.snack(), u"Student created."_s);
+        QCOMPARE(name->text(), QString());
+        QCOMPARE(name->errorText(), QString());
+        QCOMPARE(rig.find<DropDown>(u"createClass"_s)->currentText(), QString());
+
+        // With a parent: its id as an integer.
+        QTest::keyClicks(name->lineEdit(), u"Uche"_s);
+        pick(rig.find<DropDown>(u"createClass"_s), u"JS1"_s);
+        rig.chooseParent(rig.find<RecordPickerField>(u"createParent"_s), 1);
+        rig.press(u"createStudent"_s);
+        QTRY_COMPARE(rig.f.backend.requests("POST", u"/admin/students/create"_s).size(), 2);
+        QCOMPARE(studentsBodyOf(rig.f.backend.requests("POST", u"/admin/students/create"_s)[1])["parent_id"], Json(10));
+    }
+
+    void updateSendsOnlyWhatChanged() {
+        StudentsRig rig;
+        QTRY_VERIFY(rig.loaded());
+        rig.open(2);
+        rig.f.backend.on("GET", u"/admin/students/1"_s,
+                         FakeReply::json(R"({"success":true,"student":{"id":1,"name":"Ada Obi","class_name":"Primary 6",
+                             "admission_number":"ZA/1","gender":"Female","date_of_birth":"2013-02-01T00:00:00Z"}})"));
+        rig.f.backend.on("PUT", u"/admin/students/update/1"_s,
+                         FakeReply::json(R"({"success":true,"message":"Saved."})"));
+        ClassStudentChoice* choice = rig.choice(u"updateChoice"_s);
+        QVERIFY(!choice->studentField()->isEnabled());
+        rig.chooseStudent(choice, u"Primary 6"_s, u"Ada Obi"_s);
+        QTRY_VERIFY(rig.tab->loadedRecord());
+        QCOMPARE(rig.find<RecordDateField>(u"updateBirth"_s)->text(), u"2013-02-01"_s);
+        QCOMPARE(rig.find<TextField>(u"updateName"_s)->text(), u"Ada Obi"_s);
+        rig.f.window.resize(900, 1400);
+        const QImage picture = saveScreenshot(&rig.f.window, u"students_tab_update"_s);
+        QVERIFY(!picture.isNull());
+
+        rig.press(u"saveStudent"_s);
+        QTRY_COMPARE(rig.snack(), u"No changes to save."_s);
+        QVERIFY(rig.f.backend.requests("PUT", u"/admin/students/update/1"_s).isEmpty());
+
+        pick(rig.find<DropDown>(u"updateGender"_s), u"Male"_s);
+        rig.find<TextField>(u"updateAdmission"_s)->setText(QString());
+        rig.press(u"saveStudent"_s);
+        QTRY_COMPARE(rig.f.backend.requests("PUT", u"/admin/students/update/1"_s).size(), 1);
+        QCOMPARE(studentsBodyOf(rig.f.backend.requests("PUT", u"/admin/students/update/1"_s)[0]),
+                 Json::parse(R"({"gender":"Male"})"));
+        QTRY_COMPARE(rig.snack(), u"Saved."_s);
+        // The form closes; the class stays.
+        QVERIFY(!rig.tab->loadedRecord());
+        QVERIFY(!choice->student());
+        QCOMPARE(choice->validClass(), std::optional<QString>(u"Primary 6"_s));
+    }
+
+    void recordOfALeftStudentIsDropped() {
+        StudentsRig rig;
+        QTRY_VERIFY(rig.loaded());
+        rig.open(2);
+        FakeReply late = FakeReply::json(R"({"success":true,"student":{"id":1,"name":"Ada Obi","gender":"Female"}})");
+        late.held = true;
+        rig.f.backend.on("GET", u"/admin/students/1"_s, late);
+        // The second student's record fails: the form is filled from the list's record.
+        rig.f.backend.on("GET", u"/admin/students/2"_s, FakeReply::json(500, R"({"message":"down"})"));
+        ClassStudentChoice* choice = rig.choice(u"updateChoice"_s);
+        pick(choice->classBox(), u"Primary 6"_s);
+        const QList<RecordOption> options = studentOptions(rig.tab->controller()->active(), u"Primary 6"_s);
+        QCoro::Task<> first = rig.tab->loadStudent(options[0]);
+        QTRY_COMPARE(rig.f.backend.requests("GET", u"/admin/students/1"_s).size(), 1);
+        rig.chooseStudent(choice, u"Primary 6"_s, u"Bayo Ade"_s);
+        QTRY_VERIFY(rig.tab->loadedRecord());
+        QCOMPARE(rig.find<TextField>(u"updateName"_s)->text(), u"Bayo Ade"_s);
+        rig.f.backend.releaseHeld();
+        QCoro::waitFor(std::move(first));
+        QCOMPARE(rig.find<TextField>(u"updateName"_s)->text(), u"Bayo Ade"_s);
+        QCOMPARE(rig.find<DropDown>(u"updateGender"_s)->currentText(), u"Male"_s);
+        QCOMPARE(rig.tab->loadedRecord()->value("id", 0), 2);
+    }
+
+    void assignClearsItsChoicesAndReloadsNothing() {
+        StudentsRig rig;
+        QTRY_VERIFY(rig.loaded());
+        rig.open(3);
+        rig.press(u"assignButton"_s);
+        QTRY_COMPARE(rig.snack(), u"Choose a student and a parent."_s);
+        QVERIFY(rig.snackIsError());
+        rig.f.backend.on("POST", u"/admin/students/assign-parent"_s, FakeReply::json(R"({"success":true})"));
+        ClassStudentChoice* choice = rig.choice(u"assignChoice"_s);
+        rig.chooseStudent(choice, u"SS3"_s, u"Chi Eze"_s);
+        rig.chooseParent(rig.find<RecordPickerField>(u"assignParent"_s), 0);
+        rig.f.backend.clearRequests();
+        rig.press(u"assignButton"_s);
+        QTRY_COMPARE(rig.snack(), u"Parent assigned."_s);
+        QCOMPARE(rig.f.backend.requests().size(), 1);
+        QCOMPARE(studentsBodyOf(rig.f.backend.requests()[0]), Json::parse(R"({"parent_id":9,"student_id":3})"));
+        QVERIFY(!choice->student());
+        QVERIFY(!rig.find<RecordPickerField>(u"assignParent"_s)->selected());
+        QCOMPARE(choice->validClass(), std::optional<QString>(u"SS3"_s));
+    }
+
+    void promoteOffersTheNextClassAndAsksFirst() {
+        StudentsRig rig;
+        QTRY_VERIFY(rig.loaded());
+        rig.open(4);
+        rig.f.backend.on("POST", u"/admin/students/promote"_s, FakeReply::json(R"({"success":true})"));
+        ClassStudentChoice* choice = rig.choice(u"promoteChoice"_s);
+        auto* newClass = rig.find<DropDown>(u"newClass"_s);
+        QVERIFY(!newClass->isEnabled());
+        // The classes of the roll in ladder order, then others, then "No class".
+        pick(choice->classBox(), u"SS3"_s);
+        QCOMPARE(choice->classBox()->items(), QStringList({u"Primary 6"_s, u"SS3"_s, u"Grade 7"_s, u"No class"_s}));
+        rig.chooseStudent(choice, u"SS3"_s, u"Chi Eze"_s);
+        QCOMPARE(newClass->currentText(), QString());
+        QVERIFY(!newClass->items().contains(u"SS3"_s));
+        rig.chooseStudent(choice, u"Primary 6"_s, u"Ada Obi"_s);
+        QCOMPARE(newClass->currentText(), u"JS1"_s);
+        QVERIFY(newClass->isEnabled());
+        rig.f.window.resize(900, 1400);
+        const QImage picture = saveScreenshot(&rig.f.window, u"students_tab_promote"_s);
+        QVERIFY(!picture.isNull());
+
+        rig.press(u"promoteButton"_s);
+        rig.answer(u"Promote student?"_s, false);
+        QVERIFY(rig.f.backend.requests("POST", u"/admin/students/promote"_s).isEmpty());
+        rig.press(u"promoteButton"_s);
+        AlertDialog* dialog = rig.dialogShown();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->text(), u"Ada Obi moves from Primary 6 to JS1."_s);
+        rig.answer(u"Promote student?"_s, true);
+        QTRY_COMPARE(rig.f.backend.requests("POST", u"/admin/students/promote"_s).size(), 1);
+        QCOMPARE(studentsBodyOf(rig.f.backend.requests("POST", u"/admin/students/promote"_s)[0]),
+                 Json::parse(R"({"student_id":1,"new_class":"JS1"})"));
+        QTRY_COMPARE(rig.snack(), u"Student promoted."_s);
+        QVERIFY(!choice->student());
+        QCOMPARE(newClass->currentText(), QString());
+
+        // A student without a class moves from "no class".
+        rig.chooseStudent(choice, u"No class"_s, u"Efe Oke"_s);
+        pick(newClass, u"Creche"_s);
+        rig.press(u"promoteButton"_s);
+        dialog = rig.dialogShown();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->text(), u"Efe Oke moves from no class to Creche."_s);
+        rig.answer(u"Promote student?"_s, false);
+    }
+
+    void deactivateAsksFirstAndAVanishedClassDisablesThePicker() {
+        StudentsRig rig;
+        QTRY_VERIFY(rig.loaded());
+        rig.open(5);
+        rig.f.backend.on("POST", u"/admin/students/deactivate"_s, FakeReply::json(R"({"success":true})"));
+        ClassStudentChoice* choice = rig.choice(u"deactivateChoice"_s);
+        rig.chooseStudent(choice, u"Grade 7"_s, u"Dayo Musa"_s);
+        rig.press(u"deactivateButton"_s);
+        rig.answer(u"Deactivate Dayo Musa?"_s, false);
+        QVERIFY(rig.f.backend.requests("POST", u"/admin/students/deactivate"_s).isEmpty());
+        // The roll after the deactivation has no one in Grade 7.
+        rig.f.backend.on("GET", kRollPath, FakeReply::json(R"({"success":true,"students":[{"id":1,"name":"Ada Obi",
+            "class_name":"Primary 6"}]})"));
+        rig.press(u"deactivateButton"_s);
+        rig.answer(u"Deactivate Dayo Musa?"_s, true);
+        QTRY_COMPARE(rig.f.backend.requests("POST", u"/admin/students/deactivate"_s).size(), 1);
+        QCOMPARE(studentsBodyOf(rig.f.backend.requests("POST", u"/admin/students/deactivate"_s)[0]),
+                 Json::parse(R"({"student_id":4})"));
+        QTRY_COMPARE(rig.tab->section(0)->subtitle(), u"1 active"_s);
+        QCOMPARE(choice->chosenClass(), std::optional<QString>(u"Grade 7"_s));
+        QCOMPARE(choice->classBox()->currentText(), QString());
+        QVERIFY(!choice->studentField()->isEnabled());
+        rig.press(u"deactivateButton"_s);
+        QTRY_COMPARE(rig.snack(), u"Choose a student."_s);
+    }
+
+    void parentsThatFailShowTheRetriesAndKeepTheList() {
+        StudentsRig rig;
+        QTRY_VERIFY(rig.loaded());
+        rig.f.backend.on("GET", kRollParentsPath, FakeReply::json(500, R"({"message":"down"})"));
+        QCoro::waitFor(rig.tab->refresh());
+        rig.open(1);
+        QList<InlineRetry*> retries;
+        for (InlineRetry* retry : rig.tab->findChildren<InlineRetry*>()) {
+            if (retry->message() == u"Parents could not be loaded."_s) {
+                retries.append(retry);
+            }
+        }
+        QCOMPARE(retries.size(), 2);
+        QVERIFY(!retries[0]->isHidden());
+        QVERIFY(!retries[1]->isHidden());
+        // The previous parents are still offered; a retry that succeeds hides the lines.
+        rig.chooseParent(rig.find<RecordPickerField>(u"createParent"_s), 1);
+        QCOMPARE(rig.find<RecordPickerField>(u"createParent"_s)->selected()->title, u"Mr Ade"_s);
+        rig.f.backend.on("GET", kRollParentsPath, FakeReply::json(kRollParents));
+        QTest::mouseClick(retries[0]->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(retries[0]->isHidden());
+        QVERIFY(retries[1]->isHidden());
+    }
+};
+
+QTEST_MAIN(TstStudentsTab)
+#include "tst_students_tab.moc"
