@@ -83,6 +83,7 @@ const QStringList kBuilt = {
     u"fees"_s,
     u"exams"_s,
     u"lesson_plans"_s,
+    u"school_settings"_s,
 };
 // clang-format on
 const QStringList kUngated = {u"home"_s, u"documents"_s, u"appraisal"_s};
