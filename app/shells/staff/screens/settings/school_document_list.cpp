@@ -21,6 +21,7 @@
 #include "shells/staff/data/settings/school_settings_api.h"
 #include "shells/staff/screens/settings/settings_pieces.h"
 #include "shells/staff/widgets/inline_retry.h"
+#include "shells/staff/widgets/pick_file.h"
 
 namespace zorvi {
 
@@ -85,17 +86,9 @@ QCoro::Task<> SchoolDocumentList::pickAndUpload() {
         co_return;
     }
     QPointer<SchoolDocumentList> self(this);
-    std::optional<PickedFile> picked;
-    try {
-        auto choosing = m_container.read(fileDialogProvider)->openFile(u"Upload PDF"_s, {u"pdf"_s});
-        picked = co_await choosing;
-    } catch (const FileDialogError& e) {
-        if (self) {
-            showSettingsSnack(this, QString::fromUtf8(e.what()), true);
-        }
-        co_return;
-    }
-    if (!self || !picked || picked->path.isEmpty()) {
+    auto choosing = pickOneFile(this, &m_container, u"Upload PDF"_s, {u"pdf"_s});
+    const std::optional<PickedFile> picked = co_await choosing;
+    if (!self || !picked) {
         co_return;
     }
     setUploading(true);

@@ -30,6 +30,7 @@
 #include "shells/staff/data/settings/school_settings_api.h"
 #include "shells/staff/screens/settings/school_document_list.h"
 #include "shells/staff/screens/settings/settings_pieces.h"
+#include "shells/staff/widgets/pick_file.h"
 #include "shells/staff/widgets/pull_refresh_error.h"
 
 namespace zorvi {
@@ -486,18 +487,9 @@ QCoro::Task<> SystemSettingsTab::changeLogo() {
         co_return;
     }
     QPointer<SystemSettingsTab> self(this);
-    std::optional<PickedFile> picked;
-    try {
-        auto choosing =
-            m_container.read(fileDialogProvider)->openFile(u"Choose logo"_s, {u"png"_s, u"jpg"_s, u"jpeg"_s});
-        picked = co_await choosing;
-    } catch (const FileDialogError& e) {
-        if (self) {
-            showSettingsSnack(this, QString::fromUtf8(e.what()), true);
-        }
-        co_return;
-    }
-    if (!self || !picked || picked->path.isEmpty()) {
+    auto choosing = pickOneFile(this, &m_container, u"Choose logo"_s, {u"png"_s, u"jpg"_s, u"jpeg"_s});
+    const std::optional<PickedFile> picked = co_await choosing;
+    if (!self || !picked) {
         co_return;
     }
     const qint64 size = QFileInfo(picked->path).size();
