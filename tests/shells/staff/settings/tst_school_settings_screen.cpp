@@ -16,6 +16,7 @@
 #include "core/ui/collapsible_card.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/list_tile.h"
+#include "core/ui/password_field.h"
 #include "core/ui/tab_view.h"
 #include "core/ui/text_field.h"
 #include "shells/staff/screens/settings/school_document_list.h"
@@ -206,7 +207,12 @@ private Q_SLOTS:
         retype(form->field(u"ca1_max"_s), u"20"_s);
         QCOMPARE(form->scoreTotal()->text(), u"Total 110 / 100. Reduce by 10."_s);
         form->field(u"school_token"_s)->setText(u"qr-secret"_s);
-        QVERIFY(form->field(u"school_token"_s)->isPasswordMode());
+        auto* token = static_cast<PasswordField*>(form->field(u"school_token"_s));
+        QVERIFY(token->isPasswordMode());
+        QCOMPARE(token->visibilityButton()->toolTip(), u"Show"_s);
+        QTest::mouseClick(token->visibilityButton(), Qt::LeftButton);
+        QCOMPARE(token->visibilityButton()->toolTip(), u"Hide"_s);
+        QVERIFY(!token->isPasswordMode());
         QCoro::waitFor(form->save());
         QCOMPARE(rig.snack(), u"Score maxes must add up to 100 (now 110)."_s);
         saveScreenshot(&rig.f.window, u"school_settings_problem"_s);

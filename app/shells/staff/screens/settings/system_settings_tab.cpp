@@ -18,6 +18,7 @@
 #include "core/ui/circular_progress.h"
 #include "core/ui/collapsible_card.h"
 #include "core/ui/drop_down.h"
+#include "core/ui/icon_button.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/linear_progress.h"
 #include "core/ui/page_scroll_area.h"
@@ -190,6 +191,13 @@ void SystemSettingsTab::build(bool canManageDocuments) {
     token->setObjectName(u"setting:school_token"_s);
     token->setHelperText(u"Changing this invalidates previously generated QR codes."_s);
     m_fields.insert(u"school_token"_s, token);
+    const auto nameEye = [token] {
+        const QString text = token->isPasswordHidden() ? u"Show"_s : u"Hide"_s;
+        token->visibilityButton()->setToolTip(text);
+        token->visibilityButton()->setAccessibleName(text);
+    };
+    nameEye();
+    connect(token, &PasswordField::passwordHiddenChanged, this, nameEye);
     connect(token, &TextField::textChanged, this, [this] {
         if (!m_filling) {
             m_touched.insert(u"school_token"_s);
