@@ -1,17 +1,16 @@
 // Figures of the full account export: 100,000 income entries (the export's limit) served by the fake backend,
 // timed from "Export all" to the CSV written, with the longest gap between two ticks of a 10 ms timer meanwhile;
-// next to the same reply fetched with a plain QNetworkAccessManager, parsed with QJsonDocument and its cells
-// written with QTextStream, in the same run. Offscreen.
+// next to the same reply parsed with QJsonDocument and its cells written with QTextStream, in the same run (the
+// export's figure also holds the request to the fake backend). Offscreen.
 //   bench_accounts_export
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
@@ -33,7 +32,6 @@ using namespace Qt::StringLiterals;
 using namespace zorvi;
 using namespace zorvi::test;
 using zorvi::bench::median;
-using zorvi::bench::waitUntil;
 
 namespace {
 
@@ -64,16 +62,12 @@ QString plainCell(const QJsonValue& value) {
     return text;
 }
 
-// The same reply fetched, parsed and written without any of the export's own code.
-bool plainExport(QNetworkAccessManager& network, const QUrl& url, const QString& path) {
-    QNetworkReply* reply = network.get(QNetworkRequest(url));
-    if (!waitUntil([reply] { return reply->isFinished(); })) {
-        return false;
-    }
-    const QJsonArray rows = QJsonDocument::fromJson(reply->readAll()).object().value(u"data"_s).toArray();
-    reply->deleteLater();
+// The same reply parsed and written without any of the export's code.
+bool plainExport(const QByteArray& body, const QString& path) {
+    const QJsonArray rows = QJsonDocument::fromJson(body).object().value(u"data"_s).toArray();
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "plain export: %s\n", qPrintable(file.errorString()));
         return false;
     }
     QTextStream out(&file);
@@ -105,13 +99,14 @@ int main(int argc, char** argv) {
                    {fileOpenerProvider.overrideWithValue(std::shared_ptr<FileOpener>(opener)),
                     foldersProvider.overrideWithValue(std::shared_ptr<Folders>(folders)),
                     clockProvider.overrideWithValue(std::shared_ptr<Clock>(clock))});
-    rig.backend.on("GET", u"/admin/account/income/all"_s, FakeReply::json(incomeReply()));
+    const QByteArray reply = incomeReply();
+    rig.backend.on("GET", u"/admin/account/income/all"_s, FakeReply::json(reply));
 
     QWidget window;
     window.resize(900, 900);
     auto* screen = new AccountsImportExportScreen(*rig.container);
     (new QVBoxLayout(&window))->addWidget(screen);
-    SnackBarHost::install(&window, *clock);
+    SnackBarHost* snacks = SnackBarHost::install(&window, *clock);
     window.show();
     AccountTransferTab* tab = screen->bookTab(AccountBook::Income);
 
@@ -124,8 +119,7 @@ int main(int argc, char** argv) {
         sinceTick.restart();
     });
 
-    QNetworkAccessManager network;
-    const QUrl url(rig.backend.baseUrl().toString() + u"/admin/account/income/all?limit=100000"_s);
+    QDir().mkpath(folders->documentsFolder());
     const QString plainPath = folders->documentsFolder() + u"/plain.csv"_s;
     std::vector<double> ours;
     std::vector<double> plain;
@@ -143,14 +137,14 @@ int main(int argc, char** argv) {
         gaps.push_back(double(std::max(longestGap, sinceTick.elapsed())));
 
         timer.restart();
-        if (!plainExport(network, url, plainPath)) {
+        if (!plainExport(reply, plainPath)) {
             std::fprintf(stderr, "the plain export failed\n");
             return 1;
         }
         plain.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     if (opener->opened.size() != kRounds) {
-        std::fprintf(stderr, "the exports were not written\n");
+        std::fprintf(stderr, "the exports were not written: %s\n", qPrintable(snacks->currentText()));
         return 1;
     }
     const double a = median(ours);
@@ -158,7 +152,7 @@ int main(int argc, char** argv) {
     std::printf("account export, %d entries (median of %d rounds):\n", kEntries, kRounds);
     std::printf("  \"Export all\" to the CSV written                      %8.2f ms\n", a);
     std::printf("  longest gap between 10 ms timer ticks meanwhile       %8.2f ms\n", median(gaps));
-    std::printf("  QNetworkAccessManager + QJsonDocument + QTextStream   %8.2f ms\n", b);
+    std::printf("  QJsonDocument + QTextStream, same reply              %8.2f ms\n", b);
     std::printf("  ratio                                                 %8.2fx (goal <= 1.5x)\n", a / b);
     return 0;
 }

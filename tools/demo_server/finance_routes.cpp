@@ -30,6 +30,10 @@ const std::vector<std::string> kIncomeCategories = {"School Fees", "Donations", 
 const std::vector<std::string> kExpenseCategories = {"Salaries",  "Repairs",   "Stationery",
                                                      "Utilities", "Transport", "Other Expenses"};
 
+// The categories the client's templates and export filters name, also accepted from a sheet.
+const std::vector<std::string> kSheetCategories = {"Venture",   "Donation",    "Other",     "Salary", "Stationery",
+                                                   "Utilities", "Maintenance", "Transport", "Feeding"};
+
 std::string feeStatus(double balance) {
     if (std::abs(balance) < 0.005) {
         return "Paid";
@@ -618,7 +622,8 @@ void registerBook(httplib::Server& server, DemoSchool& school, const std::string
                     errors.push_back("Row " + std::to_string(row) + ": the date " + cells[0] + " is in the future.");
                     continue;
                 }
-                if (std::find(categories.begin(), categories.end(), cells[1]) == categories.end()) {
+                if (std::find(categories.begin(), categories.end(), cells[1]) == categories.end() &&
+                    std::find(kSheetCategories.begin(), kSheetCategories.end(), cells[1]) == kSheetCategories.end()) {
                     errors.push_back("Row " + std::to_string(row) + ": unknown category \"" + cells[1] + "\".");
                     continue;
                 }

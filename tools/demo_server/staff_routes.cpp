@@ -269,6 +269,7 @@ void registerStaffRoutes(httplib::Server& server, DemoSchool& school) {
     registerAcademicRoutes(server, school);
     registerParentRoutes(server, school);
     registerRecordsRoutes(server, school);
+    registerSettingsRoutes(server, school);
 }
 
 }  // namespace zorvi::demo

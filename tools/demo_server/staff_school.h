@@ -137,6 +137,8 @@ void registerAcademicRoutes(httplib::Server& server, DemoSchool& school);
 // The permission routes (permission_routes.cpp), and the proprietor's row, which only the permission screen's
 // staff list shows.
 void registerPermissionRoutes(httplib::Server& server, DemoSchool& school);
+// The school settings page (settings_routes.cpp): settings, logo and document uploads and deletions.
+void registerSettingsRoutes(httplib::Server& server, DemoSchool& school);
 Json permissionOnlyStaff();
 
 }  // namespace zorvi::demo

@@ -16,6 +16,7 @@
 #include "shells/staff/screens/records/school_data_screen.h"
 #include "shells/staff/screens/report_card/report_card_home_screen.h"
 #include "shells/staff/screens/results/results_screen.h"
+#include "shells/staff/screens/settings/school_settings_screen.h"
 #include "shells/staff/screens/staff_home_screen.h"
 #include "shells/staff/screens/teaching/lesson_plans_bulk_download_screen.h"
 #include "shells/staff/screens/teaching/lesson_plans_screen.h"
@@ -89,7 +90,7 @@ const QList<Row>& rows() {
         {"fees",                       "Fees",              "payments",        other,   &canViewFeesProvider,                     unlinked, screen<FeesHomeScreen>},
         {"report_card",                "Report Card",       "description",     teach,   &canSubmitReportCardProvider,             unlinked, screen<ReportCardHomeScreen>},
         {"exams",                      "Exams",             "edit_note",       teach,   &canManageExamsProvider,                  unlinked, screen<ExamsHomeScreen>},
-        {"school_settings",            "School Settings",   "settings",        other,   &canManageSchoolSettingsTabProvider,      unlinked, standIn},
+        {"school_settings",            "School Settings",   "settings",        other,   &canManageSchoolSettingsTabProvider,      unlinked, screen<SchoolSettingsScreen>},
         {"academic_settings",          "Academic Settings", "school",          other,   &canManageAcademicSettingsTabProvider,    unlinked, screen<AcademicSettingsScreen>},
         {"school_data",                "School Data",       "people",          other,   &canManageSchoolDataProvider,             unlinked, screen<SchoolDataScreen>},
         {"user_permissions",           "User Permissions",  "manage_accounts", other,   &canManagePermissionsProvider,            unlinked, screen<PermissionManagementScreen>},

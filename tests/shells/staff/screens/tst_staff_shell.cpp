@@ -85,6 +85,7 @@ const QStringList kBuilt = {
     u"lesson_plans"_s,
     u"motivational"_s,
     u"lesson_plans_bulk_download"_s,
+    u"school_settings"_s,
 };
 // clang-format on
 const QStringList kUngated = {u"home"_s, u"documents"_s, u"appraisal"_s};

@@ -30,6 +30,7 @@
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/screens/accounts/account_book_texts.h"
 #include "shells/staff/widgets/export_file.h"
+#include "shells/staff/widgets/pick_file.h"
 
 namespace zorvi {
 
@@ -261,18 +262,9 @@ QCoro::Task<> AccountTransferTab::chooseAndUpload() {
         co_return;
     }
     QPointer<AccountTransferTab> self(this);
-    std::optional<PickedFile> picked;
-    try {
-        auto choosing =
-            m_container.read(fileDialogProvider)->openFile(u"Choose file"_s, {u"csv"_s, u"xlsx"_s, u"xls"_s});
-        picked = co_await choosing;
-    } catch (const FileDialogError& e) {
-        if (self) {
-            tell(QString::fromUtf8(e.what()), true);
-        }
-        co_return;
-    }
-    if (!self || !picked || picked->path.isEmpty()) {
+    auto choosing = pickOneFile(this, &m_container, u"Choose file"_s, {u"csv"_s, u"xlsx"_s, u"xls"_s});
+    const std::optional<PickedFile> picked = co_await choosing;
+    if (!self || !picked) {
         co_return;
     }
     const QString name = QFileInfo(picked->path).fileName();

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "core/providers/provider_container.h"
+
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace zorvi {
+
+using Json = nlohmann::ordered_json;
+
+class Button;
+class InlineRetry;
+class LinearProgress;
+class SchoolSettingsApi;
+
+// One of the school's two document libraries: its documents with size and date, "Reload", "Upload PDF", and per
+// document "Open" and "Delete" (after a confirmation). A staff document is downloaded with the session's token
+// and opened; a parent and student document opens in the browser, its address copied when it cannot be.
+class SchoolDocumentList : public QWidget {
+    Q_OBJECT
+public:
+    SchoolDocumentList(ProviderContainer& container, std::shared_ptr<const SchoolSettingsApi> api, QString audience,
+                       QWidget* parent = nullptr);
+    ~SchoolDocumentList() override;
+
+    bool isLoading() const { return m_loading; }
+    bool isUploading() const { return m_uploading; }
+    const QList<Json>& documents() const { return m_documents; }
+    const std::optional<QString>& error() const { return m_error; }
+    const std::optional<QString>& deleting() const { return m_deleting; }
+
+    QCoro::Task<> load();
+    QCoro::Task<> pickAndUpload();
+    QCoro::Task<> deleteDocument(QString name);
+    QCoro::Task<> openDocument(QString name);
+
+    Button* reloadButton() const { return m_reload; }
+    Button* uploadButton() const { return m_upload; }
+    InlineRetry* retryLine() const { return m_retry; }
+    // The row of a document, or nullptr.
+    QWidget* row(const QString& name) const;
+
+private:
+    void showState();
+    void setUploading(bool uploading);
+
+    ProviderContainer& m_container;
+    std::shared_ptr<const SchoolSettingsApi> m_api;
+    QString m_audience;
+    QList<Json> m_documents;
+    std::optional<QString> m_error;
+    bool m_loading = true;
+    bool m_uploading = false;
+    std::optional<QString> m_deleting;
+    QVBoxLayout* m_rows = nullptr;
+    QWidget* m_rowsHolder = nullptr;
+    InlineRetry* m_retry = nullptr;
+    LinearProgress* m_progress = nullptr;
+    Button* m_reload = nullptr;
+    Button* m_upload = nullptr;
+};
+
+}  // namespace zorvi

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "core/providers/provider_container.h"
+
+class QStackedWidget;
+
+namespace zorvi {
+
+class SchoolSettingsApi;
+class TabView;
+
+// The "school_settings" destination: the system settings form for staff who hold "school.settings", the two
+// document libraries alone for those who only manage documents, and a line saying so for anyone else. The view
+// follows both permissions; the request layer is made once, with the screen.
+class SchoolSettingsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit SchoolSettingsScreen(ProviderContainer& container, QWidget* parent = nullptr);
+    ~SchoolSettingsScreen() override;
+
+    TabView* tabs() const { return m_tabs; }
+    // The tab's view: a SystemSettingsTab, the documents-only view, or nullptr without either permission.
+    QWidget* view() const { return m_view; }
+
+private:
+    void showFor();
+
+    ProviderContainer& m_container;
+    std::shared_ptr<const SchoolSettingsApi> m_api;
+    QStackedWidget* m_stack = nullptr;
+    TabView* m_tabs = nullptr;
+    QWidget* m_view = nullptr;
+    int m_shown = -1;  // 0 none, 1 documents only, 2 settings, 3 settings with documents
+    Subscription m_settingsGate;
+    Subscription m_documentsGate;
+};
+
+}  // namespace zorvi

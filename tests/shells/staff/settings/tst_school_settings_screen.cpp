@@ -1,0 +1,344 @@
+// The school settings destination over the fake backend through the real client: which view each permission
+// gets, the form driven as a user would, a save blocked by a problem, the logo's size limit, the document lists'
+// states, and how each library's document is opened.
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "core/auth/token_store.h"
+#include "core/desktop/desktop_providers.h"
+#include "core/ui/alert_dialog.h"
+#include "core/ui/button.h"
+#include "core/ui/circular_progress.h"
+#include "core/ui/collapsible_card.h"
+#include "core/ui/icon_button.h"
+#include "core/ui/list_tile.h"
+#include "core/ui/password_field.h"
+#include "core/ui/tab_view.h"
+#include "core/ui/text_field.h"
+#include "shells/staff/screens/settings/school_document_list.h"
+#include "shells/staff/screens/settings/school_settings_screen.h"
+#include "shells/staff/screens/settings/system_settings_tab.h"
+#include "shells/staff/widgets/inline_retry.h"
+#include "tests/core/auth/screens/auth_screen_fixture.h"
+#include "tests/shells/staff/data/staff_session.h"
+#include "tests/support/fake_platform.h"
+#include "tests/support/test_metatypes.h"
+
+using namespace Qt::StringLiterals;
+using namespace zorvi;
+using namespace zorvi::test;
+
+namespace {
+
+const QString kSettingsToken = u"h.eyJ1c2VyX2lkIjoxfQ.s"_s;
+const QString kSettingsAll = u"/admin/settings/all"_s;
+const QString kStaffDocs = u"/admin/settings/documents/staff"_s;
+const QString kPublicDocs = u"/admin/settings/documents/parent-students"_s;
+const QByteArray kStoredSettings = R"({"success":true,"settings":{"school_name":"Zorvi Academy",
+    "current_term":"Second Term","current_session":"2025/2026","school_token":"qr-2026"}})";
+
+// The admin's window with the settings and document permissions, both libraries holding documents.
+struct SettingsRig {
+    SessionHold hold;
+    std::shared_ptr<FakeFileDialog> dialog = std::make_shared<FakeFileDialog>();
+    std::shared_ptr<FakeUrlLauncher> launcher = std::make_shared<FakeUrlLauncher>();
+    std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
+    std::shared_ptr<FakeFileOpener> opener = std::make_shared<FakeFileOpener>();
+    std::shared_ptr<TestFolders> folders = std::make_shared<TestFolders>();
+    AuthScreenFixture f;
+
+    explicit SettingsRig(QStringList permissions = {u"school.settings"_s, u"document.manage"_s})
+        : f({sessionFromTest(&hold), fileDialogProvider.overrideWithValue(std::shared_ptr<FileDialog>(dialog)),
+             urlLauncherProvider.overrideWithValue(std::shared_ptr<UrlLauncher>(launcher)),
+             clipboardProvider.overrideWithValue(std::shared_ptr<Clipboard>(clipboard)),
+             fileOpenerProvider.overrideWithValue(std::shared_ptr<FileOpener>(opener)),
+             foldersProvider.overrideWithValue(std::shared_ptr<Folders>(folders))}) {
+        f.storage->setEntry(TokenStore::kToken, kSettingsToken);
+        setTestSession(*f.container, makeSession(u"staff"_s, std::move(permissions), false, 1, kSettingsToken));
+        QCoro::waitFor(f.container->readFuture(authSessionProvider));
+        f.window.resize(900, 1200);
+        f.backend.on("GET", kSettingsAll, FakeReply::json(kStoredSettings));
+        f.backend.on("GET", kStaffDocs, FakeReply::json(R"({"success":true,"data":[{"name":"Staff handbook.pdf",
+                         "size_formatted":"120.0 KB","modified":"2026-01-10 09:00"},{"name":"Duty #2.pdf"}]})"));
+        f.backend.on("GET", kPublicDocs, FakeReply::json(R"({"success":true,"data":[{"name":"Uniform guide.pdf"}]})"));
+        f.backend.on("GET", u"/admin/settings/logo"_s, FakeReply::json(404, R"({"detail":"No logo"})"));
+    }
+    ~SettingsRig() {
+        hold.open();
+        f.backend.releaseHeld();
+    }
+    SchoolSettingsScreen* open() {
+        auto* screen = new SchoolSettingsScreen(*f.container);
+        f.showPage(screen);
+        return screen;
+    }
+    SystemSettingsTab* openForm() {
+        auto* form = qobject_cast<SystemSettingsTab*>(open()->view());
+        if (form) {
+            static_cast<void>(QTest::qWaitFor([form] { return !form->isLoading(); }));
+        }
+        return form;
+    }
+    QString snack() const { return f.snacks->isShowing() ? f.snacks->currentText() : QString(); }
+    AlertDialog* dialogShown() {
+        AlertDialog* open = nullptr;
+        static_cast<void>(QTest::qWaitFor([&] {
+            open = f.openDialog();
+            return open != nullptr;
+        }));
+        return open;
+    }
+};
+
+// Replaces a field's text as a person does: select all, then type.
+void retype(TextField* field, const QString& text) {
+    field->lineEdit()->setFocus();
+    field->lineEdit()->selectAll();
+    QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(field->lineEdit(), text);
+}
+
+SchoolDocumentList* documentList(QWidget* screen, const QString& audience) {
+    return screen->findChild<SchoolDocumentList*>(u"documentList:"_s + audience);
+}
+
+}  // namespace
+
+class TestSchoolSettingsScreen : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void views_data() {
+        QTest::addColumn<QStringList>("permissions");
+        QTest::addColumn<QString>("tab");  // empty: the refusal
+        QTest::newRow("neither") << QStringList{u"fee.manage"_s} << QString();
+        QTest::newRow("documents only") << QStringList{u"document.manage"_s} << u"Documents"_s;
+        QTest::newRow("settings only") << QStringList{u"school.settings"_s} << u"System Settings"_s;
+        QTest::newRow("both") << QStringList{u"school.settings"_s, u"document.manage"_s} << u"System Settings"_s;
+    }
+    void views() {
+        QFETCH(QStringList, permissions);
+        QFETCH(QString, tab);
+        SettingsRig rig(permissions);
+        SchoolSettingsScreen* screen = rig.open();
+        if (tab.isEmpty()) {
+            QVERIFY(!screen->tabs());
+            QVERIFY(screen->findChild<QLabel*>(u"settingsDenied"_s)->isVisible());
+            QCOMPARE(rig.f.backend.requestCount(), 0);
+            return;
+        }
+        QCOMPARE(screen->tabs()->tabText(0), tab);
+        const bool documents = permissions.contains(u"document.manage"_s);
+        QCOMPARE(documentList(screen, u"staff"_s) != nullptr, documents);
+        if (tab == u"Documents"_s) {
+            QTRY_VERIFY(!documentList(screen, u"staff"_s)->isLoading());
+            saveScreenshot(&rig.f.window, u"school_settings_documents_only"_s);
+        }
+    }
+
+    // The permissions change under the open screen: the view follows without a new request layer.
+    void viewFollowsPermissions() {
+        SettingsRig rig({u"document.manage"_s});
+        SchoolSettingsScreen* screen = rig.open();
+        QCOMPARE(screen->tabs()->tabText(0), u"Documents"_s);
+        setTestSession(*rig.f.container, makeSession(u"staff"_s, {u"school.settings"_s}, false, 1, kSettingsToken));
+        QTRY_VERIFY(qobject_cast<SystemSettingsTab*>(screen->view()));
+        QCOMPARE(screen->tabs()->tabText(0), u"System Settings"_s);
+    }
+
+    // Edit, see the badge and the count, save after the confirmation, and the bar goes once reloaded.
+    void formDrivenAsUser() {
+        SettingsRig rig;
+        rig.f.backend.onSequence("GET", kSettingsAll,
+                                 {FakeReply::json(kStoredSettings),
+                                  FakeReply::json(R"({"success":true,"settings":{"school_name":"Zorvi Academy",
+                                      "current_term":"Second Term","current_session":"2026/2027",
+                                      "school_token":"qr-2026"}})")});
+        rig.f.backend.on("POST", u"/admin/settings/update"_s, FakeReply::ok());
+        SystemSettingsTab* form = rig.openForm();
+        QVERIFY(form);
+        QCOMPARE(form->field(u"exam_max"_s)->text(), u"40"_s);
+        QCOMPARE(form->field(u"late_time"_s)->text(), u"08:30:00"_s);
+        QVERIFY(form->saveBar()->isHidden());
+        QVERIFY(form->checkinSwitch()->isChecked());
+
+        form->section(u"academic"_s)->setExpanded(true);
+        retype(form->field(u"current_session"_s), u"2026/2027"_s);
+        QVERIFY(form->isSectionEdited(u"academic"_s));
+        QVERIFY(!form->isSectionEdited(u"general"_s));
+        QCOMPARE(form->changeCount()->text(), u"1 unsaved change"_s);
+        QVERIFY(!form->saveBar()->isHidden());
+
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        AlertDialog* confirm = rig.dialogShown();
+        QVERIFY(confirm);
+        QCOMPARE(confirm->title(), u"Apply system-wide changes?"_s);
+        QCOMPARE(confirm->text(), u"Current session: 2025/2026  →  2026/2027"_s);
+        saveScreenshot(&rig.f.window, u"school_settings_confirmation"_s);
+        QTest::mouseClick(confirm->action(u"Apply"_s), Qt::LeftButton);
+        QTRY_COMPARE(rig.snack(), u"Settings saved."_s);
+        QCOMPARE(bodyOf(rig.f.backend.requests("POST", u"/admin/settings/update"_s).first()),
+                 Json({{"current_session", "2026/2027"}}));
+        QTRY_COMPARE(rig.f.backend.requests("GET", kSettingsAll).size(), 2);
+        QTRY_VERIFY(form->saveBar()->isHidden());
+        QVERIFY(!form->isSectionEdited(u"academic"_s));
+    }
+
+    // A save blocked by a problem says so, opens its section and sends nothing; the token stays hidden.
+    void problemBlocksSave() {
+        SettingsRig rig;
+        rig.f.backend.on(
+            "GET", kSettingsAll,
+            FakeReply::json(
+                R"({"success":true,"settings":{"school_name":"Zorvi Academy","current_session":"2025/2026"}})"));
+        SystemSettingsTab* form = rig.openForm();
+        QVERIFY(form);
+        retype(form->field(u"school_name"_s), u"Zorvi Academy Lagos"_s);
+        QVERIFY(!form->section(u"qr"_s)->isExpanded());
+        QCoro::waitFor(form->save());
+        QCOMPARE(rig.snack(), u"School QR token: At least 6 characters."_s);
+        QVERIFY(form->section(u"qr"_s)->isExpanded());
+        QVERIFY(rig.f.backend.requests("POST", u"/admin/settings/update"_s).isEmpty());
+
+        form->section(u"score"_s)->setExpanded(true);
+        retype(form->field(u"ca1_max"_s), u"20"_s);
+        QCOMPARE(form->scoreTotal()->text(), u"Total 110 / 100. Reduce by 10."_s);
+        form->field(u"school_token"_s)->setText(u"qr-secret"_s);
+        auto* token = static_cast<PasswordField*>(form->field(u"school_token"_s));
+        QVERIFY(token->isPasswordMode());
+        QCOMPARE(token->visibilityButton()->toolTip(), u"Show"_s);
+        QTest::mouseClick(token->visibilityButton(), Qt::LeftButton);
+        QCOMPARE(token->visibilityButton()->toolTip(), u"Hide"_s);
+        QVERIFY(!token->isPasswordMode());
+        QCoro::waitFor(form->save());
+        QCOMPARE(rig.snack(), u"Score maxes must add up to 100 (now 110)."_s);
+        saveScreenshot(&rig.f.window, u"school_settings_problem"_s);
+        QVERIFY(rig.f.backend.requests("POST", u"/admin/settings/update"_s).isEmpty());
+
+        form->discard();
+        QVERIFY(form->saveBar()->isHidden());
+        QCOMPARE(form->field(u"school_name"_s)->text(), u"Zorvi Academy"_s);
+    }
+
+    // Up to 5 MB a logo is offered for confirmation, named by its last path component; above, refused.
+    void logoLimit() {
+        SettingsRig rig;
+        SystemSettingsTab* form = rig.openForm();
+        QVERIFY(form);
+        QTRY_VERIFY(!form->noLogo()->isHidden());
+        QTemporaryDir dir;
+        const auto logoOf = [&dir](const QString& name, qint64 size) {
+            QFile file(dir.filePath(name));
+            if (file.open(QIODevice::WriteOnly)) {
+                file.resize(size);
+            }
+            return FakeFileDialog::fileAt(dir.filePath(name));
+        };
+        rig.dialog->answerWith({logoOf(u"big.png"_s, 5 * 1024 * 1024 + 1)});
+        QCoro::waitFor(form->changeLogo());
+        QCOMPARE(rig.snack(), u"Logo is 5.0 MB. The limit is 5 MB."_s);
+        QCOMPARE(rig.dialog->requests.first().extensions, (QStringList{u"png"_s, u"jpg"_s, u"jpeg"_s}));
+
+        rig.dialog->answerWith({logoOf(u"crest.png"_s, 5 * 1024 * 1024)});
+        QCoro::Task<> asking = form->changeLogo();
+        AlertDialog* confirm = rig.dialogShown();
+        QVERIFY(confirm);
+        QCOMPARE(confirm->title(), u"Replace school logo?"_s);
+        QCOMPARE(confirm->text(), u"crest.png  •  5.0 MB"_s);
+        QTest::mouseClick(confirm->action(u"Cancel"_s), Qt::LeftButton);
+        QCoro::waitFor(std::move(asking));
+        QVERIFY(rig.f.backend.requests("POST", u"/admin/settings/logo"_s).isEmpty());
+    }
+
+    void documentStates_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("late");
+        QTest::addColumn<QString>("shown");
+        FakeReply held = FakeReply::json(R"({"success":true,"data":[]})");
+        held.held = true;
+        QTest::newRow("time-out") << held << true
+                                  << u"Could not load documents. The request timed out. Check your connection and try "
+                                     u"again."_s;
+        QTest::newRow("forbidden") << FakeReply::json(403, R"({"detail":"Forbidden: document.manage"})") << false
+                                   << u"Could not load documents. You are not allowed to do that."_s;
+        QTest::newRow("empty") << FakeReply::json(R"({"success":true,"data":[]})") << false
+                               << u"No documents uploaded yet."_s;
+    }
+    void documentStates() {
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, late);
+        QFETCH(QString, shown);
+        SettingsRig rig({u"document.manage"_s});
+        rig.f.backend.on("GET", kStaffDocs, reply);
+        SchoolDocumentList* list = documentList(rig.open(), u"staff"_s);
+        if (late) {
+            QTRY_COMPARE(rig.f.backend.heldCount(), 1);
+            rig.f.clock->advance(std::chrono::seconds(30));
+        }
+        QTRY_VERIFY(!list->isLoading());
+        if (list->error()) {
+            QVERIFY(!list->retryLine()->isHidden());
+            QCOMPARE(list->retryLine()->message(), shown);
+        } else {
+            QCOMPARE(list->findChild<QLabel*>(u"documentsEmpty"_s)->text(), shown);
+        }
+        QVERIFY(list->uploadButton()->isEnabled());
+        QVERIFY(list->reloadButton()->isEnabled());
+    }
+
+    // While a deletion runs only its row shows a spinner; afterwards the list reloads.
+    void deletionSpinnerAndReload() {
+        SettingsRig rig({u"document.manage"_s});
+        FakeReply held = FakeReply::json(R"({"success":true})");
+        held.held = true;
+        rig.f.backend.on("DELETE", kStaffDocs + u"/*"_s, held);
+        SchoolDocumentList* list = documentList(rig.open(), u"staff"_s);
+        QTRY_COMPARE(list->documents().size(), 2);
+        QCoro::Task<> deleting = list->deleteDocument(u"Duty #2.pdf"_s);
+        AlertDialog* confirm = rig.dialogShown();
+        QVERIFY(confirm);
+        QCOMPARE(confirm->text(), u"\"Duty #2.pdf\" will be removed permanently."_s);
+        QTest::mouseClick(confirm->action(u"Delete"_s), Qt::LeftButton);
+        QTRY_COMPARE(rig.f.backend.heldCount(), 1);
+        QVERIFY(list->row(u"Duty #2.pdf"_s)->findChild<CircularProgress*>());
+        QVERIFY(list->row(u"Staff handbook.pdf"_s)->findChildren<IconButton*>().size() == 2);
+        QCOMPARE(rig.f.backend.requests("DELETE", kStaffDocs + u"/*"_s).first().rawPath,
+                 QByteArray("/admin/settings/documents/staff/Duty%20%232.pdf"));
+        rig.f.backend.releaseHeld();
+        QCoro::waitFor(std::move(deleting));
+        QCOMPARE(rig.snack(), u"Deleted \"Duty #2.pdf\"."_s);
+        QCOMPARE(rig.f.backend.requests("GET", kStaffDocs).size(), 2);
+    }
+
+    // A staff document is downloaded with the session's token and opened; a parent document goes to the browser,
+    // its address copied when that fails.
+    void openingDocuments() {
+        SettingsRig rig({u"document.manage"_s});
+        rig.f.backend.on("GET", kStaffDocs + u"/view/*"_s, FakeReply::bytes("%PDF-1.4 handbook", "application/pdf"));
+        SchoolSettingsScreen* screen = rig.open();
+        SchoolDocumentList* staff = documentList(screen, u"staff"_s);
+        SchoolDocumentList* parents = documentList(screen, u"parent-students"_s);
+        QTRY_COMPARE(staff->documents().size(), 2);
+        QCoro::waitFor(staff->openDocument(u"Staff handbook.pdf"_s));
+        const RecordedRequest download = rig.f.backend.requests("GET", kStaffDocs + u"/view/*"_s).first();
+        QCOMPARE(download.rawPath, QByteArray("/admin/settings/documents/staff/view/Staff%20handbook.pdf"));
+        QCOMPARE(download.header("authorization"), "Bearer " + kSettingsToken.toUtf8());
+        QCOMPARE(rig.opener->opened.size(), 1);
+        QVERIFY(rig.opener->opened.first().endsWith(u"/zorvi_docs/documents_staff/Staff handbook.pdf"_s));
+        QVERIFY(rig.launcher->opened.isEmpty());
+
+        QCoro::waitFor(parents->openDocument(u"Uniform guide.pdf"_s));
+        const QString address = rig.f.backend.baseUrl().toString() + kPublicDocs + u"/view/Uniform%20guide.pdf"_s;
+        QCOMPARE(rig.launcher->opened, QList<QUrl>{QUrl(address)});
+        rig.launcher->result = false;
+        QCoro::waitFor(parents->openDocument(u"Uniform guide.pdf"_s));
+        QCOMPARE(rig.clipboard->text, address);
+        QCOMPARE(rig.snack(), u"Could not open the document. Link copied."_s);
+    }
+};
+
+QTEST_MAIN(TestSchoolSettingsScreen)
+#include "tst_school_settings_screen.moc"
