@@ -1,5 +1,6 @@
 #include "shells/staff/screens/records/parents_tab.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 

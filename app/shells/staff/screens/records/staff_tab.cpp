@@ -1,6 +1,7 @@
 #include "shells/staff/screens/records/staff_tab.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
