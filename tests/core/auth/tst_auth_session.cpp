@@ -14,8 +14,6 @@ using namespace zorvi;
 using zorvi::test::base64Url;
 using zorvi::test::tokenFor;
 
-Q_DECLARE_METATYPE(zorvi::AppMode)
-
 namespace {
 
 AuthSession signedIn(const QString& shell) {
