@@ -150,9 +150,9 @@ int main(int argc, char** argv) {
     const double a = median(ours);
     const double b = median(plain);
     std::printf("account export, %d entries (median of %d rounds):\n", kEntries, kRounds);
-    std::printf("  \"Export all\" to the CSV written                       %8.2f ms\n", a);
+    std::printf("  \"Export all\" to the CSV written                      %8.2f ms\n", a);
     std::printf("  longest gap between 10 ms timer ticks meanwhile       %8.2f ms\n", median(gaps));
-    std::printf("  QJsonDocument + QTextStream, same reply               %8.2f ms\n", b);
+    std::printf("  QJsonDocument + QTextStream, same reply              %8.2f ms\n", b);
     std::printf("  ratio                                                 %8.2fx (goal <= 1.5x)\n", a / b);
     return 0;
 }

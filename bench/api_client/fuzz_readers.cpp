@@ -934,7 +934,11 @@ QCoro::Task<> guarded(Operation operation, Backend* b, Allowed allowed) {
 std::pair<ThreadTime::duration, int> timeOperation(const Reader& reader, const QByteArray& reply, int status) {
     Backend& b = backend();
     b.server->clearRequests();
-    b.server->setFallback(test::FakeReply::json(status, reply));
+    test::FakeReply answer = test::FakeReply::json(status, reply);
+    // With the bare type the server compresses every reply (the client accepts Brotli), which costs a hundred
+    // times the reading.
+    answer.contentType = "application/json; charset=utf-8";
+    b.server->setFallback(std::move(answer));
     const auto start = ThreadTime::now();
     QCoro::waitFor(guarded(reader.operation, &b, reader.allowed));
     return {ThreadTime::now() - start, b.server->requestCount()};
