@@ -21,10 +21,14 @@ bool HostWindow::create(const QString& title, WindowRect logical) {
     setGeometry(logical.x, logical.y, logical.width, logical.height);
 
     m_controller = m_createViewController(width(), height(), m_project);
-    if (!m_controller || !m_controller->engine() || !m_controller->viewWindow()) {
+    if (!m_controller || !m_controller->engine()) {
         return false;
     }
+    // Before the view is asked for: the library's root view reads the services the plug-ins install.
     RegisterNativePlugins(*m_controller->engine(), m_pluginEntries);
+    if (!m_controller->viewWindow()) {
+        return false;
+    }
     m_view = static_cast<QWidget*>(m_controller->viewWindow());
     m_view->setParent(this);
     m_view->setGeometry(rect());

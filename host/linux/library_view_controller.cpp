@@ -34,22 +34,15 @@ class LibraryViewController final : public ViewController, public Engine {
 public:
     explicit LibraryViewController(const EngineProject& project)
         : m_library(QString::fromStdString(project.libraryPath)) {
-        const auto createRootView = reinterpret_cast<CreateRootView>(m_library.resolve("zorviCreateRootView"));
-        if (!createRootView) {
+        m_createRootView = reinterpret_cast<CreateRootView>(m_library.resolve("zorviCreateRootView"));
+        if (!m_createRootView) {
             std::fprintf(stderr, "Could not load %s: %s\n", project.libraryPath.c_str(),
                          qUtf8Printable(m_library.errorString()));
             return;
         }
-        QStringList arguments;
         for (const std::string& argument : project.entryPointArguments) {
-            arguments.append(QString::fromStdString(argument));
+            m_arguments.append(QString::fromStdString(argument));
         }
-        m_view = createRootView(arguments);
-        if (!m_view) {
-            std::fprintf(stderr, "Failed to create view controller.\n");
-            return;
-        }
-        m_view->installEventFilter(&m_frames);
     }
 
     ~LibraryViewController() override {
@@ -58,8 +51,22 @@ public:
         delete m_view;
     }
 
-    Engine* engine() override { return m_view ? this : nullptr; }
-    NativeWindow viewWindow() override { return m_view.data(); }
+    // The engine is there once the library is loaded; the root view is made on first demand, after the host has
+    // registered the plug-ins: the root view reads the services they install (the stored session, the
+    // connection, the database) as it is made.
+    Engine* engine() override { return m_createRootView ? this : nullptr; }
+    NativeWindow viewWindow() override {
+        if (!m_view && m_createRootView && !m_viewFailed) {
+            m_view = m_createRootView(m_arguments);
+            if (!m_view) {
+                m_viewFailed = true;
+                std::fprintf(stderr, "Failed to create view controller.\n");
+            } else {
+                m_view->installEventFilter(&m_frames);
+            }
+        }
+        return m_view.data();
+    }
 
     void forceRedraw() override {
         // A widget paints only while it shows: the view paints one pixel off screen, which is its first frame,
@@ -84,6 +91,9 @@ public:
 
 private:
     QLibrary m_library;
+    CreateRootView m_createRootView = nullptr;
+    QStringList m_arguments;
+    bool m_viewFailed = false;
     FrameWatcher m_frames;
     QPointer<QWidget> m_view;
 };

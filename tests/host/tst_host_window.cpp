@@ -63,12 +63,13 @@ private Q_SLOTS:
         QCOMPARE(window->windowTitle(), u"zorvi_school_app"_s);
         QTRY_VERIFY(window->isVisible());
 
-        QStringList expected{u"arguments [first] [] [é]"_s};
+        // The plug-ins install their services before the library makes its root view, which reads them.
+        QStringList expected;
         for (const zorvi::host::NativePlugin& plugin : zorvi::host::kNativePlugins) {
             expected << u"registrar "_s + QLatin1StringView(plugin.registrationName)
                      << QLatin1StringView(plugin.entryName);
         }
-        expected << u"paint hidden"_s;
+        expected << u"arguments [first] [] [é]"_s << u"paint hidden"_s;
         QCOMPARE(takeHostStubReport().mid(0, expected.size()), expected);
     }
 
