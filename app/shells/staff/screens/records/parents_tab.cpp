@@ -31,17 +31,6 @@ namespace {
 
 const QString kAllLinkClasses = u"All classes"_s;
 
-QWidget* parentsColumn(QList<QWidget*> widgets) {
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    for (QWidget* widget : widgets) {
-        column->addWidget(widget);
-    }
-    return box;
-}
-
 QWidget* parentRow(const Json& record) {
     const QString name = recordText(recordValue(record, "name"), unknownNameText());
     auto* tile = new ListTile(name, recordText(recordValue(record, "phone_number")));
@@ -86,7 +75,7 @@ QWidget* ParentsTab::buildParents() {
     connect(m_parentsRow, &ReloadExportRow::exportRequested, this, [this] { exportParents(); });
     m_parentList = new RecordList(u"Search name or phone"_s, u"No parents to show."_s, &parentMatches, &parentRow);
     m_parentList->setObjectName(u"parentList"_s);
-    return parentsColumn({m_parentsRow, m_parentList});
+    return recordColumn({m_parentsRow, m_parentList});
 }
 
 QWidget* ParentsTab::buildLinks() {
@@ -103,7 +92,7 @@ QWidget* ParentsTab::buildLinks() {
     m_linkList = new RecordList(u"Search parent, student or class"_s, u"No parent-student links yet."_s, &linkMatches,
                                 [this](const Json& link) { return linkRow(link); });
     m_linkList->setObjectName(u"linkList"_s);
-    return parentsColumn({m_linksRetry, m_linkFilter, m_linksRow, m_linkList});
+    return recordColumn({m_linksRetry, m_linkFilter, m_linksRow, m_linkList});
 }
 
 QWidget* ParentsTab::linkRow(const Json& link) {
@@ -182,7 +171,7 @@ QWidget* ParentsTab::buildCreate() {
     m_createBirth->setObjectName(u"createParentBirth"_s);
     auto* button = new RecordActionButton(u"Create parent"_s, u"Creating…"_s, u"add"_s, [this] { return create(); });
     button->setObjectName(u"createParent"_s);
-    return parentsColumn({m_createName, m_createPhone, m_createBirth, button});
+    return recordColumn({m_createName, m_createPhone, m_createBirth, button});
 }
 
 QCoro::Task<> ParentsTab::create() {
@@ -229,14 +218,14 @@ QWidget* ParentsTab::buildUpdate() {
     auto* reset = new RecordActionButton(
         u"Reset password"_s, u"Resetting…"_s, u"lock_reset"_s, [this] { return resetPassword(); }, true);
     reset->setObjectName(u"resetParentPassword"_s);
-    m_updateBox = parentsColumn(
+    m_updateBox = recordColumn(
         {m_updateName, m_updatePhone, m_updateBirth, save, new Divider, recordSubHeading(u"Password"_s),
          recordHint(u"Push the school's default parent password back onto this account. The parent must change it "
                     u"at their next login. You will not see the value."_s),
          reset});
     m_updateBox->setObjectName(u"updateParentForm"_s);
     m_updateBox->setVisible(false);
-    return parentsColumn({m_updatePicker, m_updateBox});
+    return recordColumn({m_updatePicker, m_updateBox});
 }
 
 QCoro::Task<> ParentsTab::pickForUpdate() {
@@ -323,7 +312,7 @@ QWidget* ParentsTab::buildLink() {
     auto* button =
         new RecordActionButton(u"Link parent to student"_s, u"Linking…"_s, u"link"_s, [this] { return link(); });
     button->setObjectName(u"linkButton"_s);
-    return parentsColumn({m_linkParent, m_studentsRetry, m_linkChoice, button});
+    return recordColumn({m_linkParent, m_studentsRetry, m_linkChoice, button});
 }
 
 QCoro::Task<> ParentsTab::chooseParent(RecordPickerField* field) {

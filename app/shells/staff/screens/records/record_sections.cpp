@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QVBoxLayout>
 
 #include "core/desktop/desktop_providers.h"
 #include "core/platform/platform_providers.h"
@@ -59,6 +60,17 @@ QCoro::Task<> RecordActionButton::run() {
         throw;
     }
     restore();
+}
+
+QWidget* recordColumn(const QList<QWidget*>& widgets) {
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    for (QWidget* widget : widgets) {
+        column->addWidget(widget);
+    }
+    return box;
 }
 
 QLabel* recordHint(const QString& text) {

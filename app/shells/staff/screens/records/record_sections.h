@@ -45,6 +45,8 @@ private:
     Action m_action;
 };
 
+// The widgets one under another, 12 apart, without margins: a section's body.
+QWidget* recordColumn(const QList<QWidget*>& widgets);
 // A small text in the muted colour.
 QLabel* recordHint(const QString& text);
 // A small semi-bold title ("Password").

@@ -28,17 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QWidget* staffColumn(QList<QWidget*> widgets) {
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    for (QWidget* widget : widgets) {
-        column->addWidget(widget);
-    }
-    return box;
-}
-
 QWidget* staffRow(const Json& record) {
     const QString name = recordText(recordValue(record, "full_name"), unknownNameText());
     auto* tile = new ListTile(name, staffRowSubtitle(record));
@@ -149,7 +138,7 @@ StaffFormFields StaffTab::buildFields(const QString& prefix) {
     };
     f.gender = recordDropDown({u"Male"_s, u"Female"_s}, u"Gender"_s);
     f.gender->setObjectName(prefix + u"gender"_s);
-    f.box = staffColumn({
+    f.box = recordColumn({
         text(u"full_name"_s, u"Full name *"_s, [](const QString& v) { return validateRequired(v, u"Full name"_s); }),
         text(u"phone_number"_s, u"Phone number *"_s, &validatePhone, RecordKeyboard::Phone),
         text(u"staff_id"_s, u"Staff ID"_s),
@@ -183,7 +172,7 @@ QWidget* StaffTab::buildList() {
     m_list = new RecordList(u"Search name, staff ID, department or role"_s, u"No staff records to show."_s,
                             &staffMatches, &staffRow);
     m_list->setObjectName(u"staffList"_s);
-    return staffColumn({m_view, m_reloadExport, m_list});
+    return recordColumn({m_view, m_reloadExport, m_list});
 }
 
 QCoro::Task<> StaffTab::exportShown() {
@@ -202,7 +191,7 @@ QWidget* StaffTab::buildCreate() {
     m_create = buildFields(u"create_"_s);
     auto* button = new RecordActionButton(u"Create staff"_s, u"Creating…"_s, u"add"_s, [this] { return create(); });
     button->setObjectName(u"createStaff"_s);
-    return staffColumn({m_create.box, button});
+    return recordColumn({m_create.box, button});
 }
 
 QCoro::Task<> StaffTab::create() {
@@ -243,7 +232,7 @@ QWidget* StaffTab::buildUpdate() {
     auto* reset = new RecordActionButton(
         u"Reset password"_s, u"Resetting…"_s, u"lock_reset"_s, [this] { return resetPassword(); }, true);
     reset->setObjectName(u"resetStaffPassword"_s);
-    m_updateBox = staffColumn(
+    m_updateBox = recordColumn(
         {m_update.box, m_active, recordHint(u"Inactive staff lose access to the app."_s),
          recordHint(u"Blank fields are left unchanged. A value cannot be cleared from here."_s), save, new Divider,
          recordSubHeading(u"Password"_s),
@@ -251,7 +240,7 @@ QWidget* StaffTab::buildUpdate() {
                     u"change it at their next login. You will not see the value."_s),
          reset});
     m_updateBox->setObjectName(u"updateStaffForm"_s);
-    return staffColumn({m_updatePicker, m_updateBox});
+    return recordColumn({m_updatePicker, m_updateBox});
 }
 
 QCoro::Task<> StaffTab::pickForUpdate() {
@@ -344,7 +333,7 @@ QWidget* StaffTab::buildDeactivate() {
     auto* button = new RecordActionButton(
         u"Deactivate"_s, u"Deactivating…"_s, u"person_off"_s, [this] { return deactivate(); }, true);
     button->setObjectName(u"deactivateStaff"_s);
-    return staffColumn(
+    return recordColumn(
         {m_deactivatePicker, recordHint(u"You can reactivate a staff member later from \"Update staff\"."_s), button});
 }
 

@@ -30,17 +30,6 @@ namespace {
 
 const QString kAllClasses = u"All classes"_s;
 
-QWidget* studentsColumn(QList<QWidget*> widgets) {
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    for (QWidget* widget : widgets) {
-        column->addWidget(widget);
-    }
-    return box;
-}
-
 QWidget* studentRow(const Json& student) {
     const QString name = recordText(recordValue(student, "name"), unknownNameText());
     auto* tile = new ListTile(name, studentRowSubtitle(student));
@@ -105,7 +94,7 @@ QWidget* StudentsTab::buildList() {
     m_list = new RecordList(u"Search name, class or admission no."_s, u"No students to show."_s, &studentMatches,
                             &studentRow);
     m_list->setObjectName(u"studentsList"_s);
-    return studentsColumn({m_view, m_inactiveRetry, m_classFilter, m_reloadExport, m_list});
+    return recordColumn({m_view, m_inactiveRetry, m_classFilter, m_reloadExport, m_list});
 }
 
 QCoro::Task<> StudentsTab::exportShown() {
@@ -145,8 +134,8 @@ QWidget* StudentsTab::buildCreate() {
     connect(m_createParent, &RecordPickerField::cleared, this, [this] { m_createParent->setSelected(std::nullopt); });
     auto* button = new RecordActionButton(u"Create student"_s, u"Creating…"_s, u"add"_s, [this] { return create(); });
     button->setObjectName(u"createStudent"_s);
-    return studentsColumn({m_createName, m_createClass, m_createBirth, m_createAdmission, m_createGender,
-                           m_createParentsRetry, m_createParent, button});
+    return recordColumn({m_createName, m_createClass, m_createBirth, m_createAdmission, m_createGender,
+                         m_createParentsRetry, m_createParent, button});
 }
 
 QCoro::Task<> StudentsTab::chooseParent(RecordPickerField* field) {
@@ -224,9 +213,9 @@ QWidget* StudentsTab::buildUpdate() {
     auto* save = new RecordActionButton(u"Save changes"_s, u"Saving…"_s, u"save"_s, [this] { return saveUpdate(); });
     save->setObjectName(u"saveStudent"_s);
     m_updateFormBox =
-        studentsColumn({m_updateName, m_updateClass, m_updateBirth, m_updateAdmission, m_updateGender, save});
+        recordColumn({m_updateName, m_updateClass, m_updateBirth, m_updateAdmission, m_updateGender, save});
     m_updateFormBox->setObjectName(u"updateForm"_s);
-    auto* box = studentsColumn({m_updateChoice, m_recordLoading, m_updateFormBox});
+    auto* box = recordColumn({m_updateChoice, m_recordLoading, m_updateFormBox});
     qobject_cast<QVBoxLayout*>(box->layout())->setAlignment(m_recordLoading, Qt::AlignHCenter);
     return box;
 }
@@ -308,7 +297,7 @@ QWidget* StudentsTab::buildAssign() {
     auto* button =
         new RecordActionButton(u"Assign parent"_s, u"Assigning…"_s, u"link"_s, [this] { return assignParent(); });
     button->setObjectName(u"assignButton"_s);
-    return studentsColumn({m_assignChoice, m_assignParentsRetry, m_assignParent, button});
+    return recordColumn({m_assignChoice, m_assignParentsRetry, m_assignParent, button});
 }
 
 QCoro::Task<> StudentsTab::assignParent() {
@@ -352,7 +341,7 @@ QWidget* StudentsTab::buildPromote() {
     auto* button =
         new RecordActionButton(u"Promote"_s, u"Promoting…"_s, u"trending_up"_s, [this] { return promote(); });
     button->setObjectName(u"promoteButton"_s);
-    return studentsColumn({m_promoteChoice, m_newClass, button});
+    return recordColumn({m_promoteChoice, m_newClass, button});
 }
 
 void StudentsTab::renderPromote() {
@@ -407,7 +396,7 @@ QWidget* StudentsTab::buildDeactivate() {
     auto* button = new RecordActionButton(
         u"Deactivate"_s, u"Deactivating…"_s, u"person_off"_s, [this] { return deactivate(); }, true);
     button->setObjectName(u"deactivateButton"_s);
-    return studentsColumn({m_deactivateChoice, button});
+    return recordColumn({m_deactivateChoice, button});
 }
 
 QCoro::Task<> StudentsTab::deactivate() {
