@@ -78,6 +78,8 @@ struct RecordTabsRig : SchoolDataRig {
         QTRY_VERIFY(button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
     }
+    // Waits until the action of the button named name has ended, reload included.
+    void settle(const QString& name) { QTRY_VERIFY(find<QPushButton>(name)->isEnabled()); }
     // Taps a picker field and chooses the option titled title.
     void choose(RecordPickerField* field, const QString& title) {
         QTest::mouseClick(field->findChild<QWidget*>(u"pickerFieldText"_s), Qt::LeftButton);
@@ -328,6 +330,7 @@ private Q_SLOTS:
         QCOMPARE(tabsBodyOf(rig.f.backend.requests("POST", u"/admin/parents/create"_s)[0]),
                  Json::parse(R"({"name":"Mrs Eze","phone_number":"0803-555 1234"})"));
         QTRY_COMPARE(rig.snack(), u"Parent created."_s);
+        rig.settle(u"createParent"_s);
         tab->section(2)->setExpanded(false);
 
         rig.open(tab->section(3));
