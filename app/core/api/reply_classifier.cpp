@@ -82,7 +82,9 @@ bool isJsonContentType(const QByteArray& contentType) {
 QByteArray contentTypeOf(const RawHeaders& headers) {
     for (const auto& [name, value] : headers) {
         if (name.compare("content-type", Qt::CaseInsensitive) == 0) {
-            return value;
+            // Qt joins a repeated header with ", "; it repeats this one when it replays a request whose
+            // connection dropped after a redirect, and the final reply's value comes last.
+            return value.mid(value.lastIndexOf(',') + 1).trimmed();
         }
     }
     return {};

@@ -20,7 +20,7 @@ inline constexpr int kMaxJsonDepth = 256;
 
 // True for application/json, text/json and any "+json" type, whatever the case and parameters.
 bool isJsonContentType(const QByteArray& contentType);
-// The Content-Type header's value (the first one), or empty.
+// The Content-Type header's value (the final reply's), or empty.
 QByteArray contentTypeOf(const RawHeaders& headers);
 
 // The bytes parsed as JSON, or nothing when they are not JSON (or nest too deeply). Never throws.

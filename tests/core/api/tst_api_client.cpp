@@ -672,7 +672,8 @@ private Q_SLOTS:
         slash.headers.append({"Location", backend.baseUrl().toEncoded() + "/items/"});
         backend.on("GET", u"/items"_s, slash);
         backend.on("GET", u"/items/"_s, FakeReply::ok());
-        QVERIFY(QCoro::waitFor(client->get(u"/items"_s)).isSuccess());
+        const ApiResult<Json> followed = QCoro::waitFor(client->get(u"/items"_s));
+        QVERIFY2(followed.isSuccess(), qPrintable(followed.hasError() ? describe(followed.error()) : QString()));
         QCOMPARE(backend.requests("GET", u"/items/"_s).value(0).header("Authorization"), QByteArray("Bearer secret"));
     }
 

@@ -160,6 +160,25 @@ private Q_SLOTS:
         QCOMPARE(reply::isJsonContentType(contentType), json);
     }
 
+    void contentTypeOfHeaders_data() {
+        QTest::addColumn<reply::RawHeaders>("headers");
+        QTest::addColumn<QByteArray>("contentType");
+
+        QTest::newRow("one") << reply::RawHeaders{{"Content-Length", "2"}, {"content-type", "application/json"}}
+                             << QByteArray("application/json");
+        // As Qt reports a request it replayed after a redirect: both replies' values, joined.
+        QTest::newRow("joined after a redirect")
+            << reply::RawHeaders{{"Content-Type", "text/html, application/json; charset=utf-8"}}
+            << QByteArray("application/json; charset=utf-8");
+        QTest::newRow("none") << reply::RawHeaders{{"Content-Length", "2"}} << QByteArray();
+    }
+
+    void contentTypeOfHeaders() {
+        QFETCH(reply::RawHeaders, headers);
+        QFETCH(QByteArray, contentType);
+        QCOMPARE(reply::contentTypeOf(headers), contentType);
+    }
+
     // Replies that would make the JSON library recurse without bound are kept as text.
     void deepNestingIsNotDecoded() {
         const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
