@@ -934,11 +934,7 @@ QCoro::Task<> guarded(Operation operation, Backend* b, Allowed allowed) {
 std::pair<ThreadTime::duration, int> timeOperation(const Reader& reader, const QByteArray& reply, int status) {
     Backend& b = backend();
     b.server->clearRequests();
-    test::FakeReply answer = test::FakeReply::json(status, reply);
-    // With the bare type the server compresses every reply (the client accepts Brotli), which costs a hundred
-    // times the reading.
-    answer.contentType = "application/json; charset=utf-8";
-    b.server->setFallback(std::move(answer));
+    b.server->setFallback(test::FakeReply::json(status, reply));
     const auto start = ThreadTime::now();
     QCoro::waitFor(guarded(reader.operation, &b, reader.allowed));
     return {ThreadTime::now() - start, b.server->requestCount()};
@@ -982,8 +978,13 @@ struct Slowdown {
 
 // A reader over its budget is timed four more times, each time beside the calibration, and judged by its best
 // time as it would be on a quiet machine, so that a busy machine does not count against it.
+// The budgets' multiplier ("--budget-scale X"): the suite's short run only looks for hangs and runaway growth,
+// which a loaded CI machine must not mistake for a reader a little over its budget; the long runs keep 1.
+double budgetScale = 1.0;
+
 template <typename Measure>
-void checkTime(ThreadTime::duration budget, ThreadTime::duration first, qsizetype replySize, Measure measure) {
+void checkTime(ThreadTime::duration unscaled, ThreadTime::duration first, qsizetype replySize, Measure measure) {
+    const auto budget = std::chrono::duration_cast<ThreadTime::duration>(unscaled * budgetScale);
     if (first <= budget || replySize >= kTimedReplyLimit) {
         return;
     }
@@ -1059,6 +1060,20 @@ QString corpusFolder(const FuzzOptions& options) {
     return qEnvironmentVariable("ZORVI_FUZZ_CORPUS");
 }
 
+void readBudgetScale(const FuzzOptions& options) {
+    for (const auto& [name, value] : options) {
+        bool ok = false;
+        const double scale = value.toDouble(&ok);
+        if (name == u"budget-scale" && (!ok || scale < 1.0)) {
+            std::fprintf(stderr, "fuzz_readers: --budget-scale takes a number of at least 1.\n");
+            std::exit(2);
+        }
+        if (name == u"budget-scale") {
+            budgetScale = scale;
+        }
+    }
+}
+
 bool isOperation(const QByteArray& input) {
     return input.size() >= 2 &&
            kReaders[readerOf(static_cast<uint8_t>(input[0]) << 8 | static_cast<uint8_t>(input[1]))].operation;
@@ -1086,6 +1101,7 @@ std::vector<QByteArray> readerSeeds(const FuzzOptions& options) {
         std::fprintf(stderr, "fuzz_readers: give the seed corpus folder with --corpus FOLDER.\n");
         std::exit(2);
     }
+    readBudgetScale(options);
 #if defined(__SANITIZE_ADDRESS__)
     __sanitizer_set_death_callback(&saveCurrent);
 #endif

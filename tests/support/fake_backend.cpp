@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -259,7 +260,17 @@ void FakeBackend::State::handle(const httplib::Request& req, httplib::Response& 
     for (const auto& [name, value] : std::as_const(reply.headers)) {
         res.set_header(name.toStdString(), value.toStdString());
     }
-    res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+    if (reply.body.isEmpty()) {
+        res.set_content(std::string(), reply.contentType.toStdString());
+        return;
+    }
+    // A reply of known length goes out as it is: given whole, the library Brotli-compresses every JSON reply the
+    // client accepts it for, at its slowest setting, which over loopback takes minutes for a reply of 20 MB.
+    auto body = std::make_shared<const std::string>(reply.body.toStdString());
+    res.set_content_provider(body->size(), reply.contentType.toStdString(),
+                             [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 return sink.write(body->data() + offset, length);
+                             });
 }
 
 FakeBackend::FakeBackend(Scheme scheme) : m_state(std::make_unique<State>()) {
