@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -38,16 +39,23 @@ struct DemoServer {
         process.setArguments({u"--port"_s, QString::number(port), u"--data"_s, dataFolder});
         process.start();
     }
+    // A sanitizer build on a loaded machine can take many seconds to start or to stop; the next run reuses the
+    // port, so this one must be gone.
     ~DemoServer() {
         if (process.state() != QProcess::NotRunning) {
             process.terminate();
-            process.waitForFinished(5000);
+            if (!process.waitForFinished(30000)) {
+                process.kill();
+                process.waitForFinished(5000);
+            }
         }
     }
-    // The banner is printed once the port is bound.
+    // The banner is printed once the port is bound; it may arrive in pieces.
     bool waitUntilListening() {
-        while (!process.readAllStandardOutput().contains("Sign in with")) {
-            if (!process.waitForReadyRead(5000)) {
+        QByteArray output;
+        QDeadlineTimer deadline(30000);
+        while (!(output += process.readAllStandardOutput()).contains("Sign in with")) {
+            if (deadline.hasExpired() || !process.waitForReadyRead(int(deadline.remainingTime()))) {
                 return false;
             }
         }

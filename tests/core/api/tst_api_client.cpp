@@ -569,7 +569,8 @@ private Q_SLOTS:
         // A POST without a body is out once its headers are: the wait is for the reply, not the connection.
         QCOMPARE(describe(QCoro::waitFor(client->post(u"/slow"_s)).error()),
                  u"transport(maybe sent): The server took too long to respond."_s);
-        QCOMPARE(backend.requests().size(), 4);
+        // The server may read a request only after the client has given up on it.
+        QTRY_COMPARE(backend.requests().size(), 4);
     }
 
     // Once the request is out, only the receive time-out applies, whatever the send time-out.
@@ -577,11 +578,12 @@ private Q_SLOTS:
         FakeBackend backend;
         QVERIFY(backend.start());
         FakeReply slow = FakeReply::ok();
-        slow.delayMs = 120;
+        slow.delayMs = 900;
         backend.setFallback(slow);
+        // Long enough for a loaded machine to send in, far shorter than the reply takes.
         ApiClient::Options options = fastOptions();
-        options.sendTimeout = 40ms;
-        options.receiveTimeout = 40ms;
+        options.sendTimeout = 300ms;
+        options.receiveTimeout = 300ms;
         Client client(backend.baseUrl(), options);
         MultipartForm form;
         form.addField(u"a"_s, u"b"_s);

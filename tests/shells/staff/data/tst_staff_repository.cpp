@@ -77,16 +77,17 @@ struct Rig {
     QTemporaryDir dir;
     LocalFile file{dir.filePath(u"local.bin"_s), u"scores.csv"_s};
 
-    explicit Rig(std::chrono::milliseconds timeouts = 20s) {
+    // Only the receive time-out is the test's: a loaded machine can take longer than that to connect.
+    explicit Rig(std::chrono::milliseconds receiveTimeout = 20s) {
         QFile out(file.path);
         if (out.open(QIODevice::WriteOnly)) {
             out.write("id,score\n3,18\n");
         }
         backend.start();
         ApiClient::Options options;
-        options.connectTimeout = timeouts;
-        options.sendTimeout = timeouts;
-        options.receiveTimeout = timeouts;
+        options.connectTimeout = 20s;
+        options.sendTimeout = 20s;
+        options.receiveTimeout = receiveTimeout;
         api = std::make_shared<ApiClient>(backend.baseUrl(), ApiClient::UnauthorizedHandler{}, ApiClient::TokenReader{},
                                           options);
         repo = StaffRepository(api);
