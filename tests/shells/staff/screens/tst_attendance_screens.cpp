@@ -112,9 +112,10 @@ private Q_SLOTS:
             return whole;
         };
         QTRY_VERIFY2(wholeRows() >= 5, qPrintable(QString::number(wholeRows())));
+        // The pages around the register take its new minimum on the next layout pass.
+        QStringList cut;
+        QTRY_VERIFY2((cut = textsCutWithoutEllipsis(&s.window)).isEmpty(), qPrintable(cut.join(u'\n')));
         QVERIFY(!saveScreenshot(&s.window, u"attendance_mark_narrow"_s).isNull());
-        const QStringList cut = textsCutWithoutEllipsis(&s.window);
-        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
     }
 
     // Offline: the teacher marks and saves; the batch waits in the outbox (the badge shows it) and the

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -185,6 +186,7 @@ AttendanceRosterView::AttendanceRosterView(ProviderContainer& container, QString
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->installEventFilter(this);
     m_list = new QWidget;
     m_list->setObjectName(u"rosterList"_s);
     m_flow = new RowFlowLayout(
@@ -260,6 +262,7 @@ void AttendanceRosterView::showState(const AttendanceState& state) {
     m_save->setEnabled(!saving);
     m_save->setBusy(saving);
     updateRows();
+    keepRowsInView();  // a row's lock note changes its height
 }
 
 QString AttendanceRosterView::summaryText() const {
@@ -431,10 +434,19 @@ void AttendanceRosterView::keepRowsInView() {
         ++counted;
     }
     m_rowsArea->setMinimumHeight(height);
-    // Said again on the view itself: the pages stacked around it do not pass a child's minimum on.
-    const int rest =
-        m_actions->sizeHint().height() + m_selectAll->sizeHint().height() + m_marked->sizeHint().height() + 4 * 8 + 2;
-    setMinimumHeight(m_stack->currentIndex() == 2 ? height + rest : 0);
+    // Said again on the view itself, as its content page's layout now needs it: the pages stacked around it do not
+    // pass a child's minimum on.
+    QWidget* content = m_stack->currentIndex() == 2 ? m_stack->currentWidget() : nullptr;
+    setMinimumHeight(content ? content->minimumSizeHint().height() : 0);
+}
+
+bool AttendanceRosterView::eventFilter(QObject* watched, QEvent* event) {
+    // The list's scroll bar coming or going changes the width its rows wrap at.
+    if (watched == m_rowsArea->viewport() && event->type() == QEvent::Resize &&
+        static_cast<QResizeEvent*>(event)->oldSize().width() != m_rowsArea->viewport()->width()) {
+        keepRowsInView();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AttendanceRosterView::resizeEvent(QResizeEvent* event) {

@@ -61,6 +61,7 @@ public:
     static constexpr QLatin1StringView kCouldNotLoad{"Could not load the roster."};
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
