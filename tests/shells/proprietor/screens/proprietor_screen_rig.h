@@ -52,4 +52,20 @@ inline QString proprietorLabel(const QWidget* widget, const QString& name) {
     return label && label->isVisibleTo(widget->window()) ? label->text() : QStringLiteral("(none)");
 }
 
+// The visible section headings and empty-section texts inside widget, from the top.
+inline QStringList proprietorSectionTexts(const QWidget* widget) {
+    QStringList texts;
+    for (const QWidget* child : widget->findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(widget->window())) {
+            continue;
+        }
+        if (child->objectName() == QStringLiteral("SectionLabel")) {
+            texts.append(static_cast<const QLabel*>(child)->text());
+        } else if (child->objectName() == QStringLiteral("EmptyBox")) {
+            texts.append(child->findChild<QLabel*>()->text());
+        }
+    }
+    return texts;
+}
+
 }  // namespace zorvi::test

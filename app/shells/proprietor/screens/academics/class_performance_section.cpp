@@ -78,6 +78,8 @@ QWidget* metricTile(const QString& label, double value, const QString& secondLin
                     const QString& name) {
     auto* tile = new InfoCard(14);
     tile->setObjectName(name);
+    // The three tiles of a row share the tallest one's height.
+    tile->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     tile->contentLayout()->setSpacing(4);
     tile->contentLayout()->addWidget(Theme::label(label.toUpper(), TextStyle::LabelSmall, PaletteColors::kInkMuted));
     QLabel* valueLabel = Theme::label(oneDecimalPercentText(value), TextStyle::HeadlineSmall, color);
@@ -112,9 +114,9 @@ QWidget* performancePage(const ClassPerformance& performance) {
                        1);
     metrics->addWidget(
         metricTile(u"Lowest in class"_s, performance.lowestAverage, {}, ProprietorColors::kBad, u"lowestMetric"_s), 1);
-    metrics->addWidget(metricTile(u"Class average"_s, performance.classAverage, {}, ProprietorColors::kNeutral,
-                                  u"averageMetric"_s),
-                       1);
+    metrics->addWidget(
+        metricTile(u"Class average"_s, performance.classAverage, {}, ProprietorColors::kNeutral, u"averageMetric"_s),
+        1);
     column->addLayout(metrics);
     QLabel* count = Theme::label(QString::number(performance.totalStudents) + u" student(s) with results"_s,
                                  TextStyle::BodySmall, PaletteColors::kInkMuted);
@@ -127,14 +129,13 @@ QWidget* performancePage(const ClassPerformance& performance) {
 
 }  // namespace
 
-ClassPerformanceSection::ClassPerformanceSection(ProviderContainer& container, ClassPerformanceKey key,
-                                                 QWidget* parent)
+ClassPerformanceSection::ClassPerformanceSection(ProviderContainer& container, ClassPerformanceKey key, QWidget* parent)
     : QWidget(parent), m_container(container), m_key(std::move(key)) {
     setObjectName(u"ClassPerformanceSection"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_pager = academicsBlock([this] { m_container.invalidate(proprietorClassPerformanceProvider(m_key)); }, 24);
-    layout->addWidget(m_pager);
+    m_block = new AcademicsBlock([this] { m_container.invalidate(proprietorClassPerformanceProvider(m_key)); }, 24);
+    layout->addWidget(m_block);
     const auto member = proprietorClassPerformanceProvider(m_key);
     show(container.read(member));
     m_subscription = container.listen(member, [this](const AsyncValue<ClassPerformance>& value) { show(value); });
@@ -143,12 +144,12 @@ ClassPerformanceSection::ClassPerformanceSection(ProviderContainer& container, C
 ClassPerformanceSection::~ClassPerformanceSection() = default;
 
 WideTable* ClassPerformanceSection::rankingTable() const {
-    QWidget* content = m_pager->pageWidget(AsyncPager::Page::Content);
-    return content && m_pager->page() == AsyncPager::Page::Content ? content->findChild<WideTable*>() : nullptr;
+    QWidget* content = m_block->content();
+    return content && m_block->page() == AcademicsBlock::Page::Content ? content->findChild<WideTable*>() : nullptr;
 }
 
 void ClassPerformanceSection::show(const AsyncValue<ClassPerformance>& value) {
-    showAcademicsBlock(m_pager, value, &performancePage);
+    showAcademicsBlock(m_block, value, &performancePage);
 }
 
 }  // namespace zorvi

@@ -7,7 +7,9 @@
 
 namespace zorvi {
 
-class AsyncPager;
+namespace proprietor {
+class AcademicsBlock;
+}
 class WideTable;
 
 // One class's results for a term: the highest, lowest and average score, how many students have results, and
@@ -20,7 +22,7 @@ public:
     ~ClassPerformanceSection() override;
 
     const ClassPerformanceKey& key() const { return m_key; }
-    AsyncPager* pager() const { return m_pager; }
+    proprietor::AcademicsBlock* block() const { return m_block; }
     // The ranking shown, or nullptr.
     WideTable* rankingTable() const;
 
@@ -31,7 +33,7 @@ private:
 
     ProviderContainer& m_container;
     ClassPerformanceKey m_key;
-    AsyncPager* m_pager = nullptr;
+    proprietor::AcademicsBlock* m_block = nullptr;
     Subscription m_subscription;
 };
 

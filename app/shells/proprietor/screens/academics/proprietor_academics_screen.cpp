@@ -54,9 +54,9 @@ InfoCard* attendanceRow(const ClassAttendance& entry) {
     texts->setSpacing(2);
     texts->addWidget(
         academicsText(entry.className, TextStyle::TitleSmall, PaletteColors::kInk, QFont::Bold, u"className"_s));
-    texts->addWidget(academicsText(
-        QString::number(entry.present) + u" present · "_s + QString::number(entry.absent) + u" absent"_s,
-        TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal, u"attendanceCounts"_s));
+    texts->addWidget(
+        academicsText(QString::number(entry.present) + u" present · "_s + QString::number(entry.absent) + u" absent"_s,
+                      TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal, u"attendanceCounts"_s));
     row->addLayout(texts, 1);
     row->addWidget(academicsText(wholePercentText(entry.percent), TextStyle::TitleMedium,
                                  attendanceColor(attendanceBand(entry.percent)), QFont::Bold, u"attendancePercent"_s));
@@ -178,12 +178,12 @@ ProprietorAcademicsScreen::ProprietorAcademicsScreen(ProviderContainer& containe
     column->setSpacing(10);
 
     column->addWidget(sectionLabel(u"Attendance this week"_s));
-    m_attendance = academicsBlock([this] { retryProvider(m_container, proprietorAttendanceSummaryProvider); }, 12);
+    m_attendance = new AcademicsBlock([this] { retryProvider(m_container, proprietorAttendanceSummaryProvider); }, 12);
     m_attendance->setObjectName(u"attendanceBlock"_s);
     column->addWidget(m_attendance);
 
     column->addWidget(sectionLabel(u"Class performance analytics"_s));
-    m_performance = academicsBlock([this] { retryProvider(m_container, proprietorDashboardProvider); }, 12);
+    m_performance = new AcademicsBlock([this] { retryProvider(m_container, proprietorDashboardProvider); }, 12);
     m_performance->setObjectName(u"performanceBlock"_s);
     auto* panel = new QWidget;
     m_panel = new QVBoxLayout(panel);
@@ -205,7 +205,7 @@ ProprietorAcademicsScreen::ProprietorAcademicsScreen(ProviderContainer& containe
     m_performance->setContent(panel);
     column->addWidget(m_performance);
 
-    m_reports = academicsBlock([this] { retryProvider(m_container, proprietorResultsSummaryProvider); }, 12);
+    m_reports = new AcademicsBlock([this] { retryProvider(m_container, proprietorResultsSummaryProvider); }, 12);
     m_reports->setObjectName(u"reportBlock"_s);
     column->addWidget(m_reports);
     column->addSpacing(24);

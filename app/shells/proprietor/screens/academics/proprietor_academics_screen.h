@@ -14,7 +14,9 @@ class QVBoxLayout;
 
 namespace zorvi {
 
-class AsyncPager;
+namespace proprietor {
+class AcademicsBlock;
+}
 class ClassPerformanceSection;
 class DropDown;
 
@@ -34,9 +36,9 @@ public:
     // What choosing a class in the picker does.
     void selectClass(const QString& className);
 
-    AsyncPager* attendanceBlock() const { return m_attendance; }
-    AsyncPager* performanceBlock() const { return m_performance; }
-    AsyncPager* reportBlock() const { return m_reports; }
+    proprietor::AcademicsBlock* attendanceBlock() const { return m_attendance; }
+    proprietor::AcademicsBlock* performanceBlock() const { return m_performance; }
+    proprietor::AcademicsBlock* reportBlock() const { return m_reports; }
     DropDown* classPicker() const { return m_picker; }
     // The picked class's results while they are shown, else nullptr.
     ClassPerformanceSection* performanceSection() const { return m_section; }
@@ -51,9 +53,9 @@ private:
     AsyncValue<proprietor::ProprietorDashboard> m_dashboard;
     AsyncValue<proprietor::EnrolmentData> m_enrolment;
 
-    AsyncPager* m_attendance = nullptr;
-    AsyncPager* m_performance = nullptr;
-    AsyncPager* m_reports = nullptr;
+    proprietor::AcademicsBlock* m_attendance = nullptr;
+    proprietor::AcademicsBlock* m_performance = nullptr;
+    proprietor::AcademicsBlock* m_reports = nullptr;
     QLabel* m_termLine = nullptr;
     QWidget* m_noClasses = nullptr;
     DropDown* m_picker = nullptr;

@@ -34,9 +34,8 @@ InfoCard* peopleClassRow(const ClassCount& entry) {
     card->setObjectName(u"ClassRow"_s);
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(peopleText(entry.className, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold,
-                              u"className"_s),
-                   1);
+    row->addWidget(
+        peopleText(entry.className, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold, u"className"_s), 1);
     row->addWidget(peopleText(QString::number(entry.count), TextStyle::TitleMedium, ProprietorColors::kPurple,
                               QFont::Bold, u"classCount"_s));
     card->contentLayout()->addLayout(row);
@@ -82,8 +81,7 @@ QWidget* enrolmentPage(const EnrolmentData& enrolment) {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
-    peopleSection(column, u"Enrolment by class"_s, enrolment.byClass, &peopleClassRow,
-                  u"No active students found."_s);
+    peopleSection(column, u"Enrolment by class"_s, enrolment.byClass, &peopleClassRow, u"No active students found."_s);
     peopleSection(
         column, u"New joiners this month"_s, enrolment.newJoiners,
         [](const EnrolmentPerson& p) { return peoplePersonRow(p, u"person_add_alt"_s, ProprietorColors::kGood); },
