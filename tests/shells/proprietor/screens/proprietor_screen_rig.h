@@ -52,6 +52,15 @@ inline QString proprietorLabel(const QWidget* widget, const QString& name) {
     return label && label->isVisibleTo(widget->window()) ? label->text() : QStringLiteral("(none)");
 }
 
+// The text of the named label in each row of that name, from the top.
+inline QStringList proprietorRowTexts(const QWidget* widget, const QString& rowName, const QString& labelName) {
+    QStringList texts;
+    for (const QWidget* row : widget->findChildren<QWidget*>(rowName)) {
+        texts.append(proprietorLabel(row, labelName));
+    }
+    return texts;
+}
+
 // The visible section headings and empty-section texts inside widget, from the top.
 inline QStringList proprietorSectionTexts(const QWidget* widget) {
     QStringList texts;

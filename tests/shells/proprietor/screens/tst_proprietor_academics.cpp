@@ -111,14 +111,6 @@ bool academicsSettled(const ProprietorAcademicsScreen* screen) {
     return !screen->selectedClass() || (section && section->block()->page() != AcademicsBlock::Page::Loading);
 }
 
-QStringList academicsTexts(const QWidget* widget, const QString& rowName, const QString& labelName) {
-    QStringList texts;
-    for (const QWidget* row : widget->findChildren<QWidget*>(rowName)) {
-        texts.append(proprietorLabel(row, labelName));
-    }
-    return texts;
-}
-
 // What the person does in the picker: chooses the entry at index.
 void chooseClass(ProprietorAcademicsScreen* screen, int index) {
     QComboBox* combo = screen->classPicker()->comboBox();
@@ -152,9 +144,9 @@ private Q_SLOTS:
         academicsSchool(rig);
         auto* screen = rig.show<ProprietorAcademicsScreen>();
         QTRY_VERIFY(academicsSettled(screen) && screen->classPicker()->isVisibleTo(&rig.f.window));
-        QCOMPARE(academicsTexts(screen, u"AttendanceRow"_s, u"className"_s),
+        QCOMPARE(proprietorRowTexts(screen, u"AttendanceRow"_s, u"className"_s),
                  QStringList({u"JS 1/A"_s, u"SS1"_s, u"JS2"_s, u"Primary 5"_s}));
-        QCOMPARE(academicsTexts(screen, u"AttendanceRow"_s, u"attendancePercent"_s),
+        QCOMPARE(proprietorRowTexts(screen, u"AttendanceRow"_s, u"attendancePercent"_s),
                  QStringList({u"85%"_s, u"85%"_s, u"70%"_s, u"70%"_s}));
         QList<QColor> colors;
         for (const QLabel* label : screen->findChildren<QLabel*>(u"attendancePercent"_s)) {
@@ -164,9 +156,11 @@ private Q_SLOTS:
         const QColor warning = proprietor::ProprietorColors::kWarning;
         const QColor bad = proprietor::ProprietorColors::kBad;
         QCOMPARE(colors, QList<QColor>({warning, good, warning, bad}));
-        QCOMPARE(academicsTexts(screen, u"AttendanceRow"_s, u"attendanceCounts"_s).first(), u"30 present · 2 absent"_s);
+        QCOMPARE(proprietorRowTexts(screen, u"AttendanceRow"_s, u"attendanceCounts"_s).first(),
+                 u"30 present · 2 absent"_s);
 
-        QCOMPARE(academicsTexts(screen, u"ReportStatusRow"_s, u"className"_s), QStringList({u"JS 1/A"_s, u"SS1"_s}));
+        QCOMPARE(proprietorRowTexts(screen, u"ReportStatusRow"_s, u"className"_s),
+                 QStringList({u"JS 1/A"_s, u"SS1"_s}));
         QStringList pills;
         for (const StatusPill* pill : screen->reportBlock()->findChildren<StatusPill*>()) {
             pills.append(pill->text());

@@ -20,14 +20,6 @@ namespace {
 
 const QString kPeopleEnrolment = u"/admin/proprietor/enrolment"_s;
 
-QStringList peopleTexts(const QWidget* screen, const QString& rowName, const QString& labelName) {
-    QStringList texts;
-    for (const QWidget* row : screen->findChildren<QWidget*>(rowName)) {
-        texts.append(proprietorLabel(row, labelName));
-    }
-    return texts;
-}
-
 }  // namespace
 
 class TstProprietorPeople : public QObject {
@@ -58,13 +50,14 @@ private Q_SLOTS:
                                                                        {"updated_at", "2025-01-09 10:00:00"}}})}}));
         auto* screen = rig.show<ProprietorPeopleScreen>();
         QTRY_VERIFY(screen->findChild<QWidget*>(u"ClassRow"_s));
-        QCOMPARE(peopleTexts(screen, u"ClassRow"_s, u"className"_s), QStringList({u"SS1"_s, u"JS1"_s, u"Primary 5"_s}));
-        QCOMPARE(peopleTexts(screen, u"ClassRow"_s, u"classCount"_s), QStringList({u"30"_s, u"12"_s, u"0"_s}));
-        QCOMPARE(peopleTexts(screen, u"PersonRow"_s, u"personName"_s),
+        QCOMPARE(proprietorRowTexts(screen, u"ClassRow"_s, u"className"_s),
+                 QStringList({u"SS1"_s, u"JS1"_s, u"Primary 5"_s}));
+        QCOMPARE(proprietorRowTexts(screen, u"ClassRow"_s, u"classCount"_s), QStringList({u"30"_s, u"12"_s, u"0"_s}));
+        QCOMPARE(proprietorRowTexts(screen, u"PersonRow"_s, u"personName"_s),
                  QStringList({u"Ifeoma Nwankwo"_s, u"Samuel Okoro"_s, u"Bola Ahmed"_s}));
-        QCOMPARE(peopleTexts(screen, u"PersonRow"_s, u"personDetail"_s),
+        QCOMPARE(proprietorRowTexts(screen, u"PersonRow"_s, u"personDetail"_s),
                  QStringList({u"JS1 · ZA/2025/091"_s, u"Primary 5"_s, u"SS1"_s}));
-        QCOMPARE(peopleTexts(screen, u"PersonRow"_s, u"personDate"_s),
+        QCOMPARE(proprietorRowTexts(screen, u"PersonRow"_s, u"personDate"_s),
                  QStringList({u"2025-03-07"_s, u"2025-03-02"_s, u"2025-01-09"_s}));
         QStringList icons;
         QList<QColor> colors;
@@ -115,7 +108,7 @@ private Q_SLOTS:
         ErrorPane* pane = screen->reportView()->errorPane();
         QCOMPARE(pane->title(), u"Enrolment is not ready."_s);
         QTest::mouseClick(pane->actionButton(), Qt::LeftButton);
-        QTRY_COMPARE(peopleTexts(screen, u"ClassRow"_s, u"className"_s), QStringList({u"JS1"_s}));
+        QTRY_COMPARE(proprietorRowTexts(screen, u"ClassRow"_s, u"className"_s), QStringList({u"JS1"_s}));
         QCOMPARE(rig.count(kPeopleEnrolment), 2);
     }
 };

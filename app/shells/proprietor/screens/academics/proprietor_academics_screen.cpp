@@ -23,16 +23,6 @@ using namespace zorvi::proprietor;
 
 namespace {
 
-QLabel* academicsText(const QString& text, TextStyle style, const QColor& color, QFont::Weight weight,
-                      const QString& name) {
-    QLabel* label = Theme::label(text, style, color);
-    QFont font = label->font();
-    font.setWeight(weight);
-    label->setFont(font);
-    label->setObjectName(name);
-    return label;
-}
-
 QColor attendanceColor(AttendanceBand band) {
     switch (band) {
         case AttendanceBand::Good:
@@ -52,14 +42,13 @@ InfoCard* attendanceRow(const ClassAttendance& entry) {
     row->setSpacing(12);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
+    texts->addWidget(rowText(entry.className, TextStyle::TitleSmall, PaletteColors::kInk, QFont::Bold, u"className"_s));
     texts->addWidget(
-        academicsText(entry.className, TextStyle::TitleSmall, PaletteColors::kInk, QFont::Bold, u"className"_s));
-    texts->addWidget(
-        academicsText(QString::number(entry.present) + u" present · "_s + QString::number(entry.absent) + u" absent"_s,
-                      TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal, u"attendanceCounts"_s));
+        rowText(QString::number(entry.present) + u" present · "_s + QString::number(entry.absent) + u" absent"_s,
+                TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal, u"attendanceCounts"_s));
     row->addLayout(texts, 1);
-    row->addWidget(academicsText(wholePercentText(entry.percent), TextStyle::TitleMedium,
-                                 attendanceColor(attendanceBand(entry.percent)), QFont::Bold, u"attendancePercent"_s));
+    row->addWidget(rowText(wholePercentText(entry.percent), TextStyle::TitleMedium,
+                           attendanceColor(attendanceBand(entry.percent)), QFont::Bold, u"attendancePercent"_s));
     card->contentLayout()->addLayout(row);
     return card;
 }
@@ -144,7 +133,7 @@ InfoCard* reportStatusRow(const ReportStatus& status) {
     card->setObjectName(u"ReportStatusRow"_s);
     card->contentLayout()->setSpacing(8);
     card->contentLayout()->addWidget(
-        academicsText(status.className, TextStyle::TitleSmall, PaletteColors::kInk, QFont::Bold, u"className"_s));
+        rowText(status.className, TextStyle::TitleSmall, PaletteColors::kInk, QFont::Bold, u"className"_s));
     card->contentLayout()->addWidget(new AcademicsPillRow(
         {academicsPill(QString::number(status.draft) + u" draft"_s, ProprietorColors::kWarning, u"draftPill"_s),
          academicsPill(QString::number(status.approved) + u" approved"_s, ProprietorColors::kNeutral,

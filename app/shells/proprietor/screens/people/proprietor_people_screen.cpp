@@ -8,9 +8,8 @@
 #include "core/ui/icon_label.h"
 #include "core/ui/theme.h"
 #include "shells/proprietor/data/proprietor_academic_figures.h"
-#include "shells/proprietor/data/proprietor_providers.h"
+#include "shells/proprietor/data/proprietor_models.h"
 #include "shells/proprietor/widgets/proprietor_kit.h"
-#include "shells/proprietor/widgets/proprietor_report_view.h"
 
 namespace zorvi {
 
@@ -19,25 +18,15 @@ using namespace zorvi::proprietor;
 
 namespace {
 
-QLabel* peopleText(const QString& text, TextStyle style, const QColor& color, QFont::Weight weight,
-                   const QString& name) {
-    QLabel* label = Theme::label(text, style, color);
-    QFont font = label->font();
-    font.setWeight(weight);
-    label->setFont(font);
-    label->setObjectName(name);
-    return label;
-}
-
 InfoCard* peopleClassRow(const ClassCount& entry) {
     auto* card = new InfoCard(14);
     card->setObjectName(u"ClassRow"_s);
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     row->addWidget(
-        peopleText(entry.className, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold, u"className"_s), 1);
-    row->addWidget(peopleText(QString::number(entry.count), TextStyle::TitleMedium, ProprietorColors::kPurple,
-                              QFont::Bold, u"classCount"_s));
+        rowText(entry.className, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold, u"className"_s), 1);
+    row->addWidget(rowText(QString::number(entry.count), TextStyle::TitleMedium, ProprietorColors::kPurple, QFont::Bold,
+                           u"classCount"_s));
     card->contentLayout()->addLayout(row);
     return card;
 }
@@ -53,27 +42,14 @@ InfoCard* peoplePersonRow(const EnrolmentPerson& person, const QString& icon, co
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(
-        peopleText(person.name, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold, u"personName"_s));
-    texts->addWidget(peopleText(enrolmentPersonDetail(person), TextStyle::BodySmall, PaletteColors::kInkMuted,
-                                QFont::Normal, u"personDetail"_s));
+        rowText(person.name, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold, u"personName"_s));
+    texts->addWidget(rowText(enrolmentPersonDetail(person), TextStyle::BodySmall, PaletteColors::kInkMuted,
+                             QFont::Normal, u"personDetail"_s));
     row->addLayout(texts, 1);
     row->addWidget(
-        peopleText(person.date, TextStyle::LabelSmall, PaletteColors::kInkDisabled, QFont::Normal, u"personDate"_s));
+        rowText(person.date, TextStyle::LabelSmall, PaletteColors::kInkDisabled, QFont::Normal, u"personDate"_s));
     card->contentLayout()->addLayout(row);
     return card;
-}
-
-template <typename T, typename Row>
-void peopleSection(QVBoxLayout* column, const QString& heading, const QList<T>& entries, Row row,
-                   const QString& empty) {
-    column->addWidget(sectionLabel(heading));
-    if (entries.isEmpty()) {
-        column->addWidget(emptyBox(empty));
-        return;
-    }
-    for (const T& entry : entries) {
-        column->addWidget(row(entry));
-    }
 }
 
 QWidget* enrolmentPage(const EnrolmentData& enrolment) {
@@ -81,12 +57,12 @@ QWidget* enrolmentPage(const EnrolmentData& enrolment) {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
-    peopleSection(column, u"Enrolment by class"_s, enrolment.byClass, &peopleClassRow, u"No active students found."_s);
-    peopleSection(
+    rowSection(column, u"Enrolment by class"_s, enrolment.byClass, &peopleClassRow, u"No active students found."_s);
+    rowSection(
         column, u"New joiners this month"_s, enrolment.newJoiners,
         [](const EnrolmentPerson& p) { return peoplePersonRow(p, u"person_add_alt"_s, ProprietorColors::kGood); },
         u"No new joiners this month."_s);
-    peopleSection(
+    rowSection(
         column, u"Recent leavers"_s, enrolment.leavers,
         [](const EnrolmentPerson& p) { return peoplePersonRow(p, u"person_remove"_s, ProprietorColors::kBad); },
         u"No recent leavers recorded."_s);
@@ -98,23 +74,8 @@ QWidget* enrolmentPage(const EnrolmentData& enrolment) {
 }  // namespace
 
 ProprietorPeopleScreen::ProprietorPeopleScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_container(container) {
-    setObjectName(u"ProprietorPeopleScreen"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new ProprietorReportView(this);
-    layout->addWidget(m_view);
-    connect(m_view, &ProprietorReportView::retryRequested, this,
-            [this] { retryProvider(m_container, proprietorEnrolmentProvider); });
-    const auto show = [this](const AsyncValue<EnrolmentData>& value) { m_view->show(value, &enrolmentPage); };
-    show(container.read(proprietorEnrolmentProvider));
-    m_subscription = container.listen(proprietorEnrolmentProvider, show);
-}
-
-ProprietorPeopleScreen::~ProprietorPeopleScreen() = default;
-
-QCoro::Task<> ProprietorPeopleScreen::refresh() {
-    return refreshProvider(m_container, proprietorEnrolmentProvider);
+    : ProprietorReportScreen(container, u"ProprietorPeopleScreen"_s, parent) {
+    follow(proprietorEnrolmentProvider, &enrolmentPage);
 }
 
 }  // namespace zorvi
