@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "proprietor_academics_seed.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -61,36 +62,6 @@ Json dashboard(StaffSchool& staff) {
              ? Json{{"title", "Inter-house sports on Friday"}, {"created_at", localDate(-2) + "T09:15:00Z"}}
              : Json{{"title", staff.announcements.front().value("title", "")},
                     {"created_at", staff.announcements.front().value("created_at", localDate(-2))}}}};
-}
-
-Json attendanceSummary(StaffSchool& staff) {
-    Json rows = Json::array();
-    int i = 0;
-    for (const std::string& name : staff.classes) {
-        const int total = 110 + i * 7;
-        const int absent = 4 + i * 3;
-        const int late = 2 + i;
-        rows.push_back(Json{{"class_name", name},
-                            {"total", total},
-                            {"present", total - absent - late},
-                            {"late", late},
-                            {"absent", absent},
-                            {"percent", std::round((total - absent) * 1000.0 / total) / 10}});
-        ++i;
-    }
-    return Json{{"week_start", localDate(-3)}, {"by_class", rows}};
-}
-
-Json resultsSummary(StaffSchool& staff) {
-    Json submission = Json::array();
-    Json reports = Json::array();
-    int i = 0;
-    for (const std::string& name : staff.classes) {
-        submission.push_back(Json{{"class_name", name}, {"expected", 12}, {"entered", 12 - i}});
-        reports.push_back(Json{{"class_name", name}, {"draft", i}, {"approved", 20 - i * 3}});
-        ++i;
-    }
-    return Json{{"term", kTerm}, {"session", kSession}, {"submission", submission}, {"report_status", reports}};
 }
 
 Json enrolment(StaffSchool& staff) {
@@ -190,8 +161,8 @@ Json documents(StaffSchool&) {
 void registerProprietorRoutes(httplib::Server& server, DemoSchool& school) {
     const std::string base = "/admin/proprietor";
     server.Get(base + "/dashboard", proprietorOnly(school, &dashboard));
-    server.Get(base + "/attendance-summary", proprietorOnly(school, &attendanceSummary));
-    server.Get(base + "/results-summary", proprietorOnly(school, &resultsSummary));
+    server.Get(base + "/attendance-summary", proprietorOnly(school, &proprietorAttendanceSummary));
+    server.Get(base + "/results-summary", proprietorOnly(school, &proprietorResultsSummary));
     server.Get(base + "/enrolment", proprietorOnly(school, &enrolment));
     server.Get(base + "/fees-summary", proprietorOnly(school, &feesSummary));
     server.Get(base + "/statements/list", proprietorOnly(school, &statements));

@@ -279,7 +279,7 @@ Json classPerformance(const StaffSchool& staff, ResultsBook& book, const std::st
                                {"average_score", std::round(average(standings[i]) * 100) / 100}});
         sum += average(standings[i]);
     }
-    Json data{{"ranking", ranking}};
+    Json data{{"total_students", standings.size()}, {"ranking", ranking}};
     if (!standings.empty()) {
         data["class_average"] = std::round(sum / standings.size() * 100) / 100;
         data["highest_average"] = ranking.front()["average_score"];

@@ -2,8 +2,10 @@
 
 #include <QWidget>
 
+#include "shells/proprietor/screens/academics/proprietor_academics_screen.h"
 #include "shells/proprietor/screens/home/proprietor_home_screen.h"
 #include "shells/proprietor/screens/money/proprietor_money_screen.h"
+#include "shells/proprietor/screens/people/proprietor_people_screen.h"
 #include "shells/shared/widgets/placeholder_page.h"
 
 namespace zorvi {
@@ -34,9 +36,9 @@ const QList<ProprietorRow>& proprietorRows() {
     static const QList<ProprietorRow> table = {
         // key              label              icon                          screen
         {{u"home"_s,        u"Home"_s,         u"dashboard"_s},              proprietorScreen<ProprietorHomeScreen>},
-        {{u"people"_s,      u"People"_s,       u"groups"_s},                 proprietorStandIn},
+        {{u"people"_s,      u"People"_s,       u"groups"_s},                 proprietorScreen<ProprietorPeopleScreen>},
         {{u"money"_s,       u"Money"_s,        u"account_balance_wallet"_s}, proprietorScreen<ProprietorMoneyScreen>},
-        {{u"academics"_s,   u"Academics"_s,    u"school"_s},                 proprietorStandIn},
+        {{u"academics"_s,   u"Academics"_s,    u"school"_s},                 proprietorScreen<ProprietorAcademicsScreen>},
         {{u"operations"_s,  u"Operations"_s,   u"inventory_2"_s},            proprietorStandIn},
     };
     // clang-format on

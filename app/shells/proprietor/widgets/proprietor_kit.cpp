@@ -42,6 +42,15 @@ QLabel* sectionLabel(const QString& text) {
     return label;
 }
 
+QLabel* rowText(const QString& text, TextStyle style, const QColor& color, QFont::Weight weight, const QString& name) {
+    QLabel* label = Theme::label(text, style, color);
+    QFont font = label->font();
+    font.setWeight(weight);
+    label->setFont(font);
+    label->setObjectName(name);
+    return label;
+}
+
 TermBanner::TermBanner(const QString& term, const QString& session, bool showIcon, QWidget* parent) : QFrame(parent) {
     setObjectName(u"TermBanner"_s);
     setStyleSheet(u"#TermBanner { background: %1; border-radius: 10px; }"_s.arg(

@@ -3,14 +3,18 @@
 // The pieces every proprietor screen is drawn with: card, empty-section card, section heading, term banner,
 // the loading and error panes, the inline error, and the money text. None of them reads data.
 
+#include <QFont>
 #include <QFrame>
+#include <QLabel>
+#include <QList>
 #include <QString>
+#include <QVBoxLayout>
 #include <functional>
 
 #include "core/ui/card.h"
 #include "core/ui/palette_colors.h"
+#include "core/ui/theme.h"
 
-class QLabel;
 class QScrollArea;
 
 namespace zorvi {
@@ -41,6 +45,23 @@ InfoCard* emptyBox(const QString& message);
 
 // A section's heading, in small grey capitals, semi-bold and slightly spaced.
 QLabel* sectionLabel(const QString& text);
+
+// A text of a row in the style, colour and weight, named so that it can be found.
+QLabel* rowText(const QString& text, TextStyle style, const QColor& color, QFont::Weight weight,
+                const QString& name = {});
+
+// A heading and one row per entry in the server's order; the empty box in their place when there is none.
+template <typename T, typename Row>
+void rowSection(QVBoxLayout* column, const QString& heading, const QList<T>& entries, Row row, const QString& empty) {
+    column->addWidget(sectionLabel(heading));
+    if (entries.isEmpty()) {
+        column->addWidget(emptyBox(empty));
+        return;
+    }
+    for (const T& entry : entries) {
+        column->addWidget(row(entry));
+    }
+}
 
 // A pale-purple strip: an optional calendar icon, then "term · session" (the term alone without a session).
 class TermBanner : public QFrame {

@@ -52,4 +52,29 @@ inline QString proprietorLabel(const QWidget* widget, const QString& name) {
     return label && label->isVisibleTo(widget->window()) ? label->text() : QStringLiteral("(none)");
 }
 
+// The text of the named label in each row of that name, from the top.
+inline QStringList proprietorRowTexts(const QWidget* widget, const QString& rowName, const QString& labelName) {
+    QStringList texts;
+    for (const QWidget* row : widget->findChildren<QWidget*>(rowName)) {
+        texts.append(proprietorLabel(row, labelName));
+    }
+    return texts;
+}
+
+// The visible section headings and empty-section texts inside widget, from the top.
+inline QStringList proprietorSectionTexts(const QWidget* widget) {
+    QStringList texts;
+    for (const QWidget* child : widget->findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(widget->window())) {
+            continue;
+        }
+        if (child->objectName() == QStringLiteral("SectionLabel")) {
+            texts.append(static_cast<const QLabel*>(child)->text());
+        } else if (child->objectName() == QStringLiteral("EmptyBox")) {
+            texts.append(child->findChild<QLabel*>()->text());
+        }
+    }
+    return texts;
+}
+
 }  // namespace zorvi::test

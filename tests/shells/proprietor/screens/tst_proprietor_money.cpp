@@ -18,14 +18,6 @@ namespace {
 
 const QString kMoneyFees = u"/admin/proprietor/fees-summary"_s;
 
-QStringList moneyTexts(const QWidget* screen, const QString& rowName, const QString& labelName) {
-    QStringList texts;
-    for (const QWidget* row : screen->findChildren<QWidget*>(rowName)) {
-        texts.append(proprietorLabel(row, labelName));
-    }
-    return texts;
-}
-
 }  // namespace
 
 class TstProprietorMoney : public QObject {
@@ -103,12 +95,14 @@ private Q_SLOTS:
                                                        {"payment_date", "09/01/2025"}}})}}));
         auto* screen = rig.show<ProprietorMoneyScreen>();
         QTRY_VERIFY(screen->findChild<QWidget*>(u"ClassCollectionRow"_s));
-        QCOMPARE(moneyTexts(screen, u"ClassCollectionRow"_s, u"collectionFigure"_s), QStringList({u"10%"_s, u"90%"_s}));
-        QCOMPARE(moneyTexts(screen, u"MethodRow"_s, u"total"_s), QStringList({u"₦1,500"_s, u"₦1,000"_s}));
-        QCOMPARE(moneyTexts(screen, u"MethodRow"_s, u"methodCount"_s), QStringList({u"3"_s, u"12"_s}));
-        QCOMPARE(moneyTexts(screen, u"RecentPaymentRow"_s, u"paymentDetail"_s),
+        QCOMPARE(proprietorRowTexts(screen, u"ClassCollectionRow"_s, u"collectionFigure"_s),
+                 QStringList({u"10%"_s, u"90%"_s}));
+        QCOMPARE(proprietorRowTexts(screen, u"MethodRow"_s, u"total"_s), QStringList({u"₦1,500"_s, u"₦1,000"_s}));
+        QCOMPARE(proprietorRowTexts(screen, u"MethodRow"_s, u"methodCount"_s), QStringList({u"3"_s, u"12"_s}));
+        QCOMPARE(proprietorRowTexts(screen, u"RecentPaymentRow"_s, u"paymentDetail"_s),
                  QStringList({u"JS1"_s, u"SS1 · Cash"_s}));
-        QCOMPARE(moneyTexts(screen, u"RecentPaymentRow"_s, u"amount"_s), QStringList({u"₦30,000"_s, u"₦75,000"_s}));
+        QCOMPARE(proprietorRowTexts(screen, u"RecentPaymentRow"_s, u"amount"_s),
+                 QStringList({u"₦30,000"_s, u"₦75,000"_s}));
         QStringList empty;
         for (const QWidget* box : screen->findChildren<QWidget*>(u"EmptyBox"_s)) {
             empty.append(box->findChild<QLabel*>()->text());

@@ -66,10 +66,15 @@ private Q_SLOTS:
 
         shell->select(u"money"_s);
         QCOMPARE(shell->body()->objectName(), u"ProprietorMoneyScreen"_s);
+        shell->select(u"people"_s);
+        QCOMPARE(shell->body()->objectName(), u"ProprietorPeopleScreen"_s);
+        shell->select(u"academics"_s);
+        QCOMPARE(shell->body()->objectName(), u"ProprietorAcademicsScreen"_s);
         shell->select(u"nowhere"_s);
         QCOMPARE(shell->currentKey(), u"home"_s);
         QCOMPARE(shell->scaffold()->title(), u"Home"_s);
         QTRY_VERIFY(rig.count(u"/admin/proprietor/fees-summary"_s) == 1);
+        QTRY_VERIFY(rig.count(u"/admin/proprietor/results-summary"_s) == 1);
     }
 
     // The header shows the session's phone, or "Proprietor" alone without one.
