@@ -11,6 +11,7 @@
 #include "core/ui/alert_dialog.h"
 #include "core/ui/button.h"
 #include "core/ui/chip.h"
+#include "core/ui/icon_button.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/text_field.h"
 #include "shells/staff/data/admin/activity_log_controller.h"
@@ -260,7 +261,7 @@ private Q_SLOTS:
         AlertDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = f.openDialog()) != nullptr);
         QCOMPARE(dialog->title(), u"Fee: delete"_s);
-        const auto line = [dialog](const QString& label) {
+        const auto line = [&dialog](const QString& label) {
             auto* value = dialog->findChild<QLabel*>(u"activityDetail:"_s + label);
             return value ? value->text() : QString();
         };

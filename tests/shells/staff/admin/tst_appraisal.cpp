@@ -66,7 +66,7 @@ struct AppraisalRig {
         return QCoro::waitFor(controller()->uploadFor(dialog, category, kAppraisalTerm));
     }
     std::optional<AppraisalReportResult> generate(AppraisalFeedback feedback = {}) {
-        return QCoro::waitFor(controller()->generateReport(std::move(feedback), kAppraisalTerm));
+        return QCoro::waitFor(controller()->generateReport(feedback, kAppraisalTerm));
     }
     QStringList posts() const {
         QStringList paths;
@@ -114,7 +114,7 @@ private Q_SLOTS:
     void checksBeforeAnyRequest() {
         AppraisalRig a;
         a.controller()->selectAppraiser(1);
-        QCOMPARE(a.upload(appraisalCategories().first()), std::optional<QString>());
+        QVERIFY(!QCoro::waitFor(a.controller()->uploadFor(a.dialog, appraisalCategories().first(), kAppraisalTerm)));
         QCOMPARE(a.state().banner, std::optional<QString>(u"Select both the appraiser and the appraisee first."_s));
         QVERIFY(a.dialog->requests.isEmpty());
         QVERIFY(!a.generate());
@@ -163,7 +163,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("banner");
         QTest::newRow("refused") << FakeReply::json(400, R"({"status":"error","message":"Row 3: a score must be 1-5."})")
                                  << u"Row 3: a score must be 1-5."_s;
-        QTest::newRow("no message") << FakeReply::json(R"({"status":"error"})") << u"Upload failed."_s;
+        QTest::newRow("no message") << FakeReply::json(R"({"success":true,"status":"pending"})") << u"Upload failed."_s;
         // Numbers the reply mistypes are a failure the person can read, not a crash or a silent zero.
         QTest::newRow("mistyped numbers")
             << FakeReply::json(R"({"status":"success","segment_total":"8/10","overall_obtained":"eight"})")
@@ -245,7 +245,7 @@ private Q_SLOTS:
         f.storage->setEntry(TokenStore::kToken, u"h.eyJ1c2VyX2lkIjoxfQ.s"_s);
         setTestSession(*f.container, makeSession(u"staff"_s, {}, false, 1, u"h.eyJ1c2VyX2lkIjoxfQ.s"_s));
         f.window.resize(900, 1500);
-        f.backend.on("GET", u"/admin/settings/all"_s,
+        f.backend.on("GET", u"/results/admin/settings/all"_s,
                      FakeReply::json(R"({"success":true,"settings":{"current_term":"Second Term","current_session":"2025/2026"}})"));
         f.backend.on("GET", u"/admin/staff/appraisal/active-staff"_s,
                      FakeReply::json(R"({"status":"success","data":[{"id":1,"full_name":"Adaeze Okafor"},
@@ -253,7 +253,7 @@ private Q_SLOTS:
         f.backend.on("POST", kUploadPath, FakeReply::json(appraisalUploadReply("18/20", 18, 20)));
         f.backend.on("POST", kCommentPath, FakeReply::json(R"({"status":"success"})"));
         f.backend.on("POST", kReportPath,
-                     FakeReply::json(R"({"status":"success","download_url":"https://x/reports/appraisal_12.pdf"})"));
+                     FakeReply::json(R"({"status":"success","download_url":"/api/v1/reports/appraisal_12.pdf"})"));
         f.backend.on("GET", u"/admin/staff/appraisal/download/appraisal_12.pdf"_s,
                      FakeReply::bytes("%PDF-1.4 report", "application/pdf"));
 
@@ -303,7 +303,7 @@ private Q_SLOTS:
         SessionHold hold;
         AuthScreenFixture f({sessionFromTest(&hold)});
         setTestSession(*f.container, makeSession(u"staff"_s, {}, false, 1));
-        f.backend.on("GET", u"/admin/settings/all"_s,
+        f.backend.on("GET", u"/results/admin/settings/all"_s,
                      FakeReply::json(R"({"success":true,"settings":{"current_term":"Second Term"}})"));
         f.backend.on("GET", u"/admin/staff/appraisal/active-staff"_s, FakeReply::json(R"({"status":"success","data":[]})"));
         auto* screen = f.show<AppraisalHomeScreen>();

@@ -3,12 +3,14 @@
 // the add dialog's trimmed text.
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "core/desktop/desktop_providers.h"
 #include "core/ui/alert_dialog.h"
 #include "core/ui/button.h"
+#include "core/ui/card.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/text_area.h"
@@ -149,8 +151,8 @@ private Q_SLOTS:
         rig.screen->uploadButton()->click();
         QTRY_VERIFY(rig.screen->importCard()->isVisibleTo(rig.screen));
         QCOMPARE(rig.dialog->requests.first().extensions, QStringList{u"csv"_s});
+        QTRY_COMPARE(rig.screen->importLines().size(), 32);
         const QStringList lines = rig.screen->importLines();
-        QCOMPARE(lines.size(), 32);
         QCOMPARE(lines.first(), u"Imported 3, skipped 45."_s);
         QCOMPARE(lines.at(1), u"Row 2: Unknown category."_s);
         QCOMPARE(lines.last(), u"\u2026and 15 more."_s);

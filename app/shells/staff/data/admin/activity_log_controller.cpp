@@ -104,7 +104,8 @@ QCoro::Task<> ActivityLogController::scrolled(int remainingBelow) {
     if (state().error || remainingBelow >= kPrefetchDistance) {
         co_return;
     }
-    co_await load();
+    QCoro::Task<> loading = load();
+    co_await loading;
 }
 
 void ActivityLogController::setPhone(const QString& text) {

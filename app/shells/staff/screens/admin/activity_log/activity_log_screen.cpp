@@ -339,12 +339,14 @@ QCoro::Task<> ActivityLogScreen::pickRange() {
     const QDate today = m_container.read(clockProvider)->now().date();
     const QDate first(today.year() - 3, 1, 1);
     const std::optional<ActivityLogRange> current = controller()->state().range;
-    const std::optional<std::pair<QDate, QDate>> picked = co_await DateRangePickerDialog::pick(
+    QCoro::Task<std::optional<std::pair<QDate, QDate>>> picking = DateRangePickerDialog::pick(
         this, current ? current->first : QDate(), current ? current->last : QDate(), first, today);
+    const std::optional<std::pair<QDate, QDate>> picked = co_await picking;
     if (!self || !picked) {
         co_return;
     }
-    co_await controller()->setRange(ActivityLogRange{picked->first, picked->second});
+    QCoro::Task<> loading = controller()->setRange(ActivityLogRange{picked->first, picked->second});
+    co_await loading;
 }
 
 QCoro::Task<> ActivityLogScreen::showDetails(ActivityLogEntry entry) {
@@ -387,7 +389,8 @@ QCoro::Task<> ActivityLogScreen::showDetails(ActivityLogEntry entry) {
     }
     dialog->contentLayout()->addWidget(lines);
     dialog->addAction(u"Close"_s, QDialog::Rejected, Button::Variant::Text);
-    co_await showModal(dialog);
+    QCoro::Task<int> shown = showModal(dialog);
+    co_await shown;
 }
 
 QString ActivityLogScreen::emptyText() const {

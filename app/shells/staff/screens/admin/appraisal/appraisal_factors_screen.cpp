@@ -159,24 +159,26 @@ QCoro::Task<> AppraisalFactorsScreen::refresh() {
 
 QCoro::Task<> AppraisalFactorsScreen::deleteFactor(AppraisalFactor factor) {
     QPointer<AppraisalFactorsScreen> self(this);
-    const bool yes = co_await AlertDialog::confirm(
-        this, u"Delete factor?"_s,
-        u'"' + factor.factor + u"\" will be removed from "_s + factor.category +
-            u". Appraisal reports that already scored this factor may lose its line."_s,
-        u"Delete"_s);
+    const QString text = u'"' + factor.factor + u"\" will be removed from "_s + factor.category +
+                         u". Appraisal reports that already scored this factor may lose its line."_s;
+    QCoro::Task<bool> asking = AlertDialog::confirm(this, u"Delete factor?"_s, text, u"Delete"_s);
+    const bool yes = co_await asking;
     if (!self || !yes) {
         co_return;
     }
-    co_await controller()->deleteFactor(factor.id);
+    QCoro::Task<> deleting = controller()->deleteFactor(factor.id);
+    co_await deleting;
 }
 
 QCoro::Task<> AppraisalFactorsScreen::addFactor() {
     QPointer<AppraisalFactorsScreen> self(this);
-    const std::optional<NewFactor> chosen = co_await askNewFactor(this);
+    QCoro::Task<std::optional<NewFactor>> asking = askNewFactor(this);
+    const std::optional<NewFactor> chosen = co_await asking;
     if (!self || !chosen) {
         co_return;
     }
-    const bool added = co_await controller()->addFactor(chosen->category, chosen->text);
+    QCoro::Task<bool> adding = controller()->addFactor(chosen->category, chosen->text);
+    const bool added = co_await adding;
     if (self && added) {
         if (SnackBarHost* snacks = SnackBarHost::of(this)) {
             snacks->showMessage(u"Factor added."_s);
@@ -185,7 +187,8 @@ QCoro::Task<> AppraisalFactorsScreen::addFactor() {
 }
 
 QCoro::Task<> AppraisalFactorsScreen::importCsv() {
-    co_await controller()->importCsv(m_container.read(fileDialogProvider));
+    QCoro::Task<> importing = controller()->importCsv(m_container.read(fileDialogProvider));
+    co_await importing;
 }
 
 QStringList AppraisalFactorsScreen::importLines() const {

@@ -226,8 +226,9 @@ QCoro::Task<> AppraisalHomeScreen::upload() {
     }
     QPointer<AppraisalHomeScreen> self(this);
     const std::shared_ptr<AppraisalHomeController> c = controller();
-    const std::optional<QString> done =
-        co_await c->uploadFor(m_container.read(fileDialogProvider), c->state().category, *current);
+    QCoro::Task<std::optional<QString>> uploading =
+        c->uploadFor(m_container.read(fileDialogProvider), c->state().category, *current);
+    const std::optional<QString> done = co_await uploading;
     if (self && done) {
         if (SnackBarHost* snacks = SnackBarHost::of(this)) {
             snacks->showMessage(*done);
@@ -241,8 +242,9 @@ QCoro::Task<> AppraisalHomeScreen::generate() {
         co_return;
     }
     QPointer<AppraisalHomeScreen> self(this);
-    const std::optional<AppraisalReportResult> report = co_await controller()->generateReport(
-        AppraisalFeedback{m_comment->text(), m_recommendations->text()}, *current);
+    const AppraisalFeedback feedback{m_comment->text(), m_recommendations->text()};
+    QCoro::Task<std::optional<AppraisalReportResult>> generating = controller()->generateReport(feedback, *current);
+    const std::optional<AppraisalReportResult> report = co_await generating;
     if (!self || !report) {
         co_return;
     }
@@ -251,12 +253,14 @@ QCoro::Task<> AppraisalHomeScreen::generate() {
     }
     const std::optional<QString> fileName = report->fileName();
     if (fileName && !fileName->isEmpty()) {
-        co_await openAppraisalReport(this, &m_container, *fileName);
+        QCoro::Task<> opening = openAppraisalReport(this, &m_container, *fileName);
+        co_await opening;
     }
 }
 
 QCoro::Task<> AppraisalHomeScreen::downloadTemplate() {
-    co_await openAppraisalCategoryTemplate(this, &m_container, controller()->state().category);
+    QCoro::Task<> opening = openAppraisalCategoryTemplate(this, &m_container, controller()->state().category);
+    co_await opening;
 }
 
 void AppraisalHomeScreen::openFactors() {
