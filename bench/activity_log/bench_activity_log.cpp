@@ -1,5 +1,6 @@
 // Figures of the activity log: 100 pages of 50 entries from the fake backend, each fetched as a reader scrolls to
-// the end of the list, timed from the page's entries reaching the screen's state to the list laid out and painted,
+// the end of the list, timed from the page's entries reaching the screen's state to the list laid out and painted
+// (the list alone is grabbed: the rest of the page does not change when rows are added),
 // and the heap the screen holds at 5,000 rows; next to a QListView over a QStandardItemModel receiving the same
 // rows, 50 at a time, in the same run. Offscreen.
 //   bench_activity_log
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "page %d did not arrive\n", page);
             return 1;
         }
-        settle(window);
+        settle(*screen->listView());
         if (page > 1) {  // the first page also builds the list
             ours.push_back(double(clock.nsecsElapsed()) / 1e6);
         }
@@ -155,7 +156,7 @@ int main(int argc, char** argv) {
             item->setData(entry.isFailure(), Qt::UserRole + 2);
             model->appendRow(item);
         }
-        settle(other);
+        settle(*view);
         if (page > 0) {
             plain.push_back(double(timer.nsecsElapsed()) / 1e6);
         }

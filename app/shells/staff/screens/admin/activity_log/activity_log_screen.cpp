@@ -119,6 +119,13 @@ QVariant ActivityLogModel::data(const QModelIndex& index, int role) const {
 
 // ---- the delegate ------------------------------------------------------------------------------------------
 
+ActivityLogDelegate::ActivityLogDelegate(QObject* parent)
+    : QStyledItemDelegate(parent),
+      m_titleFont(Theme::titleSmall()),
+      m_subtitleFont(Theme::bodySmall()),
+      m_titleMetrics(m_titleFont),
+      m_subtitleMetrics(m_subtitleFont) {}
+
 QSize ActivityLogDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     return {option.rect.width(), kRowHeight};
 }
@@ -145,21 +152,17 @@ void ActivityLogDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     Icons::draw(*painter, QRectF(r.right() - 24, r.top(), 24, r.height()), u"chevron_right"_s, 24);
 
     const QRect text(r.left() + 40, r.top() + 10, r.width() - 40 - 32, r.height() - 20);
-    const QFont titleFont = Theme::titleSmall();
-    const QFontMetrics titleMetrics(titleFont);
-    painter->setFont(titleFont);
+    painter->setFont(m_titleFont);
     painter->setPen(colors.onSurface);
     painter->drawText(QRect(text.left(), text.top(), text.width(), text.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
-                      titleMetrics.elidedText(index.data(ActivityLogModel::TitleRole).toString(), Qt::ElideRight,
-                                              text.width()));
-    const QFont subtitleFont = Theme::bodySmall();
-    painter->setFont(subtitleFont);
+                      m_titleMetrics.elidedText(index.data(ActivityLogModel::TitleRole).toString(), Qt::ElideRight,
+                                                text.width()));
+    painter->setFont(m_subtitleFont);
     painter->setPen(colors.onSurfaceVariant);
     painter->drawText(QRect(text.left(), text.top() + text.height() / 2, text.width(), text.height() / 2),
                       Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(subtitleFont)
-                          .elidedText(index.data(ActivityLogModel::SubtitleRole).toString(), Qt::ElideRight,
-                                      text.width()));
+                      m_subtitleMetrics.elidedText(index.data(ActivityLogModel::SubtitleRole).toString(),
+                                                   Qt::ElideRight, text.width()));
     painter->setPen(colors.outlineVariant);
     painter->drawLine(option.rect.left(), option.rect.bottom(), option.rect.right(), option.rect.bottom());
     painter->restore();
@@ -195,10 +198,12 @@ public:
             text->setText(state.endReached ? u"End of the log"_s : QString());
         }
         text->setVisible(!text->text().isEmpty());
-        QPalette colors = text->palette();
-        colors.setColor(QPalette::WindowText,
-                        state.error ? Theme::colors().onSurface : PaletteColors::kInkMuted);
-        text->setPalette(colors);
+        const QColor color = state.error ? Theme::colors().onSurface : PaletteColors::kInkMuted;
+        if (text->palette().color(QPalette::WindowText) != color) {
+            QPalette colors = text->palette();
+            colors.setColor(QPalette::WindowText, color);
+            text->setPalette(colors);
+        }
     }
 
     CircularProgress* spinner = nullptr;

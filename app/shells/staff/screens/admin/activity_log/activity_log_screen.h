@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QFont>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -54,9 +56,16 @@ class ActivityLogDelegate : public QStyledItemDelegate {
 public:
     static constexpr int kRowHeight = 64;
 
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit ActivityLogDelegate(QObject* parent = nullptr);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    // Made once: the visible rows are painted again on every scroll step.
+    QFont m_titleFont;
+    QFont m_subtitleFont;
+    QFontMetrics m_titleMetrics;
+    QFontMetrics m_subtitleMetrics;
 };
 
 // "Activity Log": the server's audit trail, newest first, fifty entries a page, fetched as the reader nears the

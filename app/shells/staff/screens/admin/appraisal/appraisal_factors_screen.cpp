@@ -38,16 +38,6 @@ QLabel* factorsText(const QString& text, TextStyle style, const QColor& color) {
     return label;
 }
 
-void factorsClear(QVBoxLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 // What the add dialog closed with.
 struct NewFactor {
     QString category;
@@ -223,7 +213,7 @@ void AppraisalFactorsScreen::showState(const AppraisalFactorsState& state) {
     m_error->setVisible(state.error.has_value());
     m_error->setText(state.error.value_or(QString()));
 
-    factorsClear(m_importLayout);
+    examClearLayout(m_importLayout);
     m_importCard->setVisible(state.importResult.has_value());
     if (state.importResult) {
         m_importCard->setBackground(state.importResult->errors.isEmpty() ? PaletteColors::kSuccessFill
@@ -256,7 +246,7 @@ void AppraisalFactorsScreen::showFactors(const AsyncValue<QList<AppraisalFactor>
     if (factors.isLoading() && m_shownFactors) {
         return;  // the list shown stays while it is read again
     }
-    factorsClear(m_listLayout);
+    examClearLayout(m_listLayout);
     m_deletes.clear();
     m_shownFactors.reset();
     m_shownDeleting.reset();
@@ -273,7 +263,7 @@ void AppraisalFactorsScreen::rebuildList(const QList<AppraisalFactor>& factors, 
     m_shownFactors = factors;
     m_shownDeleting = state.deletingId;
     const bool hadFocus = m_list->isAncestorOf(QApplication::focusWidget());
-    factorsClear(m_listLayout);
+    examClearLayout(m_listLayout);
     m_deletes.clear();
     if (factors.isEmpty()) {
         QLabel* none = factorsText(u"No factors yet. Download the template and upload it to get started."_s,

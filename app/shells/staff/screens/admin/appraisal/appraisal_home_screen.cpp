@@ -26,6 +26,7 @@
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/screens/admin/appraisal/appraisal_factors_screen.h"
+#include "shells/staff/screens/exams/exam_page.h"
 
 namespace zorvi {
 
@@ -357,21 +358,7 @@ void AppraisalHomeScreen::showState(const AppraisalHomeState& state) {
 }
 
 void AppraisalHomeScreen::showSummary(const AppraisalHomeState& state) {
-    while (QLayoutItem* item = m_summaryLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout* layout = item->layout()) {
-            while (QLayoutItem* inner = layout->takeAt(0)) {
-                if (QWidget* widget = inner->widget()) {
-                    widget->hide();
-                    widget->deleteLater();
-                }
-                delete inner;
-            }
-        }
-        delete item;
-    }
+    examClearLayout(m_summaryLayout);
     if (state.overallPossible == 0) {
         m_summaryLayout->addWidget(appraisalText(
             u"No appraisal data uploaded yet. Upload scores for each category to see the summary."_s,
@@ -380,12 +367,14 @@ void AppraisalHomeScreen::showSummary(const AppraisalHomeState& state) {
     }
     const AppraisalSummary figures = appraisalSummary(state.overallObtained, state.overallPossible);
     m_summaryLayout->addWidget(Theme::label(u"Appraisal Summary"_s, TextStyle::TitleMedium, Theme::colors().onSurface));
-    auto* tiles = new QHBoxLayout;
+    auto* tileRow = new QWidget;
+    auto* tiles = new QHBoxLayout(tileRow);
+    tiles->setContentsMargins(0, 0, 0, 0);
     tiles->setSpacing(8);
     tiles->addWidget(appraisalStatTile(u"Total Score"_s, figures.total), 1);
     tiles->addWidget(appraisalStatTile(u"Percentage"_s, figures.percentage), 1);
     tiles->addWidget(appraisalStatTile(u"Avg / Factor"_s, figures.average), 1);
-    m_summaryLayout->addLayout(tiles);
+    m_summaryLayout->addWidget(tileRow);
     QLabel* rating = Theme::label(u"Rating: "_s + figures.rating, TextStyle::TitleSmall, Theme::colors().onSurface);
     rating->setObjectName(u"appraisalRating"_s);
     m_summaryLayout->addWidget(rating);
