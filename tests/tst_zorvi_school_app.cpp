@@ -59,6 +59,9 @@
 #include "shells/parent/screens/results/parent_results_screen.h"
 #include "shells/parent/widgets/parent_drawer.h"
 #include "shells/shared/utils/logout_flow.h"
+#include "shells/staff/screens/admin/activity_log/activity_log_screen.h"
+#include "shells/staff/screens/admin/appraisal/appraisal_factors_screen.h"
+#include "shells/staff/screens/admin/appraisal/appraisal_home_screen.h"
 #include "shells/staff/screens/admin/permission_management_screen.h"
 #include "shells/staff/screens/exams/exams_home_screen.h"
 #include "shells/staff/screens/exams/question_upload_screen.h"
@@ -1017,6 +1020,46 @@ private Q_SLOTS:
         const Json body = Json::parse(f.backend.requests("POST", u"/admin/permissions/grant"_s)[0].body.toStdString());
         QCOMPARE(body, Json::parse(R"({"staff_id":2,"permissions":["inventory.item.list"]})"));
         QTRY_COMPARE(screen->infoBanner()->text(), u"Saved 1 grant(s) and 0 revoke(s)."_s);
+    }
+
+    // The admin filters the activity log to failures, then opens Appraisal and its factors page, which the router
+    // stacks over the workspace and the back arrow closes.
+    void anAdminFiltersTheLogAndOpensTheFactors() {
+        Fixture f;
+        f.replyWithStaffSession(1, "Adaeze Okafor", Json::array(), {{"full_access", true}});
+        f.backend.on("GET", u"/admin/activity-log"_s,
+                     FakeReply::json(R"({"success":true,"data":[{"id":4,"actor_name":"Musa Bello",
+                                         "action":"auth.login","status":"failed"}],"next_cursor":null})"));
+        f.backend.on("GET", u"/results/admin/settings/all"_s,
+                     FakeReply::json(R"({"success":true,"settings":{"current_term":"Second Term",
+                                         "current_session":"2025/2026"}})"));
+        f.backend.on("GET", u"/admin/staff/appraisal/active-staff"_s,
+                     FakeReply::json(R"({"status":"success","data":[{"id":1,"full_name":"Adaeze Okafor"}]})"));
+        f.backend.on("GET", u"/admin/staff/appraisal/factors"_s,
+                     FakeReply::json(R"({"status":"success","data":[{"id":3,"factor":"Arrives on time",
+                                         "category":"General Appraisal"}]})"));
+        StaffShellScaffold* shell = f.signInToStaff(u"08030000001"_s, u"admin123"_s);
+        QVERIFY(shell);
+        shell->select(u"activity_log"_s);
+        auto* log = qobject_cast<ActivityLogScreen*>(shell->body());
+        QVERIFY(log);
+        QTRY_COMPARE(log->footerText(), u"End of the log"_s);
+        log->statusFilter()->setCurrentIndex(2);
+        Q_EMIT log->statusFilter()->activated(2, u"Failed"_s);
+        QTRY_COMPARE(f.backend.requests("GET", u"/admin/activity-log"_s).size(), 2);
+        QCOMPARE(f.backend.requests("GET", u"/admin/activity-log"_s).last().rawQuery, "limit=50&status=failed");
+        QTRY_COMPARE(log->footerText(), u"End of the log"_s);
+
+        shell->select(u"appraisal"_s);
+        auto* appraisal = qobject_cast<AppraisalHomeScreen*>(shell->body());
+        QVERIFY(appraisal);
+        QTRY_VERIFY(appraisal->factorsButton()->isVisible());
+        QTest::mouseClick(appraisal->factorsButton(), Qt::LeftButton);
+        AppraisalFactorsScreen* factors = nullptr;
+        QTRY_VERIFY((factors = qobject_cast<AppraisalFactorsScreen*>(f.app->routerView()->currentPage())) != nullptr);
+        QTRY_COMPARE(factors->listTexts(), (QStringList{u"1 factors"_s, u"General Appraisal (1)"_s}));
+        Q_EMIT factors->scaffold()->backRequested();
+        QTRY_VERIFY(qobject_cast<StaffShellScaffold*>(f.app->routerView()->currentPage()) == shell);
     }
 
     // The bursar opens "Fees", records a payment for a student on "Create Fee": it reaches the server with the

@@ -73,10 +73,10 @@ void seedLog(AdminBook& book) {
         {"Musa Bello", "teacher", "08030000002", "auth.switch_shell", "POST /switch-shell", false, 200},
         {"Adaeze Okafor", "admin", "08030000001", "permission.assign", "POST /admin/permissions/grant", false, 200},
     };
-    // About two weeks of activity, a few events an hour of the school day; old enough for several pages.
+    // A year of activity, one event an hour of the school day: a few thousand entries, dozens of pages.
     int n = 0;
-    for (int day = 14; day >= 1; --day) {
-        for (int hour = 8; hour <= 15; hour += 2) {
+    for (int day = 365; day >= 1; --day) {
+        for (int hour = 8; hour <= 15; ++hour) {
             const Event& e = events[n++ % std::size(events)];
             char at[32];
             std::snprintf(at, sizeof at, "T%02d:%02d:00Z", hour - 1, (n * 7) % 60);
@@ -116,6 +116,9 @@ void seedAppraisal(AdminBook& book) {
         book.factors.push_back(
             Json{{"id", book.nextFactorId++}, {"factor", text}, {"category", kCategories[category]}});
     }
+    // Filed under a category the school no longer uses: listed after the five.
+    book.factors.push_back(
+        Json{{"id", book.nextFactorId++}, {"factor", "Plans lessons around the pupils' needs"}, {"category", "Teaching Skills"}});
 }
 
 void seedInventory(AdminBook& book) {

@@ -4,6 +4,8 @@
 #include "shells/staff/data/staff_gates.h"
 #include "shells/staff/screens/academic/academic_settings_screen.h"
 #include "shells/staff/screens/accounts/accounts_home_screen.h"
+#include "shells/staff/screens/admin/activity_log/activity_log_screen.h"
+#include "shells/staff/screens/admin/appraisal/appraisal_home_screen.h"
 #include "shells/staff/screens/admin/permission_management_screen.h"
 #include "shells/staff/screens/attendance/attendance_screen.h"
 #include "shells/staff/screens/exams/exams_home_screen.h"
@@ -81,7 +83,7 @@ const QList<Row>& rows() {
         {"communication",              "Communication",     "forum",           teach,   nullptr,                                  linked,   screen<CommunicationScreen>},
         {"lesson_plans",               "Lesson Plans",      "menu_book",       teach,   nullptr,                                  linked,   screen<LessonPlansScreen>},
         {"documents",                  "Documents",         "folder",          other,   nullptr,                                  linked,   screen<DocumentsScreen>},
-        {"appraisal",                  "Appraisal",         "assignment_ind",  other,   nullptr,                                  linked,   standIn},
+        {"appraisal",                  "Appraisal",         "assignment_ind",  other,   nullptr,                                  linked,   screen<AppraisalHomeScreen>},
         {"inventory",                  "Inventory",         "inventory_2",     other,   &canViewInventoryProvider,                unlinked, standIn},
         {"broadcast",                  "Broadcast",         "campaign",        other,   &canSendBroadcastProvider,                unlinked, screen<BroadcastScreen>},
         {"announcements",              "Announcements",     "announcement",    other,   &canManageAnnouncementsProvider,          unlinked, screen<AnnouncementsScreen>},
@@ -96,7 +98,7 @@ const QList<Row>& rows() {
         {"user_permissions",           "User Permissions",  "manage_accounts", other,   &canManagePermissionsProvider,            unlinked, screen<PermissionManagementScreen>},
         {"lesson_plans_bulk_download", "Bulk Download",     "archive",         other,   &canBulkDownloadLessonPlansProvider,      unlinked, screen<LessonPlansBulkDownloadScreen>},
         {"qr_management",              "QR Management",     "qr_code",         other,   &canManageQrProvider,                     unlinked, screen<QrManagementScreen>},
-        {"activity_log",               "Activity Log",      "history",         other,   &canViewActivityLogProvider,              unlinked, standIn},
+        {"activity_log",               "Activity Log",      "history",         other,   &canViewActivityLogProvider,              unlinked, screen<ActivityLogScreen>},
     };
     // clang-format on
     return table;

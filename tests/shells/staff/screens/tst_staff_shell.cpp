@@ -86,6 +86,8 @@ const QStringList kBuilt = {
     u"motivational"_s,
     u"lesson_plans_bulk_download"_s,
     u"school_settings"_s,
+    u"activity_log"_s,
+    u"appraisal"_s,
 };
 // clang-format on
 const QStringList kUngated = {u"home"_s, u"documents"_s, u"appraisal"_s};

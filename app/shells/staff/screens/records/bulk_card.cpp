@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/desktop/desktop_providers.h"
+#include "core/format/json_fields.h"
 #include "core/format/text_format.h"
 #include "core/ui/alert_dialog.h"
 #include "core/ui/button.h"
