@@ -65,6 +65,14 @@ struct AuthScreenFixture {
         if (router) {
             rootNavigatorKey.unbind(&router->navigator());
         }
+        router.reset();
+        // A request still out (a reload after the test's last action) loses its reply with the client; the
+        // coroutines awaiting it resume on queued calls and end, which they must do before the program does.
+        container.reset();
+        for (int turn = 0; turn < 16; ++turn) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 
     // Puts the page in the window and shows it.
