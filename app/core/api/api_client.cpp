@@ -1,10 +1,12 @@
 #include "core/api/api_client.h"
 
+#include <QCoroFuture>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "core/api/endpoints.h"
 #include "core/api/reply_awaiter.h"
@@ -291,7 +293,15 @@ QCoro::Task<ApiResult<Json>> ApiClient::send(QString method, QString path, SendO
     if (exchanged.failure) {
         co_return *std::move(exchanged.failure);
     }
-    ApiResult<Json> result = reply::classifyJsonReply(exchanged.statusCode, exchanged.headers, exchanged.body);
+    ApiResult<Json> result;
+    if (exchanged.body.size() < kDecodeOnPoolBytes) {
+        result = reply::classifyJsonReply(exchanged.statusCode, exchanged.headers, exchanged.body);
+    } else {
+        // A reply of megabytes (a whole account book) takes a good part of a second to parse: not on the UI thread.
+        QFuture<ApiResult<Json>> decoding =
+            QtConcurrent::run(&reply::classifyJsonReply, exchanged.statusCode, exchanged.headers, exchanged.body);
+        result = co_await decoding;
+    }
     if (exchanged.tokenReadFailure && result.hasError() && result.error().statusCode() == 401) {
         co_return ClientError{*exchanged.tokenReadFailure};
     }

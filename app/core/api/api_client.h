@@ -59,6 +59,9 @@ public:
     // no more connections than this to one host (HTTP/2 is off).
     static constexpr int kMaxConnections = 6;
 
+    // Replies from this size on are decoded on a pool thread.
+    static constexpr qsizetype kDecodeOnPoolBytes = 512 * 1024;
+
     static constexpr std::chrono::milliseconds kBinaryPostSendTimeout{120'000};
     static constexpr std::chrono::milliseconds kBinaryPostReceiveTimeout{300'000};
 

@@ -759,6 +759,23 @@ private Q_SLOTS:
         QCOMPARE(backend.requestCount(), ApiClient::kMaxConnections);
     }
 
+    // Replies past the size decoded off the UI thread read as the small ones do.
+    void largeRepliesReadAlike() {
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        const std::string filler(ApiClient::kDecodeOnPoolBytes, 'x');
+        backend.on("GET", u"/list"_s,
+                   FakeReply::json(QByteArray::fromStdString(Json{{"success", true}, {"data", filler}}.dump())));
+        backend.on("GET", u"/refused"_s,
+                   FakeReply::json(422, QByteArray::fromStdString(Json{{"message", "No"}, {"data", filler}}.dump())));
+        Client client(backend.baseUrl(), fastOptions());
+
+        const ApiResult<Json> list = QCoro::waitFor(client->get(u"/list"_s));
+        QVERIFY(list.isSuccess());
+        QCOMPARE(list.data()["data"].get<std::string>().size(), filler.size());
+        QCOMPARE(describe(QCoro::waitFor(client->get(u"/refused"_s)).error()), u"rejection(422): No"_s);
+    }
+
     void manyRequestsInFlight() {
         FakeBackend backend;
         QVERIFY(backend.start());

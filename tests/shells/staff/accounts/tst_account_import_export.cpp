@@ -136,6 +136,25 @@ private Q_SLOTS:
         const QByteArray expenseCsv(
             "date,category,description,amount,payment_method,invoice_number\n"
             "2026-05-04,Feeding,Lunch,150000.0,transfer,INV9\n");
+        // More rows than one block of the writer, with awkward cells on both sides of the joins.
+        Json many = Json::array();
+        QByteArray manyCsv("date,category,description,amount,payment_method,receipt_number\n");
+        for (int i = 0; i < 9000; ++i) {
+            const bool awkward = i % 4095 < 2;
+            many.push_back({{"id", i + 1},
+                            {"date", "2026-01-02"},
+                            {"category", "Venture"},
+                            {"description", awkward ? "=1+1, \"x\"" : "Sale"},
+                            {"amount", i % 2 ? Json(i + 0.5) : Json(i)},
+                            {"payment_method", "cash"},
+                            {"receipt_number", "R" + std::to_string(i)}});
+            manyCsv += "2026-01-02,Venture," + QByteArray(awkward ? "\"'=1+1, \"\"x\"\"\"" : "Sale") + ',' +
+                       (i % 2 ? QByteArray::number(i) + ".5" : QByteArray::number(i) + ".0") + ",cash,R" +
+                       QByteArray::number(i) + '\n';
+        }
+        QTest::newRow("9000 entries") << true << false << u"All"_s
+                                      << QByteArray::fromStdString(Json{{"success", true}, {"data", many}}.dump())
+                                      << u"income_all.csv"_s << QByteArray("limit=100000&offset=0") << manyCsv;
         QTest::newRow("filtered, All sends no category")
             << false << true << u"All"_s << oneExpense << u"expense_2024-01-01_to_2026-12-16.csv"_s
             << QByteArray("end_date=2026-12-16&limit=100000&offset=0&start_date=2024-01-01") << expenseCsv;

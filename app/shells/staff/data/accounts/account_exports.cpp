@@ -1,5 +1,9 @@
 #include "shells/staff/data/accounts/account_exports.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentMap>
+#include <algorithm>
+
 #include "core/format/file_names.h"
 #include "core/format/json_fields.h"
 #include "core/format/text_format.h"
@@ -48,16 +52,39 @@ const AccountExportConfig& accountExportConfig(AccountBook book) {
     return book == AccountBook::Income ? income : expense;
 }
 
-std::optional<CsvWriter> accountEntriesCsv(AccountBook book, const QList<AccountEntry>& entries) {
+QCoro::Task<std::optional<AccountExportFile>> accountExportFile(AccountBook book, QList<AccountEntry> entries) {
     if (entries.isEmpty()) {
-        return std::nullopt;
+        co_return std::nullopt;
     }
-    CsvWriter csv(accountExportConfig(book).columns, CsvWriter::ByteOrderMark::Include);
-    for (const AccountEntry& e : entries) {
-        csv.addRow({e.date, e.category, e.description.value_or(QString()), CsvCell::number(jsonValueAsText(e.amount)),
-                    e.paymentMethod.value_or(QString()), e.number.value_or(QString())});
+    constexpr qsizetype kRowsPerBlock = 4096;
+    QList<qsizetype> starts;
+    for (qsizetype start = 0; start < entries.size(); start += kRowsPerBlock) {
+        starts.append(start);
     }
-    return csv;
+    const auto writeBlock = [entries](qsizetype start) {
+        QString text;
+        for (qsizetype i = start; i < std::min(entries.size(), start + kRowsPerBlock); ++i) {
+            const AccountEntry& e = entries[i];
+            text += CsvWriter::line({e.date, e.category, e.description.value_or(QString()),
+                                     CsvCell::number(jsonValueAsText(e.amount)), e.paymentMethod.value_or(QString()),
+                                     e.number.value_or(QString())});
+        }
+        return text.toUtf8();
+    };
+    QFuture<QByteArray> blocks = QtConcurrent::mapped(starts, writeBlock);
+    co_await blocks;
+    AccountExportFile file{int(entries.size()),
+                           CsvWriter(accountExportConfig(book).columns, CsvWriter::ByteOrderMark::Include).toUtf8()};
+    const QList<QByteArray> written = blocks.results();
+    qsizetype size = file.bytes.size();
+    for (const QByteArray& block : written) {
+        size += block.size();
+    }
+    file.bytes.reserve(size);
+    for (const QByteArray& block : written) {
+        file.bytes += block;
+    }
+    co_return file;
 }
 
 CsvWriter accountTemplateCsv(AccountBook book) {

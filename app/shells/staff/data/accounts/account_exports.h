@@ -32,9 +32,15 @@ struct AccountExportConfig {
 
 const AccountExportConfig& accountExportConfig(AccountBook book);
 
+struct AccountExportFile {
+    int rowCount = 0;
+    QByteArray bytes;  // UTF-8 with a byte-order mark
+};
+
 // The entries as the export writes them: the columns, then one row per entry (amounts as reals in shortest form,
-// ".0" after a whole number); none for an empty list.
-std::optional<CsvWriter> accountEntriesCsv(AccountBook book, const QList<AccountEntry>& entries);
+// ".0" after a whole number); none for an empty list. A whole book is 100,000 rows: they are written in blocks on
+// pool threads, the window kept responsive, and joined in order.
+QCoro::Task<std::optional<AccountExportFile>> accountExportFile(AccountBook book, QList<AccountEntry> entries);
 // The columns and the two sample rows.
 CsvWriter accountTemplateCsv(AccountBook book);
 

@@ -227,15 +227,19 @@ QCoro::Task<> AccountTransferTab::runExport(AccountListFilter filter, QString fi
         setExporting(false);
         co_return;
     }
-    const std::optional<CsvWriter> csv = accountEntriesCsv(m_config.book, entries.data());
-    if (!csv) {
+    auto building = accountExportFile(m_config.book, entries.data());
+    std::optional<AccountExportFile> file = co_await building;
+    if (!self) {
+        co_return;
+    }
+    if (!file) {
         tell(u"Nothing to export for this filter."_s);
         setExporting(false);
         co_return;
     }
-    const QString done = u"Exported %1 row(s) as \"%2\"."_s.arg(csv->rowCount()).arg(fileName);
-    auto saving = saveAndOpenExport(this, &m_container, QString(kAccountExportFolder), fileName, csv->toUtf8(), done,
-                                    u"Export failed: "_s);
+    const QString done = u"Exported %1 row(s) as \"%2\"."_s.arg(file->rowCount).arg(fileName);
+    auto saving = saveAndOpenExport(this, &m_container, QString(kAccountExportFolder), fileName, std::move(file->bytes),
+                                    done, u"Export failed: "_s);
     co_await saving;
     if (self) {
         setExporting(false);
