@@ -125,6 +125,10 @@ ApiClient::~ApiClient() {
     m_slots->close();
 }
 
+int ApiClient::requestsOut() const {
+    return m_slots->inUse() + m_slots->waiting();
+}
+
 QUrl ApiClient::urlFor(const QString& path, const QueryMap& query) const {
     QString url = m_baseUrl.toString(QUrl::FullyEncoded);
     while (url.endsWith(u'/')) {

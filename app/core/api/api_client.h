@@ -71,6 +71,8 @@ public:
     ~ApiClient() override;
 
     QUrl baseUrl() const { return m_baseUrl; }
+    // Requests sent or waiting for a connection.
+    int requestsOut() const;
     const Options& options() const { return m_options; }
 
     QCoro::Task<ApiResult<Json>> get(QString path, QueryMap query = {});

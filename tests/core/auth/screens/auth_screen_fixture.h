@@ -5,6 +5,7 @@
 // Header only: each test includes it.
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QCoro/QCoroTask>
 #include <QLineEdit>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "core/api/api_client.h"
 #include "core/auth/auth_providers.h"
 #include "core/auth/router/router.h"
 #include "core/auth/token_store.h"
@@ -61,17 +63,17 @@ struct AuthScreenFixture {
 
     ~AuthScreenFixture() {
         ModalOverlay::closeAll(&window);
+        // A request still out (a reload after the test's last action) fails once the backend stops, and the
+        // coroutines awaiting it end now rather than never: they hold the client that would have resumed them.
+        backend.stop();
+        const std::shared_ptr<ApiClient> client = container->read(apiClientProvider);
+        QDeadlineTimer deadline(10000);
+        while (client->requestsOut() > 0 && !deadline.hasExpired()) {
+            QTest::qWait(5);
+        }
         delete page;
         if (router) {
             rootNavigatorKey.unbind(&router->navigator());
-        }
-        router.reset();
-        // A request still out (a reload after the test's last action) loses its reply with the client; the
-        // coroutines awaiting it resume on queued calls and end, which they must do before the program does.
-        container.reset();
-        for (int turn = 0; turn < 16; ++turn) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
 
