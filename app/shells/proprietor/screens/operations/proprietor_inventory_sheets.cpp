@@ -8,9 +8,9 @@
 #include "core/ui/banner.h"
 #include "core/ui/circular_progress.h"
 #include "core/ui/divider.h"
+#include "core/ui/fit_scroll_area.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/letter_avatar.h"
-#include "core/ui/page_scroll_area.h"
 #include "core/ui/status_pill.h"
 #include "core/ui/theme.h"
 #include "shells/proprietor/data/proprietor_inventory_providers.h"
@@ -110,7 +110,7 @@ QScrollArea* inventoryLines(const QList<InventoryReportLine>& lines) {
         column->addWidget(inventoryLineRow(line));
     }
     column->addStretch(1);
-    QScrollArea* area = pageScrollArea(list);
+    auto* area = new FitScrollArea(list);
     area->setObjectName(u"inventoryLines"_s);
     return area;
 }
