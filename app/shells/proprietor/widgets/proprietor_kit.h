@@ -9,6 +9,7 @@
 
 #include "core/ui/card.h"
 #include "core/ui/palette_colors.h"
+#include "core/ui/theme.h"
 
 class QLabel;
 class QScrollArea;
@@ -38,6 +39,10 @@ public:
 
 // A full-width card holding a small grey message, in place of a section without rows.
 InfoCard* emptyBox(const QString& message);
+
+// A label of a text style, colour and weight, named for tests.
+QLabel* weightedLabel(const QString& text, TextStyle style, const QColor& color, QFont::Weight weight,
+                      const QString& name = {});
 
 // A section's heading, in small grey capitals, semi-bold and slightly spaced.
 QLabel* sectionLabel(const QString& text);

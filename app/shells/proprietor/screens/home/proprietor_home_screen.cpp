@@ -235,23 +235,8 @@ QWidget* dashboardPage(const ProprietorDashboard& dashboard) {
 }  // namespace
 
 ProprietorHomeScreen::ProprietorHomeScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_container(container) {
-    setObjectName(u"ProprietorHomeScreen"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new ProprietorReportView(this);
-    layout->addWidget(m_view);
-    connect(m_view, &ProprietorReportView::retryRequested, this,
-            [this] { retryProvider(m_container, proprietorDashboardProvider); });
-    const auto show = [this](const AsyncValue<ProprietorDashboard>& value) { m_view->show(value, &dashboardPage); };
-    show(container.read(proprietorDashboardProvider));
-    m_subscription = container.listen(proprietorDashboardProvider, show);
-}
-
-ProprietorHomeScreen::~ProprietorHomeScreen() = default;
-
-QCoro::Task<> ProprietorHomeScreen::refresh() {
-    return refreshProvider(m_container, proprietorDashboardProvider);
+    : ProprietorReportScreen(container, u"ProprietorHomeScreen"_s, parent) {
+    follow(proprietorDashboardProvider, &dashboardPage);
 }
 
 }  // namespace zorvi

@@ -19,16 +19,6 @@ using namespace zorvi::proprietor;
 
 namespace {
 
-QLabel* moneyText(const QString& text, TextStyle style, const QColor& color, QFont::Weight weight,
-                  const QString& name = {}) {
-    QLabel* label = Theme::label(text, style, color);
-    QFont font = label->font();
-    font.setWeight(weight);
-    label->setFont(font);
-    label->setObjectName(name);
-    return label;
-}
-
 QColor collectionColor(CollectionBand band) {
     switch (band) {
         case CollectionBand::NoFeesSet:
@@ -50,22 +40,22 @@ InfoCard* classCollectionRow(const ClassCollection& row) {
     const QColor color = collectionColor(band);
     card->setProperty("bandColor", color);
     auto* first = new QHBoxLayout;
-    first->addWidget(moneyText(row.className, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold), 1);
+    first->addWidget(weightedLabel(row.className, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold), 1);
     if (band == CollectionBand::NoFeesSet) {
-        first->addWidget(moneyText(u"No fees set"_s, TextStyle::BodySmall, PaletteColors::kInkDisabled, QFont::Normal,
+        first->addWidget(weightedLabel(u"No fees set"_s, TextStyle::BodySmall, PaletteColors::kInkDisabled, QFont::Normal,
                                    u"collectionFigure"_s));
         card->contentLayout()->addLayout(first);
         return card;
     }
     first->addWidget(
-        moneyText(wholePercentText(row.percent), TextStyle::TitleSmall, color, QFont::Bold, u"collectionFigure"_s));
+        weightedLabel(wholePercentText(row.percent), TextStyle::TitleSmall, color, QFont::Bold, u"collectionFigure"_s));
     card->contentLayout()->addLayout(first);
     auto* bar = new LinearProgress;
     bar->setObjectName(u"collectionBar"_s);
     bar->setColor(color);
     bar->setValue(percentShare(row.percent));
     card->contentLayout()->addWidget(bar);
-    card->contentLayout()->addWidget(moneyText(formatNaira(row.collected) + u" of "_s + formatNaira(row.expected),
+    card->contentLayout()->addWidget(weightedLabel(formatNaira(row.collected) + u" of "_s + formatNaira(row.expected),
                                                TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal,
                                                u"collectionAmounts"_s));
     return card;
@@ -85,39 +75,39 @@ InfoCard* moneyRow(const QString& name, QLayout* left, QLayout* right) {
 
 InfoCard* outstandingRow(const OutstandingStudent& student) {
     auto* left = new QVBoxLayout;
-    left->addWidget(moneyText(student.name, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold));
-    left->addWidget(moneyText(student.className, TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal));
+    left->addWidget(weightedLabel(student.name, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold));
+    left->addWidget(weightedLabel(student.className, TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal));
     auto* right = new QVBoxLayout;
-    right->addWidget(moneyText(formatNaira(student.balance), TextStyle::TitleSmall, ProprietorColors::kBad, QFont::Bold,
+    right->addWidget(weightedLabel(formatNaira(student.balance), TextStyle::TitleSmall, ProprietorColors::kBad, QFont::Bold,
                                u"balance"_s));
     return moneyRow(u"OutstandingRow"_s, left, right);
 }
 
 InfoCard* methodRow(const MethodTotal& method) {
     auto* left = new QVBoxLayout;
-    left->addWidget(moneyText(method.method, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold));
+    left->addWidget(weightedLabel(method.method, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold));
     auto* right = new QHBoxLayout;
     right->setSpacing(12);
-    right->addWidget(moneyText(QString::number(method.count), TextStyle::BodyMedium, PaletteColors::kInkMuted,
+    right->addWidget(weightedLabel(QString::number(method.count), TextStyle::BodyMedium, PaletteColors::kInkMuted,
                                QFont::Normal, u"methodCount"_s));
     right->addWidget(
-        moneyText(formatNaira(method.total), TextStyle::TitleSmall, PaletteColors::kInk, QFont::Bold, u"total"_s));
+        weightedLabel(formatNaira(method.total), TextStyle::TitleSmall, PaletteColors::kInk, QFont::Bold, u"total"_s));
     return moneyRow(u"MethodRow"_s, left, right);
 }
 
 InfoCard* recentPaymentRow(const RecentPayment& payment) {
     auto* left = new QVBoxLayout;
-    left->addWidget(moneyText(payment.studentName, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold));
+    left->addWidget(weightedLabel(payment.studentName, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold));
     const QString detail =
         payment.paymentMethod ? QString(payment.className + u" · "_s + *payment.paymentMethod) : payment.className;
     left->addWidget(
-        moneyText(detail, TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal, u"paymentDetail"_s));
+        weightedLabel(detail, TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal, u"paymentDetail"_s));
     auto* right = new QVBoxLayout;
-    QLabel* amount = moneyText(formatNaira(payment.amountPaid), TextStyle::TitleSmall, PaletteColors::kInk, QFont::Bold,
+    QLabel* amount = weightedLabel(formatNaira(payment.amountPaid), TextStyle::TitleSmall, PaletteColors::kInk, QFont::Bold,
                                u"amount"_s);
     amount->setAlignment(Qt::AlignRight);
     right->addWidget(amount);
-    QLabel* date = moneyText(payment.paymentDate, TextStyle::LabelSmall, PaletteColors::kInkDisabled, QFont::Normal);
+    QLabel* date = weightedLabel(payment.paymentDate, TextStyle::LabelSmall, PaletteColors::kInkDisabled, QFont::Normal);
     date->setAlignment(Qt::AlignRight);
     right->addWidget(date);
     return moneyRow(u"RecentPaymentRow"_s, left, right);
@@ -156,23 +146,8 @@ QWidget* feesPage(const FeesSummary& fees) {
 }  // namespace
 
 ProprietorMoneyScreen::ProprietorMoneyScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_container(container) {
-    setObjectName(u"ProprietorMoneyScreen"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new ProprietorReportView(this);
-    layout->addWidget(m_view);
-    connect(m_view, &ProprietorReportView::retryRequested, this,
-            [this] { retryProvider(m_container, proprietorFeesSummaryProvider); });
-    const auto show = [this](const AsyncValue<FeesSummary>& value) { m_view->show(value, &feesPage); };
-    show(container.read(proprietorFeesSummaryProvider));
-    m_subscription = container.listen(proprietorFeesSummaryProvider, show);
-}
-
-ProprietorMoneyScreen::~ProprietorMoneyScreen() = default;
-
-QCoro::Task<> ProprietorMoneyScreen::refresh() {
-    return refreshProvider(m_container, proprietorFeesSummaryProvider);
+    : ProprietorReportScreen(container, u"ProprietorMoneyScreen"_s, parent) {
+    follow(proprietorFeesSummaryProvider, &feesPage);
 }
 
 }  // namespace zorvi

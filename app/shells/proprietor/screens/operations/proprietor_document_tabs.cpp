@@ -1,5 +1,6 @@
 #include "shells/proprietor/screens/operations/proprietor_document_tabs.h"
 
+#include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -11,7 +12,6 @@
 #include "shells/proprietor/data/proprietor_document_groups.h"
 #include "shells/proprietor/data/proprietor_providers.h"
 #include "shells/proprietor/widgets/proprietor_kit.h"
-#include "shells/proprietor/widgets/proprietor_report_view.h"
 #include "shells/shared/utils/document_opener.h"
 
 namespace zorvi {
@@ -56,88 +56,60 @@ QVBoxLayout* opsListColumn(QWidget* page) {
 }  // namespace
 
 ProprietorStatementsTab::ProprietorStatementsTab(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_container(container) {
-    setObjectName(u"ProprietorStatementsTab"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new ProprietorReportView(this);
-    layout->addWidget(m_view);
-    connect(m_view, &ProprietorReportView::retryRequested, this,
-            [this] { retryProvider(m_container, proprietorStatementsProvider); });
-    const auto build = [this](const QList<StatementItem>& statements) -> QWidget* {
-        if (statements.isEmpty()) {
-            return opsEmptyPage(u"receipt_long"_s, u"No statements generated yet."_s);
-        }
-        auto* page = new QWidget;
-        QVBoxLayout* column = opsListColumn(page);
-        for (const StatementItem& statement : statements) {
-            if (column->count() > 0) {
-                column->addWidget(new Divider);
-            }
-            ListTile* row = opsFileRow(statement.name, statement.kind + u" · "_s + statement.sizeFormatted);
-            // The opener shows its own progress and failures; the list stays as it is.
-            connect(row, &ListTile::clicked, this, [this, name = statement.name, kind = statement.kind] {
-                openStatementDocument(this, &m_container, name, kind);
-            });
-            column->addWidget(row);
-        }
-        column->addStretch(1);
-        return scrollingPage(page);
-    };
-    const auto show = [this, build](const AsyncValue<QList<StatementItem>>& value) { m_view->show(value, build); };
-    show(container.read(proprietorStatementsProvider));
-    m_subscription = container.listen(proprietorStatementsProvider, show);
+    : ProprietorReportScreen(container, u"ProprietorStatementsTab"_s, parent) {
+    follow(proprietorStatementsProvider, [this](const QList<StatementItem>& statements) { return content(statements); });
 }
 
-ProprietorStatementsTab::~ProprietorStatementsTab() = default;
-
-QCoro::Task<> ProprietorStatementsTab::refresh() {
-    return refreshProvider(m_container, proprietorStatementsProvider);
+QWidget* ProprietorStatementsTab::content(const QList<StatementItem>& statements) {
+    if (statements.isEmpty()) {
+        return opsEmptyPage(u"receipt_long"_s, u"No statements generated yet."_s);
+    }
+    auto* page = new QWidget;
+    QVBoxLayout* column = opsListColumn(page);
+    for (const StatementItem& statement : statements) {
+        if (column->count() > 0) {
+            column->addWidget(new Divider);
+        }
+        ListTile* row = opsFileRow(statement.name, statement.kind + u" · "_s + statement.sizeFormatted);
+        // The opener shows its own progress and failures; the list stays as it is.
+        connect(row, &ListTile::clicked, this, [this, name = statement.name, kind = statement.kind] {
+            openStatementDocument(this, &m_container, name, kind);
+        });
+        column->addWidget(row);
+    }
+    column->addStretch(1);
+    return scrollingPage(page);
 }
 
 ProprietorDocumentsTab::ProprietorDocumentsTab(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_container(container) {
-    setObjectName(u"ProprietorDocumentsTab"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new ProprietorReportView(this);
-    layout->addWidget(m_view);
-    connect(m_view, &ProprietorReportView::retryRequested, this,
-            [this] { retryProvider(m_container, proprietorDocumentsProvider); });
-    const auto build = [this](const QList<ProprietorDocument>& documents) -> QWidget* {
-        if (documents.isEmpty()) {
-            return opsEmptyPage(u"folder_open"_s, u"No documents available."_s);
-        }
-        auto* page = new QWidget;
-        QVBoxLayout* column = opsListColumn(page);
-        for (const DocumentGroup& group : documentGroups(documents)) {
-            QLabel* heading = sectionLabel(group.heading);
-            heading->setContentsMargins(8, 16, 8, 4);
-            column->addWidget(heading);
-            for (const ProprietorDocument& document : group.documents) {
-                ListTile* row = opsFileRow(document.name, QString());
-                connect(row, &ListTile::clicked, this, [this, document] {
-                    if (document.audience == u"public"_s) {
-                        openPublicDocument(this, &m_container, document.name);
-                    } else {
-                        openProprietorDocument(this, &m_container, document.audience, document.name);
-                    }
-                });
-                column->addWidget(row);
-            }
-        }
-        column->addStretch(1);
-        return scrollingPage(page);
-    };
-    const auto show = [this, build](const AsyncValue<QList<ProprietorDocument>>& value) { m_view->show(value, build); };
-    show(container.read(proprietorDocumentsProvider));
-    m_subscription = container.listen(proprietorDocumentsProvider, show);
+    : ProprietorReportScreen(container, u"ProprietorDocumentsTab"_s, parent) {
+    follow(proprietorDocumentsProvider, [this](const QList<ProprietorDocument>& documents) { return content(documents); });
 }
 
-ProprietorDocumentsTab::~ProprietorDocumentsTab() = default;
-
-QCoro::Task<> ProprietorDocumentsTab::refresh() {
-    return refreshProvider(m_container, proprietorDocumentsProvider);
+QWidget* ProprietorDocumentsTab::content(const QList<ProprietorDocument>& documents) {
+    if (documents.isEmpty()) {
+        return opsEmptyPage(u"folder_open"_s, u"No documents available."_s);
+    }
+    auto* page = new QWidget;
+    QVBoxLayout* column = opsListColumn(page);
+    for (const DocumentGroup& group : documentGroups(documents)) {
+        QLabel* heading = sectionLabel(group.heading);
+        heading->setContentsMargins(8, 16, 8, 4);
+        column->addWidget(heading);
+        for (const ProprietorDocument& document : group.documents) {
+            ListTile* row = opsFileRow(document.name, QString());
+            connect(row, &ListTile::clicked, this, [this, document] {
+                if (document.audience == u"public"_s) {
+                    openPublicDocument(this, &m_container, document.name);
+                } else {
+                    openProprietorDocument(this, &m_container, document.audience, document.name);
+                }
+            });
+            column->addWidget(row);
+        }
+    }
+    column->addStretch(1);
+    return scrollingPage(page);
 }
 
 }  // namespace zorvi

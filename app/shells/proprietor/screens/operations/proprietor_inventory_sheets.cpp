@@ -37,16 +37,6 @@ QColor inventoryToneColor(InventoryReportLine::Tone tone) {
     return ProprietorColors::kBad;
 }
 
-QLabel* inventorySheetText(const QString& text, TextStyle style, const QColor& color, QFont::Weight weight,
-                           const QString& name) {
-    QLabel* label = Theme::label(text, style, color);
-    QFont font = label->font();
-    font.setWeight(weight);
-    label->setFont(font);
-    label->setObjectName(name);
-    return label;
-}
-
 QWidget* inventoryLeading(const InventoryReportLine& line, const QColor& color) {
     switch (line.lead) {
         case InventoryReportLine::Lead::MoveIn:
@@ -80,16 +70,16 @@ QWidget* inventoryLineRow(const InventoryReportLine& line) {
     layout->addWidget(inventoryLeading(line, color), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(inventorySheetText(line.title, TextStyle::TitleSmall, coloredTitle ? color : PaletteColors::kInk,
+    texts->addWidget(weightedLabel(line.title, TextStyle::TitleSmall, coloredTitle ? color : PaletteColors::kInk,
                                         QFont::DemiBold, u"lineTitle"_s));
     if (!line.subtitle.isEmpty()) {
-        texts->addWidget(inventorySheetText(line.subtitle, TextStyle::BodySmall, PaletteColors::kInkMuted,
+        texts->addWidget(weightedLabel(line.subtitle, TextStyle::BodySmall, PaletteColors::kInkMuted,
                                             QFont::Normal, u"lineDetail"_s));
     }
     layout->addLayout(texts, 1);
     if (!line.trailing.isEmpty()) {
         const bool stock = line.lead == InventoryReportLine::Lead::Stock;
-        QLabel* trailing = inventorySheetText(line.trailing, TextStyle::TitleSmall, stock ? color : PaletteColors::kInk,
+        QLabel* trailing = weightedLabel(line.trailing, TextStyle::TitleSmall, stock ? color : PaletteColors::kInk,
                                               QFont::Bold, u"lineAmount"_s);
         trailing->setWordWrap(false);
         layout->addWidget(trailing, 0, Qt::AlignVCenter);
@@ -131,8 +121,8 @@ InventoryHistorySheet::InventoryHistorySheet(ProviderContainer& container, Inven
     prepareInventorySheet(this);
     QVBoxLayout* content = contentLayout();
     content->addWidget(
-        inventorySheetText(m_row.itemName, TextStyle::TitleLarge, PaletteColors::kInk, QFont::Bold, u"sheetTitle"_s));
-    content->addWidget(inventorySheetText(u"Now: "_s + m_row.stockText(), TextStyle::BodyMedium,
+        weightedLabel(m_row.itemName, TextStyle::TitleLarge, PaletteColors::kInk, QFont::Bold, u"sheetTitle"_s));
+    content->addWidget(weightedLabel(u"Now: "_s + m_row.stockText(), TextStyle::BodyMedium,
                                           PaletteColors::kInkMuted, QFont::Normal, u"stockNow"_s));
     m_holder = new QVBoxLayout;
     m_holder->setContentsMargins(0, 0, 0, 0);
@@ -176,7 +166,7 @@ InventoryReportSheet::InventoryReportSheet(InventoryReport report, QWidget* pare
     prepareInventorySheet(this);
     QVBoxLayout* content = contentLayout();
     content->addWidget(
-        inventorySheetText(report.title, TextStyle::TitleLarge, PaletteColors::kInk, QFont::Bold, u"sheetTitle"_s));
+        weightedLabel(report.title, TextStyle::TitleLarge, PaletteColors::kInk, QFont::Bold, u"sheetTitle"_s));
     if (!report.summary.isEmpty()) {
         auto* chips = new QWidget;
         chips->setObjectName(u"reportSummary"_s);
@@ -214,7 +204,7 @@ InventoryReportSheet::InventoryReportSheet(InventoryReport report, QWidget* pare
     const QString note = report.latestNote();
     if (!note.isEmpty()) {
         content->addWidget(
-            inventorySheetText(note, TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal, u"latestNote"_s));
+            weightedLabel(note, TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal, u"latestNote"_s));
     }
 }
 

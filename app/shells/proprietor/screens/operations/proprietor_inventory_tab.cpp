@@ -28,16 +28,6 @@ using namespace zorvi::proprietor;
 
 namespace {
 
-QLabel* inventoryTabText(const QString& text, TextStyle style, const QColor& color, QFont::Weight weight,
-                         const QString& name = {}) {
-    QLabel* label = Theme::label(text, style, color);
-    QFont font = label->font();
-    font.setWeight(weight);
-    label->setFont(font);
-    label->setObjectName(name);
-    return label;
-}
-
 QColor stockColor(StockStatus status) {
     switch (status) {
         case StockStatus::Out:
@@ -54,10 +44,10 @@ QColor stockColor(StockStatus status) {
 InfoCard* inventoryStat(const QString& label, const QColor& color, const QString& name, QLabel** value) {
     auto* card = new InfoCard(12);
     card->setObjectName(u"inventoryStat"_s);
-    *value = inventoryTabText(u"0"_s, TextStyle::HeadlineSmall, color, QFont::Bold, name);
+    *value = weightedLabel(u"0"_s, TextStyle::HeadlineSmall, color, QFont::Bold, name);
     (*value)->setAlignment(Qt::AlignHCenter);
     card->contentLayout()->addWidget(*value);
-    QLabel* caption = inventoryTabText(label, TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal);
+    QLabel* caption = weightedLabel(label, TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal);
     caption->setAlignment(Qt::AlignHCenter);
     card->contentLayout()->addWidget(caption);
     return card;
@@ -82,13 +72,13 @@ InfoCard* inventoryItemTile(const InventoryRow& row) {
     line->addWidget(bar);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(inventoryTabText(row.itemName, TextStyle::TitleSmall, PaletteColors::kInk, QFont::Bold,
+    texts->addWidget(weightedLabel(row.itemName, TextStyle::TitleSmall, PaletteColors::kInk, QFont::Bold,
                                       u"itemName"_s));
     const QString category = row.category.isEmpty() ? u"Uncategorised"_s : row.category;
-    texts->addWidget(inventoryTabText(category + u" · min "_s + QString::number(row.minimumThreshold),
+    texts->addWidget(weightedLabel(category + u" · min "_s + QString::number(row.minimumThreshold),
                                       TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal, u"itemDetail"_s));
     line->addLayout(texts, 1);
-    QLabel* stock = inventoryTabText(row.stockText(), TextStyle::TitleSmall, color, QFont::Bold, u"itemStock"_s);
+    QLabel* stock = weightedLabel(row.stockText(), TextStyle::TitleSmall, color, QFont::Bold, u"itemStock"_s);
     stock->setWordWrap(false);
     line->addWidget(stock);
     line->addWidget(new IconLabel(u"chevron_right"_s, PaletteColors::kInkMuted, 20));
