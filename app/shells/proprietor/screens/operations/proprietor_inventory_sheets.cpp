@@ -177,11 +177,11 @@ InventoryReportSheet::InventoryReportSheet(InventoryReport report, QWidget* pare
         wrap->setSpacing(6);
         QHBoxLayout* line = nullptr;
         int used = 0;
-        // Wrap by a rough width, so many pairs do not force the sheet wider than the window.
+        // Wrap at a width every sheet has, so many pairs do not force it wider than a narrow window.
         for (const auto& [label, value] : std::as_const(report.summary)) {
             auto* pill = new StatusPill(label + u": "_s + value, StatusPill::Tone::Neutral);
             pill->setObjectName(u"summaryChip"_s);
-            if (!line || used + pill->sizeHint().width() > 560) {
+            if (!line || used + pill->sizeHint().width() > 320) {
                 line = new QHBoxLayout;
                 line->setSpacing(6);
                 wrap->addLayout(line);

@@ -1,5 +1,6 @@
 #include "shells/proprietor/screens/operations/proprietor_operations_screen.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFontInfo>
 #include <QVBoxLayout>
@@ -61,6 +62,10 @@ void ProprietorOperationsScreen::select(OpsTab tab) {
         m_segments->setCurrentIndex(int(tab));
     }
     if (m_body) {
+        // The focus stays on the control rather than falling back to the app bar.
+        if (m_body->isAncestorOf(QApplication::focusWidget())) {
+            m_segments->setFocus();
+        }
         // Its subscriptions end with it, so its loaders are released.
         m_body->hide();
         m_body->deleteLater();
