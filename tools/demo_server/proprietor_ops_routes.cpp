@@ -161,17 +161,21 @@ std::pair<std::string, std::string> periodBounds(const std::string& period) {
 
 const std::map<std::string, std::string>& reportKindLabels() {
     static const std::map<std::string, std::string> labels = {
-        {"added", "Stock added"},     {"removed", "Stock removed"},         {"activity", "All activity"},
+        {"added", "Stock added"},        {"removed", "Stock removed"},        {"activity", "All activity"},
         {"top_used", "Most used items"}, {"top_added", "Most stocked items"}, {"low", "Low stock"},
         {"out", "Out of stock"}};
     return labels;
 }
 
 const std::map<std::string, std::string>& reportPeriodLabels() {
-    static const std::map<std::string, std::string> labels = {
-        {"today", "Today"},           {"yesterday", "Yesterday"},   {"this_week", "This week"},
-        {"last_week", "Last week"},   {"this_month", "This month"}, {"last_month", "Last month"},
-        {"last_30_days", "Last 30 days"}, {"all", "All time"}};
+    static const std::map<std::string, std::string> labels = {{"today", "Today"},
+                                                              {"yesterday", "Yesterday"},
+                                                              {"this_week", "This week"},
+                                                              {"last_week", "Last week"},
+                                                              {"this_month", "This month"},
+                                                              {"last_month", "Last month"},
+                                                              {"last_30_days", "Last 30 days"},
+                                                              {"all", "All time"}};
     return labels;
 }
 
@@ -291,23 +295,24 @@ void registerProprietorOpsRoutes(httplib::Server& server, DemoSchool& school) {
     server.Get(R"(/admin/proprietor/statements/download/([^/]+)/([^/]+))", proprietorFile(school, &serveStatement));
     server.Get(R"(/admin/proprietor/documents/download/([^/]+)/([^/]+))",
                proprietorFile(school, &serveProprietorDocument));
-    server.Get("/admin/inventory/filters", staffOnly(school, [](StaffSchool&, Account&, auto&, auto& res) {
-                   Json categories = Json::array();
-                   Json people = Json::array();
-                   std::set<std::string> seen;
-                   for (const Json& item : inventoryItems()) {
-                       if (item["category"].is_string() && seen.insert("c:" + item["category"].get<std::string>()).second) {
-                           categories.push_back(item["category"]);
-                       }
-                       for (const Json& move : inventoryMovements()[item["id"].get<int>()]) {
-                           if (move["performed_by"].is_string() &&
-                               seen.insert("p:" + move["performed_by"].get<std::string>()).second) {
-                               people.push_back(move["performed_by"]);
-                           }
-                       }
-                   }
-                   reply(res, 200, Json{{"status", "success"}, {"categories", categories}, {"people", people}});
-               }));
+    server.Get(
+        "/admin/inventory/filters", staffOnly(school, [](StaffSchool&, Account&, auto&, auto& res) {
+            Json categories = Json::array();
+            Json people = Json::array();
+            std::set<std::string> seen;
+            for (const Json& item : inventoryItems()) {
+                if (item["category"].is_string() && seen.insert("c:" + item["category"].get<std::string>()).second) {
+                    categories.push_back(item["category"]);
+                }
+                for (const Json& move : inventoryMovements()[item["id"].get<int>()]) {
+                    if (move["performed_by"].is_string() &&
+                        seen.insert("p:" + move["performed_by"].get<std::string>()).second) {
+                        people.push_back(move["performed_by"]);
+                    }
+                }
+            }
+            reply(res, 200, Json{{"status", "success"}, {"categories", categories}, {"people", people}});
+        }));
     server.Get("/admin/inventory/report",
                staffOnly(school, [](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
                    if (!reportKindLabels().count(req.get_param_value("kind")) ||

@@ -63,8 +63,8 @@ InventoryReportLine movementLine(const Json& row) {
     line.lead = move.isIn ? InventoryReportLine::Lead::MoveIn : InventoryReportLine::Lead::MoveOut;
     line.tone = move.isIn ? InventoryReportLine::Tone::Good : InventoryReportLine::Tone::Bad;
     const QString change = (move.isIn ? u"+"_s : u"-"_s) + QString::number(move.quantityChanged);
-    line.title = QString(inventoryText(row, "item_name") + u"  "_s + withUnit(change, inventoryText(row, "unit")))
-                     .trimmed();
+    line.title =
+        QString(inventoryText(row, "item_name") + u"  "_s + withUnit(change, inventoryText(row, "unit"))).trimmed();
     line.subtitle = joinedParts({QString::number(move.previousQuantity) + u" → "_s + QString::number(move.newQuantity),
                                  move.performedBy, move.reason, inventoryStamp(move.createdAt)});
     return line;
@@ -88,8 +88,8 @@ InventoryReportLine stockLine(const Json& row) {
     line.lead = InventoryReportLine::Lead::Stock;
     line.tone = quantity > 0 ? InventoryReportLine::Tone::Warning : InventoryReportLine::Tone::Bad;
     line.title = inventoryText(row, "item_name");
-    line.subtitle = (category.isEmpty() ? u"Uncategorised"_s : category) + u" · min "_s +
-                    inventoryText(row, "minimum_threshold");
+    line.subtitle =
+        (category.isEmpty() ? u"Uncategorised"_s : category) + u" · min "_s + inventoryText(row, "minimum_threshold");
     line.trailing = withUnit(QString::number(quantity), inventoryText(row, "unit"));
     return line;
 }
@@ -189,9 +189,12 @@ QString inventoryStamp(const std::optional<QDateTime>& at) {
 
 const QList<ReportOption>& inventoryReportKinds() {
     static const QList<ReportOption> kinds = {
-        {u"added"_s, u"Stock added"_s},       {u"removed"_s, u"Stock removed"_s},
-        {u"activity"_s, u"All activity"_s},   {u"top_used"_s, u"Most used items"_s},
-        {u"top_added"_s, u"Most stocked items"_s}, {u"low"_s, u"Low stock"_s},
+        {u"added"_s, u"Stock added"_s},
+        {u"removed"_s, u"Stock removed"_s},
+        {u"activity"_s, u"All activity"_s},
+        {u"top_used"_s, u"Most used items"_s},
+        {u"top_added"_s, u"Most stocked items"_s},
+        {u"low"_s, u"Low stock"_s},
         {u"out"_s, u"Out of stock"_s},
     };
     return kinds;
@@ -199,9 +202,14 @@ const QList<ReportOption>& inventoryReportKinds() {
 
 const QList<ReportOption>& inventoryReportPeriods() {
     static const QList<ReportOption> periods = {
-        {u"today"_s, u"Today"_s},           {u"yesterday"_s, u"Yesterday"_s},   {u"this_week"_s, u"This week"_s},
-        {u"last_week"_s, u"Last week"_s},   {u"this_month"_s, u"This month"_s}, {u"last_month"_s, u"Last month"_s},
-        {u"last_30_days"_s, u"Last 30 days"_s}, {u"all"_s, u"All time"_s},
+        {u"today"_s, u"Today"_s},
+        {u"yesterday"_s, u"Yesterday"_s},
+        {u"this_week"_s, u"This week"_s},
+        {u"last_week"_s, u"Last week"_s},
+        {u"this_month"_s, u"This month"_s},
+        {u"last_month"_s, u"Last month"_s},
+        {u"last_30_days"_s, u"Last 30 days"_s},
+        {u"all"_s, u"All time"_s},
     };
     return periods;
 }

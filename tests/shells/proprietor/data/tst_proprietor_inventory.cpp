@@ -75,8 +75,8 @@ private Q_SLOTS:
         QFETCH(int, filter);
         QFETCH(QString, search);
         const QList<InventoryRow> rows = {
-            inventoryItem("Pencil", "Stationery", 50, 10),       inventoryItem("Ruler", "Stationery pens", 50, 10),
-            inventoryItem("Chalk (white)", "Classroom", 2, 10),  inventoryItem("Chalk (blue)", "Classroom", 0, 10),
+            inventoryItem("Pencil", "Stationery", 50, 10),        inventoryItem("Ruler", "Stationery pens", 50, 10),
+            inventoryItem("Chalk (white)", "Classroom", 2, 10),   inventoryItem("Chalk (blue)", "Classroom", 0, 10),
             inventoryItem("Coloured chalk", "Classroom", 40, 10), inventoryItem("Football", "Sports", 3, 5)};
         QTEST(inventoryNames(matchingRows(rows, InventoryFilter(filter), search)), "names");
     }
@@ -153,16 +153,15 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("details");
         QTest::addColumn<QStringList>("trailing");
         QTest::addColumn<QString>("note");
-        QTest::newRow("movement")
-            << R"({"row_type": "movement", "count": 120, "rows": [
+        QTest::newRow("movement") << R"({"row_type": "movement", "count": 120, "rows": [
                    {"item_name": "Chalk", "movement_type": "STOCK_IN", "quantity_changed": 20, "unit": " boxes ",
                     "previous_quantity": 10, "new_quantity": 30, "performed_by": "Musa", "reason": "",
                     "created_at": "2026-03-05T14:07:00"},
                    {"item_name": "Pens", "is_in": false, "quantity_changed": 3, "previous_quantity": 9,
                     "new_quantity": 6}]})"_ba
-            << QStringList{u"Chalk  +20 boxes"_s, u"Pens  -3"_s}
-            << QStringList{u"10 → 30 · Musa · 5/3/2026  2:07 PM"_s, u"9 → 6"_s} << QStringList{u""_s, u""_s}
-            << u"Showing the latest 2 of 120."_s;
+                                  << QStringList{u"Chalk  +20 boxes"_s, u"Pens  -3"_s}
+                                  << QStringList{u"10 → 30 · Musa · 5/3/2026  2:07 PM"_s, u"9 → 6"_s}
+                                  << QStringList{u""_s, u""_s} << u"Showing the latest 2 of 120."_s;
         QTest::newRow("movement covering all rows has no note")
             << R"({"row_type": "movement", "count": 1, "rows": [{"item_name": "Pens", "quantity_changed": 1}]})"_ba
             << QStringList{u"Pens  -1"_s} << QStringList{u"0 → 0"_s} << QStringList{u""_s} << QString();
@@ -172,13 +171,12 @@ private Q_SLOTS:
                    {"item_name": "Pens", "count": "2", "total": 7}]})"_ba
             << QStringList{u"Chalk"_s, u"Pens"_s} << QStringList{u"4 movement(s)"_s, u"2 movement(s)"_s}
             << QStringList{u"12.5 boxes"_s, u"7"_s} << QString();
-        QTest::newRow("stock")
-            << R"({"row_type": "stock", "count": 90, "rows": [
+        QTest::newRow("stock") << R"({"row_type": "stock", "count": 90, "rows": [
                    {"item_name": "Chalk", "category": "", "quantity": 3, "minimum_threshold": 5, "unit": "boxes"},
                    {"item_name": "Toner", "category": "Office", "minimum_threshold": "2"}, 7]})"_ba
-            << QStringList{u"Chalk"_s, u"Toner"_s}
-            << QStringList{u"Uncategorised · min 5"_s, u"Office · min 2"_s} << QStringList{u"3 boxes"_s, u"0"_s}
-            << QString();
+                               << QStringList{u"Chalk"_s, u"Toner"_s}
+                               << QStringList{u"Uncategorised · min 5"_s, u"Office · min 2"_s}
+                               << QStringList{u"3 boxes"_s, u"0"_s} << QString();
     }
     void reportRows() {
         QFETCH(QByteArray, reply);

@@ -42,15 +42,19 @@ const QString kOpsDocuments = u"/admin/proprietor/documents/list"_s;
 const QString kOpsPublicDocuments = u"/admin/settings/documents/parent-students"_s;
 
 Json opsItem(int id, const char* name, const char* category, int quantity, int minimum, const char* unit) {
-    return Json{{"id", id},         {"item_name", name},          {"category", category},
-                {"quantity", quantity}, {"minimum_threshold", minimum}, {"unit", unit}};
+    return Json{{"id", id},
+                {"item_name", name},
+                {"category", category},
+                {"quantity", quantity},
+                {"minimum_threshold", minimum},
+                {"unit", unit}};
 }
 
 FakeReply opsItems() {
-    return proprietorJson(Json{{"data", Json::array({opsItem(1, "Chalk (white)", "Stationery", 4, 20, "boxes"),
-                                                     opsItem(2, "Footballs", "Sports", 6, 2, "pcs"),
-                                                     opsItem(3, "Printer toner", "", 0, 2, ""),
-                                                     opsItem(4, "Pencils", "Stationery", 300, 50, " pcs ")})}});
+    return proprietorJson(Json{
+        {"data", Json::array({opsItem(1, "Chalk (white)", "Stationery", 4, 20, "boxes"),
+                              opsItem(2, "Footballs", "Sports", 6, 2, "pcs"), opsItem(3, "Printer toner", "", 0, 2, ""),
+                              opsItem(4, "Pencils", "Stationery", 300, 50, " pcs ")})}});
 }
 
 FakeReply opsFilters() {
@@ -59,13 +63,13 @@ FakeReply opsFilters() {
 }
 
 FakeReply opsTopReport() {
-    return proprietorJson(Json{{"title", "Most used items"},
-                               {"count", 2},
-                               {"summary", Json::array({{{"label", "Items"}, {"value", 2}}})},
-                               {"row_type", "top"},
-                               {"rows", Json::array({{{"item_name", "Chalk (white)"}, {"count", 3}, {"total", 30},
-                                                      {"unit", "boxes"}},
-                                                     {{"item_name", "Pencils"}, {"count", 1}, {"total", 12}}})}});
+    return proprietorJson(
+        Json{{"title", "Most used items"},
+             {"count", 2},
+             {"summary", Json::array({{{"label", "Items"}, {"value", 2}}})},
+             {"row_type", "top"},
+             {"rows", Json::array({{{"item_name", "Chalk (white)"}, {"count", 3}, {"total", 30}, {"unit", "boxes"}},
+                                   {{"item_name", "Pencils"}, {"count", 1}, {"total", 12}}})}});
 }
 
 struct OpsRig : ProprietorScreenRig {
@@ -79,9 +83,8 @@ struct OpsRig : ProprietorScreenRig {
     // The inventory tab once its items are on screen; none when they never come.
     static ProprietorInventoryTab* inventoryTab(ProprietorOperationsScreen* screen) {
         auto* tab = qobject_cast<ProprietorInventoryTab*>(screen->body());
-        const bool shown = tab && QTest::qWaitFor([tab] {
-            return tab->reportView()->pager()->page() == AsyncPager::Page::Content;
-        });
+        const bool shown =
+            tab && QTest::qWaitFor([tab] { return tab->reportView()->pager()->page() == AsyncPager::Page::Content; });
         return shown ? tab : nullptr;
     }
 
@@ -164,13 +167,12 @@ private Q_SLOTS:
     // list stays cached when the segment is left and chosen again.
     void statementsOpenTheirFile() {
         OpsRig rig;
-        rig.f.backend.on("GET", kOpsStatements,
-                         proprietorJson(Json{{"statements", Json::array({{{"name", "fees jan.pdf"},
-                                                                          {"kind", "fees"},
-                                                                          {"size_formatted", "47.1 KB"}},
-                                                                         {{"name", "expenses.pdf"},
-                                                                          {"kind", "expenses"},
-                                                                          {"size_formatted", "5.0 KB"}}})}}));
+        rig.f.backend.on(
+            "GET", kOpsStatements,
+            proprietorJson(
+                Json{{"statements",
+                      Json::array({{{"name", "fees jan.pdf"}, {"kind", "fees"}, {"size_formatted", "47.1 KB"}},
+                                   {{"name", "expenses.pdf"}, {"kind", "expenses"}, {"size_formatted", "5.0 KB"}}})}}));
         rig.f.backend.on("GET", u"/admin/proprietor/statements/download/fees/fees%20jan.pdf"_s,
                          FakeReply::bytes("%PDF-1.4 statement", "application/pdf"));
         ProprietorOperationsScreen* screen = rig.showScreen();
@@ -222,13 +224,12 @@ private Q_SLOTS:
     // path, any other from the proprietor's under proprietor_<audience>.
     void documentsByAudience() {
         OpsRig rig;
-        rig.f.backend.on(
-            "GET", kOpsDocuments,
-            proprietorJson(Json{{"audiences",
-                                 {{"reports", Json::array({{{"name", "Term report.pdf"}}})},
-                                  {"staff", Json::array({{{"name", "Handbook.pdf"}}})},
-                                  {"board", Json::array({{{"name", "Minutes.pdf"}}})},
-                                  {"public", Json::array({{{"name", "Calendar.pdf"}}})}}}}));
+        rig.f.backend.on("GET", kOpsDocuments,
+                         proprietorJson(Json{{"audiences",
+                                              {{"reports", Json::array({{{"name", "Term report.pdf"}}})},
+                                               {"staff", Json::array({{{"name", "Handbook.pdf"}}})},
+                                               {"board", Json::array({{{"name", "Minutes.pdf"}}})},
+                                               {"public", Json::array({{{"name", "Calendar.pdf"}}})}}}}));
         rig.f.backend.on("GET", kOpsPublicDocuments,
                          proprietorJson(Json{{"data", Json::array({{{"name", "Uniform guide.pdf"}}})}}));
         rig.f.backend.on("GET", u"/admin/settings/documents/parent-students/view/Uniform%20guide.pdf"_s,
@@ -244,8 +245,8 @@ private Q_SLOTS:
         for (const ListTile* row : screen->body()->findChildren<ListTile*>(u"opsFileRow"_s)) {
             names.append(row->title());
         }
-        QCOMPARE(names, QStringList({u"Calendar.pdf"_s, u"Uniform guide.pdf"_s, u"Handbook.pdf"_s,
-                                     u"Term report.pdf"_s, u"Minutes.pdf"_s}));
+        QCOMPARE(names, QStringList({u"Calendar.pdf"_s, u"Uniform guide.pdf"_s, u"Handbook.pdf"_s, u"Term report.pdf"_s,
+                                     u"Minutes.pdf"_s}));
         saveScreenshot(&rig.f.window, u"proprietor_operations_documents"_s);
 
         const QList<ListTile*> rows = screen->body()->findChildren<ListTile*>(u"opsFileRow"_s);
@@ -340,22 +341,21 @@ private Q_SLOTS:
     void historySheet() {
         OpsRig rig;
         FakeReply failed = proprietorFailure("History is resting.");
-        rig.f.backend.onSequence(
-            "GET", u"/admin/inventory/history/1"_s,
-            {proprietorJson(Json{{"data", Json::array({{{"movement_type", "STOCK_IN"},
-                                                        {"quantity_changed", 5},
-                                                        {"previous_quantity", 10},
-                                                        {"new_quantity", 15},
-                                                        {"performed_by", "Musa Bello"},
-                                                        {"reason", "Restock"},
-                                                        {"created_at", "2026-03-05T13:07:00Z"}},
-                                                       {{"movement_type", "STOCK_OUT"},
-                                                        {"is_in", "true"},
-                                                        {"quantity_changed", 11},
-                                                        {"previous_quantity", 15},
-                                                        {"new_quantity", 4}},
-                                                       "not a movement"})}}),
-             failed, proprietorJson(Json{{"data", Json::array()}})});
+        rig.f.backend.onSequence("GET", u"/admin/inventory/history/1"_s,
+                                 {proprietorJson(Json{{"data", Json::array({{{"movement_type", "STOCK_IN"},
+                                                                             {"quantity_changed", 5},
+                                                                             {"previous_quantity", 10},
+                                                                             {"new_quantity", 15},
+                                                                             {"performed_by", "Musa Bello"},
+                                                                             {"reason", "Restock"},
+                                                                             {"created_at", "2026-03-05T13:07:00Z"}},
+                                                                            {{"movement_type", "STOCK_OUT"},
+                                                                             {"is_in", "true"},
+                                                                             {"quantity_changed", 11},
+                                                                             {"previous_quantity", 15},
+                                                                             {"new_quantity", 4}},
+                                                                            "not a movement"})}}),
+                                  failed, proprietorJson(Json{{"data", Json::array()}})});
         ProprietorOperationsScreen* screen = rig.showScreen();
         ProprietorInventoryTab* tab = rig.inventoryTab(screen);
         QTest::mouseClick(tab->itemTiles()[0], Qt::LeftButton);
@@ -377,8 +377,7 @@ private Q_SLOTS:
         QCOMPARE(error->text(), u"History is resting."_s);
         QTest::mouseClick(error->findChild<Button*>(), Qt::LeftButton);
         QTRY_VERIFY(sheet->findChild<QWidget*>(u"EmptyBox"_s));
-        QCOMPARE(sheet->findChild<QWidget*>(u"EmptyBox"_s)->findChild<QLabel*>()->text(),
-                 u"No movements recorded."_s);
+        QCOMPARE(sheet->findChild<QWidget*>(u"EmptyBox"_s)->findChild<QLabel*>()->text(), u"No movements recorded."_s);
         QCOMPARE(rig.count(u"/admin/inventory/history/1"_s), 3);
     }
 
@@ -425,9 +424,12 @@ private Q_SLOTS:
     // While a report is under way the chips and the button are disabled and a second request is not sent.
     void oneReportAtATime() {
         OpsRig rig;
-        FakeReply held = proprietorJson(Json{{"title", "All activity"}, {"count", 120}, {"row_type", "movement"},
-                                             {"rows", Json::array({{{"item_name", "Chalk"}, {"is_in", true},
-                                                                    {"quantity_changed", 20}, {"unit", "boxes"}}})}});
+        FakeReply held = proprietorJson(Json{
+            {"title", "All activity"},
+            {"count", 120},
+            {"row_type", "movement"},
+            {"rows",
+             Json::array({{{"item_name", "Chalk"}, {"is_in", true}, {"quantity_changed", 20}, {"unit", "boxes"}}})}});
         held.held = true;
         rig.f.backend.on("GET", kOpsReport, held);
         ProprietorOperationsScreen* screen = rig.showScreen();

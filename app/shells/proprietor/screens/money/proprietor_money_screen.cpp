@@ -42,8 +42,8 @@ InfoCard* classCollectionRow(const ClassCollection& row) {
     auto* first = new QHBoxLayout;
     first->addWidget(weightedLabel(row.className, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold), 1);
     if (band == CollectionBand::NoFeesSet) {
-        first->addWidget(weightedLabel(u"No fees set"_s, TextStyle::BodySmall, PaletteColors::kInkDisabled, QFont::Normal,
-                                   u"collectionFigure"_s));
+        first->addWidget(weightedLabel(u"No fees set"_s, TextStyle::BodySmall, PaletteColors::kInkDisabled,
+                                       QFont::Normal, u"collectionFigure"_s));
         card->contentLayout()->addLayout(first);
         return card;
     }
@@ -56,8 +56,8 @@ InfoCard* classCollectionRow(const ClassCollection& row) {
     bar->setValue(percentShare(row.percent));
     card->contentLayout()->addWidget(bar);
     card->contentLayout()->addWidget(weightedLabel(formatNaira(row.collected) + u" of "_s + formatNaira(row.expected),
-                                               TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal,
-                                               u"collectionAmounts"_s));
+                                                   TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal,
+                                                   u"collectionAmounts"_s));
     return card;
 }
 
@@ -78,8 +78,8 @@ InfoCard* outstandingRow(const OutstandingStudent& student) {
     left->addWidget(weightedLabel(student.name, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold));
     left->addWidget(weightedLabel(student.className, TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal));
     auto* right = new QVBoxLayout;
-    right->addWidget(weightedLabel(formatNaira(student.balance), TextStyle::TitleSmall, ProprietorColors::kBad, QFont::Bold,
-                               u"balance"_s));
+    right->addWidget(weightedLabel(formatNaira(student.balance), TextStyle::TitleSmall, ProprietorColors::kBad,
+                                   QFont::Bold, u"balance"_s));
     return moneyRow(u"OutstandingRow"_s, left, right);
 }
 
@@ -89,7 +89,7 @@ InfoCard* methodRow(const MethodTotal& method) {
     auto* right = new QHBoxLayout;
     right->setSpacing(12);
     right->addWidget(weightedLabel(QString::number(method.count), TextStyle::BodyMedium, PaletteColors::kInkMuted,
-                               QFont::Normal, u"methodCount"_s));
+                                   QFont::Normal, u"methodCount"_s));
     right->addWidget(
         weightedLabel(formatNaira(method.total), TextStyle::TitleSmall, PaletteColors::kInk, QFont::Bold, u"total"_s));
     return moneyRow(u"MethodRow"_s, left, right);
@@ -103,11 +103,12 @@ InfoCard* recentPaymentRow(const RecentPayment& payment) {
     left->addWidget(
         weightedLabel(detail, TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal, u"paymentDetail"_s));
     auto* right = new QVBoxLayout;
-    QLabel* amount = weightedLabel(formatNaira(payment.amountPaid), TextStyle::TitleSmall, PaletteColors::kInk, QFont::Bold,
-                               u"amount"_s);
+    QLabel* amount = weightedLabel(formatNaira(payment.amountPaid), TextStyle::TitleSmall, PaletteColors::kInk,
+                                   QFont::Bold, u"amount"_s);
     amount->setAlignment(Qt::AlignRight);
     right->addWidget(amount);
-    QLabel* date = weightedLabel(payment.paymentDate, TextStyle::LabelSmall, PaletteColors::kInkDisabled, QFont::Normal);
+    QLabel* date =
+        weightedLabel(payment.paymentDate, TextStyle::LabelSmall, PaletteColors::kInkDisabled, QFont::Normal);
     date->setAlignment(Qt::AlignRight);
     right->addWidget(date);
     return moneyRow(u"RecentPaymentRow"_s, left, right);

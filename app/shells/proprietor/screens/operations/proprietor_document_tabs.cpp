@@ -57,7 +57,8 @@ QVBoxLayout* opsListColumn(QWidget* page) {
 
 ProprietorStatementsTab::ProprietorStatementsTab(ProviderContainer& container, QWidget* parent)
     : ProprietorReportScreen(container, u"ProprietorStatementsTab"_s, parent) {
-    follow(proprietorStatementsProvider, [this](const QList<StatementItem>& statements) { return content(statements); });
+    follow(proprietorStatementsProvider,
+           [this](const QList<StatementItem>& statements) { return content(statements); });
 }
 
 QWidget* ProprietorStatementsTab::content(const QList<StatementItem>& statements) {
@@ -83,7 +84,8 @@ QWidget* ProprietorStatementsTab::content(const QList<StatementItem>& statements
 
 ProprietorDocumentsTab::ProprietorDocumentsTab(ProviderContainer& container, QWidget* parent)
     : ProprietorReportScreen(container, u"ProprietorDocumentsTab"_s, parent) {
-    follow(proprietorDocumentsProvider, [this](const QList<ProprietorDocument>& documents) { return content(documents); });
+    follow(proprietorDocumentsProvider,
+           [this](const QList<ProprietorDocument>& documents) { return content(documents); });
 }
 
 QWidget* ProprietorDocumentsTab::content(const QList<ProprietorDocument>& documents) {

@@ -60,8 +60,8 @@ QWidget* inventoryLeading(const InventoryReportLine& line, const QColor& color) 
 // One compact row of a sheet: the leading mark, the title in the row's colour over the detail, and the amount.
 QWidget* inventoryLineRow(const InventoryReportLine& line) {
     const QColor color = inventoryToneColor(line.tone);
-    const bool coloredTitle = line.lead == InventoryReportLine::Lead::MoveIn ||
-                              line.lead == InventoryReportLine::Lead::MoveOut;
+    const bool coloredTitle =
+        line.lead == InventoryReportLine::Lead::MoveIn || line.lead == InventoryReportLine::Lead::MoveOut;
     auto* row = new QWidget;
     row->setObjectName(u"inventoryLine"_s);
     auto* layout = new QHBoxLayout(row);
@@ -71,16 +71,16 @@ QWidget* inventoryLineRow(const InventoryReportLine& line) {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(weightedLabel(line.title, TextStyle::TitleSmall, coloredTitle ? color : PaletteColors::kInk,
-                                        QFont::DemiBold, u"lineTitle"_s));
+                                   QFont::DemiBold, u"lineTitle"_s));
     if (!line.subtitle.isEmpty()) {
-        texts->addWidget(weightedLabel(line.subtitle, TextStyle::BodySmall, PaletteColors::kInkMuted,
-                                            QFont::Normal, u"lineDetail"_s));
+        texts->addWidget(weightedLabel(line.subtitle, TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal,
+                                       u"lineDetail"_s));
     }
     layout->addLayout(texts, 1);
     if (!line.trailing.isEmpty()) {
         const bool stock = line.lead == InventoryReportLine::Lead::Stock;
         QLabel* trailing = weightedLabel(line.trailing, TextStyle::TitleSmall, stock ? color : PaletteColors::kInk,
-                                              QFont::Bold, u"lineAmount"_s);
+                                         QFont::Bold, u"lineAmount"_s);
         trailing->setWordWrap(false);
         layout->addWidget(trailing, 0, Qt::AlignVCenter);
     }
@@ -122,8 +122,8 @@ InventoryHistorySheet::InventoryHistorySheet(ProviderContainer& container, Inven
     QVBoxLayout* content = contentLayout();
     content->addWidget(
         weightedLabel(m_row.itemName, TextStyle::TitleLarge, PaletteColors::kInk, QFont::Bold, u"sheetTitle"_s));
-    content->addWidget(weightedLabel(u"Now: "_s + m_row.stockText(), TextStyle::BodyMedium,
-                                          PaletteColors::kInkMuted, QFont::Normal, u"stockNow"_s));
+    content->addWidget(weightedLabel(u"Now: "_s + m_row.stockText(), TextStyle::BodyMedium, PaletteColors::kInkMuted,
+                                     QFont::Normal, u"stockNow"_s));
     m_holder = new QVBoxLayout;
     m_holder->setContentsMargins(0, 0, 0, 0);
     content->addLayout(m_holder, 1);

@@ -72,11 +72,11 @@ InfoCard* inventoryItemTile(const InventoryRow& row) {
     line->addWidget(bar);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(weightedLabel(row.itemName, TextStyle::TitleSmall, PaletteColors::kInk, QFont::Bold,
-                                      u"itemName"_s));
+    texts->addWidget(
+        weightedLabel(row.itemName, TextStyle::TitleSmall, PaletteColors::kInk, QFont::Bold, u"itemName"_s));
     const QString category = row.category.isEmpty() ? u"Uncategorised"_s : row.category;
     texts->addWidget(weightedLabel(category + u" · min "_s + QString::number(row.minimumThreshold),
-                                      TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal, u"itemDetail"_s));
+                                   TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal, u"itemDetail"_s));
     line->addLayout(texts, 1);
     QLabel* stock = weightedLabel(row.stockText(), TextStyle::TitleSmall, color, QFont::Bold, u"itemStock"_s);
     stock->setWordWrap(false);
@@ -224,8 +224,7 @@ QWidget* ProprietorInventoryTab::buildReportControls() {
     column->setSpacing(8);
     column->addWidget(sectionLabel(u"Quick reports"_s));
     auto* chips = new QWidget;
-    auto* flow = new RowFlowLayout(
-        [](int width, int count) { return itemsPerRow(width, 132, 8, count); }, 8, 8, chips);
+    auto* flow = new RowFlowLayout([](int width, int count) { return itemsPerRow(width, 132, 8, count); }, 8, 8, chips);
     flow->setContentsMargins(0, 0, 0, 0);
     for (const QuickReport& quick : quickReports()) {
         auto* chip = new Chip(quick.label, Chip::Kind::Assist);
@@ -374,8 +373,7 @@ QCoro::Task<> ProprietorInventoryTab::run() {
     }
     setBusy(true);
     QPointer<ProprietorInventoryTab> self(this);
-    ApiResult<InventoryReport> result =
-        co_await fetchInventoryReport(m_container.read(apiClientProvider), m_choices);
+    ApiResult<InventoryReport> result = co_await fetchInventoryReport(m_container.read(apiClientProvider), m_choices);
     if (!self) {
         co_return;
     }
