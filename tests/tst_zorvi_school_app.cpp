@@ -45,6 +45,7 @@
 #include "core/ui/modal_overlay.h"
 #include "core/ui/page_scaffold.h"
 #include "core/ui/password_field.h"
+#include "core/ui/segmented_button.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/tab_view.h"
 #include "core/ui/text_area.h"
@@ -58,6 +59,10 @@
 #include "shells/parent/screens/parent_shell_scaffold.h"
 #include "shells/parent/screens/results/parent_results_screen.h"
 #include "shells/parent/widgets/parent_drawer.h"
+#include "shells/proprietor/data/proprietor_providers.h"
+#include "shells/proprietor/screens/operations/proprietor_operations_screen.h"
+#include "shells/proprietor/screens/proprietor_shell_scaffold.h"
+#include "shells/proprietor/widgets/proprietor_drawer.h"
 #include "shells/shared/utils/logout_flow.h"
 #include "shells/staff/screens/admin/activity_log/activity_log_screen.h"
 #include "shells/staff/screens/admin/appraisal/appraisal_factors_screen.h"
@@ -658,6 +663,34 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<QLabel*>(u"attendanceHeadline"_s)->text(), u"95%"_s);
         QCOMPARE(page->findChild<QLabel*>(u"attentionLabel"_s)->text(), u"Results missing for 4 subjects"_s);
         QCOMPARE(f.backend.requests("GET", u"/admin/proprietor/dashboard"_s).size(), 1);
+    }
+
+    // The proprietor opens the operations destination from the drawer, then a statement from its list.
+    void theProprietorOpensAStatement() {
+        Fixture f;
+        f.backend.on("POST", u"/app-login"_s, FakeReply::json(signedInAs(u"proprietor"_s, false)));
+        f.backend.on("GET", u"/admin/proprietor/statements/list"_s,
+                     FakeReply::json(R"({"success": true, "statements": [{"name": "fees.pdf", "kind": "fees",)"
+                                     R"( "size_formatted": "47.1 KB"}]})"));
+        f.backend.on("GET", u"/admin/proprietor/statements/download/fees/fees.pdf"_s,
+                     FakeReply::bytes("%PDF-1.4 statement", "application/pdf"));
+        f.start();
+        QTRY_COMPARE(f.location(), u"/login"_s);
+        f.signIn(u"08030000004"_s, u"owner123"_s);
+        QTRY_COMPARE(f.location(), u"/proprietor/home"_s);
+        auto* shell = qobject_cast<ProprietorShellScaffold*>(f.app->routerView()->currentPage());
+        QVERIFY(shell);
+        shell->drawer()->open();
+        QTest::mouseClick(shell->drawer()->item(u"operations"_s), Qt::LeftButton);
+        QTRY_COMPARE(shell->currentKey(), u"operations"_s);
+        auto* screen = qobject_cast<ProprietorOperationsScreen*>(shell->body());
+        QVERIFY(screen);
+        QTest::mouseClick(screen->segments()->segment(1), Qt::LeftButton);
+        QTRY_VERIFY(screen->body()->findChild<ListTile*>(u"opsFileRow"_s));
+        QTest::mouseClick(screen->body()->findChild<ListTile*>(u"opsFileRow"_s), Qt::LeftButton);
+        QTRY_COMPARE(f.opener->opened.size(), 1);
+        QVERIFY(f.opener->opened[0].endsWith(u"/zorvi_docs/statements_fees/fees.pdf"_s));
+        QTRY_VERIFY(!f.container->read(proprietorDashboardProvider).isLoading());
     }
 
     void forcedChangeHoldsTheAccountUntilItSucceeds() {

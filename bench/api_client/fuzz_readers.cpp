@@ -37,6 +37,8 @@
 #include "core/platform/folders.h"
 #include "fuzz_driver.h"
 #include "shells/parent/data/parent_repository.h"
+#include "shells/proprietor/data/proprietor_inventory.h"
+#include "shells/proprietor/data/proprietor_inventory_providers.h"
 #include "shells/proprietor/data/proprietor_repository.h"
 #include "shells/staff/data/academic/academic_api.h"
 #include "shells/staff/data/admin/permission_repository.h"
@@ -288,6 +290,16 @@ void proprietorStatements(const Json& reply) {
 
 void proprietorDocuments(const Json& reply) {
     (void)proprietor::ProprietorDocument::listFrom(reply);
+}
+
+// The inventory tab's records refuse a number key that holds anything else (its list then fails whole): that
+// is their one documented failure.
+template <typename T>
+void proprietorInventoryRecord(const Json& json) {
+    try {
+        (void)T::fromJson(json);
+    } catch (const std::runtime_error&) {
+    }
 }
 
 #define RECORD(T, allowed) \
@@ -556,6 +568,10 @@ const Reader kReaders[] = {
     {"ProprietorFeesSummary", Allowed::Nothing, &record<proprietor::FeesSummary>},
     {"ProprietorStatementItems", Allowed::Nothing, &proprietorStatements},
     {"ProprietorDocuments", Allowed::Nothing, &proprietorDocuments},
+    {"ProprietorInventoryRow", Allowed::Nothing, &proprietorInventoryRecord<proprietor::InventoryRow>},
+    {"ProprietorInventoryMove", Allowed::Nothing, &proprietorInventoryRecord<proprietor::InventoryMove>},
+    {"ProprietorInventoryFilters", Allowed::Nothing, &record<proprietor::InventoryFilters>},
+    {"ProprietorInventoryReport", Allowed::Nothing, &proprietorInventoryRecord<proprietor::InventoryReport>},
     {"AuthRepository.fetchMyPermissions", Allowed::Nothing, nullptr,
      [](Backend* b) { return settle(b->auth->fetchMyPermissions()); }},
     // The parent workspace: its operations never throw.
@@ -583,6 +599,8 @@ const Reader kReaders[] = {
     PROPRIETOR_OP("feesSummary", feesSummary()),
     PROPRIETOR_OP("statementsList", statementsList()),
     PROPRIETOR_OP("documentsList", documentsList()),
+    {"ProprietorInventory.report", Allowed::Nothing, nullptr,
+     [](Backend* b) { return settle(fetchInventoryReport(b->api, {})); }},
 };
 
 #undef RECORD

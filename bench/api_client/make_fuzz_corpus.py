@@ -399,6 +399,18 @@ def proprietor(demo):
     save("ProprietorRepository.classPerformance",
          r := demo.get("/results/class/JS1/performance", term=TERM, session=SESSION))
     save("ProprietorClassPerformance", r)
+    proprietor_inventory(demo)
+
+
+def proprietor_inventory(demo):
+    """The proprietor's inventory tab, signed in as the proprietor."""
+    save("ProprietorInventoryRow", at(demo.get("/admin/inventory/all"), "data"))
+    save("ProprietorInventoryMove", at(demo.get("/admin/inventory/history/1"), "data"))
+    save("ProprietorInventoryFilters", demo.get("/admin/inventory/filters"))
+    for kind, period in (("activity", "all"), ("top_used", "last_30_days"), ("low", "all")):
+        r = demo.get("/admin/inventory/report", kind=kind, period=period)
+        save("ProprietorInventoryReport", r)
+        save("ProprietorInventory.report", r)
 
 
 def main():

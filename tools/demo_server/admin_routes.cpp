@@ -586,4 +586,12 @@ void registerAdminRoutes(httplib::Server& server, DemoSchool& school) {
     registerPermissionRoutes(server, school);
 }
 
+std::vector<Json>& inventoryItems() {
+    return adminBook().items;
+}
+
+std::map<int, std::vector<Json>>& inventoryMovements() {
+    return adminBook().movements;
+}
+
 }  // namespace zorvi::demo

@@ -83,5 +83,6 @@ void registerStaffRoutes(httplib::Server& server, DemoSchool& school);
 void registerStudentRoutes(httplib::Server& server, DemoSchool& school);
 std::string studentSignInHint();
 void registerProprietorRoutes(httplib::Server& server, DemoSchool& school);
+void registerProprietorOpsRoutes(httplib::Server& server, DemoSchool& school);
 
 }  // namespace zorvi::demo

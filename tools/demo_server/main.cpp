@@ -65,6 +65,7 @@ int main(int argc, char* argv[]) {
     registerStudentRoutes(server, school);
     registerStaffRoutes(server, school);
     registerProprietorRoutes(server, school);
+    registerProprietorOpsRoutes(server, school);
 
     if (!server.bind_to_port("127.0.0.1", port)) {
         std::fprintf(stderr,

@@ -133,6 +133,10 @@ void notifyLessonPlanReviewers(DemoSchool& school, const Json& plan);
 void notifyLessonPlanOwner(DemoSchool& school, const Json& plan);
 void registerFinanceRoutes(httplib::Server& server, DemoSchool& school);
 void registerAdminRoutes(httplib::Server& server, DemoSchool& school);
+// The school inventory of the administration book, which the proprietor's reports read (proprietor_ops_routes.cpp);
+// items and each item's movements, oldest first. The caller holds the lock.
+std::vector<Json>& inventoryItems();
+std::map<int, std::vector<Json>>& inventoryMovements();
 void registerAcademicRoutes(httplib::Server& server, DemoSchool& school);
 // The permission routes (permission_routes.cpp), and the proprietor's row, which only the permission screen's
 // staff list shows.

@@ -5,6 +5,7 @@
 #include "shells/proprietor/screens/academics/proprietor_academics_screen.h"
 #include "shells/proprietor/screens/home/proprietor_home_screen.h"
 #include "shells/proprietor/screens/money/proprietor_money_screen.h"
+#include "shells/proprietor/screens/operations/proprietor_operations_screen.h"
 #include "shells/proprietor/screens/people/proprietor_people_screen.h"
 #include "shells/shared/widgets/placeholder_page.h"
 
@@ -39,7 +40,7 @@ const QList<ProprietorRow>& proprietorRows() {
         {{u"people"_s,      u"People"_s,       u"groups"_s},                 proprietorScreen<ProprietorPeopleScreen>},
         {{u"money"_s,       u"Money"_s,        u"account_balance_wallet"_s}, proprietorScreen<ProprietorMoneyScreen>},
         {{u"academics"_s,   u"Academics"_s,    u"school"_s},                 proprietorScreen<ProprietorAcademicsScreen>},
-        {{u"operations"_s,  u"Operations"_s,   u"inventory_2"_s},            proprietorStandIn},
+        {{u"operations"_s,  u"Operations"_s,   u"inventory_2"_s},            proprietorScreen<ProprietorOperationsScreen>},
     };
     // clang-format on
     return table;

@@ -32,6 +32,16 @@ InfoCard* emptyBox(const QString& message) {
     return box;
 }
 
+QLabel* weightedLabel(const QString& text, TextStyle style, const QColor& color, QFont::Weight weight,
+                      const QString& name) {
+    QLabel* label = Theme::label(text, style, color);
+    QFont font = label->font();
+    font.setWeight(weight);
+    label->setFont(font);
+    label->setObjectName(name);
+    return label;
+}
+
 QLabel* sectionLabel(const QString& text) {
     QLabel* label = Theme::label(text.toUpper(), TextStyle::LabelMedium, PaletteColors::kInkMuted);
     label->setObjectName(u"SectionLabel"_s);
@@ -39,15 +49,6 @@ QLabel* sectionLabel(const QString& text) {
     font.setWeight(QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     label->setFont(font);
-    return label;
-}
-
-QLabel* rowText(const QString& text, TextStyle style, const QColor& color, QFont::Weight weight, const QString& name) {
-    QLabel* label = Theme::label(text, style, color);
-    QFont font = label->font();
-    font.setWeight(weight);
-    label->setFont(font);
-    label->setObjectName(name);
     return label;
 }
 

@@ -43,12 +43,12 @@ public:
 // A full-width card holding a small grey message, in place of a section without rows.
 InfoCard* emptyBox(const QString& message);
 
+// A label of a text style, colour and weight, named for tests.
+QLabel* weightedLabel(const QString& text, TextStyle style, const QColor& color, QFont::Weight weight,
+                      const QString& name = {});
+
 // A section's heading, in small grey capitals, semi-bold and slightly spaced.
 QLabel* sectionLabel(const QString& text);
-
-// A text of a row in the style, colour and weight, named so that it can be found.
-QLabel* rowText(const QString& text, TextStyle style, const QColor& color, QFont::Weight weight,
-                const QString& name = {});
 
 // A heading and one row per entry in the server's order; the empty box in their place when there is none.
 template <typename T, typename Row>

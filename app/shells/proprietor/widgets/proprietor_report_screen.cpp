@@ -11,12 +11,20 @@ ProprietorReportScreen::ProprietorReportScreen(ProviderContainer& container, con
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new ProprietorReportView(this);
     layout->addWidget(m_view);
+    connect(m_view, &ProprietorReportView::retryRequested, this, [this] {
+        if (m_retry) {
+            m_retry();
+        }
+    });
 }
 
 ProprietorReportScreen::~ProprietorReportScreen() = default;
 
 QCoro::Task<> ProprietorReportScreen::refresh() {
-    return m_refresh();
+    if (m_refresh) {
+        return m_refresh();
+    }
+    return []() -> QCoro::Task<> { co_return; }();
 }
 
 }  // namespace zorvi

@@ -6,7 +6,10 @@
 #include <QtTest>
 
 #include "core/auth/token_store.h"
+#include "core/desktop/desktop_providers.h"
+#include "core/platform/platform_providers.h"
 #include "tests/core/auth/screens/auth_screen_fixture.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/test_token.h"
 
@@ -22,7 +25,11 @@ inline FakeReply proprietorFailure(const char* message) {
 }
 
 struct ProprietorScreenRig {
-    AuthScreenFixture f;
+    // Downloads land in a folder of the test and are opened by nothing.
+    std::shared_ptr<FakeFileOpener> opener = std::make_shared<FakeFileOpener>();
+    std::shared_ptr<TestFolders> folders = std::make_shared<TestFolders>();
+    AuthScreenFixture f{{fileOpenerProvider.overrideWithValue(std::shared_ptr<FileOpener>(opener)),
+                         foldersProvider.overrideWithValue(std::shared_ptr<Folders>(folders))}};
 
     explicit ProprietorScreenRig(QString phone = QStringLiteral("08030000004")) {
         f.backend.setFallback(FakeReply::ok());

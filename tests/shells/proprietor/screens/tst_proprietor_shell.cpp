@@ -33,8 +33,8 @@ class TstProprietorShell : public QObject {
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-    // Opens on Home; a drawer tile closes the drawer, then titles the page and highlights the tile; the stand-in
-    // destinations show the shared stand-in body.
+    // Opens on Home; a drawer tile closes the drawer, then titles the page and highlights the tile and shows the
+    // destination's screen.
     void drawerSelectsDestinations() {
         ProprietorScreenRig rig;
         ProprietorShellScaffold* shell = showProprietorShell(rig);
@@ -53,7 +53,7 @@ private Q_SLOTS:
         QTRY_COMPARE(shell->currentKey(), u"operations"_s);
         QVERIFY(!drawer->isOpen());
         QCOMPARE(shell->scaffold()->title(), u"Operations"_s);
-        QCOMPARE(shell->body()->objectName(), u"ProprietorStandIn"_s);
+        QCOMPARE(shell->body()->objectName(), u"ProprietorOperationsScreen"_s);
         drawer->open();
         QCOMPARE(drawer->selectedId(), u"operations"_s);
         saveScreenshot(&rig.f.window, u"proprietor_drawer_open"_s);

@@ -42,13 +42,14 @@ InfoCard* attendanceRow(const ClassAttendance& entry) {
     row->setSpacing(12);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(rowText(entry.className, TextStyle::TitleSmall, PaletteColors::kInk, QFont::Bold, u"className"_s));
     texts->addWidget(
-        rowText(QString::number(entry.present) + u" present · "_s + QString::number(entry.absent) + u" absent"_s,
-                TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal, u"attendanceCounts"_s));
+        weightedLabel(entry.className, TextStyle::TitleSmall, PaletteColors::kInk, QFont::Bold, u"className"_s));
+    texts->addWidget(
+        weightedLabel(QString::number(entry.present) + u" present · "_s + QString::number(entry.absent) + u" absent"_s,
+                      TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal, u"attendanceCounts"_s));
     row->addLayout(texts, 1);
-    row->addWidget(rowText(wholePercentText(entry.percent), TextStyle::TitleMedium,
-                           attendanceColor(attendanceBand(entry.percent)), QFont::Bold, u"attendancePercent"_s));
+    row->addWidget(weightedLabel(wholePercentText(entry.percent), TextStyle::TitleMedium,
+                                 attendanceColor(attendanceBand(entry.percent)), QFont::Bold, u"attendancePercent"_s));
     card->contentLayout()->addLayout(row);
     return card;
 }
@@ -133,7 +134,7 @@ InfoCard* reportStatusRow(const ReportStatus& status) {
     card->setObjectName(u"ReportStatusRow"_s);
     card->contentLayout()->setSpacing(8);
     card->contentLayout()->addWidget(
-        rowText(status.className, TextStyle::TitleSmall, PaletteColors::kInk, QFont::Bold, u"className"_s));
+        weightedLabel(status.className, TextStyle::TitleSmall, PaletteColors::kInk, QFont::Bold, u"className"_s));
     card->contentLayout()->addWidget(new AcademicsPillRow(
         {academicsPill(QString::number(status.draft) + u" draft"_s, ProprietorColors::kWarning, u"draftPill"_s),
          academicsPill(QString::number(status.approved) + u" approved"_s, ProprietorColors::kNeutral,

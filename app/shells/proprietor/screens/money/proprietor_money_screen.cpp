@@ -8,8 +8,9 @@
 #include "core/ui/linear_progress.h"
 #include "core/ui/theme.h"
 #include "shells/proprietor/data/proprietor_figures.h"
-#include "shells/proprietor/data/proprietor_models.h"
+#include "shells/proprietor/data/proprietor_providers.h"
 #include "shells/proprietor/widgets/proprietor_kit.h"
+#include "shells/proprietor/widgets/proprietor_report_view.h"
 
 namespace zorvi {
 
@@ -39,24 +40,24 @@ InfoCard* classCollectionRow(const ClassCollection& row) {
     const QColor color = collectionColor(band);
     card->setProperty("bandColor", color);
     auto* first = new QHBoxLayout;
-    first->addWidget(rowText(row.className, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold), 1);
+    first->addWidget(weightedLabel(row.className, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold), 1);
     if (band == CollectionBand::NoFeesSet) {
-        first->addWidget(rowText(u"No fees set"_s, TextStyle::BodySmall, PaletteColors::kInkDisabled, QFont::Normal,
-                                 u"collectionFigure"_s));
+        first->addWidget(weightedLabel(u"No fees set"_s, TextStyle::BodySmall, PaletteColors::kInkDisabled,
+                                       QFont::Normal, u"collectionFigure"_s));
         card->contentLayout()->addLayout(first);
         return card;
     }
     first->addWidget(
-        rowText(wholePercentText(row.percent), TextStyle::TitleSmall, color, QFont::Bold, u"collectionFigure"_s));
+        weightedLabel(wholePercentText(row.percent), TextStyle::TitleSmall, color, QFont::Bold, u"collectionFigure"_s));
     card->contentLayout()->addLayout(first);
     auto* bar = new LinearProgress;
     bar->setObjectName(u"collectionBar"_s);
     bar->setColor(color);
     bar->setValue(percentShare(row.percent));
     card->contentLayout()->addWidget(bar);
-    card->contentLayout()->addWidget(rowText(formatNaira(row.collected) + u" of "_s + formatNaira(row.expected),
-                                             TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal,
-                                             u"collectionAmounts"_s));
+    card->contentLayout()->addWidget(weightedLabel(formatNaira(row.collected) + u" of "_s + formatNaira(row.expected),
+                                                   TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal,
+                                                   u"collectionAmounts"_s));
     return card;
 }
 
@@ -74,41 +75,56 @@ InfoCard* moneyRow(const QString& name, QLayout* left, QLayout* right) {
 
 InfoCard* outstandingRow(const OutstandingStudent& student) {
     auto* left = new QVBoxLayout;
-    left->addWidget(rowText(student.name, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold));
-    left->addWidget(rowText(student.className, TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal));
+    left->addWidget(weightedLabel(student.name, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold));
+    left->addWidget(weightedLabel(student.className, TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal));
     auto* right = new QVBoxLayout;
-    right->addWidget(rowText(formatNaira(student.balance), TextStyle::TitleSmall, ProprietorColors::kBad, QFont::Bold,
-                             u"balance"_s));
+    right->addWidget(weightedLabel(formatNaira(student.balance), TextStyle::TitleSmall, ProprietorColors::kBad,
+                                   QFont::Bold, u"balance"_s));
     return moneyRow(u"OutstandingRow"_s, left, right);
 }
 
 InfoCard* methodRow(const MethodTotal& method) {
     auto* left = new QVBoxLayout;
-    left->addWidget(rowText(method.method, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold));
+    left->addWidget(weightedLabel(method.method, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold));
     auto* right = new QHBoxLayout;
     right->setSpacing(12);
-    right->addWidget(rowText(QString::number(method.count), TextStyle::BodyMedium, PaletteColors::kInkMuted,
-                             QFont::Normal, u"methodCount"_s));
+    right->addWidget(weightedLabel(QString::number(method.count), TextStyle::BodyMedium, PaletteColors::kInkMuted,
+                                   QFont::Normal, u"methodCount"_s));
     right->addWidget(
-        rowText(formatNaira(method.total), TextStyle::TitleSmall, PaletteColors::kInk, QFont::Bold, u"total"_s));
+        weightedLabel(formatNaira(method.total), TextStyle::TitleSmall, PaletteColors::kInk, QFont::Bold, u"total"_s));
     return moneyRow(u"MethodRow"_s, left, right);
 }
 
 InfoCard* recentPaymentRow(const RecentPayment& payment) {
     auto* left = new QVBoxLayout;
-    left->addWidget(rowText(payment.studentName, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold));
+    left->addWidget(weightedLabel(payment.studentName, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold));
     const QString detail =
         payment.paymentMethod ? QString(payment.className + u" · "_s + *payment.paymentMethod) : payment.className;
-    left->addWidget(rowText(detail, TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal, u"paymentDetail"_s));
+    left->addWidget(
+        weightedLabel(detail, TextStyle::BodySmall, PaletteColors::kInkMuted, QFont::Normal, u"paymentDetail"_s));
     auto* right = new QVBoxLayout;
-    QLabel* amount =
-        rowText(formatNaira(payment.amountPaid), TextStyle::TitleSmall, PaletteColors::kInk, QFont::Bold, u"amount"_s);
+    QLabel* amount = weightedLabel(formatNaira(payment.amountPaid), TextStyle::TitleSmall, PaletteColors::kInk,
+                                   QFont::Bold, u"amount"_s);
     amount->setAlignment(Qt::AlignRight);
     right->addWidget(amount);
-    QLabel* date = rowText(payment.paymentDate, TextStyle::LabelSmall, PaletteColors::kInkDisabled, QFont::Normal);
+    QLabel* date =
+        weightedLabel(payment.paymentDate, TextStyle::LabelSmall, PaletteColors::kInkDisabled, QFont::Normal);
     date->setAlignment(Qt::AlignRight);
     right->addWidget(date);
     return moneyRow(u"RecentPaymentRow"_s, left, right);
+}
+
+// A heading and one row per entry, in the server's order; the empty box when there is none.
+template <typename T, typename Row>
+void moneySection(QVBoxLayout* column, const QString& heading, const QList<T>& entries, Row row, const QString& empty) {
+    column->addWidget(sectionLabel(heading));
+    if (entries.isEmpty()) {
+        column->addWidget(emptyBox(empty));
+        return;
+    }
+    for (const T& entry : entries) {
+        column->addWidget(row(entry));
+    }
 }
 
 QWidget* feesPage(const FeesSummary& fees) {
@@ -117,12 +133,12 @@ QWidget* feesPage(const FeesSummary& fees) {
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
     column->addWidget(new TermBanner(fees.term, fees.session, false));
-    rowSection(column, u"Collection rate by class"_s, fees.byClass, &classCollectionRow,
-               u"No fee records for this term yet."_s);
-    rowSection(column, u"Top outstanding balances"_s, fees.topOutstanding, &outstandingRow,
-               u"No outstanding balances. Well done."_s);
-    rowSection(column, u"Payment methods"_s, fees.byMethod, &methodRow, u"No payments recorded yet."_s);
-    rowSection(column, u"Recent payments"_s, fees.recentPayments, &recentPaymentRow, u"No recent payments."_s);
+    moneySection(column, u"Collection rate by class"_s, fees.byClass, &classCollectionRow,
+                 u"No fee records for this term yet."_s);
+    moneySection(column, u"Top outstanding balances"_s, fees.topOutstanding, &outstandingRow,
+                 u"No outstanding balances. Well done."_s);
+    moneySection(column, u"Payment methods"_s, fees.byMethod, &methodRow, u"No payments recorded yet."_s);
+    moneySection(column, u"Recent payments"_s, fees.recentPayments, &recentPaymentRow, u"No recent payments."_s);
     column->addSpacing(24);
     column->addStretch(1);
     return scrollingPage(page);

@@ -24,9 +24,9 @@ InfoCard* peopleClassRow(const ClassCount& entry) {
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     row->addWidget(
-        rowText(entry.className, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold, u"className"_s), 1);
-    row->addWidget(rowText(QString::number(entry.count), TextStyle::TitleMedium, ProprietorColors::kPurple, QFont::Bold,
-                           u"classCount"_s));
+        weightedLabel(entry.className, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold, u"className"_s), 1);
+    row->addWidget(weightedLabel(QString::number(entry.count), TextStyle::TitleMedium, ProprietorColors::kPurple,
+                                 QFont::Bold, u"classCount"_s));
     card->contentLayout()->addLayout(row);
     return card;
 }
@@ -42,12 +42,12 @@ InfoCard* peoplePersonRow(const EnrolmentPerson& person, const QString& icon, co
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(
-        rowText(person.name, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold, u"personName"_s));
-    texts->addWidget(rowText(enrolmentPersonDetail(person), TextStyle::BodySmall, PaletteColors::kInkMuted,
-                             QFont::Normal, u"personDetail"_s));
+        weightedLabel(person.name, TextStyle::TitleSmall, PaletteColors::kInk, QFont::DemiBold, u"personName"_s));
+    texts->addWidget(weightedLabel(enrolmentPersonDetail(person), TextStyle::BodySmall, PaletteColors::kInkMuted,
+                                   QFont::Normal, u"personDetail"_s));
     row->addLayout(texts, 1);
     row->addWidget(
-        rowText(person.date, TextStyle::LabelSmall, PaletteColors::kInkDisabled, QFont::Normal, u"personDate"_s));
+        weightedLabel(person.date, TextStyle::LabelSmall, PaletteColors::kInkDisabled, QFont::Normal, u"personDate"_s));
     card->contentLayout()->addLayout(row);
     return card;
 }
