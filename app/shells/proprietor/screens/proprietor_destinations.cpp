@@ -7,7 +7,6 @@
 #include "shells/proprietor/screens/money/proprietor_money_screen.h"
 #include "shells/proprietor/screens/operations/proprietor_operations_screen.h"
 #include "shells/proprietor/screens/people/proprietor_people_screen.h"
-#include "shells/shared/widgets/placeholder_page.h"
 
 namespace zorvi {
 
@@ -20,11 +19,6 @@ using ProprietorScreenFactory = QWidget* (*)(ProviderContainer&, const Proprieto
 template <typename Screen>
 QWidget* proprietorScreen(ProviderContainer& container, const ProprietorDestination&) {
     return new Screen(container);
-}
-
-// A destination whose screen comes with its own work.
-QWidget* proprietorStandIn(ProviderContainer&, const ProprietorDestination& destination) {
-    return destinationStandIn(u"ProprietorStandIn"_s, destination.icon, destination.label);
 }
 
 struct ProprietorRow {

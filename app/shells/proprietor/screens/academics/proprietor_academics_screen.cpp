@@ -301,4 +301,8 @@ void ProprietorAcademicsScreen::releaseSection() {
     }
 }
 
+ClassPerformanceSection* ProprietorAcademicsScreen::performanceSection() const {
+    return m_section;
+}
+
 }  // namespace zorvi

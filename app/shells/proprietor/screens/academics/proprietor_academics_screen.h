@@ -41,7 +41,7 @@ public:
     proprietor::AcademicsBlock* reportBlock() const { return m_reports; }
     DropDown* classPicker() const { return m_picker; }
     // The picked class's results while they are shown, else nullptr.
-    ClassPerformanceSection* performanceSection() const { return m_section; }
+    ClassPerformanceSection* performanceSection() const;
 
 private:
     void showPerformance();
