@@ -275,7 +275,13 @@ private Q_SLOTS:
             Qt::QueuedConnection);
         QTRY_COMPARE(sums, QList<int>{7});
         QTRY_VERIFY(!page);
-        QCOMPARE(gBuilds.value(u"repository"_s), deferred ? 0 : 1);
+        if (deferred) {
+            QCOMPARE(gBuilds.value(u"repository"_s), 0);
+        } else {
+            // Without the deferral it depends on whether the loop reaches the rebuild or the deletion first, which
+            // a busy machine can turn either way: at most the one needless rebuild.
+            QVERIFY(gBuilds.value(u"repository"_s) <= 1);
+        }
     }
 
     void listenerSeesRealChangesOnly_data() {
