@@ -133,6 +133,7 @@ void notifyLessonPlanReviewers(DemoSchool& school, const Json& plan);
 void notifyLessonPlanOwner(DemoSchool& school, const Json& plan);
 void registerFinanceRoutes(httplib::Server& server, DemoSchool& school);
 void registerAdminRoutes(httplib::Server& server, DemoSchool& school);
+void registerInventoryRoutes(httplib::Server& server, DemoSchool& school);
 void registerAcademicRoutes(httplib::Server& server, DemoSchool& school);
 // The permission routes (permission_routes.cpp), and the proprietor's row, which only the permission screen's
 // staff list shows.

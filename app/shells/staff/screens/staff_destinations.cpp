@@ -8,6 +8,7 @@
 #include "shells/staff/screens/attendance/attendance_screen.h"
 #include "shells/staff/screens/exams/exams_home_screen.h"
 #include "shells/staff/screens/fees/fees_home_screen.h"
+#include "shells/staff/screens/inventory/inventory_home_screen.h"
 #include "shells/staff/screens/messaging/announcements_screen.h"
 #include "shells/staff/screens/messaging/broadcast_screen.h"
 #include "shells/staff/screens/messaging/communication_screen.h"
@@ -82,7 +83,7 @@ const QList<Row>& rows() {
         {"lesson_plans",               "Lesson Plans",      "menu_book",       teach,   nullptr,                                  linked,   screen<LessonPlansScreen>},
         {"documents",                  "Documents",         "folder",          other,   nullptr,                                  linked,   screen<DocumentsScreen>},
         {"appraisal",                  "Appraisal",         "assignment_ind",  other,   nullptr,                                  linked,   standIn},
-        {"inventory",                  "Inventory",         "inventory_2",     other,   &canViewInventoryProvider,                unlinked, standIn},
+        {"inventory",                  "Inventory",         "inventory_2",     other,   &canViewInventoryProvider,                unlinked, screen<InventoryHomeScreen>},
         {"broadcast",                  "Broadcast",         "campaign",        other,   &canSendBroadcastProvider,                unlinked, screen<BroadcastScreen>},
         {"announcements",              "Announcements",     "announcement",    other,   &canManageAnnouncementsProvider,          unlinked, screen<AnnouncementsScreen>},
         {"motivational",               "Motivational",      "format_quote",    other,   &canManageMotivationalProvider,           unlinked, screen<MotivationalScreen>},

@@ -86,6 +86,7 @@ const QStringList kBuilt = {
     u"motivational"_s,
     u"lesson_plans_bulk_download"_s,
     u"school_settings"_s,
+    u"inventory"_s,
 };
 // clang-format on
 const QStringList kUngated = {u"home"_s, u"documents"_s, u"appraisal"_s};
