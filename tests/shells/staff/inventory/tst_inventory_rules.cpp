@@ -129,8 +129,8 @@ private Q_SLOTS:
         QTest::newRow("nothing optional, 0 of 0 is low")
             << QByteArray(R"({"id":9,"item_name":"Spare keys","quantity":0,"minimum_threshold":0})")
             << u"9,Spare keys,,0,0,,,yes\n"_s;
-        QTest::newRow("a comma, a quote") << QByteArray(R"({"id":4,"item_name":"Chalk \"white\"",
-            "category":"Blue, black","quantity":5,"minimum_threshold":5,"unit":"pcs"})")
+        QTest::newRow("a comma, a quote") << QByteArray("{\"id\":4,\"item_name\":\"Chalk \\\"white\\\"\",\"category\":\"Blue, black\","
+                                                     "\"quantity\":5,\"minimum_threshold\":5,\"unit\":\"pcs\"}")
                                           << u"4,\"Chalk \"\"white\"\"\",\"Blue, black\",5,5,pcs,,yes\n"_s;
         QTest::newRow("listed as low, but above its minimum")
             << QByteArray(R"({"id":5,"item_name":"Pens","quantity":6,"minimum_threshold":5})")

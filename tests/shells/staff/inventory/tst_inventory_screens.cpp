@@ -352,7 +352,7 @@ private Q_SLOTS:
                                  << QByteArray(R"({"item_name":"Chalk","category":null,"quantity":5,)"
                                                R"("minimum_threshold":0,"unit":null})");
         QTest::newRow("refused without a message")
-            << u"Chalk"_s << u"5"_s << FakeReply::json(R"({"status":"error"})") << u"Could not create the item."_s
+            << u"Chalk"_s << u"5"_s << FakeReply::json(R"({"success":true})") << u"Could not create the item."_s
             << QByteArray(R"({"item_name":"Chalk","category":null,"quantity":5,"minimum_threshold":0,"unit":null})");
     }
     void createIsCheckedAndSent() {
@@ -499,6 +499,8 @@ private Q_SLOTS:
         QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
         QCOMPARE(sheet->errorBanner()->text(), u"Insufficient stock. Available: 8."_s);
         QCOMPARE(rig.sent("POST", kRemove), 0);
+        // The sheet grows with its banner and still shows its button.
+        QTRY_VERIFY(!sheet->submitButton()->visibleRegion().isEmpty());
         saveScreenshot(&rig.f.window, u"inventory_stock_sheet"_s);
 
         sheet->quantityField()->setText(u"3"_s);

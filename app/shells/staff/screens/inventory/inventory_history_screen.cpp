@@ -132,7 +132,7 @@ InventoryHistoryList::InventoryHistoryList(ProviderContainer& container, qint64 
 
     m_subscription = m_container.listen(
         inventoryHistoryProvider(m_itemId),
-        [this](const AsyncValue<QList<InventoryMovement>>& next) { show(next); }, true);
+        [this](const AsyncValue<QList<InventoryMovement>>& next) { follow(next); }, true);
 }
 
 QList<InventoryMovementRow*> InventoryHistoryList::rows() const {
@@ -146,7 +146,7 @@ QList<InventoryMovementRow*> InventoryHistoryList::rows() const {
     return shown;
 }
 
-void InventoryHistoryList::show(const AsyncValue<QList<InventoryMovement>>& value) {
+void InventoryHistoryList::follow(const AsyncValue<QList<InventoryMovement>>& value) {
     if (value.hasValue()) {
         showMovements(value.value());
     }
@@ -251,7 +251,7 @@ InventoryHistoryScreen::InventoryHistoryScreen(ProviderContainer& container, QWi
         }
     });
     m_subscription = m_container.listen(
-        inventoryItemsProvider, [this](const AsyncValue<QList<InventoryItem>>& next) { show(next); }, true);
+        inventoryItemsProvider, [this](const AsyncValue<QList<InventoryItem>>& next) { follow(next); }, true);
 }
 
 QString InventoryHistoryScreen::stockText() const {
@@ -263,7 +263,7 @@ void InventoryHistoryScreen::choose(qint64 itemId) {
     showItems(m_items);
 }
 
-void InventoryHistoryScreen::show(const AsyncValue<QList<InventoryItem>>& value) {
+void InventoryHistoryScreen::follow(const AsyncValue<QList<InventoryItem>>& value) {
     if (value.hasValue()) {
         showItems(value.value());
     }

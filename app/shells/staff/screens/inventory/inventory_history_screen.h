@@ -47,7 +47,7 @@ public:
     QCoro::Task<std::optional<QString>> exportHistory();
 
 private:
-    void show(const AsyncValue<QList<InventoryMovement>>& value);
+    void follow(const AsyncValue<QList<InventoryMovement>>& value);
     void showMovements(const QList<InventoryMovement>& movements);
 
     ProviderContainer& m_container;
@@ -85,7 +85,7 @@ public:
     QCoro::Task<> refresh() override;
 
 private:
-    void show(const AsyncValue<QList<InventoryItem>>& value);
+    void follow(const AsyncValue<QList<InventoryItem>>& value);
     void showItems(const QList<InventoryItem>& items);
 
     ProviderContainer& m_container;

@@ -49,8 +49,8 @@ InventoryHomeScreen::InventoryHomeScreen(ProviderContainer& container, QWidget* 
     m_tabs->tabBar()->setElideMode(Qt::ElideRight);
     m_lowCount = new InvPill(QString(), true);
     m_lowCount->setObjectName(u"lowStockCount"_s);
+    m_lowCount->setParent(m_tabs->tabBar());
     m_lowCount->hide();
-    m_tabs->tabBar()->setTabButton(int(Tab::LowStock), QTabBar::RightSide, m_lowCount);
     connect(m_tabs, &QTabWidget::currentChanged, this, &InventoryHomeScreen::showTab);
     m_stack->addWidget(m_tabs);
 
@@ -61,8 +61,10 @@ InventoryHomeScreen::InventoryHomeScreen(ProviderContainer& container, QWidget* 
             if (next.hasValue() && !next.hasError()) {
                 const qsizetype count = next.value().size();
                 m_lowCount->setText(QString::number(count));
+                // Placed only while shown, so that an empty list leaves no gap in the label.
+                m_tabs->tabBar()->setTabButton(int(Tab::LowStock), QTabBar::RightSide,
+                                               count > 0 ? m_lowCount : nullptr);
                 m_lowCount->setVisible(count > 0);
-                m_tabs->tabBar()->setTabButton(int(Tab::LowStock), QTabBar::RightSide, m_lowCount);
             }
         },
         true);

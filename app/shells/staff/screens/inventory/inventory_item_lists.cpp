@@ -124,7 +124,7 @@ InventoryItemList::InventoryItemList(ProviderContainer& container, Kind kind, QW
                 [this] { pushInventoryPage(new InventoryCreateScreen(m_container)); });
     }
     m_subscription = m_container.listen(
-        loader(), [this](const AsyncValue<QList<InventoryItem>>& next) { show(next); }, true);
+        loader(), [this](const AsyncValue<QList<InventoryItem>>& next) { follow(next); }, true);
 }
 
 const FutureProvider<QList<InventoryItem>>& InventoryItemList::loader() const {
@@ -146,7 +146,7 @@ QString InventoryItemList::errorText() const {
     return m_errorText->text();
 }
 
-void InventoryItemList::show(const AsyncValue<QList<InventoryItem>>& value) {
+void InventoryItemList::follow(const AsyncValue<QList<InventoryItem>>& value) {
     if (value.hasValue()) {
         showItems(value.value());
     }

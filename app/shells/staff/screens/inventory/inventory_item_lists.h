@@ -69,7 +69,7 @@ protected:
 
 private:
     const FutureProvider<QList<InventoryItem>>& loader() const;
-    void show(const AsyncValue<QList<InventoryItem>>& value);
+    void follow(const AsyncValue<QList<InventoryItem>>& value);
     void showItems(const QList<InventoryItem>& items);
     void openItem(qint64 id);
     void placeNewItem();

@@ -203,7 +203,7 @@ InventoryItemDetailScreen::InventoryItemDetailScreen(ProviderContainer& containe
     connect(m_remove, &QPushButton::clicked, this, [this] { openStockSheet(StockMode::Remove); });
 
     m_subscription = m_container.listen(
-        inventoryItemProvider(m_itemId), [this](const AsyncValue<InventoryItem>& next) { show(next); }, true);
+        inventoryItemProvider(m_itemId), [this](const AsyncValue<InventoryItem>& next) { follow(next); }, true);
 }
 
 QString InventoryItemDetailScreen::errorText() const {
@@ -219,7 +219,7 @@ QString InventoryItemDetailScreen::title() const {
     return m_title->text();
 }
 
-void InventoryItemDetailScreen::show(const AsyncValue<InventoryItem>& value) {
+void InventoryItemDetailScreen::follow(const AsyncValue<InventoryItem>& value) {
     if (value.hasValue()) {
         showItem(value.value());
     }

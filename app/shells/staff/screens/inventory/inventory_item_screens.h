@@ -78,7 +78,7 @@ public:
     QCoro::Task<> openStockSheet(StockMode mode);
 
 private:
-    void show(const AsyncValue<InventoryItem>& value);
+    void follow(const AsyncValue<InventoryItem>& value);
     void showItem(const InventoryItem& item);
 
     ProviderContainer& m_container;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QKeySequence>
+#include <QPainter>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -34,17 +35,40 @@ InvCard::InvCard(bool tappable, QWidget* parent) : Card(Card::Style::Outlined, p
     setClickable(tappable);
 }
 
-InvPill::InvPill(const QString& text, bool compact, QWidget* parent) : QLabel(text, parent) {
+InvPill::InvPill(const QString& text, bool compact, QWidget* parent)
+    : QWidget(parent), m_text(text), m_compact(compact) {
     setObjectName(u"invPill"_s);
     QFont font = Theme::font(TextStyle::LabelMedium);
     font.setPixelSize(compact ? 10 : 12);  // 10.5 and 11.5 rounded to whole pixels
     font.setBold(true);
     setFont(font);
-    setAlignment(Qt::AlignCenter);
-    setStyleSheet(u"QLabel#invPill { color: %1; background: %2; border-radius: %3px; padding: %4px %5px; }"_s.arg(
-        PaletteColors::kDanger.name(), PaletteColors::kLowStockFill.name(), QString::number(compact ? 8 : 10),
-        QString::number(compact ? 1 : 3), QString::number(compact ? 6 : 10)));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void InvPill::setText(const QString& text) {
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+QSize InvPill::sizeHint() const {
+    const QFontMetrics metrics(font());
+    const int padX = m_compact ? 6 : 10;
+    const int padY = m_compact ? 1 : 3;
+    return {metrics.horizontalAdvance(m_text) + 2 * padX, metrics.height() + 2 * padY};
+}
+
+void InvPill::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(PaletteColors::kLowStockFill);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = qMin<qreal>(20, box.height() / 2);
+    painter.drawRoundedRect(box, radius, radius);
+    painter.setPen(PaletteColors::kDanger);
+    painter.setFont(font());
+    painter.drawText(rect(), Qt::AlignCenter, m_text);
 }
 
 InvListHeader::InvListHeader(const QString& title, QWidget* trailing, QWidget* parent) : QWidget(parent) {

@@ -31,10 +31,21 @@ public:
 };
 
 // The low-stock badge: bold dark red text on light red; the compact one sits in a tab label.
-class InvPill : public QLabel {
+class InvPill : public QWidget {
     Q_OBJECT
 public:
     explicit InvPill(const QString& text, bool compact = false, QWidget* parent = nullptr);
+    void setText(const QString& text);
+    QString text() const { return m_text; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    bool m_compact;
 };
 
 // The heading above a list: its title upper-cased, and an optional control at the right end.

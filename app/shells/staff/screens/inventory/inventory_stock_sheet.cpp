@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/ui/banner.h"
-#include "core/ui/page_scroll_area.h"
+#include "core/ui/fit_scroll_area.h"
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
@@ -62,7 +62,7 @@ InventoryStockSheet::InventoryStockSheet(QWidget* parent, ProviderContainer& con
     m_submit = new StaffButton(title, QString(), true);
     m_submit->setObjectName(u"stockSubmit"_s);
     column->addWidget(m_submit);
-    contentLayout()->addWidget(pageScrollArea(content));
+    contentLayout()->addWidget(new FitScrollArea(content));
 
     connect(m_quantity, &TextField::submitted, this, [this] { m_performer->lineEdit()->setFocus(); });
     connect(m_performer, &TextField::submitted, this, [this] { m_reason->editor()->setFocus(); });
