@@ -25,6 +25,8 @@ InventoryStockSheet::InventoryStockSheet(QWidget* parent, ProviderContainer& con
     setObjectName(u"InventoryStockSheet"_s);
     setShowDragHandle(true);
     setDraggable(true);
+    // Room for every field, the banner and the button; a short window scrolls the content.
+    setHeightFraction(0.8);
     const QString title = m_item.mode == StockMode::Add ? u"Add stock"_s : u"Remove stock"_s;
 
     auto* content = new QWidget;
@@ -62,6 +64,7 @@ InventoryStockSheet::InventoryStockSheet(QWidget* parent, ProviderContainer& con
     m_submit = new StaffButton(title, QString(), true);
     m_submit->setObjectName(u"stockSubmit"_s);
     column->addWidget(m_submit);
+    column->addStretch(1);
     contentLayout()->addWidget(new FitScrollArea(content));
 
     connect(m_quantity, &TextField::submitted, this, [this] { m_performer->lineEdit()->setFocus(); });
