@@ -45,11 +45,6 @@ struct PaletteColors {
     static constexpr QColor kDangerNoteFill{0xFD, 0xEC, 0xEA};
     // A lesson plan waiting for review.
     static constexpr QColor kPlanPending{0xF9, 0xA8, 0x25};
-    // The staff inventory: low stock (text in kDanger), stock coming in, and an item that is not low.
-    static constexpr QColor kLowStockFill{0xFD, 0xE7, 0xE7};
-    static constexpr QColor kStockIn{0x13, 0x73, 0x33};
-    static constexpr QColor kStockInFill{0xE6, 0xF4, 0xEA};
-    static constexpr QColor kItemFill{0xE8, 0xF0, 0xFE};
 
     // Text on white, strongest to faintest.
     static constexpr QColor kInk{0x21, 0x21, 0x21};

@@ -43,12 +43,12 @@ InventoryMovementRow::InventoryMovementRow(const InventoryMovement& movement, QW
     : InvCard(false, parent) {
     setObjectName(u"inventoryMovement"_s);
     const bool in = movement.isStockIn();
-    const QColor colour = in ? PaletteColors::kStockIn : PaletteColors::kDanger;
+    const QColor colour = in ? InventoryColors::kStockIn : PaletteColors::kDanger;
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     auto* arrow = new IconLabel(in ? u"south"_s : u"north"_s, colour, 22);
     arrow->setObjectName(in ? u"arrowIn"_s : u"arrowOut"_s);
-    arrow->setBackground(in ? PaletteColors::kStockInFill : PaletteColors::kLowStockFill, 40, 20);
+    arrow->setBackground(in ? InventoryColors::kStockInFill : InventoryColors::kLowStockFill, 40, 20);
     row->addWidget(arrow, 0, Qt::AlignTop);
 
     auto* texts = new QVBoxLayout;

@@ -39,7 +39,7 @@ InventoryTile::InventoryTile(Values values, QWidget* parent) : InvCard(true, par
     row->setSpacing(12);
     auto* square = new IconLabel(m_values.low ? u"warning"_s : u"inventory_2"_s,
                                  m_values.low ? PaletteColors::kDanger : PaletteColors::kStaffBlue, 22);
-    square->setBackground(m_values.low ? PaletteColors::kLowStockFill : PaletteColors::kItemFill, 44, 10);
+    square->setBackground(m_values.low ? InventoryColors::kLowStockFill : InventoryColors::kItemFill, 44, 10);
     row->addWidget(square, 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;

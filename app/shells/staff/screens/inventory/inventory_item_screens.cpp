@@ -185,7 +185,7 @@ InventoryItemDetailScreen::InventoryItemDetailScreen(ProviderContainer& containe
     card->contentLayout()->addLayout(rows);
     column->addWidget(card);
     m_low = new Banner(u"warning"_s, u"Low stock: at or below the minimum threshold."_s, PaletteColors::kDanger,
-                       PaletteColors::kLowStockFill);
+                       InventoryColors::kLowStockFill);
     m_low->setObjectName(u"lowStockBanner"_s);
     column->addWidget(m_low);
     auto* buttons = new QHBoxLayout;

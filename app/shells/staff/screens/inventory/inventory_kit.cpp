@@ -62,7 +62,7 @@ void InvPill::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(PaletteColors::kLowStockFill);
+    painter.setBrush(InventoryColors::kLowStockFill);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = qMin<qreal>(20, box.height() / 2);
     painter.drawRoundedRect(box, radius, radius);

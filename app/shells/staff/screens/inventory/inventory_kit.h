@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "core/ui/card.h"
+#include "core/ui/palette_colors.h"
 
 class QHBoxLayout;
 class QStackedWidget;
@@ -22,6 +23,14 @@ class CsvWriter;
 class IconButton;
 class PageScaffold;
 class ProviderContainer;
+
+// The inventory's own fills; its dark red is PaletteColors::kDanger and its blue PaletteColors::kStaffBlue.
+struct InventoryColors {
+    static constexpr QColor kLowStockFill{0xFD, 0xE7, 0xE7};
+    static constexpr QColor kStockIn{0x13, 0x73, 0x33};
+    static constexpr QColor kStockInFill{0xE6, 0xF4, 0xEA};
+    static constexpr QColor kItemFill{0xE8, 0xF0, 0xFE};
+};
 
 // A card around one row: surface colour, radius 12, a thin outline; padding 14 × 12. Tappable only when asked.
 class InvCard : public Card {
