@@ -81,6 +81,7 @@
 #include "shells/staff/screens/staff_shell_scaffold.h"
 #include "shells/staff/widgets/picker_slot.h"
 #include "shells/staff/widgets/staff_button.h"
+#include "shells/staff/widgets/staff_drawer.h"
 #include "shells/student/data/current_student_id_provider.h"
 #include "shells/student/screens/exam_list_screen.h"
 #include "shells/student/screens/student_login_screen.h"
