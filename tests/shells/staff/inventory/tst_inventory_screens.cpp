@@ -520,6 +520,8 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.sent("GET", kAll), 2);
         QTRY_COMPARE(rig.sent("GET", kLow), 2);
         QTRY_COMPARE(rig.sent("GET", kMarkersHistory), 2);
+        QTRY_VERIFY(!rig.f.container->read(inventoryLowStockProvider).isLoading());
+        QTRY_VERIFY(!home->lowStockCount()->text().isEmpty());
     }
 
     // A sheet closed while its change is on its way: the reply shows nothing there or on the page.
