@@ -76,8 +76,8 @@ void seedInventoryBook(InventoryBook& book) {
                                   {"unit", s.unit ? Json(s.unit) : Json(nullptr)},
                                   {"created_at", "2025-09-01T09:00:00"}});
         std::vector<Json>& moves = book.movements[id];
-        moves.push_back(inventoryMovement(true, 0, s.quantity + 10, "Opening stock", "Ibrahim Yusuf",
-                                          "2025-09-01T09:00:00"));
+        moves.push_back(
+            inventoryMovement(true, 0, s.quantity + 10, "Opening stock", "Ibrahim Yusuf", "2025-09-01T09:00:00"));
         moves.push_back(inventoryMovement(false, s.quantity + 10, 10, id % 3 == 0 ? nullptr : "Issued to classes",
                                           "Musa Bello", "2026-01-13T11:30:00"));
     }

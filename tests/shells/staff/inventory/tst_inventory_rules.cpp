@@ -51,16 +51,16 @@ private Q_SLOTS:
             << u"  Chalk  "_s << u"   "_s << u" 20 "_s << u"5"_s << u" boxes "_s << QString()
             << QByteArray(R"({"item_name":"Chalk","category":null,"quantity":20,"minimum_threshold":5,)"
                           R"("unit":"boxes"})");
-        QTest::newRow("largest quantity") << u"Pens"_s << u"Stationery"_s << u"9223372036854775807"_s << u"0"_s
-                                          << QString() << QString()
-                                          << QByteArray(R"({"item_name":"Pens","category":"Stationery",)"
-                                                        R"("quantity":9223372036854775807,"minimum_threshold":0,)"
-                                                        R"("unit":null})");
+        QTest::newRow("largest quantity")
+            << u"Pens"_s << u"Stationery"_s << u"9223372036854775807"_s << u"0"_s << QString() << QString()
+            << QByteArray(R"({"item_name":"Pens","category":"Stationery",)"
+                          R"("quantity":9223372036854775807,"minimum_threshold":0,)"
+                          R"("unit":null})");
         QTest::newRow("blank name") << u"   "_s << u"Stationery"_s << u"4"_s << u"1"_s << QString()
                                     << u"Item name is required."_s << QByteArray();
         QTest::newRow("blank name before a long number")
-            << QString() << QString() << u"99999999999999999999"_s << u"0"_s << QString()
-            << u"Item name is required."_s << QByteArray();
+            << QString() << QString() << u"99999999999999999999"_s << u"0"_s << QString() << u"Item name is required."_s
+            << QByteArray();
         QTest::newRow("quantity beyond 64 bits") << u"Chalk"_s << QString() << u"99999999999999999999"_s << u"0"_s
                                                  << QString() << u"Opening quantity is too large."_s << QByteArray();
         QTest::newRow("minimum beyond 64 bits") << u"Chalk"_s << QString() << u"3"_s << u"9223372036854775808"_s
@@ -93,16 +93,16 @@ private Q_SLOTS:
         const QString notAbove0 = u"Quantity must be greater than 0."_s;
         QTest::newRow("empty") << false << qint64(4) << QString() << u"Ada"_s << QString() << notAbove0;
         QTest::newRow("zero") << false << qint64(4) << u"000"_s << u"Ada"_s << QString() << notAbove0;
-        QTest::newRow("too long to read") << false << qint64(4) << u"99999999999999999999"_s << u"Ada"_s << QString()
-                                          << notAbove0;
+        QTest::newRow("too long to read")
+            << false << qint64(4) << u"99999999999999999999"_s << u"Ada"_s << QString() << notAbove0;
         QTest::newRow("remove more than shown")
             << true << qint64(4) << u"5"_s << u"Ada"_s << QString() << u"Insufficient stock. Available: 4."_s;
         QTest::newRow("remove from nothing")
             << true << qint64(0) << u"1"_s << u"Ada"_s << QString() << u"Insufficient stock. Available: 0."_s;
         QTest::newRow("remove all that is shown")
             << true << qint64(4) << u"4"_s << u" Ada Obi "_s << u"Broken"_s << u"3/4/Ada Obi/Broken"_s;
-        QTest::newRow("add has no limit") << false << qint64(0) << u"500"_s << u"Ada"_s << QString()
-                                          << u"3/500/Ada/-"_s;
+        QTest::newRow("add has no limit")
+            << false << qint64(0) << u"500"_s << u"Ada"_s << QString() << u"3/500/Ada/-"_s;
         QTest::newRow("blank performer and reason as none")
             << false << qint64(4) << u"2"_s << u"   "_s << u" \n "_s << u"3/2/-/-"_s;
     }
@@ -129,9 +129,11 @@ private Q_SLOTS:
         QTest::newRow("nothing optional, 0 of 0 is low")
             << QByteArray(R"({"id":9,"item_name":"Spare keys","quantity":0,"minimum_threshold":0})")
             << u"9,Spare keys,,0,0,,,yes\n"_s;
-        QTest::newRow("a comma, a quote") << QByteArray("{\"id\":4,\"item_name\":\"Chalk \\\"white\\\"\",\"category\":\"Blue, black\","
-                                                     "\"quantity\":5,\"minimum_threshold\":5,\"unit\":\"pcs\"}")
-                                          << u"4,\"Chalk \"\"white\"\"\",\"Blue, black\",5,5,pcs,,yes\n"_s;
+        QTest::newRow("a comma, a quote")
+            << QByteArray(
+                   "{\"id\":4,\"item_name\":\"Chalk \\\"white\\\"\",\"category\":\"Blue, black\","
+                   "\"quantity\":5,\"minimum_threshold\":5,\"unit\":\"pcs\"}")
+            << u"4,\"Chalk \"\"white\"\"\",\"Blue, black\",5,5,pcs,,yes\n"_s;
         QTest::newRow("listed as low, but above its minimum")
             << QByteArray(R"({"id":5,"item_name":"Pens","quantity":6,"minimum_threshold":5})")
             << u"5,Pens,,6,5,,,no\n"_s;
@@ -148,9 +150,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("row");
         QTest::newRow("stock in") << QByteArray(R"({"movement_type":"STOCK_IN","previous_quantity":12,
             "quantity_changed":5,"new_quantity":17,"reason":"Delivery","performed_by":"Ada",
-            "created_at":"2026-01-13T11:30:00"})") << u"STOCK_IN,12,5,17,Delivery,Ada,2026-01-13T11:30:00\n"_s;
+            "created_at":"2026-01-13T11:30:00"})")
+                                  << u"STOCK_IN,12,5,17,Delivery,Ada,2026-01-13T11:30:00\n"_s;
         QTest::newRow("nothing optional") << QByteArray(R"({"movement_type":"STOCK_OUT","previous_quantity":4,
-            "quantity_changed":4,"new_quantity":0})") << u"STOCK_OUT,4,4,0,,,\n"_s;
+            "quantity_changed":4,"new_quantity":0})")
+                                          << u"STOCK_OUT,4,4,0,,,\n"_s;
         QTest::newRow("a reason over two lines")
             << QByteArray(R"({"movement_type":"STOCK_OUT","reason":"Broken\nin class"})")
             << u"STOCK_OUT,0,0,0,\"Broken\nin class\",,\n"_s;
@@ -164,8 +168,9 @@ private Q_SLOTS:
 
     // The whole files: the byte-order mark, one header row, a line feed after every line.
     void fileBytes() {
-        QCOMPARE(inventoryItemsCsv({}).toUtf8(),
-                 QByteArray("\xEF\xBB\xBFid,item_name,category,quantity,minimum_threshold,unit,created_at,low_stock\n"));
+        QCOMPARE(
+            inventoryItemsCsv({}).toUtf8(),
+            QByteArray("\xEF\xBB\xBFid,item_name,category,quantity,minimum_threshold,unit,created_at,low_stock\n"));
         const InventoryMovement move{u"STOCK_IN"_s, 0, 2, 2, std::nullopt, inventoryRulesText("Adé"), std::nullopt};
         QCOMPARE(inventoryHistoryCsv({move, move}).toUtf8(),
                  QByteArray("\xEF\xBB\xBFmovement_type,previous_quantity,quantity_changed,new_quantity,reason,"

@@ -170,9 +170,9 @@ private Q_SLOTS:
         InventoryRig rig;
         FakeReply first = FakeReply::json(inventoryList({kMarkerPens, kSpareKeys}));
         first.held = true;
-        rig.f.backend.onSequence("GET", kLow,
-                                 {first, FakeReply::json(500, R"({"message":"Store offline."})"),
-                                  FakeReply::json(inventoryList({}))});
+        rig.f.backend.onSequence(
+            "GET", kLow,
+            {first, FakeReply::json(500, R"({"message":"Store offline."})"), FakeReply::json(inventoryList({}))});
         InventoryHomeScreen* home = rig.home();
         QTRY_COMPARE(rig.f.backend.heldCount(), 1);
         QVERIFY(!home->lowStockCount()->isVisible());
@@ -240,8 +240,7 @@ private Q_SLOTS:
         QCOMPARE(list->exportButton() != nullptr, !empty);
         QCOMPARE(list->emptyState()->isVisible(), empty);
         if (empty) {
-            QCOMPARE(list->emptyState()->message(),
-                     u"No inventory items yet.\nTap “New item” to add the first one."_s);
+            QCOMPARE(list->emptyState()->message(), u"No inventory items yet.\nTap “New item” to add the first one."_s);
         }
         QVERIFY(list->newItemButton()->isVisible());
     }
@@ -249,9 +248,9 @@ private Q_SLOTS:
     // A failed load shows its text and "Retry"; the retry loads the list, and a reload keeps the last list shown.
     void failedLoadIsRetried() {
         InventoryRig rig;
-        rig.f.backend.onSequence("GET", kAll,
-                                 {FakeReply::json(500, R"({"message":"Store offline."})"),
-                                  FakeReply::json(inventoryList({kChalk}))});
+        rig.f.backend.onSequence(
+            "GET", kAll,
+            {FakeReply::json(500, R"({"message":"Store offline."})"), FakeReply::json(inventoryList({kChalk}))});
         InventoryItemList* list = inventoryTab(rig.home());
         QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Failure);
         QCOMPARE(list->errorText(), u"Store offline."_s);
@@ -275,8 +274,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("state");  // loading, empty, opened, unopened, unwritable
         QTest::addColumn<QString>("message");
         QTest::newRow("items loading") << false << u"loading"_s << u"Items are still loading. Try again in a moment."_s;
-        QTest::newRow("low stock loading") << true << u"loading"_s
-                                           << u"Low stock items are still loading. Try again in a moment."_s;
+        QTest::newRow("low stock loading")
+            << true << u"loading"_s << u"Low stock items are still loading. Try again in a moment."_s;
         QTest::newRow("nothing") << false << u"empty"_s << u"Nothing to export."_s;
         QTest::newRow("items opened") << false << u"opened"_s << u"Items exported."_s;
         QTest::newRow("low stock opened") << true << u"opened"_s << u"Low stock items exported."_s;
@@ -320,8 +319,8 @@ private Q_SLOTS:
         if (state == u"unwritable"_s) {
             return;
         }
-        const QString file = rig.exports().filePath(u"20241003090540-"_s + (lowStock ? u"inventory_low_stock.csv"_s
-                                                                                      : u"inventory_items.csv"_s));
+        const QString file = rig.exports().filePath(
+            u"20241003090540-"_s + (lowStock ? u"inventory_low_stock.csv"_s : u"inventory_items.csv"_s));
         QCOMPARE(rig.opener->opened, QStringList{file});
         if (state == u"unopened"_s) {
             QCOMPARE(rig.snack(), u"Saved to "_s + QDir::toNativeSeparators(file));
@@ -429,7 +428,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("values");  // category, quantity, unit, created
         QTest::addColumn<bool>("low");
         QTest::newRow("every field") << QByteArray(kChalk)
-                                     << QStringList{u"Stationery"_s, u"40 boxes"_s, u"boxes"_s, u"2025-09-01T09:00:00"_s}
+                                     << QStringList{u"Stationery"_s, u"40 boxes"_s, u"boxes"_s,
+                                                    u"2025-09-01T09:00:00"_s}
                                      << false;
         QTest::newRow("empty category, below the minimum")
             << QByteArray(kMarkerPens) << QStringList{QString(), u"8 pcs"_s, u"pcs"_s, u"—"_s} << true;
@@ -444,8 +444,8 @@ private Q_SLOTS:
         auto* detail = new InventoryItemDetailScreen(*rig.f.container, 3);
         rig.f.showPage(detail);
         QTRY_COMPARE(detail->pager()->page(), AsyncPager::Page::Content);
-        const QStringList values{detail->value(u"Category"_s), detail->value(u"Quantity"_s),
-                                 detail->value(u"Unit"_s), detail->value(u"Created"_s)};
+        const QStringList values{detail->value(u"Category"_s), detail->value(u"Quantity"_s), detail->value(u"Unit"_s),
+                                 detail->value(u"Created"_s)};
         QTEST(values, "values");
         QCOMPARE(detail->lowBanner()->isVisible(), low);
         QVERIFY(detail->addButton()->isEnabled());
@@ -457,9 +457,9 @@ private Q_SLOTS:
 
     void detailLoadFailureIsRetried() {
         InventoryRig rig;
-        rig.f.backend.onSequence("GET", kMarkers,
-                                 {FakeReply::json(R"({"status":"success","data":null})"),
-                                  FakeReply::json(inventoryItem(kMarkerPens))});
+        rig.f.backend.onSequence(
+            "GET", kMarkers,
+            {FakeReply::json(R"({"status":"success","data":null})"), FakeReply::json(inventoryItem(kMarkerPens))});
         auto* detail = new InventoryItemDetailScreen(*rig.f.container, 3);
         rig.f.showPage(detail);
         QTRY_COMPARE(detail->pager()->page(), AsyncPager::Page::Failure);
@@ -558,8 +558,8 @@ private Q_SLOTS:
         QCOMPARE(tab->picker()->currentText(), QString());
         QVERIFY(!tab->stockCard()->isVisible());
         QCOMPARE(tab->placeholder()->message(), u"Select an item to view its history."_s);
-        QCOMPARE(tab->picker()->items(), (QStringList{u"Chalk, white (ID: 1) - Stationery"_s,
-                                                      u"Marker pens (ID: 3)"_s, u"Spare keys (ID: 9)"_s}));
+        QCOMPARE(tab->picker()->items(), (QStringList{u"Chalk, white (ID: 1) - Stationery"_s, u"Marker pens (ID: 3)"_s,
+                                                      u"Spare keys (ID: 9)"_s}));
         tab->picker()->setCurrentIndex(1);
         Q_EMIT tab->picker()->activated(1, tab->picker()->items().at(1));
         QCOMPARE(tab->stockText(), u"8 pcs"_s);
@@ -570,9 +570,9 @@ private Q_SLOTS:
         QCOMPARE(list->header()->title(), u"2 MOVEMENTS"_s);
         const QList<InventoryMovementRow*> rows = list->rows();
         QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows[0]->lines(), (QStringList{u"Stock removed"_s, u"10"_s, u"2026-01-13T11:30:00"_s,
-                                                u"Balance  18  →  8"_s, u"By: Musa Bello"_s,
-                                                u"Reason: Issued to JS1"_s}));
+        QCOMPARE(rows[0]->lines(),
+                 (QStringList{u"Stock removed"_s, u"10"_s, u"2026-01-13T11:30:00"_s, u"Balance  18  →  8"_s,
+                              u"By: Musa Bello"_s, u"Reason: Issued to JS1"_s}));
         QCOMPARE(rows[1]->lines(), (QStringList{u"Stock added"_s, u"18"_s, u"Balance  0  →  18"_s}));
         saveScreenshot(&rig.f.window, u"inventory_history_tab"_s);
 
@@ -603,7 +603,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("header");
         QTest::newRow("none") << QByteArray(R"({"status":"success","data":[]})") << u"NO MOVEMENTS"_s;
         QTest::newRow("one") << QByteArray(R"({"status":"success","data":[{"movement_type":"stock_in",
-            "previous_quantity":1,"quantity_changed":2,"new_quantity":-1}]})") << u"1 MOVEMENT"_s;
+            "previous_quantity":1,"quantity_changed":2,"new_quantity":-1}]})")
+                             << u"1 MOVEMENT"_s;
     }
     void historyCountsTheMovements() {
         QFETCH(QByteArray, reply);

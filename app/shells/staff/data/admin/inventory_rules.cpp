@@ -81,8 +81,8 @@ QCoro::Task<std::optional<QString>> changeInventoryStock(ProviderContainer* cont
                                                          StockChange change) {
     const std::shared_ptr<StaffRepository> repository = container->read(staffRepositoryProvider);
     const qint64 itemId = change.itemId;
-    auto sending = mode == StockMode::Add ? repository->addStock(std::move(change))
-                                          : repository->removeStock(std::move(change));
+    auto sending =
+        mode == StockMode::Add ? repository->addStock(std::move(change)) : repository->removeStock(std::move(change));
     const ApiResult<Json> result = co_await sending;
     if (!result.isSuccess()) {
         co_return failureText(result.error());
@@ -116,8 +116,8 @@ CsvWriter inventoryItemsCsv(const QList<InventoryItem>& items) {
 }
 
 CsvWriter inventoryHistoryCsv(const QList<InventoryMovement>& movements) {
-    CsvWriter csv({u"movement_type"_s, u"previous_quantity"_s, u"quantity_changed"_s, u"new_quantity"_s,
-                   u"reason"_s, u"performed_by"_s, u"created_at"_s},
+    CsvWriter csv({u"movement_type"_s, u"previous_quantity"_s, u"quantity_changed"_s, u"new_quantity"_s, u"reason"_s,
+                   u"performed_by"_s, u"created_at"_s},
                   CsvWriter::ByteOrderMark::Include);
     for (const InventoryMovement& move : movements) {
         csv.addRow({move.movementType, CsvCell::number(move.previousQuantity), CsvCell::number(move.quantityChanged),
@@ -130,8 +130,8 @@ CsvWriter inventoryHistoryCsv(const QList<InventoryMovement>& movements) {
 QString safeInventoryItemName(const QString& name) {
     QString safe = name;
     for (QChar& c : safe) {
-        const bool kept = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
-                          c == u'_' || c == u'-';
+        const bool kept =
+            (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
         if (!kept) {
             c = u'_';
         }

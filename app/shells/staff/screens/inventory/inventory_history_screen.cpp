@@ -131,8 +131,8 @@ InventoryHistoryList::InventoryHistoryList(ProviderContainer& container, qint64 
     m_pager->setContent(content);
 
     m_subscription = m_container.listen(
-        inventoryHistoryProvider(m_itemId),
-        [this](const AsyncValue<QList<InventoryMovement>>& next) { follow(next); }, true);
+        inventoryHistoryProvider(m_itemId), [this](const AsyncValue<QList<InventoryMovement>>& next) { follow(next); },
+        true);
 }
 
 QList<InventoryMovementRow*> InventoryHistoryList::rows() const {
@@ -184,8 +184,8 @@ QCoro::Task<> InventoryHistoryList::refresh() {
 QCoro::Task<std::optional<QString>> InventoryHistoryList::exportHistory() {
     const AsyncValue<QList<InventoryMovement>> value = m_container.read(inventoryHistoryProvider(m_itemId));
     const QList<InventoryMovement> movements = value.valueOrPrevious().value_or(QList<InventoryMovement>());
-    auto exporting = exportInventoryCsv(&m_container, inventoryHistoryFileName(m_itemName),
-                                        inventoryHistoryCsv(movements).toUtf8());
+    auto exporting =
+        exportInventoryCsv(&m_container, inventoryHistoryFileName(m_itemName), inventoryHistoryCsv(movements).toUtf8());
     co_return co_await exporting;
 }
 

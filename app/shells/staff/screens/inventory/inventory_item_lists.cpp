@@ -109,8 +109,9 @@ InventoryItemList::InventoryItemList(ProviderContainer& container, Kind kind, QW
     m_rows->setSpacing(8);
     m_rows->addStretch(1);
     m_body->addWidget(pageScrollArea(list));
-    m_empty = kind == Kind::Items ? new InvEmptyState(u"inventory_2"_s, u"No inventory items yet.\nTap “New item” to add "
-                                                                        u"the first one."_s)
+    m_empty = kind == Kind::Items ? new InvEmptyState(u"inventory_2"_s,
+                                                      u"No inventory items yet.\nTap “New item” to add "
+                                                      u"the first one."_s)
                                   : new InvEmptyState(u"check_circle"_s, u"Everything is above its minimum level."_s);
     m_body->addWidget(m_empty);
     column->addWidget(m_body, 1);
@@ -176,8 +177,8 @@ void InventoryItemList::showItems(const QList<InventoryItem>& items) {
     }
     int at = 0;
     for (const InventoryItem& item : items) {
-        InventoryTile::Values values{item.isLowStock(), true, item.itemName, std::nullopt,
-                                     QString::number(item.quantity), item.unit};
+        InventoryTile::Values values{
+            item.isLowStock(), true, item.itemName, std::nullopt, QString::number(item.quantity), item.unit};
         if (all) {
             if (item.category && !item.category->isEmpty()) {
                 values.subtitle = item.category;

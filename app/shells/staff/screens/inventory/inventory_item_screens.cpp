@@ -30,8 +30,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kSideBySideWidth = 340;
-const QStringList kDetailLabels = {u"Item ID"_s, u"Category"_s, u"Quantity"_s, u"Minimum threshold"_s, u"Unit"_s,
-                                   u"Created"_s};
+const QStringList kDetailLabels = {u"Item ID"_s,           u"Category"_s, u"Quantity"_s,
+                                   u"Minimum threshold"_s, u"Unit"_s,     u"Created"_s};
 
 void showInventorySnack(QWidget* context, const QString& text) {
     if (SnackBarHost* host = SnackBarHost::of(context)) {
@@ -124,8 +124,8 @@ QCoro::Task<> InventoryCreateScreen::submit() {
     if (QWidget* focused = focusWidget()) {
         focused->clearFocus();
     }
-    const auto checked = inventoryInputFrom(
-        {m_name->text(), m_category->text(), m_quantity->text(), m_minimum->text(), m_unit->text()});
+    const auto checked =
+        inventoryInputFrom({m_name->text(), m_category->text(), m_quantity->text(), m_minimum->text(), m_unit->text()});
     if (const QString* refusal = std::get_if<QString>(&checked)) {
         setError(*refusal);
         co_return;
@@ -154,8 +154,8 @@ InventoryItemDetailScreen::InventoryItemDetailScreen(ProviderContainer& containe
     PageScaffold* scaffold = inventoryPageScaffold(this, u"Item"_s);
     m_pager = new AsyncPager;
     scaffold->setBody(m_pager);
-    QWidget* error = inventoryErrorView(&m_errorText, this,
-                                        [this] { m_container.invalidate(inventoryItemProvider(m_itemId)); });
+    QWidget* error =
+        inventoryErrorView(&m_errorText, this, [this] { m_container.invalidate(inventoryItemProvider(m_itemId)); });
     m_pager->setFailurePage(error, [this](const QString& message, bool) { m_errorText->setText(message); });
 
     auto* content = new QWidget;
@@ -249,9 +249,8 @@ QCoro::Task<> InventoryItemDetailScreen::openStockSheet(StockMode mode) {
     const AsyncValue<AuthSession> session = m_container.read(authSessionProvider);
     const QString performer = session.hasValue() ? session.value().name.value_or(QString()) : QString();
     QPointer<InventoryItemDetailScreen> self(this);
-    auto* sheet = new InventoryStockSheet(this, m_container,
-                                          {mode, m_item->id, m_item->itemName, m_item->unit, m_item->quantity,
-                                           performer});
+    auto* sheet = new InventoryStockSheet(
+        this, m_container, {mode, m_item->id, m_item->itemName, m_item->unit, m_item->quantity, performer});
     auto showing = showModal(sheet);
     const int result = co_await showing;
     if (!self || result != QDialog::Accepted) {

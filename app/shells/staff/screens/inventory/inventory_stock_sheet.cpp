@@ -98,8 +98,8 @@ QCoro::Task<> InventoryStockSheet::submit() {
     if (QWidget* focused = focusWidget()) {
         focused->clearFocus();
     }
-    const auto checked = stockChangeFrom({m_item.mode, m_item.id, m_item.currentQuantity, m_quantity->text(),
-                                          m_performer->text(), m_reason->text()});
+    const auto checked = stockChangeFrom(
+        {m_item.mode, m_item.id, m_item.currentQuantity, m_quantity->text(), m_performer->text(), m_reason->text()});
     if (const QString* refusal = std::get_if<QString>(&checked)) {
         setError(*refusal);
         co_return;
