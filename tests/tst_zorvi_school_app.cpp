@@ -73,6 +73,10 @@
 #include "shells/staff/screens/fees/create_fee_screen.h"
 #include "shells/staff/screens/fees/fee_pieces.h"
 #include "shells/staff/screens/fees/fees_home_screen.h"
+#include "shells/staff/screens/inventory/inventory_home_screen.h"
+#include "shells/staff/screens/inventory/inventory_item_lists.h"
+#include "shells/staff/screens/inventory/inventory_item_screens.h"
+#include "shells/staff/screens/inventory/inventory_stock_sheet.h"
 #include "shells/staff/screens/records/class_student_choice.h"
 #include "shells/staff/screens/records/parents_tab.h"
 #include "shells/staff/screens/records/record_fields.h"
@@ -85,6 +89,7 @@
 #include "shells/staff/screens/staff_shell_scaffold.h"
 #include "shells/staff/widgets/picker_slot.h"
 #include "shells/staff/widgets/staff_button.h"
+#include "shells/staff/widgets/staff_drawer.h"
 #include "shells/student/data/current_student_id_provider.h"
 #include "shells/student/screens/exam_list_screen.h"
 #include "shells/student/screens/student_login_screen.h"
@@ -1135,6 +1140,48 @@ private Q_SLOTS:
         const Json body = Json::parse(f.backend.requests("POST", u"/admin/fee/create"_s)[0].body.toStdString());
         QCOMPARE(body["student_id"], 12);
         QCOMPARE(body["status"], "Paid");
+    }
+
+    // A storekeeper opens the inventory from the drawer, whose badge counts the low items, and takes the last
+    // marker pens out of stock: the page confirms, and the item and the low-stock list are asked for again.
+    void aStorekeeperRemovesStockFromTheWorkspace() {
+        Fixture f;
+        f.replyWithStaffSession(1, "Ngozi Uzo", Json::array({"inventory.item.list"}));
+        const QByteArray pens = R"({"id":3,"item_name":"Marker pens","quantity":8,"minimum_threshold":10,"unit":"pcs"})";
+        f.backend.on("GET", u"/admin/inventory/all"_s, FakeReply::json(R"({"status":"success","data":[)" + pens + "]}"));
+        f.backend.onSequence("GET", u"/admin/inventory/low-stock/all"_s,
+                             {FakeReply::json(R"({"status":"success","data":[)" + pens + "]}"),
+                              FakeReply::json(R"({"status":"success","data":[]})")});
+        f.backend.on("GET", u"/admin/inventory/3"_s, FakeReply::json(R"({"status":"success","data":)" + pens + "}"));
+        f.backend.on("POST", u"/admin/inventory/remove-stock"_s, FakeReply::json(R"({"status":"success"})"));
+        StaffShellScaffold* shell = f.signInToStaff(u"08030000001"_s, u"admin123"_s);
+        QVERIFY(shell);
+        shell->drawer()->open();
+        QTRY_COMPARE(shell->drawer()->itemCount(u"inventory"_s), 1);
+        QTest::mouseClick(shell->drawer()->item(u"inventory"_s), Qt::LeftButton);
+        auto* home = qobject_cast<InventoryHomeScreen*>(shell->body());
+        QVERIFY(home);
+        QCOMPARE(shell->scaffold()->title(), u"Inventory"_s);
+        auto* items = qobject_cast<InventoryItemList*>(home->page());
+        QVERIFY(items);
+        QTRY_COMPARE(items->tiles().size(), 1);
+        QTest::mouseClick(items->tiles().first(), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<InventoryItemDetailScreen*>(f.app->routerView()->currentPage()));
+        auto* detail = qobject_cast<InventoryItemDetailScreen*>(f.app->routerView()->currentPage());
+        QTRY_COMPARE(detail->value(u"Quantity"_s), u"8 pcs"_s);
+        QTest::mouseClick(detail->removeButton(), Qt::LeftButton);
+        InventoryStockSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = qobject_cast<InventoryStockSheet*>(ModalOverlay::openDialogs(f.app.get()).value(0))));
+        QCOMPARE(sheet->performerField()->text(), u"Ngozi Uzo"_s);
+        typeInto(sheet->quantityField(), u"8"_s);
+        QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.backend.requests("POST", u"/admin/inventory/remove-stock"_s).size(), 1);
+        QTRY_COMPARE(SnackBarHost::of(f.app.get())->currentText(), u"Stock removed."_s);
+        QTRY_COMPARE(f.backend.requests("GET", u"/admin/inventory/low-stock/all"_s).size(), 2);
+        QTRY_COMPARE(f.backend.requests("GET", u"/admin/inventory/3"_s).size(), 2);
+        // Closed, the drawer follows nothing; opened again, it shows the count the removal left.
+        shell->drawer()->open();
+        QTRY_COMPARE(shell->drawer()->itemCount(u"inventory"_s), 0);
     }
 
     // An administrator signs in, opens "School Data" from the drawer's table and moves between its three tabs; the

@@ -1,5 +1,5 @@
 // Administration: the activity log, the active staff lists, staff appraisal (factors, templates, score uploads,
-// comments, reports) and the school inventory with its stock movements.
+// comments, reports); the inventory is in inventory_routes.cpp.
 
 #include <algorithm>
 #include <map>
@@ -28,11 +28,8 @@ struct AdminBook {
     std::vector<Json> factors;
     std::map<std::tuple<int, std::string, std::string>, Appraisal> appraisals;  // (appraisee, term, session)
     std::map<std::string, std::string> reports;                                 // file name -> PDF
-    std::vector<Json> items;
-    std::map<int, std::vector<Json>> movements;  // by item id, oldest first
     int nextLogId = 1;
     int nextFactorId = 1;
-    int nextItemId = 1;
 };
 
 void logEntry(AdminBook& book, const std::string& at, const std::string& name, const std::string& role,
@@ -121,47 +118,11 @@ void seedAppraisal(AdminBook& book) {
         Json{{"id", book.nextFactorId++}, {"factor", "Plans lessons around the pupils' needs"}, {"category", "Teaching Skills"}});
 }
 
-void seedInventory(AdminBook& book) {
-    const auto item = [&book](const char* name, const char* category, int quantity, int minimum, const char* unit) {
-        const int id = book.nextItemId++;
-        book.items.push_back(Json{{"id", id},
-                                  {"item_name", name},
-                                  {"category", category ? Json(category) : Json(nullptr)},
-                                  {"quantity", quantity},
-                                  {"minimum_threshold", minimum},
-                                  {"unit", unit},
-                                  {"created_at", "2025-09-01T09:00:00"}});
-        book.movements[id].push_back(Json{{"movement_type", "STOCK_IN"},
-                                          {"previous_quantity", 0},
-                                          {"quantity_changed", quantity + 10},
-                                          {"new_quantity", quantity + 10},
-                                          {"reason", "Opening stock"},
-                                          {"performed_by", "Ibrahim Yusuf"},
-                                          {"created_at", "2025-09-01T09:00:00"}});
-        book.movements[id].push_back(Json{{"movement_type", "STOCK_OUT"},
-                                          {"previous_quantity", quantity + 10},
-                                          {"quantity_changed", 10},
-                                          {"new_quantity", quantity},
-                                          {"reason", "Issued to classes"},
-                                          {"performed_by", "Musa Bello"},
-                                          {"created_at", "2026-01-13T11:30:00"}});
-    };
-    item("Chalk (white)", "Stationery", 40, 20, "boxes");
-    item("Exercise books", "Stationery", 120, 200, "pcs");
-    item("Marker pens", "Stationery", 8, 10, "pcs");
-    item("Footballs", "Sports", 6, 2, "pcs");
-    item("Lab beakers", "Science Lab", 24, 12, "pcs");
-    item("Printer toner", "Office", 1, 2, "cartridges");
-    item("First aid kits", nullptr, 3, 3, "kits");
-    item("Plastic chairs", "Furniture", 180, 50, "pcs");
-}
-
 AdminBook& adminBook() {
     static AdminBook book = [] {
         AdminBook b;
         seedLog(b);
         seedAppraisal(b);
-        seedInventory(b);
         return b;
     }();
     return book;
@@ -477,106 +438,6 @@ void registerAppraisalRoutes(httplib::Server& server, DemoSchool& school) {
                }));
 }
 
-Json* itemById(AdminBook& book, int id) {
-    for (Json& item : book.items) {
-        if (item["id"] == id) {
-            return &item;
-        }
-    }
-    return nullptr;
-}
-
-void registerInventoryRoutes(httplib::Server& server, DemoSchool& school) {
-    server.Get("/admin/inventory/all", staffOnly(school, [](StaffSchool&, Account&, auto&, auto& res) {
-                   reply(res, 200, Json{{"status", "success"}, {"data", adminBook().items}});
-               }));
-    server.Get("/admin/inventory/low-stock/all", staffOnly(school, [](StaffSchool&, Account&, auto&, auto& res) {
-                   Json data = Json::array();
-                   for (const Json& item : adminBook().items) {
-                       if (item["quantity"].get<int>() <= item["minimum_threshold"].get<int>()) {
-                           data.push_back(item);
-                       }
-                   }
-                   reply(res, 200, Json{{"status", "success"}, {"data", data}});
-               }));
-    server.Get(R"(/admin/inventory/(\d+))",
-               staffOnly(school, [](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
-                   const Json* item = itemById(adminBook(), toInt(req.matches[1].str()));
-                   if (!item) {
-                       refuse(res, 404, "Item not found.");
-                       return;
-                   }
-                   reply(res, 200, Json{{"status", "success"}, {"data", *item}});
-               }));
-    server.Get(R"(/admin/inventory/history/(\d+))",
-               staffOnly(school, [](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
-                   AdminBook& book = adminBook();
-                   const int id = toInt(req.matches[1].str());
-                   if (!itemById(book, id)) {
-                       refuse(res, 404, "Item not found.");
-                       return;
-                   }
-                   const std::vector<Json>& moves = book.movements[id];
-                   reply(res, 200,
-                         Json{{"status", "success"}, {"data", Json(std::vector<Json>(moves.rbegin(), moves.rend()))}});
-               }));
-    server.Post("/admin/inventory/create",
-                staffOnly(school, [](StaffSchool&, Account& caller, const httplib::Request& req, auto& res) {
-                    AdminBook& book = adminBook();
-                    const Json body = jsonBody(req);
-                    const int quantity = jsonInt(body.value("quantity", Json()), -1);
-                    if (body.value("item_name", "").empty() || quantity < 0 ||
-                        jsonInt(body.value("minimum_threshold", Json()), -1) < 0) {
-                        refuse(res, 400, "Give the item's name, its quantity and its minimum level.");
-                        return;
-                    }
-                    const int id = book.nextItemId++;
-                    Json item = body;
-                    item.update(Json{{"id", id}, {"created_at", localDate() + "T" + localClock()}});
-                    book.items.push_back(item);
-                    book.movements[id].push_back(Json{{"movement_type", "STOCK_IN"},
-                                                      {"previous_quantity", 0},
-                                                      {"quantity_changed", quantity},
-                                                      {"new_quantity", quantity},
-                                                      {"reason", "Opening stock"},
-                                                      {"performed_by", caller.data.value("display_name", "")},
-                                                      {"created_at", item["created_at"]}});
-                    reply(res, 200, Json{{"status", "success"}, {"message", "Item created."}, {"id", id}});
-                }));
-    const auto stock = [&school](bool adding) {
-        return staffOnly(school, [adding](StaffSchool&, Account&, const httplib::Request& req, httplib::Response& res) {
-            AdminBook& book = adminBook();
-            const Json body = jsonBody(req);
-            Json* item = itemById(book, jsonInt(body.value("item_id", Json())));
-            const int quantity = jsonInt(body.value("quantity", Json()));
-            if (!item) {
-                refuse(res, 404, "Item not found.");
-                return;
-            }
-            const int before = (*item)["quantity"].get<int>();
-            if (quantity <= 0 || (!adding && quantity > before)) {
-                refuse(res, 400,
-                       quantity <= 0 ? "The quantity must be at least 1."
-                                     : "Only " + std::to_string(before) + " in stock.");
-                return;
-            }
-            const int after = adding ? before + quantity : before - quantity;
-            (*item)["quantity"] = after;
-            book.movements[(*item)["id"].get<int>()].push_back(
-                Json{{"movement_type", adding ? "STOCK_IN" : "STOCK_OUT"},
-                     {"previous_quantity", before},
-                     {"quantity_changed", quantity},
-                     {"new_quantity", after},
-                     {"reason", body.value("reason", Json())},
-                     {"performed_by", body.value("performed_by", Json())},
-                     {"created_at", localDate() + "T" + localClock()}});
-            reply(res, 200, Json{{"status", "success"}, {"message", "Stock updated."}, {"new_quantity", after}});
-        });
-    };
-    server.Post("/admin/inventory/add-stock", stock(true));
-    server.Post("/admin/inventory/remove-stock", stock(false));
-}
-
 }  // namespace
 
 void registerAdminRoutes(httplib::Server& server, DemoSchool& school) {
@@ -584,14 +445,6 @@ void registerAdminRoutes(httplib::Server& server, DemoSchool& school) {
     registerAppraisalRoutes(server, school);
     registerInventoryRoutes(server, school);
     registerPermissionRoutes(server, school);
-}
-
-std::vector<Json>& inventoryItems() {
-    return adminBook().items;
-}
-
-std::map<int, std::vector<Json>>& inventoryMovements() {
-    return adminBook().movements;
 }
 
 }  // namespace zorvi::demo

@@ -133,6 +133,7 @@ void notifyLessonPlanReviewers(DemoSchool& school, const Json& plan);
 void notifyLessonPlanOwner(DemoSchool& school, const Json& plan);
 void registerFinanceRoutes(httplib::Server& server, DemoSchool& school);
 void registerAdminRoutes(httplib::Server& server, DemoSchool& school);
+void registerInventoryRoutes(httplib::Server& server, DemoSchool& school);
 // The school inventory of the administration book, which the proprietor's reports read (proprietor_ops_routes.cpp);
 // items and each item's movements, oldest first. The caller holds the lock.
 std::vector<Json>& inventoryItems();

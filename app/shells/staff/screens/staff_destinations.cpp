@@ -1,6 +1,5 @@
 #include "shells/staff/screens/staff_destinations.h"
 
-#include "shells/shared/widgets/placeholder_page.h"
 #include "shells/staff/data/staff_gates.h"
 #include "shells/staff/screens/academic/academic_settings_screen.h"
 #include "shells/staff/screens/accounts/accounts_home_screen.h"
@@ -10,6 +9,7 @@
 #include "shells/staff/screens/attendance/attendance_screen.h"
 #include "shells/staff/screens/exams/exams_home_screen.h"
 #include "shells/staff/screens/fees/fees_home_screen.h"
+#include "shells/staff/screens/inventory/inventory_home_screen.h"
 #include "shells/staff/screens/messaging/announcements_screen.h"
 #include "shells/staff/screens/messaging/broadcast_screen.h"
 #include "shells/staff/screens/messaging/communication_screen.h"
@@ -31,11 +31,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using ScreenFactory = QWidget* (*)(ProviderContainer&, const StaffDestination&, const SelectDestination&);
-
-// Destinations whose screen is not built yet share this body, naming the destination.
-QWidget* standIn(ProviderContainer&, const StaffDestination& destination, const SelectDestination&) {
-    return destinationStandIn(u"StaffStandInScreen"_s, destination.icon, destination.label);
-}
 
 // A destination whose screen needs nothing but the container.
 template <class Screen>
@@ -72,7 +67,7 @@ struct Row {
     ScreenFactory screen;
 };
 
-// In the order the drawer and the home grid list them. A screen built later replaces its row's standIn.
+// In the order the drawer and the home grid list them.
 const QList<Row>& rows() {
     // clang-format off
     static const QList<Row> table = {
@@ -84,7 +79,7 @@ const QList<Row>& rows() {
         {"lesson_plans",               "Lesson Plans",      "menu_book",       teach,   nullptr,                                  linked,   screen<LessonPlansScreen>},
         {"documents",                  "Documents",         "folder",          other,   nullptr,                                  linked,   screen<DocumentsScreen>},
         {"appraisal",                  "Appraisal",         "assignment_ind",  other,   nullptr,                                  linked,   screen<AppraisalHomeScreen>},
-        {"inventory",                  "Inventory",         "inventory_2",     other,   &canViewInventoryProvider,                unlinked, standIn},
+        {"inventory",                  "Inventory",         "inventory_2",     other,   &canViewInventoryProvider,                unlinked, screen<InventoryHomeScreen>},
         {"broadcast",                  "Broadcast",         "campaign",        other,   &canSendBroadcastProvider,                unlinked, screen<BroadcastScreen>},
         {"announcements",              "Announcements",     "announcement",    other,   &canManageAnnouncementsProvider,          unlinked, screen<AnnouncementsScreen>},
         {"motivational",               "Motivational",      "format_quote",    other,   &canManageMotivationalProvider,           unlinked, screen<MotivationalScreen>},

@@ -28,29 +28,35 @@ void tellAboutExport(QWidget* context, const QString& text, bool error) {
 
 }  // namespace
 
-QCoro::Task<bool> saveAndOpenExport(QWidget* context, ProviderContainer* container, QString folder, QString fileName,
-                                    QByteArray bytes, QString done, QString failed) {
-    QPointer<QWidget> shown(context);
+QCoro::Task<WrittenExport> writeExport(ProviderContainer* container, QString folder, QString fileName,
+                                       QByteArray bytes) {
     const std::shared_ptr<Folders> folders = container->read(foldersProvider);
-    const std::shared_ptr<FileOpener> opener = container->read(fileOpenerProvider);
     const QString stamp = exportTimestamp(container->read(clockProvider)->now());
     const std::optional<QString> place = folders->documentsSubfolder(folder);
     if (!place) {
-        tellAboutExport(shown, failed + u"the documents folder cannot be written."_s, true);
-        co_return false;
+        co_return WrittenExport{QString(), u"the documents folder cannot be written."_s};
     }
     const QString path = QDir(*place).filePath(stamp + u'-' + fileName);
     auto writing = writeFileInBackground(path, std::move(bytes));
     const std::optional<QString> failure = co_await writing;
-    if (failure) {
-        tellAboutExport(shown, failed + *failure, true);
+    co_return WrittenExport{path, failure};
+}
+
+QCoro::Task<bool> saveAndOpenExport(QWidget* context, ProviderContainer* container, QString folder, QString fileName,
+                                    QByteArray bytes, QString done, QString failed) {
+    QPointer<QWidget> shown(context);
+    const std::shared_ptr<FileOpener> opener = container->read(fileOpenerProvider);
+    auto writing = writeExport(container, std::move(folder), std::move(fileName), std::move(bytes));
+    const WrittenExport written = co_await writing;
+    if (written.failure) {
+        tellAboutExport(shown, failed + *written.failure, true);
         co_return false;
     }
     if (!shown) {
         co_return true;
     }
-    const QString saved = u"Saved to "_s + QDir::toNativeSeparators(path);
-    if (openSavedFile(*opener, path) != OpenOutcome::Opened) {
+    const QString saved = u"Saved to "_s + QDir::toNativeSeparators(written.path);
+    if (openSavedFile(*opener, written.path) != OpenOutcome::Opened) {
         tellAboutExport(shown, done.isEmpty() ? saved : done + u'\n' + saved, false);
     } else if (!done.isEmpty()) {
         tellAboutExport(shown, done, false);

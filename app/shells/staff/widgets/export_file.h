@@ -3,12 +3,22 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
+#include <optional>
 
 class QWidget;
 
 namespace zorvi {
 
 class ProviderContainer;
+
+// An export written as "<Documents>/<folder>/<yyyyMMddHHmmss>-<fileName>" (replacing a file of that name once
+// the new one is complete), or the reason it could not be ("the documents folder cannot be written.").
+struct WrittenExport {
+    QString path;
+    std::optional<QString> failure;
+};
+QCoro::Task<WrittenExport> writeExport(ProviderContainer* container, QString folder, QString fileName,
+                                       QByteArray bytes);
 
 // Saves an export the user asked for as "<Documents>/<folder>/<yyyyMMddHHmmss>-<fileName>" (replacing a file of
 // that name once the new one is complete), opens it with its default application while `context` is still

@@ -65,31 +65,6 @@ const QStringList kAllIds = {u"home"_s,
                              u"lesson_plans_bulk_download"_s,
                              u"qr_management"_s,
                              u"activity_log"_s};
-// Destinations whose own screen replaces the stand-in.
-// clang-format off
-const QStringList kBuilt = {
-    u"attendance"_s,
-    u"communication"_s,
-    u"documents"_s,
-    u"broadcast"_s,
-    u"announcements"_s,
-    u"results"_s,
-    u"qr_management"_s,
-    u"academic_settings"_s,
-    u"report_card"_s,
-    u"user_permissions"_s,
-    u"school_data"_s,
-    u"accounts"_s,
-    u"fees"_s,
-    u"exams"_s,
-    u"lesson_plans"_s,
-    u"motivational"_s,
-    u"lesson_plans_bulk_download"_s,
-    u"school_settings"_s,
-    u"activity_log"_s,
-    u"appraisal"_s,
-};
-// clang-format on
 const QStringList kUngated = {u"home"_s, u"documents"_s, u"appraisal"_s};
 // The demo school's teacher: teaching codes, a report-card stage, exams and the subject editor's code.
 const QStringList kTeacherCodes = {u"attendance.manage"_s, u"communication.create"_s, u"result.edit"_s,
@@ -286,14 +261,8 @@ private Q_SLOTS:
             shell->select(destination.id);
             QCOMPARE(shell->currentId(), destination.id);
             QCOMPARE(shell->scaffold()->title(), destination.label);
-            auto* standIn = qobject_cast<EmptyState*>(shell->body());
-            if (kBuilt.contains(destination.id)) {
-                QVERIFY2(!standIn, qPrintable(destination.id));
-                continue;
-            }
-            QVERIFY2(standIn, qPrintable(destination.id));
-            QCOMPARE(standIn->title(), destination.label);
-            QVERIFY(!shell->scaffold()->refreshButton()->isVisible());
+            // Each destination has its own screen; none shows a bare empty state in place of one.
+            QVERIFY2(shell->body() && !qobject_cast<EmptyState*>(shell->body()), qPrintable(destination.id));
         }
         std::unique_ptr<QWidget> unknown(buildStaffDestination(rig.container(), u"timetable"_s, {}));
         QVERIFY(unknown && !qobject_cast<EmptyState*>(unknown.get()) && unknown->children().isEmpty());

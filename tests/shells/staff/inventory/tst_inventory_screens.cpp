@@ -1,0 +1,629 @@
+// The inventory destination over the fake backend through the real client: the permission, the two item tabs
+// with the low-stock count, the exports and their messages, the create page, the detail page with its stock
+// sheet and what a change reloads, and the history tab.
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTabBar>
+#include <QtTest>
+
+#include "core/desktop/desktop_providers.h"
+#include "core/ui/async_pager.h"
+#include "core/ui/banner.h"
+#include "core/ui/drop_down.h"
+#include "core/ui/icon_button.h"
+#include "core/ui/tab_view.h"
+#include "core/ui/text_area.h"
+#include "core/ui/text_field.h"
+#include "shells/staff/data/staff_loaders.h"
+#include "shells/staff/screens/inventory/inventory_history_screen.h"
+#include "shells/staff/screens/inventory/inventory_home_screen.h"
+#include "shells/staff/screens/inventory/inventory_item_lists.h"
+#include "shells/staff/screens/inventory/inventory_item_screens.h"
+#include "shells/staff/screens/inventory/inventory_stock_sheet.h"
+#include "shells/staff/widgets/staff_button.h"
+#include "tests/core/auth/screens/auth_screen_fixture.h"
+#include "tests/shells/staff/data/staff_session.h"
+#include "tests/support/fake_platform.h"
+#include "tests/support/test_metatypes.h"
+
+using namespace Qt::StringLiterals;
+using namespace zorvi;
+using namespace zorvi::test;
+
+namespace {
+
+const QString kAll = u"/admin/inventory/all"_s;
+const QString kLow = u"/admin/inventory/low-stock/all"_s;
+const QString kMarkers = u"/admin/inventory/3"_s;
+const QString kMarkersHistory = u"/admin/inventory/history/3"_s;
+const QString kCreate = u"/admin/inventory/create"_s;
+const QString kRemove = u"/admin/inventory/remove-stock"_s;
+
+const char* const kChalk = R"({"id":1,"item_name":"Chalk, white","category":"Stationery","quantity":40,
+    "minimum_threshold":20,"unit":"boxes","created_at":"2025-09-01T09:00:00"})";
+const char* const kMarkerPens = R"({"id":3,"item_name":"Marker pens","category":"","quantity":8,
+    "minimum_threshold":10,"unit":"pcs"})";
+const char* const kSpareKeys = R"({"id":9,"item_name":"Spare keys","quantity":0,"minimum_threshold":0})";
+
+QByteArray inventoryList(std::initializer_list<const char*> items) {
+    QByteArray body = R"({"status":"success","data":[)";
+    bool first = true;
+    for (const char* item : items) {
+        body += (first ? "" : ",") + QByteArray(item);
+        first = false;
+    }
+    return body + "]}";
+}
+
+QByteArray inventoryItem(const char* item) {
+    return R"({"status":"success","data":)" + QByteArray(item) + "}";
+}
+
+const QByteArray kMarkerMovements = R"({"status":"success","data":[
+    {"movement_type":"STOCK_OUT","previous_quantity":18,"quantity_changed":10,"new_quantity":8,
+     "reason":"Issued to JS1","performed_by":"Musa Bello","created_at":"2026-01-13T11:30:00"},
+    {"movement_type":"STOCK_IN","previous_quantity":0,"quantity_changed":18,"new_quantity":18,"created_at":""}]})";
+
+// The inventory's world: a storekeeper allowed to list items (Ada Obi), three items of which two are low, the
+// marker pens' detail and history; 09:05:40 on 3 October 2024 on the test clock.
+struct InventoryRig {
+    SessionHold hold;
+    std::shared_ptr<FakeFileOpener> opener = std::make_shared<FakeFileOpener>();
+    std::shared_ptr<TestFolders> folders = std::make_shared<TestFolders>();
+    AuthScreenFixture f;
+    QList<QPointer<QWidget>> pushed;
+
+    explicit InventoryRig(QStringList permissions = {u"inventory.item.list"_s})
+        : f({sessionFromTest(&hold), fileOpenerProvider.overrideWithValue(std::shared_ptr<FileOpener>(opener)),
+             foldersProvider.overrideWithValue(std::shared_ptr<Folders>(folders))}) {
+        f.clock->setNow(QDateTime(QDate(2024, 10, 3), QTime(9, 5, 40)));
+        AuthSession session = makeSession(u"staff"_s, std::move(permissions), false, 3);
+        session.name = u"Ada Obi"_s;
+        setTestSession(*f.container, session);
+        QCoro::waitFor(f.container->readFuture(authSessionProvider));
+        f.window.resize(900, 800);
+        f.backend.on("GET", kAll, FakeReply::json(inventoryList({kChalk, kMarkerPens, kSpareKeys})));
+        f.backend.on("GET", kLow, FakeReply::json(inventoryList({kMarkerPens, kSpareKeys})));
+        f.backend.on("GET", kMarkers, FakeReply::json(inventoryItem(kMarkerPens)));
+        f.backend.on("GET", kMarkersHistory, FakeReply::json(kMarkerMovements));
+    }
+    ~InventoryRig() {
+        hold.open();
+        f.backend.releaseHeld();
+        ModalOverlay::closeAll(&f.window);
+        for (const QPointer<QWidget>& page : pushed) {
+            delete page.data();
+        }
+    }
+
+    InventoryHomeScreen* home() {
+        auto* screen = new InventoryHomeScreen(*f.container);
+        f.showPage(screen);
+        return screen;
+    }
+    // The page last pushed on the router, shown over the window as the root view would.
+    template <typename Page>
+    Page* top(Router& router) {
+        auto* page = qobject_cast<Page*>(router.entries().last().page.data());
+        if (page) {
+            pushed.append(page);
+            page->setParent(&f.window);
+            page->setGeometry(f.window.rect());
+            page->show();
+            page->raise();
+        }
+        return page;
+    }
+    InventoryStockSheet* sheet() const {
+        const QList<QDialog*> open = ModalOverlay::openDialogs(&f.window);
+        return open.isEmpty() ? nullptr : qobject_cast<InventoryStockSheet*>(open.first());
+    }
+    QString snack() const { return f.snacks->isShowing() ? f.snacks->currentText() : QString(); }
+    int sent(const QByteArray& method, const QString& path) const {
+        return int(f.backend.requests(method, path).size());
+    }
+    Json body(const QString& path) const { return bodyOf(f.backend.requests("POST", path).last()); }
+    QDir exports() const { return QDir(folders->documentsFolder() + u"/inventory_exports"_s); }
+};
+
+// A tile as "name | subtitle | quantity unit | low, pill".
+QString describeTile(const InventoryTile* tile) {
+    const InventoryTile::Values& v = tile->values();
+    return v.name + u" | "_s + v.subtitle.value_or(u"-"_s) + u" | "_s + v.quantity + u' ' + v.unit.value_or(u"-"_s) +
+           u" | "_s + (v.low ? u"low"_s : u"ok"_s) + (tile->showsLowPill() ? u", pill"_s : QString());
+}
+
+InventoryItemList* inventoryTab(InventoryHomeScreen* home) {
+    return qobject_cast<InventoryItemList*>(home->page());
+}
+
+}  // namespace
+
+class TstInventoryScreens : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    // Without the right only the notice shows; with it the three tabs, "Items" first.
+    void homeFollowsThePermission() {
+        InventoryRig rig({u"attendance.manage"_s});
+        InventoryHomeScreen* home = rig.home();
+        QVERIFY(home->deniedText()->isVisible());
+        QCOMPARE(home->deniedText()->text(), u"Inventory is not available for this account."_s);
+        QVERIFY(!home->page());
+        setTestSession(*rig.f.container, makeSession(u"staff"_s, {}, true, 3));
+        QTRY_VERIFY(home->tabs()->isVisible());
+        QStringList labels;
+        for (int i = 0; i < home->tabs()->count(); ++i) {
+            labels << home->tabs()->pageLabel(i);
+        }
+        QCOMPARE(labels, (QStringList{u"Items"_s, u"Low Stock"_s, u"History"_s}));
+        QVERIFY(inventoryTab(home));
+        QCOMPARE(inventoryTab(home)->kind(), InventoryItemList::Kind::Items);
+    }
+
+    // No count before the list first loads, its size once loaded, the last count through a failed reload, none
+    // for an empty list.
+    void lowStockCountFollowsTheList() {
+        InventoryRig rig;
+        FakeReply first = FakeReply::json(inventoryList({kMarkerPens, kSpareKeys}));
+        first.held = true;
+        rig.f.backend.onSequence(
+            "GET", kLow,
+            {first, FakeReply::json(500, R"({"message":"Store offline."})"), FakeReply::json(inventoryList({}))});
+        InventoryHomeScreen* home = rig.home();
+        QTRY_COMPARE(rig.f.backend.heldCount(), 1);
+        QVERIFY(!home->lowStockCount()->isVisible());
+        rig.f.backend.releaseHeld();
+        QTRY_VERIFY(home->lowStockCount()->isVisible());
+        QCOMPARE(home->lowStockCount()->text(), u"2"_s);
+        saveScreenshot(&rig.f.window, u"inventory_items_tab"_s);
+
+        rig.f.container->invalidate(inventoryLowStockProvider);
+        QTRY_VERIFY(rig.f.container->read(inventoryLowStockProvider).hasError());
+        QVERIFY(home->lowStockCount()->isVisible());
+        QCOMPARE(home->lowStockCount()->text(), u"2"_s);
+
+        rig.f.container->invalidate(inventoryLowStockProvider);
+        QTRY_VERIFY(!home->lowStockCount()->isVisible());
+    }
+
+    void tabsListTheirItems_data() {
+        QTest::addColumn<bool>("lowStock");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QStringList>("tiles");
+        QTest::newRow("items") << false << u"3 ITEMS"_s
+                               << QStringList{u"Chalk, white | Stationery | 40 boxes | ok"_s,
+                                              u"Marker pens | - | 8 pcs | low, pill"_s,
+                                              u"Spare keys | - | 0 - | low, pill"_s};
+        QTest::newRow("low stock") << true << u"2 LOW STOCK ITEMS"_s
+                                   << QStringList{u"Marker pens | Minimum 10 | 8 pcs | low"_s,
+                                                  u"Spare keys | Minimum 0 | 0 - | low"_s};
+    }
+    void tabsListTheirItems() {
+        QFETCH(bool, lowStock);
+        InventoryRig rig;
+        InventoryHomeScreen* home = rig.home();
+        home->setTab(lowStock ? InventoryHomeScreen::Tab::LowStock : InventoryHomeScreen::Tab::Items);
+        InventoryItemList* list = inventoryTab(home);
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Content);
+        QTEST(list->header()->title(), "header");
+        QStringList tiles;
+        for (const InventoryTile* tile : list->tiles()) {
+            tiles << describeTile(tile);
+        }
+        QTEST(tiles, "tiles");
+        QVERIFY(list->exportButton());
+        QCOMPARE(bool(list->newItemButton()), !lowStock);
+        if (lowStock) {
+            saveScreenshot(&rig.f.window, u"inventory_low_stock_tab"_s);
+        }
+    }
+
+    void headerCountsTheItems_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("header");
+        QTest::newRow("none") << inventoryList({}) << u"NO ITEMS"_s;
+        QTest::newRow("one") << inventoryList({kChalk}) << u"1 ITEM"_s;
+        QTest::newRow("two") << inventoryList({kChalk, kSpareKeys}) << u"2 ITEMS"_s;
+    }
+    void headerCountsTheItems() {
+        QFETCH(QByteArray, reply);
+        InventoryRig rig;
+        rig.f.backend.on("GET", kAll, FakeReply::json(reply));
+        InventoryItemList* list = inventoryTab(rig.home());
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Content);
+        QTEST(list->header()->title(), "header");
+        const bool empty = list->tiles().isEmpty();
+        QCOMPARE(list->exportButton() != nullptr, !empty);
+        QCOMPARE(list->emptyState()->isVisible(), empty);
+        if (empty) {
+            QCOMPARE(list->emptyState()->message(), u"No inventory items yet.\nTap “New item” to add the first one."_s);
+        }
+        QVERIFY(list->newItemButton()->isVisible());
+    }
+
+    // A failed load shows its text and "Retry"; the retry loads the list, and a reload keeps the last list shown.
+    void failedLoadIsRetried() {
+        InventoryRig rig;
+        rig.f.backend.onSequence(
+            "GET", kAll,
+            {FakeReply::json(500, R"({"message":"Store offline."})"), FakeReply::json(inventoryList({kChalk}))});
+        InventoryItemList* list = inventoryTab(rig.home());
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Failure);
+        QCOMPARE(list->errorText(), u"Store offline."_s);
+        QTest::mouseClick(list->findChild<QPushButton*>(u"inventoryRetry"_s), Qt::LeftButton);
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Content);
+        QCOMPARE(list->tiles().size(), 1);
+        FakeReply held = FakeReply::json(inventoryList({}));
+        held.held = true;
+        rig.f.backend.on("GET", kAll, held);
+        QCoro::Task<> refreshing = list->refresh();
+        QTRY_COMPARE(rig.f.backend.heldCount(), 1);
+        QCOMPARE(list->pager()->page(), AsyncPager::Page::Content);
+        QCOMPARE(list->tiles().size(), 1);
+        rig.f.backend.releaseHeld();
+        QCoro::waitFor(std::move(refreshing));
+        QCOMPARE(list->header()->title(), u"NO ITEMS"_s);
+    }
+
+    void exportMessages_data() {
+        QTest::addColumn<bool>("lowStock");
+        QTest::addColumn<QString>("state");  // loading, empty, opened, unopened, unwritable
+        QTest::addColumn<QString>("message");
+        QTest::newRow("items loading") << false << u"loading"_s << u"Items are still loading. Try again in a moment."_s;
+        QTest::newRow("low stock loading")
+            << true << u"loading"_s << u"Low stock items are still loading. Try again in a moment."_s;
+        QTest::newRow("nothing") << false << u"empty"_s << u"Nothing to export."_s;
+        QTest::newRow("items opened") << false << u"opened"_s << u"Items exported."_s;
+        QTest::newRow("low stock opened") << true << u"opened"_s << u"Low stock items exported."_s;
+        QTest::newRow("no program opens it") << false << u"unopened"_s << u"Saved to "_s;
+        QTest::newRow("folder cannot be made")
+            << true << u"unwritable"_s << u"Export failed: the documents folder cannot be written."_s;
+    }
+    void exportMessages() {
+        QFETCH(bool, lowStock);
+        QFETCH(QString, state);
+        QFETCH(QString, message);
+        InventoryRig rig;
+        const QString path = lowStock ? kLow : kAll;
+        if (state == u"loading"_s) {
+            FakeReply held = FakeReply::json(inventoryList({kMarkerPens}));
+            held.held = true;
+            rig.f.backend.on("GET", path, held);
+        } else if (state == u"empty"_s) {
+            rig.f.backend.on("GET", path, FakeReply::json(inventoryList({})));
+        }
+        rig.opener->result = state != u"unopened"_s;
+        if (state == u"unwritable"_s) {
+            QVERIFY(QDir().mkpath(rig.folders->documentsFolder()));
+            QFile blocker(rig.exports().path());
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        InventoryHomeScreen* home = rig.home();
+        home->setTab(lowStock ? InventoryHomeScreen::Tab::LowStock : InventoryHomeScreen::Tab::Items);
+        InventoryItemList* list = inventoryTab(home);
+        if (state == u"loading"_s || state == u"empty"_s) {
+            if (state == u"empty"_s) {
+                QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Content);
+            }
+            QCOMPARE(QCoro::waitFor(list->exportList()), std::optional<QString>(message));
+            return;
+        }
+        QTRY_VERIFY(list->exportButton());
+        QTest::mouseClick(list->exportButton()->button(), Qt::LeftButton);
+        QTRY_VERIFY(rig.snack().startsWith(message));
+        QVERIFY(!list->exportButton()->isBusy());
+        if (state == u"unwritable"_s) {
+            return;
+        }
+        const QString file = rig.exports().filePath(
+            u"20241003090540-"_s + (lowStock ? u"inventory_low_stock.csv"_s : u"inventory_items.csv"_s));
+        QCOMPARE(rig.opener->opened, QStringList{file});
+        if (state == u"unopened"_s) {
+            QCOMPARE(rig.snack(), u"Saved to "_s + QDir::toNativeSeparators(file));
+        }
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBFid,item_name,"));
+        QVERIFY(bytes.contains("\n3,Marker pens,,8,10,pcs,,yes\n"));
+    }
+
+    void createIsCheckedAndSent_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("banner");
+        QTest::addColumn<QByteArray>("sent");
+        const FakeReply ok = FakeReply::json(R"({"status":"success","message":"Item created.","id":31})");
+        QTest::newRow("only a name")
+            << u"  Chalk  "_s << QString() << ok << QString()
+            << QByteArray(R"({"item_name":"Chalk","category":null,"quantity":0,"minimum_threshold":0,"unit":null})");
+        QTest::newRow("blank name") << u"   "_s << u"5"_s << ok << u"Item name is required."_s << QByteArray();
+        QTest::newRow("quantity too large")
+            << u"Chalk"_s << u"123456789012345678901"_s << ok << u"Opening quantity is too large."_s << QByteArray();
+        QTest::newRow("refused") << u"Chalk"_s << u"5"_s
+                                 << FakeReply::json(400, R"({"status":"error","message":"Name taken."})")
+                                 << u"Name taken."_s
+                                 << QByteArray(R"({"item_name":"Chalk","category":null,"quantity":5,)"
+                                               R"("minimum_threshold":0,"unit":null})");
+        QTest::newRow("refused without a message")
+            << u"Chalk"_s << u"5"_s << FakeReply::json(R"({"success":true})") << u"Could not create the item."_s
+            << QByteArray(R"({"item_name":"Chalk","category":null,"quantity":5,"minimum_threshold":0,"unit":null})");
+    }
+    void createIsCheckedAndSent() {
+        QFETCH(QString, name);
+        QFETCH(QString, quantity);
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, banner);
+        QFETCH(QByteArray, sent);
+        InventoryRig rig;
+        rig.f.backend.on("POST", kCreate, reply);
+        Router& router = rig.f.bindRouter(u"/staff/home"_s);
+        InventoryItemList* list = inventoryTab(rig.home());
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Content);
+        QTRY_COMPARE(rig.sent("GET", kLow), 1);
+        QTest::mouseClick(list->newItemButton(), Qt::LeftButton);
+        auto* form = rig.top<InventoryCreateScreen>(router);
+        QVERIFY(form);
+        typeInto(form->nameField(), name);
+        form->quantityField()->setText(QString());
+        typeInto(form->quantityField(), quantity + u"x,"_s);  // only digits are taken
+        QCOMPARE(form->quantityField()->text(), quantity);
+        QTest::mouseClick(form->createButton(), Qt::LeftButton);
+        if (sent.isEmpty()) {
+            QCOMPARE(form->errorBanner()->text(), banner);
+            QVERIFY(form->errorBanner()->isVisible());
+            QCOMPARE(rig.sent("POST", kCreate), 0);
+            return;
+        }
+        QTRY_COMPARE(rig.sent("POST", kCreate), 1);
+        QCOMPARE(QByteArray::fromStdString(rig.body(kCreate).dump()), sent);
+        if (!banner.isEmpty()) {
+            QTRY_VERIFY(form->errorBanner()->isVisible());
+            QCOMPARE(form->errorBanner()->text(), banner);
+            QVERIFY(form->createButton()->isEnabled());
+            QCOMPARE(form->nameField()->text(), name);
+            QCOMPARE(router.entries().size(), 2);
+            return;
+        }
+        QTRY_COMPARE(router.entries().size(), 1);
+        QCOMPARE(rig.snack(), u"Item 'Chalk' created."_s);
+        QTRY_COMPARE(rig.sent("GET", kAll), 2);
+        QTRY_COMPARE(rig.sent("GET", kLow), 2);
+    }
+
+    // A reply that comes after the page closed shows nothing, yet the lists follow what the server now holds.
+    void createReplyAfterClosing() {
+        InventoryRig rig;
+        FakeReply held = FakeReply::json(R"({"status":"success"})");
+        held.held = true;
+        rig.f.backend.on("POST", kCreate, held);
+        Router& router = rig.f.bindRouter(u"/staff/home"_s);
+        InventoryItemList* list = inventoryTab(rig.home());
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Content);
+        QTRY_COMPARE(rig.sent("GET", kLow), 1);
+        QTest::mouseClick(list->newItemButton(), Qt::LeftButton);
+        QPointer<InventoryCreateScreen> form = rig.top<InventoryCreateScreen>(router);
+        QVERIFY(form);
+        typeInto(form->nameField(), u"Chalk"_s);
+        QTest::mouseClick(form->createButton(), Qt::LeftButton);
+        QTRY_COMPARE(rig.f.backend.heldCount(), 1);
+        QVERIFY(!form->createButton()->isEnabled());
+        QTest::mouseClick(form->createButton(), Qt::LeftButton);
+        router.pop();
+        delete form.data();
+        rig.f.backend.releaseHeld();
+        QTRY_COMPARE(rig.sent("GET", kAll), 2);
+        QTRY_COMPARE(rig.sent("GET", kLow), 2);
+        QCOMPARE(rig.sent("POST", kCreate), 1);
+        QCOMPARE(rig.snack(), QString());
+    }
+
+    void detailShowsTheItem_data() {
+        QTest::addColumn<QByteArray>("item");
+        QTest::addColumn<QStringList>("values");  // category, quantity, unit, created
+        QTest::addColumn<bool>("low");
+        QTest::newRow("every field") << QByteArray(kChalk)
+                                     << QStringList{u"Stationery"_s, u"40 boxes"_s, u"boxes"_s,
+                                                    u"2025-09-01T09:00:00"_s}
+                                     << false;
+        QTest::newRow("empty category, below the minimum")
+            << QByteArray(kMarkerPens) << QStringList{QString(), u"8 pcs"_s, u"pcs"_s, u"—"_s} << true;
+        QTest::newRow("nothing optional, 0 of 0")
+            << QByteArray(kSpareKeys) << QStringList{u"—"_s, u"0"_s, u"—"_s, u"—"_s} << true;
+    }
+    void detailShowsTheItem() {
+        QFETCH(QByteArray, item);
+        QFETCH(bool, low);
+        InventoryRig rig;
+        rig.f.backend.on("GET", kMarkers, FakeReply::json(inventoryItem(item.constData())));
+        auto* detail = new InventoryItemDetailScreen(*rig.f.container, 3);
+        rig.f.showPage(detail);
+        QTRY_COMPARE(detail->pager()->page(), AsyncPager::Page::Content);
+        const QStringList values{detail->value(u"Category"_s), detail->value(u"Quantity"_s), detail->value(u"Unit"_s),
+                                 detail->value(u"Created"_s)};
+        QTEST(values, "values");
+        QCOMPARE(detail->lowBanner()->isVisible(), low);
+        QVERIFY(detail->addButton()->isEnabled());
+        QVERIFY(detail->removeButton()->isEnabled());
+        if (QByteArray(QTest::currentDataTag()) == "empty category, below the minimum") {
+            saveScreenshot(&rig.f.window, u"inventory_item_detail_low"_s);
+        }
+    }
+
+    void detailLoadFailureIsRetried() {
+        InventoryRig rig;
+        rig.f.backend.onSequence(
+            "GET", kMarkers,
+            {FakeReply::json(R"({"status":"success","data":null})"), FakeReply::json(inventoryItem(kMarkerPens))});
+        auto* detail = new InventoryItemDetailScreen(*rig.f.container, 3);
+        rig.f.showPage(detail);
+        QTRY_COMPARE(detail->pager()->page(), AsyncPager::Page::Failure);
+        QCOMPARE(detail->errorText(), u"Server returned an empty item."_s);
+        QTest::mouseClick(detail->findChild<QPushButton*>(u"inventoryRetry"_s), Qt::LeftButton);
+        QTRY_COMPARE(detail->pager()->page(), AsyncPager::Page::Content);
+        QCOMPARE(detail->title(), u"Marker pens"_s);
+    }
+
+    // A removal is checked against the quantity shown, then sent; afterwards the item, both lists and the item's
+    // history load again, and the detail page says so.
+    void stockRemovalReloadsEverything() {
+        InventoryRig rig;
+        rig.f.backend.onSequence("POST", kRemove,
+                                 {FakeReply::json(400, R"({"status":"error","message":"Only 7 in stock."})"),
+                                  FakeReply::json(R"({"status":"success","new_quantity":5})")});
+        Router& router = rig.f.bindRouter(u"/staff/home"_s);
+        InventoryHomeScreen* home = rig.home();
+        InventoryItemList* list = inventoryTab(home);
+        QTRY_COMPARE(list->tiles().size(), 3);
+        QTRY_COMPARE(rig.sent("GET", kLow), 1);
+        Subscription history = rig.f.container->listen(
+            inventoryHistoryProvider(3), [](const AsyncValue<QList<InventoryMovement>>&) {}, true);
+        QTRY_COMPARE(rig.sent("GET", kMarkersHistory), 1);
+        QTest::mouseClick(list->tiles().at(1), Qt::LeftButton);
+        auto* detail = rig.top<InventoryItemDetailScreen>(router);
+        QVERIFY(detail);
+        QCOMPARE(detail->itemId(), qint64(3));
+        QTRY_COMPARE(detail->pager()->page(), AsyncPager::Page::Content);
+        QTest::mouseClick(detail->removeButton(), Qt::LeftButton);
+        QTRY_VERIFY(rig.sheet());
+        InventoryStockSheet* sheet = rig.sheet();
+        QCOMPARE(sheet->currentLine()->text(), u"Current: 8 pcs"_s);
+        QCOMPARE(sheet->performerField()->text(), u"Ada Obi"_s);
+        QCOMPARE(sheet->submitButton()->text(), u"Remove stock"_s);
+        QTest::keyClicks(sheet->quantityField()->lineEdit(), u"9"_s);
+        QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+        QCOMPARE(sheet->errorBanner()->text(), u"Insufficient stock. Available: 8."_s);
+        QCOMPARE(rig.sent("POST", kRemove), 0);
+        // The sheet grows with its banner and still shows its button.
+        QTRY_VERIFY(!sheet->submitButton()->visibleRegion().isEmpty());
+        saveScreenshot(&rig.f.window, u"inventory_stock_sheet"_s);
+
+        sheet->quantityField()->setText(u"3"_s);
+        sheet->reasonField()->setText(u"  "_s);
+        QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE(sheet->errorBanner()->text(), u"Only 7 in stock."_s);
+        QVERIFY(sheet->submitButton()->isEnabled());
+        QCOMPARE(sheet->quantityField()->text(), u"3"_s);
+        QCOMPARE(rig.snack(), QString());
+
+        sheet->performerField()->setText(QString());
+        QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY(!rig.sheet());
+        QCOMPARE(rig.body(kRemove), Json::parse(R"({"item_id":3,"quantity":3,"performed_by":null,"reason":null})"));
+        QTRY_COMPARE(rig.snack(), u"Stock removed."_s);
+        QTRY_COMPARE(rig.sent("GET", kMarkers), 2);
+        QTRY_COMPARE(rig.sent("GET", kAll), 2);
+        QTRY_COMPARE(rig.sent("GET", kLow), 2);
+        QTRY_COMPARE(rig.sent("GET", kMarkersHistory), 2);
+        QTRY_VERIFY(!rig.f.container->read(inventoryLowStockProvider).isLoading());
+        QTRY_VERIFY(!home->lowStockCount()->text().isEmpty());
+    }
+
+    // A sheet closed while its change is on its way: the reply shows nothing there or on the page.
+    void stockReplyAfterTheSheetClosed() {
+        InventoryRig rig;
+        FakeReply held = FakeReply::json(R"({"status":"success"})");
+        held.held = true;
+        rig.f.backend.on("POST", u"/admin/inventory/add-stock"_s, held);
+        auto* detail = new InventoryItemDetailScreen(*rig.f.container, 3);
+        rig.f.showPage(detail);
+        QTRY_COMPARE(detail->pager()->page(), AsyncPager::Page::Content);
+        QTest::mouseClick(detail->addButton(), Qt::LeftButton);
+        QTRY_VERIFY(rig.sheet());
+        rig.sheet()->quantityField()->setText(u"50"_s);
+        QTest::mouseClick(rig.sheet()->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE(rig.f.backend.heldCount(), 1);
+        QVERIFY(rig.sheet()->isBusy());
+        rig.sheet()->reject();
+        QTRY_VERIFY(!rig.sheet());
+        rig.f.backend.releaseHeld();
+        QTRY_COMPARE(rig.sent("GET", kMarkers), 2);
+        QCOMPARE(rig.snack(), QString());
+    }
+
+    // Nothing chosen at first; a chosen item shows its stock, its movements and their export; an item that leaves
+    // the list is let go, and chosen again when it comes back.
+    void historyFollowsTheChosenItem() {
+        InventoryRig rig;
+        InventoryHomeScreen* home = rig.home();
+        home->setTab(InventoryHomeScreen::Tab::History);
+        auto* tab = qobject_cast<InventoryHistoryScreen*>(home->page());
+        QVERIFY(tab);
+        QTRY_COMPARE(tab->pager()->page(), AsyncPager::Page::Content);
+        QCOMPARE(tab->picker()->currentText(), QString());
+        QVERIFY(!tab->stockCard()->isVisible());
+        QCOMPARE(tab->placeholder()->message(), u"Select an item to view its history."_s);
+        QCOMPARE(tab->picker()->items(), (QStringList{u"Chalk, white (ID: 1) - Stationery"_s, u"Marker pens (ID: 3)"_s,
+                                                      u"Spare keys (ID: 9)"_s}));
+        tab->picker()->setCurrentIndex(1);
+        Q_EMIT tab->picker()->activated(1, tab->picker()->items().at(1));
+        QCOMPARE(tab->stockText(), u"8 pcs"_s);
+        QVERIFY(tab->lowPill()->isVisible());
+        InventoryHistoryList* list = tab->list();
+        QVERIFY(list);
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Content);
+        QCOMPARE(list->header()->title(), u"2 MOVEMENTS"_s);
+        const QList<InventoryMovementRow*> rows = list->rows();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0]->lines(),
+                 (QStringList{u"Stock removed"_s, u"10"_s, u"2026-01-13T11:30:00"_s, u"Balance  18  →  8"_s,
+                              u"By: Musa Bello"_s, u"Reason: Issued to JS1"_s}));
+        QCOMPARE(rows[1]->lines(), (QStringList{u"Stock added"_s, u"18"_s, u"Balance  0  →  18"_s}));
+        saveScreenshot(&rig.f.window, u"inventory_history_tab"_s);
+
+        QTest::mouseClick(list->exportButton()->button(), Qt::LeftButton);
+        QTRY_COMPARE(rig.snack(), u"History exported."_s);
+        const QString file = rig.exports().filePath(u"20241003090540-inventory_history_Marker_pens.csv"_s);
+        QCOMPARE(rig.opener->opened, QStringList{file});
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(),
+                 QByteArray("\xEF\xBB\xBFmovement_type,previous_quantity,quantity_changed,new_quantity,reason,"
+                            "performed_by,created_at\nSTOCK_OUT,18,10,8,Issued to JS1,Musa Bello,2026-01-13T11:30:00\n"
+                            "STOCK_IN,0,18,18,,,\n"));
+
+        rig.f.backend.on("GET", kAll, FakeReply::json(inventoryList({kChalk})));
+        rig.f.container->invalidate(inventoryItemsProvider);
+        QTRY_VERIFY(tab->placeholder()->isVisible());
+        QVERIFY(!tab->list());
+        QCOMPARE(tab->picker()->currentText(), QString());
+        rig.f.backend.on("GET", kAll, FakeReply::json(inventoryList({kChalk, kMarkerPens})));
+        rig.f.container->invalidate(inventoryItemsProvider);
+        QTRY_VERIFY(tab->list());
+        QCOMPARE(tab->picker()->currentText(), u"Marker pens (ID: 3)"_s);
+    }
+
+    void historyCountsTheMovements_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("header");
+        QTest::newRow("none") << QByteArray(R"({"status":"success","data":[]})") << u"NO MOVEMENTS"_s;
+        QTest::newRow("one") << QByteArray(R"({"status":"success","data":[{"movement_type":"stock_in",
+            "previous_quantity":1,"quantity_changed":2,"new_quantity":-1}]})")
+                             << u"1 MOVEMENT"_s;
+    }
+    void historyCountsTheMovements() {
+        QFETCH(QByteArray, reply);
+        InventoryRig rig;
+        rig.f.backend.on("GET", kMarkersHistory, FakeReply::json(reply));
+        auto* list = new InventoryHistoryList(*rig.f.container, 3, u"Marker pens"_s);
+        rig.f.showPage(list);
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Content);
+        QTEST(list->header()->title(), "header");
+        const bool empty = list->rows().isEmpty();
+        QCOMPARE(list->exportButton() != nullptr, !empty);
+        QCOMPARE(list->emptyState()->isVisible(), empty);
+        if (!empty) {
+            // Only the exact "STOCK_IN" adds stock.
+            QCOMPARE(list->rows().first()->lines().first(), u"Stock removed"_s);
+            QVERIFY(list->rows().first()->findChild<QWidget*>(u"arrowOut"_s));
+        }
+    }
+};
+
+QTEST_MAIN(TstInventoryScreens)
+#include "tst_inventory_screens.moc"

@@ -1,0 +1,209 @@
+// The school inventory: some thirty items, a few of them low (one at 0 with a minimum of 0, one with neither
+// unit nor category), their stock movements, and stock changes that update the items.
+
+#include <map>
+
+#include "staff_school.h"
+
+namespace zorvi::demo {
+
+namespace {
+
+struct InventoryBook {
+    std::vector<Json> items;
+    std::map<int, std::vector<Json>> movements;  // by item id, oldest first
+    int nextItemId = 1;
+};
+
+struct SeedItem {
+    const char* name;
+    const char* category;  // nullptr: none
+    int quantity;
+    int minimum;
+    const char* unit;  // nullptr: none
+};
+
+Json inventoryMovement(bool in, int before, int change, const char* reason, const char* by, const std::string& at) {
+    return Json{{"movement_type", in ? "STOCK_IN" : "STOCK_OUT"},
+                {"previous_quantity", before},
+                {"quantity_changed", change},
+                {"new_quantity", in ? before + change : before - change},
+                {"reason", reason ? Json(reason) : Json(nullptr)},
+                {"performed_by", by ? Json(by) : Json(nullptr)},
+                {"created_at", at}};
+}
+
+void seedInventoryBook(InventoryBook& book) {
+    const SeedItem seed[] = {
+        {"Chalk (white)", "Stationery", 40, 20, "boxes"},
+        {"Exercise books", "Stationery", 120, 200, "pcs"},
+        {"Marker pens", "Stationery", 8, 10, "pcs"},
+        {"Footballs", "Sports", 6, 2, "pcs"},
+        {"Lab beakers", "Science Lab", 24, 12, "pcs"},
+        {"Printer toner", "Office", 1, 2, "cartridges"},
+        {"First aid kits", "Health", 3, 3, "kits"},
+        {"Plastic chairs", "Furniture", 180, 50, "pcs"},
+        {"Spare keys", nullptr, 0, 0, nullptr},
+        {"Chalk (coloured)", "Stationery", 12, 5, "boxes"},
+        {"Whiteboard erasers", "Stationery", 15, 10, "pcs"},
+        {"A4 paper", "Office", 6, 10, "reams"},
+        {"Staplers", "Office", 9, 4, "pcs"},
+        {"Staple pins", "Office", 30, 10, "boxes"},
+        {"Basketballs", "Sports", 4, 2, "pcs"},
+        {"Skipping ropes", "Sports", 20, 10, "pcs"},
+        {"Relay batons", "Sports", 8, 8, "pcs"},
+        {"Test tubes", "Science Lab", 60, 40, "pcs"},
+        {"Bunsen burners", "Science Lab", 10, 6, "pcs"},
+        {"Microscope slides", "Science Lab", 45, 50, "pcs"},
+        {"Student desks", "Furniture", 150, 40, "pcs"},
+        {"Teacher tables", "Furniture", 22, 5, "pcs"},
+        {"Ceiling fans", "Electrical", 14, 4, "pcs"},
+        {"Light bulbs", "Electrical", 18, 20, "pcs"},
+        {"Extension cables", "Electrical", 7, 3, "pcs"},
+        {"Hand sanitiser", "Health", 11, 6, "bottles"},
+        {"Brooms", "Cleaning", 16, 8, "pcs"},
+        {"Mop heads", "Cleaning", 5, 6, "pcs"},
+        {"Liquid soap", "Cleaning", 9, 4, "litres"},
+        {"Library books (English)", "Library", 320, 100, "copies"},
+    };
+    for (const SeedItem& s : seed) {
+        const int id = book.nextItemId++;
+        book.items.push_back(Json{{"id", id},
+                                  {"item_name", s.name},
+                                  {"category", s.category ? Json(s.category) : Json(nullptr)},
+                                  {"quantity", s.quantity},
+                                  {"minimum_threshold", s.minimum},
+                                  {"unit", s.unit ? Json(s.unit) : Json(nullptr)},
+                                  {"created_at", "2025-09-01T09:00:00"}});
+        std::vector<Json>& moves = book.movements[id];
+        moves.push_back(
+            inventoryMovement(true, 0, s.quantity + 10, "Opening stock", "Ibrahim Yusuf", "2025-09-01T09:00:00"));
+        moves.push_back(inventoryMovement(false, s.quantity + 10, 10, id % 3 == 0 ? nullptr : "Issued to classes",
+                                          "Musa Bello", "2026-01-13T11:30:00"));
+    }
+}
+
+InventoryBook& inventoryBook() {
+    static InventoryBook book = [] {
+        InventoryBook b;
+        seedInventoryBook(b);
+        return b;
+    }();
+    return book;
+}
+
+void inventoryRefuse(httplib::Response& res, int status, const std::string& message) {
+    reply(res, status, Json{{"status", "error"}, {"message", message}});
+}
+
+Json* inventoryItemById(InventoryBook& book, int id) {
+    for (Json& item : book.items) {
+        if (item["id"] == id) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void registerInventoryRoutes(httplib::Server& server, DemoSchool& school) {
+    server.Get("/admin/inventory/all", staffOnly(school, [](StaffSchool&, Account&, auto&, auto& res) {
+                   reply(res, 200, Json{{"status", "success"}, {"data", inventoryBook().items}});
+               }));
+    server.Get("/admin/inventory/low-stock/all", staffOnly(school, [](StaffSchool&, Account&, auto&, auto& res) {
+                   Json data = Json::array();
+                   for (const Json& item : inventoryBook().items) {
+                       if (item["quantity"].get<int>() <= item["minimum_threshold"].get<int>()) {
+                           data.push_back(item);
+                       }
+                   }
+                   reply(res, 200, Json{{"status", "success"}, {"data", data}});
+               }));
+    server.Get(R"(/admin/inventory/(\d+))",
+               staffOnly(school, [](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
+                   const Json* item = inventoryItemById(inventoryBook(), toInt(req.matches[1].str()));
+                   if (!item) {
+                       inventoryRefuse(res, 404, "Item not found.");
+                       return;
+                   }
+                   reply(res, 200, Json{{"status", "success"}, {"data", *item}});
+               }));
+    server.Get(R"(/admin/inventory/history/(\d+))",
+               staffOnly(school, [](StaffSchool&, Account&, const httplib::Request& req, auto& res) {
+                   InventoryBook& book = inventoryBook();
+                   const int id = toInt(req.matches[1].str());
+                   if (!inventoryItemById(book, id)) {
+                       inventoryRefuse(res, 404, "Item not found.");
+                       return;
+                   }
+                   const std::vector<Json>& moves = book.movements[id];
+                   reply(res, 200,
+                         Json{{"status", "success"}, {"data", Json(std::vector<Json>(moves.rbegin(), moves.rend()))}});
+               }));
+    server.Post("/admin/inventory/create",
+                staffOnly(school, [](StaffSchool&, Account& caller, const httplib::Request& req, auto& res) {
+                    InventoryBook& book = inventoryBook();
+                    const Json body = jsonBody(req);
+                    const int quantity = jsonInt(body.value("quantity", Json()), -1);
+                    if (body.value("item_name", "").empty() || quantity < 0 ||
+                        jsonInt(body.value("minimum_threshold", Json()), -1) < 0) {
+                        inventoryRefuse(res, 400, "Give the item's name, its quantity and its minimum level.");
+                        return;
+                    }
+                    const int id = book.nextItemId++;
+                    Json item = body;
+                    item.update(Json{{"id", id}, {"created_at", localDate() + "T" + localClock()}});
+                    book.items.push_back(item);
+                    book.movements[id].push_back(Json{{"movement_type", "STOCK_IN"},
+                                                      {"previous_quantity", 0},
+                                                      {"quantity_changed", quantity},
+                                                      {"new_quantity", quantity},
+                                                      {"reason", "Opening stock"},
+                                                      {"performed_by", caller.data.value("display_name", "")},
+                                                      {"created_at", item["created_at"]}});
+                    reply(res, 200, Json{{"status", "success"}, {"message", "Item created."}, {"id", id}});
+                }));
+    const auto stock = [&school](bool adding) {
+        return staffOnly(school, [adding](StaffSchool&, Account&, const httplib::Request& req, httplib::Response& res) {
+            InventoryBook& book = inventoryBook();
+            const Json body = jsonBody(req);
+            Json* item = inventoryItemById(book, jsonInt(body.value("item_id", Json())));
+            const int quantity = jsonInt(body.value("quantity", Json()));
+            if (!item) {
+                inventoryRefuse(res, 404, "Item not found.");
+                return;
+            }
+            const int before = (*item)["quantity"].get<int>();
+            if (quantity <= 0 || (!adding && quantity > before)) {
+                inventoryRefuse(res, 400,
+                                quantity <= 0 ? "The quantity must be at least 1."
+                                              : "Only " + std::to_string(before) + " in stock.");
+                return;
+            }
+            const int after = adding ? before + quantity : before - quantity;
+            (*item)["quantity"] = after;
+            book.movements[(*item)["id"].get<int>()].push_back(
+                Json{{"movement_type", adding ? "STOCK_IN" : "STOCK_OUT"},
+                     {"previous_quantity", before},
+                     {"quantity_changed", quantity},
+                     {"new_quantity", after},
+                     {"reason", body.value("reason", Json())},
+                     {"performed_by", body.value("performed_by", Json())},
+                     {"created_at", localDate() + "T" + localClock()}});
+            reply(res, 200, Json{{"status", "success"}, {"message", "Stock updated."}, {"new_quantity", after}});
+        });
+    };
+    server.Post("/admin/inventory/add-stock", stock(true));
+    server.Post("/admin/inventory/remove-stock", stock(false));
+}
+
+std::vector<Json>& inventoryItems() {
+    return inventoryBook().items;
+}
+
+std::map<int, std::vector<Json>>& inventoryMovements() {
+    return inventoryBook().movements;
+}
+
+}  // namespace zorvi::demo
