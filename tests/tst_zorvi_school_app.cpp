@@ -1147,8 +1147,10 @@ private Q_SLOTS:
     void aStorekeeperRemovesStockFromTheWorkspace() {
         Fixture f;
         f.replyWithStaffSession(1, "Ngozi Uzo", Json::array({"inventory.item.list"}));
-        const QByteArray pens = R"({"id":3,"item_name":"Marker pens","quantity":8,"minimum_threshold":10,"unit":"pcs"})";
-        f.backend.on("GET", u"/admin/inventory/all"_s, FakeReply::json(R"({"status":"success","data":[)" + pens + "]}"));
+        const QByteArray pens =
+            R"({"id":3,"item_name":"Marker pens","quantity":8,"minimum_threshold":10,"unit":"pcs"})";
+        f.backend.on("GET", u"/admin/inventory/all"_s,
+                     FakeReply::json(R"({"status":"success","data":[)" + pens + "]}"));
         f.backend.onSequence("GET", u"/admin/inventory/low-stock/all"_s,
                              {FakeReply::json(R"({"status":"success","data":[)" + pens + "]}"),
                               FakeReply::json(R"({"status":"success","data":[]})")});
