@@ -145,14 +145,19 @@ struct EngineRig {
         engine->setDrainedCallback([this] { ++drained; });
     }
 
-    // A flush still running keeps the client; it must close its connections before the server stops,
-    // which otherwise waits for idle connections to time out.
-    ~EngineRig() {
+    ~EngineRig() { shutDown(); }
+
+    // Ends the engine and the client, then the server. A rig whose own members serve requests calls it from its
+    // destructor, so that no request still arriving reaches them after they are gone. A flush still running keeps
+    // the client; it must close its connections before the server stops, which otherwise waits for idle
+    // connections to time out.
+    void shutDown() {
         const std::weak_ptr<ApiClient> client = api;
         engine.reset();
         repo.reset();
         api.reset();
         static_cast<void>(QTest::qWaitFor([&] { return client.expired(); }, 10000));
+        backend.stop();
     }
 
     QList<OutboxRow> rows() const { return tableRows(dir.path()); }

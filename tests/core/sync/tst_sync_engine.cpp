@@ -554,8 +554,8 @@ private Q_SLOTS:
         const QList<int> expected = {2, 3, 4, 5, 6, 7, 8};
 
         for (int n = 1;; ++n) {
+            ApplyOnce server;  // outlives the rig's server
             Rig rig;
-            ApplyOnce server;
             rig.backend.on("POST", batch, server.handler());
             auto busyOnce = std::make_shared<std::atomic<bool>>(false);
             rig.backend.on("POST", busy, [busyOnce, handler = server.handler()](const RecordedRequest& request) {

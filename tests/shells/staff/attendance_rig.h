@@ -133,12 +133,14 @@ struct AttendanceRig {
         backend.on("POST", u"/attendance/mark"_qs, marks.handler());
     }
 
-    // A flush still running keeps the client; it must close its connections before the server stops.
+    // A flush still running keeps the client; it must close its connections before the server stops. The
+    // server stops before `marks`, which serves it, is gone.
     ~AttendanceRig() {
         hold.open();
         container.reset();
         api.reset();
         static_cast<void>(QTest::qWaitFor([this] { return client.expired(); }, 10000));
+        backend.stop();
     }
 
     void serveRoster(const Json& students, const QString& className = u"JSS 1A"_qs) {

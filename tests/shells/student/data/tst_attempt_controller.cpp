@@ -196,6 +196,11 @@ struct Rig : test::EngineRig {
         school.install(backend);
         students = std::make_shared<StudentRepository>(api, clock);
     }
+    // The school serves until the server has stopped (Qt may still repeat a dropped request at the end).
+    ~Rig() {
+        students.reset();
+        shutDown();
+    }
 
     AttemptStart start(int minutes) {
         const Json reply{{"attempt_id", kAttempt}, {"exam", {{"id", 4}, {"duration_minutes", minutes}}}};
