@@ -6,10 +6,10 @@
 #include "shells/staff/screens/staff_destinations.h"
 
 class QLabel;
-class QStackedWidget;
 
 namespace zorvi {
 
+class GatedTabs;
 class TabView;
 
 // The staff "Fees" destination: with the fee permission, a tab strip over "Term Bill", "Create Fee",
@@ -25,23 +25,15 @@ public:
     void setTab(Tab tab);
     Tab tab() const;
     // The current tab's page, or nullptr while the notice shows.
-    QWidget* page() const { return m_page; }
-    TabView* tabs() const { return m_tabs; }
-    QLabel* deniedText() const { return m_denied; }
+    QWidget* page() const;
+    TabView* tabs() const;
+    QLabel* deniedText() const;
 
     // Reloads what the current tab shows.
     QCoro::Task<> refresh() override;
 
 private:
-    void showAllowed(bool allowed);
-    void showTab(int index);
-
-    ProviderContainer& m_container;
-    QStackedWidget* m_stack = nullptr;
-    QLabel* m_denied = nullptr;
-    TabView* m_tabs = nullptr;
-    QWidget* m_page = nullptr;
-    Subscription m_gate;
+    GatedTabs* m_gate = nullptr;
 };
 
 }  // namespace zorvi

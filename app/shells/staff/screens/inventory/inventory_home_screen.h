@@ -6,10 +6,10 @@
 #include "shells/staff/screens/staff_destinations.h"
 
 class QLabel;
-class QStackedWidget;
 
 namespace zorvi {
 
+class GatedTabs;
 class InvPill;
 class TabView;
 
@@ -26,9 +26,9 @@ public:
     void setTab(Tab tab);
     Tab tab() const;
     // The shown tab's page, or nullptr while the notice shows.
-    QWidget* page() const { return m_page; }
-    TabView* tabs() const { return m_tabs; }
-    QLabel* deniedText() const { return m_denied; }
+    QWidget* page() const;
+    TabView* tabs() const;
+    QLabel* deniedText() const;
     // The count beside "Low Stock", hidden while there is none to show.
     InvPill* lowStockCount() const { return m_lowCount; }
 
@@ -36,16 +36,8 @@ public:
     QCoro::Task<> refresh() override;
 
 private:
-    void showAllowed(bool allowed);
-    void showTab(int index);
-
-    ProviderContainer& m_container;
-    QStackedWidget* m_stack = nullptr;
-    QLabel* m_denied = nullptr;
-    TabView* m_tabs = nullptr;
+    GatedTabs* m_gate = nullptr;
     InvPill* m_lowCount = nullptr;
-    QWidget* m_page = nullptr;
-    Subscription m_gate;
     Subscription m_lowStock;
 };
 
