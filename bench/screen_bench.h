@@ -1,12 +1,25 @@
 #pragma once
 
-// What the screen benchmarks share: the median of a run's rounds and a window brought up to date.
+// What the screen benchmarks share: the offscreen application, a staff session over the fake backend, the median
+// of a run's rounds and a window brought up to date.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <optional>
 #include <vector>
+
+#include "core/api/api_client.h"
+#include "core/auth/auth_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/ui/theme.h"
+#include "tests/support/fake_backend.h"
 
 namespace zorvi::bench {
 
@@ -30,6 +43,75 @@ bool waitUntil(Done done) {
 inline void settle(QWidget& window) {
     QCoreApplication::processEvents();
     static_cast<void>(window.grab());
+}
+
+// The benchmark's application: offscreen, in the program's theme.
+class BenchApplication {
+public:
+    BenchApplication(int& argc, char** argv) : m_app(argc, argv) { Theme::apply(m_app); }
+
+private:
+    struct Offscreen {
+        Offscreen() { qputenv("QT_QPA_PLATFORM", "offscreen"); }
+    };
+    Offscreen m_offscreen;  // before the application, which reads it
+    QApplication m_app;
+};
+
+// A staff member signed in over the fake backend: the container's client talks to it.
+struct BenchStaffSession {
+    test::FakeBackend backend;
+    std::unique_ptr<ProviderContainer> container;
+
+    // Starts the backend and signs in with these permissions (extra: further overrides); false, said on stderr,
+    // when the backend does not start.
+    bool start(QStringList permissions, std::optional<qint64> identityId = std::nullopt,
+               std::vector<Override> extra = {}) {
+        if (!backend.start()) {
+            std::fprintf(stderr, "the fake backend did not start\n");
+            return false;
+        }
+        AuthSession session;
+        session.token = QStringLiteral("bench");
+        session.shell = QStringLiteral("staff");
+        session.permissions = std::move(permissions);
+        session.identityId = identityId;
+        extra.push_back(apiClientProvider.overrideWithValue(std::make_shared<ApiClient>(
+            backend.baseUrl(), ApiClient::UnauthorizedHandler{}, ApiClient::TokenReader{})));
+        extra.push_back(authSessionProvider.overrideWith([session](Ref&) { return readyTask(session); }));
+        container = std::make_unique<ProviderContainer>(std::move(extra));
+        return true;
+    }
+};
+
+// Answers the n-th GET of path with replies[n], and every later one with the last; the count of GETs answered.
+inline std::shared_ptr<std::atomic<int>> serveInTurn(test::FakeBackend& backend, const QString& path,
+                                                     std::vector<QByteArray> replies) {
+    auto served = std::make_shared<std::atomic<int>>(0);
+    auto shared = std::make_shared<const std::vector<QByteArray>>(std::move(replies));
+    backend.on("GET", path, [shared, served](const test::RecordedRequest&) {
+        const size_t n = size_t(served->fetch_add(1));
+        return test::FakeReply::json((*shared)[std::min(n, shared->size() - 1)]);
+    });
+    return served;
+}
+
+// Restarts clock whenever the provider's value arrives loaded. Listened before the screen's own listener, it marks
+// the moment the parsed reply reaches the provider.
+template <typename P>
+Subscription restartOnArrival(ProviderContainer& container, const P& provider, QElapsedTimer& clock) {
+    return container.listen(provider, [&clock](const auto& next) {
+        if (next.hasValue() && !next.isLoading()) {
+            clock.restart();
+        }
+    });
+}
+
+// Puts page alone in window, at size, and shows it; the window owns the page.
+inline void showAlone(QWidget& window, QWidget* page, QSize size = QSize(1000, 720)) {
+    window.resize(size);
+    (new QVBoxLayout(&window))->addWidget(page);
+    window.show();
 }
 
 }  // namespace zorvi::bench
