@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/ui/refreshable.h"
 #include "core/ui/tab_view.h"
 #include "core/ui/theme.h"
 
@@ -29,7 +30,7 @@ GatedTabs::GatedTabs(const QString& deniedText, const QString& deniedName, const
 
 GatedTabs::~GatedTabs() = default;
 
-void GatedTabs::setTabs(QList<Tab> tabs) {
+void GatedTabs::setTabs(QList<TabPage> tabs) {
     discard(m_page);
     m_replacing = true;
     while (m_tabs->count() > 0) {
@@ -38,7 +39,7 @@ void GatedTabs::setTabs(QList<Tab> tabs) {
         holder->deleteLater();
     }
     m_specs = std::move(tabs);
-    for (const Tab& tab : m_specs) {
+    for (const TabPage& tab : m_specs) {
         // One empty holder per tab: the page itself is built when its tab is shown.
         auto* holder = new QWidget;
         auto* layout = new QVBoxLayout(holder);
@@ -86,6 +87,13 @@ void GatedTabs::showPage(int index) {
     discard(m_page);
     m_page = m_specs.at(index).build();
     m_tabs->widget(index)->layout()->addWidget(m_page);
+}
+
+QCoro::Task<> GatedTabs::refreshPage() {
+    if (auto* refreshable = dynamic_cast<Refreshable*>(m_page)) {
+        QCoro::Task<> reloading = refreshable->refresh();
+        co_await reloading;
+    }
 }
 
 void GatedTabs::discard(QWidget*& widget) {

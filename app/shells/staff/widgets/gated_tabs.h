@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QList>
 #include <QStackedWidget>
 #include <QString>
@@ -19,7 +20,7 @@ class TabView;
 class GatedTabs : public QStackedWidget {
     Q_OBJECT
 public:
-    struct Tab {
+    struct TabPage {
         QString label;
         QString icon;
         std::function<QWidget*()> build;
@@ -29,7 +30,7 @@ public:
     ~GatedTabs() override;
 
     // The tabs to show; while shown, they replace the ones there from the first tab.
-    void setTabs(QList<Tab> tabs);
+    void setTabs(QList<TabPage> tabs);
     // Made each time the tabs are shown, placed over them, and discarded with them.
     void setHeader(std::function<QWidget*()> build) { m_buildHeader = std::move(build); }
     // Shows the tabs from the first one, or the line; nothing changes when it already shows that.
@@ -45,6 +46,9 @@ public:
     // The shown tab's page, or nullptr while the line shows.
     QWidget* page() const { return m_page; }
 
+    // Reloads the shown tab's page, when it can be.
+    QCoro::Task<> refreshPage();
+
 private:
     void showPage(int index);
     void discard(QWidget*& widget);
@@ -53,7 +57,7 @@ private:
     QWidget* m_content = nullptr;
     QVBoxLayout* m_column = nullptr;
     TabView* m_tabs = nullptr;
-    QList<Tab> m_specs;
+    QList<TabPage> m_specs;
     std::function<QWidget*()> m_buildHeader;
     QWidget* m_header = nullptr;
     QWidget* m_page = nullptr;

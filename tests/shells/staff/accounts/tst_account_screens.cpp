@@ -137,7 +137,7 @@ private Q_SLOTS:
         setTestSession(*rig.f.container, makeSession(u"staff"_s, {}, false, 1, kAccountsToken));
         QTRY_VERIFY(!home->isAllowed());
         QVERIFY(!home->strip());
-        QVERIFY(!home->tabs());
+        QCOMPARE(home->currentWidget(), home->deniedText());
         QVERIFY(!home->page());
     }
 

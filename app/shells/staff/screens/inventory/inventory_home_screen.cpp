@@ -1,7 +1,6 @@
 #include "shells/staff/screens/inventory/inventory_home_screen.h"
 
 #include <QTabBar>
-#include <QVBoxLayout>
 
 #include "core/ui/tab_view.h"
 #include "shells/staff/data/staff_gates.h"
@@ -9,25 +8,21 @@
 #include "shells/staff/screens/inventory/inventory_history_screen.h"
 #include "shells/staff/screens/inventory/inventory_item_lists.h"
 #include "shells/staff/screens/inventory/inventory_kit.h"
-#include "shells/staff/widgets/gated_tabs.h"
 
 namespace zorvi {
 
 using namespace Qt::StringLiterals;
 
-InventoryHomeScreen::InventoryHomeScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent) {
+InventoryHomeScreen::InventoryHomeScreen(ProviderContainer& container, QWidget* parent)
+    : GatedTabs(u"Inventory is not available for this account."_s, u"inventoryDenied"_s, u"inventoryTabs"_s, parent) {
     setObjectName(u"InventoryHomeScreen"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_gate = new GatedTabs(u"Inventory is not available for this account."_s, u"inventoryDenied"_s, u"inventoryTabs"_s);
-    layout->addWidget(m_gate);
     ProviderContainer* c = &container;
-    m_gate->setTabs({
+    setTabs({
         {u"Items"_s, {}, [c] { return new InventoryItemList(*c, InventoryItemList::Kind::Items); }},
         {u"Low Stock"_s, {}, [c] { return new InventoryItemList(*c, InventoryItemList::Kind::LowStock); }},
         {u"History"_s, {}, [c] { return new InventoryHistoryScreen(*c); }},
     });
-    QTabBar* bar = m_gate->tabs()->tabBar();
+    QTabBar* bar = tabs()->tabBar();
     bar->setElideMode(Qt::ElideRight);
     m_lowCount = new InvPill(QString(), true);
     m_lowCount->setObjectName(u"lowStockCount"_s);
@@ -47,33 +42,15 @@ InventoryHomeScreen::InventoryHomeScreen(ProviderContainer& container, QWidget* 
             }
         },
         true);
-    m_gate->follow(container, canViewInventoryProvider);
+    follow(container, canViewInventoryProvider);
 }
 
 void InventoryHomeScreen::setTab(Tab tab) {
-    m_gate->tabs()->setCurrentIndex(int(tab));
+    tabs()->setCurrentIndex(int(tab));
 }
 
 InventoryHomeScreen::Tab InventoryHomeScreen::tab() const {
-    return Tab(m_gate->tabs()->currentIndex());
-}
-
-QWidget* InventoryHomeScreen::page() const {
-    return m_gate->page();
-}
-
-TabView* InventoryHomeScreen::tabs() const {
-    return m_gate->tabs();
-}
-
-QLabel* InventoryHomeScreen::deniedText() const {
-    return m_gate->deniedText();
-}
-
-QCoro::Task<> InventoryHomeScreen::refresh() {
-    if (auto* refreshable = dynamic_cast<StaffRefreshable*>(m_gate->page())) {
-        co_await refreshable->refresh();
-    }
+    return Tab(tabs()->currentIndex());
 }
 
 }  // namespace zorvi
