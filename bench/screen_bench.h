@@ -107,6 +107,42 @@ Subscription restartOnArrival(ProviderContainer& container, const P& provider, Q
     });
 }
 
+// The rows a list page showed after its last reload, and each reload's time.
+template <typename Rows>
+struct ReloadTimes {
+    std::vector<double> times;
+    Rows shown;
+};
+
+// Times rounds of a list page's reloads. Round 0 is the page's own first load (it may be answered before this
+// starts); each later round calls reload(). A round ends once the backend has served again and current() holds the
+// expected number of rows, other than the last round's; its time runs from the clock's last restart to the window
+// laid out and painted. The times of the later rounds (the first also builds the page), or none when the rows did
+// not arrive.
+template <typename Reload, typename Current>
+auto timeReloads(QWidget& window, int rounds, qsizetype rows, const std::atomic<int>& served,
+                 const QElapsedTimer& clock, Reload reload, Current current)
+    -> std::optional<ReloadTimes<decltype(current())>> {
+    ReloadTimes<decltype(current())> result;
+    for (int round = 0; round < rounds; ++round) {
+        const int before = round == 0 ? 0 : served.load();
+        if (round > 0) {
+            reload();
+        }
+        waitUntil([&] { return served.load() != before && current().size() == rows && current() != result.shown; });
+        if (current().size() != rows) {
+            return std::nullopt;
+        }
+        settle(window);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        result.shown = current();
+        if (round > 0) {
+            result.times.push_back(ms);
+        }
+    }
+    return result;
+}
+
 // Puts page alone in window, at size, and shows it; the window owns the page.
 inline void showAlone(QWidget& window, QWidget* page, QSize size = QSize(1000, 720)) {
     window.resize(size);

@@ -75,30 +75,19 @@ int main(int argc, char** argv) {
     auto* screen = new AttendanceRecordsScreen(container);
     zorvi::bench::showAlone(window, screen);
 
-    std::vector<double> ours;
-    QList<AttendanceRecord> shown;
-    for (int round = 0; round < kRounds; ++round) {
-        // Round 0 is the page's own first load, which may be answered before the loop starts.
-        const int before = round == 0 ? 0 : served->load();
-        if (round > 0) {
+    const auto timed = zorvi::bench::timeReloads(
+        window, kRounds, kRecords, *served, clock,
+        [screen] {
             QCoro::Task<> refreshing = screen->refreshList();
             Q_UNUSED(refreshing);
-        }
-        zorvi::bench::waitUntil([&] {
-            return served->load() != before && screen->model()->rowCount() == kRecords &&
-                   screen->model()->records() != shown;
-        });
-        if (screen->model()->rowCount() != kRecords) {
-            std::fprintf(stderr, "the records did not arrive\n");
-            return 1;
-        }
-        settle(window);
-        const double ms = double(clock.nsecsElapsed()) / 1e6;
-        shown = screen->model()->records();
-        if (round > 0) {  // the first round also builds the page
-            ours.push_back(ms);
-        }
+        },
+        [screen] { return screen->model()->records(); });
+    if (!timed) {
+        std::fprintf(stderr, "the records did not arrive\n");
+        return 1;
     }
+    const std::vector<double>& ours = timed->times;
+    const auto& shown = timed->shown;
 
     std::vector<double> plain;
     for (int round = 0; round < kRounds - 1; ++round) {
