@@ -3,23 +3,19 @@
 // QStandardItemModel filled with the same rows in the same run (fill, layout and paint). Offscreen.
 //   bench_accounts
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListView>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <vector>
 
 #include "bench/screen_bench.h"
-#include "core/api/api_client.h"
-#include "core/auth/auth_providers.h"
 #include "core/format/text_format.h"
 #include "core/platform/platform_providers.h"
-#include "core/ui/theme.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/screens/accounts/account_list_screen.h"
 #include "tests/support/fake_backend.h"
@@ -28,7 +24,6 @@ using namespace Qt::StringLiterals;
 using namespace zorvi;
 using zorvi::bench::median;
 using zorvi::bench::settle;
-using zorvi::test::FakeBackend;
 using zorvi::test::FakeReply;
 
 namespace {
@@ -55,81 +50,47 @@ QByteArray entriesReply(int round) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Theme::apply(app);
-
-    FakeBackend backend;
-    if (!backend.start()) {
-        std::fprintf(stderr, "the fake backend did not start\n");
+    zorvi::bench::BenchApplication app(argc, argv);
+    zorvi::bench::BenchStaffSession staff;
+    if (!staff.start({u"accounts.manage"_s})) {
         return 1;
     }
     std::vector<QByteArray> replies;
     for (int round = 0; round <= kRounds; ++round) {
         replies.push_back(entriesReply(round));
     }
-    auto served = std::make_shared<std::atomic<int>>(0);
-    backend.on("GET", u"/admin/account/income/all"_s, [&replies, served](const auto&) {
-        const int n = served->fetch_add(1);
-        return FakeReply::json(replies[size_t(std::min(n, kRounds))]);
-    });
-    backend.on("GET", u"/admin/account/categories/income"_s,
-               FakeReply::json(R"({"success":true,"categories":["School Fees","Donations"]})"));
-
-    auto api =
-        std::make_shared<ApiClient>(backend.baseUrl(), ApiClient::UnauthorizedHandler{}, ApiClient::TokenReader{});
-    AuthSession session;
-    session.token = u"bench"_s;
-    session.shell = u"staff"_s;
-    session.permissions = {u"accounts.manage"_s};
-    ProviderContainer container({apiClientProvider.overrideWithValue(api),
-                                 authSessionProvider.overrideWith([session](Ref&) { return readyTask(session); })});
+    const auto served = zorvi::bench::serveInTurn(staff.backend, u"/admin/account/income/all"_s, std::move(replies));
+    staff.backend.on("GET", u"/admin/account/categories/income"_s,
+                     FakeReply::json(R"({"success":true,"categories":["School Fees","Donations"]})"));
+    ProviderContainer& container = *staff.container;
 
     // Registered before the screen's own listener: the moment the parsed entries reach the provider.
     QElapsedTimer clock;
     const AccountListKey key{AccountListScreen::kLimit,
                              {u"2024-01-01"_s, accountIsoDate(container.read(clockProvider)->now().date()), QString()}};
-    Subscription arrival =
-        container.listen(incomesListProvider(key), [&clock](const AsyncValue<QList<IncomeRecord>>& next) {
-            if (next.hasValue() && !next.isLoading()) {
-                clock.restart();
-            }
-        });
+    const Subscription arrival = zorvi::bench::restartOnArrival(container, incomesListProvider(key), clock);
 
     QWidget window;
-    window.resize(1000, 720);
-    auto* layout = new QVBoxLayout(&window);
     auto* screen = new IncomeListScreen(container);
-    layout->addWidget(screen);
+    zorvi::bench::showAlone(window, screen);
     if (!(screen->key() == key)) {
         std::fprintf(stderr, "the list asks for another key\n");
         return 1;
     }
-    window.show();
 
-    std::vector<double> ours;
-    QList<AccountEntry> shown;
-    for (int round = 0; round < kRounds; ++round) {
-        const int before = served->load();
-        if (round > 0) {
+    const auto timed = zorvi::bench::timeReloads(
+        window, kRounds, kEntries, *served, clock,
+        [screen] {
             QCoro::Task<> refreshing = screen->refresh();
             Q_UNUSED(refreshing);
-        }
-        zorvi::bench::waitUntil([&] {
-            return served->load() != before && screen->model()->rowCount() == kEntries &&
-                   screen->model()->entries() != shown;
-        });
-        if (screen->model()->rowCount() != kEntries) {
-            std::fprintf(stderr, "the entries did not arrive\n");
-            return 1;
-        }
-        settle(window);
-        const double ms = double(clock.nsecsElapsed()) / 1e6;
-        shown = screen->model()->entries();
-        if (round > 0) {  // the first round also builds the page
-            ours.push_back(ms);
-        }
+        },
+        [screen] { return screen->model()->entries(); });
+    if (!timed) {
+        std::fprintf(stderr, "the entries did not arrive\n");
+        return 1;
     }
+    const std::vector<double>& ours = timed->times;
+    const auto& shown = timed->shown;
 
     std::vector<double> plain;
     for (int round = 0; round < kRounds - 1; ++round) {

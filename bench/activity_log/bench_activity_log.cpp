@@ -7,7 +7,6 @@
 
 #include <malloc.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QListView>
 #include <QScrollBar>
@@ -17,9 +16,6 @@
 #include <vector>
 
 #include "bench/screen_bench.h"
-#include "core/api/api_client.h"
-#include "core/auth/auth_providers.h"
-#include "core/ui/theme.h"
 #include "shells/staff/screens/admin/activity_log/activity_log_screen.h"
 #include "tests/support/fake_backend.h"
 
@@ -27,7 +23,6 @@ using namespace Qt::StringLiterals;
 using namespace zorvi;
 using zorvi::bench::median;
 using zorvi::bench::settle;
-using zorvi::test::FakeBackend;
 using zorvi::test::FakeReply;
 using zorvi::test::RecordedRequest;
 
@@ -39,8 +34,9 @@ constexpr int kEntries = kPages * kPageSize;
 
 // The page that ends just above `before` (ids count down from kEntries).
 QByteArray logPage(int before) {
-    static const char* const actions[] = {"auth.login", "fee.delete", "auth.login_failed", "report_card.stage1",
-                                          "inventory.item.delete", "auth.switch_shell"};
+    static const char* const actions[] = {
+        "auth.login",       "fee.delete", "auth.login_failed", "report_card.stage1", "inventory.item.delete",
+        "auth.switch_shell"};
     static const char* const names[] = {"Adaeze Okafor", "Musa Bello", "Kemi Alade", "Ibrahim Yusuf"};
     Json entries = Json::array();
     for (int id = before - 1; id >= before - kPageSize && id >= 1; --id) {
@@ -68,34 +64,23 @@ double heapMb() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Theme::apply(app);
-
-    FakeBackend backend;
-    if (!backend.start()) {
-        std::fprintf(stderr, "the fake backend did not start\n");
+    zorvi::bench::BenchApplication app(argc, argv);
+    zorvi::bench::BenchStaffSession staff;
+    if (!staff.start({u"activity_log.read"_s})) {
         return 1;
     }
     std::vector<QByteArray> pages;
     for (int page = 0; page < kPages; ++page) {
         pages.push_back(logPage(kEntries + 1 - page * kPageSize));
     }
-    backend.on("GET", u"/admin/activity-log"_s, [&pages](const RecordedRequest& request) {
+    staff.backend.on("GET", u"/admin/activity-log"_s, [&pages](const RecordedRequest& request) {
         const QByteArray query = request.rawQuery;
         const qsizetype at = query.indexOf("before_id=");
         const int before = at < 0 ? kEntries + 1 : query.mid(at + 10).split('&').first().toInt();
         return FakeReply::json(pages[size_t((kEntries + 1 - before) / kPageSize)]);
     });
 
-    auto api =
-        std::make_shared<ApiClient>(backend.baseUrl(), ApiClient::UnauthorizedHandler{}, ApiClient::TokenReader{});
-    AuthSession session;
-    session.token = u"bench"_s;
-    session.shell = u"staff"_s;
-    session.permissions = {u"activity_log.read"_s};
-    ProviderContainer container({apiClientProvider.overrideWithValue(api),
-                                 authSessionProvider.overrideWith([session](Ref&) { return readyTask(session); })});
+    ProviderContainer& container = *staff.container;
 
     // Registered before the screen's own listener: the moment a page's entries reach the state.
     QElapsedTimer clock;
@@ -107,11 +92,8 @@ int main(int argc, char** argv) {
 
     const double heapBefore = heapMb();
     QWidget window;
-    window.resize(1000, 720);
-    auto* layout = new QVBoxLayout(&window);
     auto* screen = new ActivityLogScreen(container);
-    layout->addWidget(screen);
-    window.show();
+    zorvi::bench::showAlone(window, screen);
 
     std::vector<double> ours;
     QScrollBar* bar = screen->listView()->verticalScrollBar();
@@ -119,8 +101,9 @@ int main(int argc, char** argv) {
         if (page > 1) {
             bar->setValue(bar->maximum());  // the reader reaches the end
         }
-        if (!zorvi::bench::waitUntil(
-                [&] { return screen->model()->entries().size() == page * kPageSize && !screen->controller()->state().loading; })) {
+        if (!zorvi::bench::waitUntil([&] {
+                return screen->model()->entries().size() == page * kPageSize && !screen->controller()->state().loading;
+            })) {
             std::fprintf(stderr, "page %d did not arrive\n", page);
             return 1;
         }

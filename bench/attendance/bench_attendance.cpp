@@ -3,21 +3,17 @@
 // QStandardItemModel filled with the same rows in the same run (fill, layout and paint). Offscreen.
 //   bench_attendance
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QListView>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <vector>
 
 #include "bench/screen_bench.h"
-#include "core/api/api_client.h"
-#include "core/auth/auth_providers.h"
-#include "core/ui/theme.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/screens/attendance/attendance_records_screen.h"
 #include "tests/support/fake_backend.h"
@@ -26,7 +22,6 @@ using namespace Qt::StringLiterals;
 using namespace zorvi;
 using zorvi::bench::median;
 using zorvi::bench::settle;
-using zorvi::test::FakeBackend;
 using zorvi::test::FakeReply;
 
 namespace {
@@ -54,80 +49,45 @@ QByteArray recordsReply(int round) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Theme::apply(app);
-
-    FakeBackend backend;
-    if (!backend.start()) {
-        std::fprintf(stderr, "the fake backend did not start\n");
+    zorvi::bench::BenchApplication app(argc, argv);
+    zorvi::bench::BenchStaffSession staff;
+    if (!staff.start({u"school.settings"_s}, 12)) {
         return 1;
     }
     std::vector<QByteArray> replies;
     for (int round = 0; round <= kRounds; ++round) {
         replies.push_back(recordsReply(round));
     }
-    auto served = std::make_shared<std::atomic<int>>(0);
-    backend.on("GET", u"/attendance/all"_s, [&replies, served](const auto&) {
-        const int n = served->fetch_add(1);
-        return FakeReply::json(replies[size_t(std::min(n, kRounds))]);
-    });
-    backend.on(
+    const auto served = zorvi::bench::serveInTurn(staff.backend, u"/attendance/all"_s, std::move(replies));
+    staff.backend.on(
         "GET", u"/results/admin/settings/all"_s,
         FakeReply::json(R"({"success":true,"settings":{"current_session":"2024/2025","current_term":"First Term"}})"));
-    backend.on("GET", u"/attendance/classes"_s,
-               FakeReply::json(R"({"success":true,"classes":["JSS 1A","JSS 2A","JSS 3A"]})"));
-
-    auto api =
-        std::make_shared<ApiClient>(backend.baseUrl(), ApiClient::UnauthorizedHandler{}, ApiClient::TokenReader{});
-    AuthSession session;
-    session.token = u"bench"_s;
-    session.shell = u"staff"_s;
-    session.permissions = {u"school.settings"_s};
-    session.identityId = 12;
-    ProviderContainer container({apiClientProvider.overrideWithValue(api),
-                                 authSessionProvider.overrideWith([session](Ref&) { return readyTask(session); })});
+    staff.backend.on("GET", u"/attendance/classes"_s,
+                     FakeReply::json(R"({"success":true,"classes":["JSS 1A","JSS 2A","JSS 3A"]})"));
+    ProviderContainer& container = *staff.container;
 
     // Registered before the screen's own listener: the moment the parsed records reach the provider.
     QElapsedTimer clock;
     const AttendanceRecordsKey key{std::nullopt, u"2024/2025"_s, u"First Term"_s};
-    Subscription arrival =
-        container.listen(attendanceRecordsProvider(key), [&clock](const AsyncValue<QList<AttendanceRecord>>& next) {
-            if (next.hasValue() && !next.isLoading()) {
-                clock.restart();
-            }
-        });
+    const Subscription arrival = zorvi::bench::restartOnArrival(container, attendanceRecordsProvider(key), clock);
 
     QWidget window;
-    window.resize(1000, 720);
-    auto* layout = new QVBoxLayout(&window);
     auto* screen = new AttendanceRecordsScreen(container);
-    layout->addWidget(screen);
-    window.show();
+    zorvi::bench::showAlone(window, screen);
 
-    std::vector<double> ours;
-    QList<AttendanceRecord> shown;
-    for (int round = 0; round < kRounds; ++round) {
-        const int before = served->load();
-        if (round > 0) {
+    const auto timed = zorvi::bench::timeReloads(
+        window, kRounds, kRecords, *served, clock,
+        [screen] {
             QCoro::Task<> refreshing = screen->refreshList();
             Q_UNUSED(refreshing);
-        }
-        zorvi::bench::waitUntil([&] {
-            return served->load() != before && screen->model()->rowCount() == kRecords &&
-                   screen->model()->records() != shown;
-        });
-        if (screen->model()->rowCount() != kRecords) {
-            std::fprintf(stderr, "the records did not arrive\n");
-            return 1;
-        }
-        settle(window);
-        const double ms = double(clock.nsecsElapsed()) / 1e6;
-        shown = screen->model()->records();
-        if (round > 0) {  // the first round also builds the page
-            ours.push_back(ms);
-        }
+        },
+        [screen] { return screen->model()->records(); });
+    if (!timed) {
+        std::fprintf(stderr, "the records did not arrive\n");
+        return 1;
     }
+    const std::vector<double>& ours = timed->times;
+    const auto& shown = timed->shown;
 
     std::vector<double> plain;
     for (int round = 0; round < kRounds - 1; ++round) {

@@ -1,9 +1,8 @@
 // Figures of the all-fees list: 5,000 fee records served by the fake backend, timed from the parsed reply reaching
-// the records' loader to the summary and the list laid out and painted, next to a QTableView over a QStandardItemModel filled with the same rows; and the time
-// of the transaction export of those records. Offscreen.
+// the records' loader to the summary and the list laid out and painted, next to a QTableView over a QStandardItemModel
+// filled with the same rows; and the time of the transaction export of those records. Offscreen.
 //   bench_fees
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -18,7 +17,6 @@
 #include "core/platform/platform_providers.h"
 #include "core/ui/async_pager.h"
 #include "core/ui/snack_bar_host.h"
-#include "core/ui/theme.h"
 #include "shells/staff/data/finance/fee_exports.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
@@ -66,10 +64,8 @@ QByteArray feeReply() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    zorvi::bench::BenchApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    Theme::apply(app);
     auto opener = std::make_shared<FakeFileOpener>();
     auto folders = std::make_shared<TestFolders>();
     auto clock = std::make_shared<TestClock>();
@@ -88,19 +84,18 @@ int main(int argc, char** argv) {
     QElapsedTimer arrival;
     int arrivals = 0;
     const FeeRecordsQuery key{std::nullopt, u"Second Term"_s, u"2025/2026"_s, QString()};
-    Subscription arrived = rig.container->listen(feeRecordsProvider(key), [&](const AsyncValue<QList<FeeRecord>>& next) {
-        if (next.hasValue() && !next.isLoading()) {
-            arrival.restart();
-            ++arrivals;
-        }
-    });
+    Subscription arrived =
+        rig.container->listen(feeRecordsProvider(key), [&](const AsyncValue<QList<FeeRecord>>& next) {
+            if (next.hasValue() && !next.isLoading()) {
+                arrival.restart();
+                ++arrivals;
+            }
+        });
 
     QWidget window;
-    window.resize(1100, 800);
     auto* screen = new AllFeesScreen(*rig.container);
-    (new QVBoxLayout(&window))->addWidget(screen);
+    zorvi::bench::showAlone(window, screen, QSize(1100, 800));
     SnackBarHost::install(&window, *clock);
-    window.show();
     const auto shown = [screen] { return screen->recordsPager()->page() == AsyncPager::Page::Content; };
     if (!QTest::qWaitFor(shown, 30000)) {
         std::fprintf(stderr, "the records did not load\n");

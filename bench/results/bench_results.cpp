@@ -18,12 +18,9 @@
 #include <vector>
 
 #include "bench/screen_bench.h"
-#include "core/api/api_client.h"
-#include "core/auth/auth_providers.h"
 #include "core/db/app_database.h"
 #include "core/db/db_providers.h"
 #include "core/sync/sync_providers.h"
-#include "core/ui/theme.h"
 #include "shells/staff/screens/results/results_batch_entry_screen.h"
 #include "shells/staff/screens/results/score_fields.h"
 #include "tests/support/fake_backend.h"
@@ -56,15 +53,14 @@ void press(QWidget* target, Qt::Key key, const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Theme::apply(app);
-
-    FakeBackend backend;
-    if (!backend.start()) {
-        std::fprintf(stderr, "the fake backend did not start\n");
+    zorvi::bench::BenchApplication app(argc, argv);
+    QTemporaryDir dir;
+    auto db = std::make_shared<AppDatabase>([folder = dir.path()] { return folder; });
+    zorvi::bench::BenchStaffSession staff;
+    if (!staff.start({}, 12, {appDatabaseProvider.overrideWithValue(db)})) {
         return 1;
     }
+    FakeBackend& backend = staff.backend;
     Json students = Json::array();
     Json scores = Json::array();
     for (int i = 0; i < kStudents; ++i) {
@@ -81,16 +77,7 @@ int main(int argc, char** argv) {
                FakeReply::json(QByteArray::fromStdString(Json{{"success", true}, {"scores", scores}}.dump())));
     backend.setFallback(FakeReply::json(404, R"({"success":false})"));
 
-    QTemporaryDir dir;
-    auto db = std::make_shared<AppDatabase>([folder = dir.path()] { return folder; });
-    auto api =
-        std::make_shared<ApiClient>(backend.baseUrl(), ApiClient::UnauthorizedHandler{}, ApiClient::TokenReader{});
-    AuthSession session;
-    session.token = u"bench"_s;
-    session.shell = u"staff"_s;
-    session.identityId = 12;
-    ProviderContainer container({apiClientProvider.overrideWithValue(api), appDatabaseProvider.overrideWithValue(db),
-                                 authSessionProvider.overrideWith([session](Ref&) { return readyTask(session); })});
+    ProviderContainer& container = *staff.container;
     const ClassScoresKey key{u"JSS 1A"_s, u"2025/2026"_s, u"Maths"_s, u"First Term"_s};
 
     // A sheet kept open holds the loaded controller; each round's sheet starts from its ready state.

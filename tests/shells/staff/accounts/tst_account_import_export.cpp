@@ -7,8 +7,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "core/auth/token_store.h"
-#include "core/desktop/desktop_providers.h"
 #include "core/ui/alert_dialog.h"
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
@@ -17,9 +15,7 @@
 #include "core/ui/icon_button.h"
 #include "shells/staff/data/accounts/account_book.h"
 #include "shells/staff/screens/accounts/accounts_import_export_screen.h"
-#include "tests/core/auth/screens/auth_screen_fixture.h"
-#include "tests/shells/staff/data/staff_session.h"
-#include "tests/support/fake_platform.h"
+#include "tests/shells/staff/screens/school_data_rig.h"
 #include "tests/support/test_metatypes.h"
 
 using namespace Qt::StringLiterals;
@@ -28,52 +24,25 @@ using namespace zorvi::test;
 
 namespace {
 
-const QString kTransferToken = u"h.eyJ1c2VyX2lkIjoxfQ.s"_s;
 const QString kIncomeList = u"/admin/account/income/all"_s;
 const QString kExpenseList = u"/admin/account/expense/all"_s;
 const QString kIncomeUpload = u"/admin/account/income/bulk"_s;
 const QByteArray kBom = "\xEF\xBB\xBF";
 
 // A staff window at 10:20:30 on 16 December 2026 with the accounts permission and, by default, the CSV export.
-struct TransferRig {
-    SessionHold hold;
-    std::shared_ptr<FakeFileOpener> opener = std::make_shared<FakeFileOpener>();
-    std::shared_ptr<FakeFileDialog> dialog = std::make_shared<FakeFileDialog>();
-    std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
-    std::shared_ptr<TestFolders> folders = std::make_shared<TestFolders>();
-    AuthScreenFixture f;
-
+struct TransferRig : SchoolDataRig {
     explicit TransferRig(QStringList permissions = {u"accounts.manage"_s, u"school.settings"_s})
-        : f({sessionFromTest(&hold), fileOpenerProvider.overrideWithValue(std::shared_ptr<FileOpener>(opener)),
-             fileDialogProvider.overrideWithValue(std::shared_ptr<FileDialog>(dialog)),
-             clipboardProvider.overrideWithValue(std::shared_ptr<Clipboard>(clipboard)),
-             foldersProvider.overrideWithValue(std::shared_ptr<Folders>(folders))}) {
-        f.storage->setEntry(TokenStore::kToken, kTransferToken);
+        : SchoolDataRig(std::move(permissions), false, QString()) {
         f.clock->setNow(QDateTime(QDate(2026, 12, 16), QTime(10, 20, 30)));
-        setTestSession(*f.container, makeSession(u"staff"_s, std::move(permissions), false, 1, kTransferToken));
-        QCoro::waitFor(f.container->readFuture(authSessionProvider));
         f.window.resize(900, 1100);
-    }
-    ~TransferRig() {
-        hold.open();
-        f.backend.releaseHeld();
     }
     AccountsImportExportScreen* open() {
         auto* screen = new AccountsImportExportScreen(*f.container);
         f.showPage(screen);
         return screen;
     }
-    QString snack() const { return f.snacks->isShowing() ? f.snacks->currentText() : QString(); }
     QString exportPath(const QString& name) const {
         return folders->documentsFolder() + u"/account_exports/20261216102030-"_s + name;
-    }
-    AlertDialog* dialogShown() {
-        AlertDialog* open = nullptr;
-        static_cast<void>(QTest::qWaitFor([&] {
-            open = f.openDialog();
-            return open != nullptr;
-        }));
-        return open;
     }
     // Chooses the file, confirms the upload and waits for it to end.
     void upload(AccountTransferTab* tab, const QString& path) {

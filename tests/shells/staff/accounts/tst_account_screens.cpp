@@ -131,6 +131,14 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<ReportScreen*>(home->page()));
         home->showTab(AccountsHomeScreen::Tab::Income);
         QCOMPARE(qobject_cast<AccountListScreen*>(home->page())->category(), u"All"_s);
+
+        // Losing the permission takes the strip, the tabs and the open tab with it.
+        QVERIFY(home->strip());
+        setTestSession(*rig.f.container, makeSession(u"staff"_s, {}, false, 1, kAccountsToken));
+        QTRY_VERIFY(!home->isAllowed());
+        QVERIFY(!home->strip());
+        QCOMPARE(home->currentWidget(), home->deniedText());
+        QVERIFY(!home->page());
     }
 
     void listRequestsFollowTheFilters_data() {

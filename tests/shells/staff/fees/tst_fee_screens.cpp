@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QtTest>
 
 #include "core/desktop/desktop_providers.h"
@@ -148,6 +149,19 @@ private Q_SLOTS:
             labels << home->tabs()->pageLabel(i);
         }
         QCOMPARE(labels, (QStringList{u"Term Bill"_s, u"Create Fee"_s, u"Update Fee"_s, u"All Fees"_s}));
+        QVERIFY(qobject_cast<TermBillScreen*>(home->page()));
+
+        // Losing the permission discards the open tab; regaining it starts again from "Term Bill".
+        home->setTab(FeesHomeScreen::Tab::CreateFee);
+        QPointer<QWidget> form = home->page();
+        QVERIFY(qobject_cast<CreateFeeScreen*>(form));
+        setTestSession(*rig.f.container, makeSession(u"staff"_s, {u"attendance.manage"_s}, false, 3));
+        QTRY_VERIFY(home->deniedText()->isVisible());
+        QVERIFY(!home->page());
+        QTRY_VERIFY(!form);
+        setTestSession(*rig.f.container, makeSession(u"staff"_s, {}, true, 3));
+        QTRY_VERIFY(home->tabs()->isVisible());
+        QCOMPARE(home->tab(), FeesHomeScreen::Tab::TermBill);
         QVERIFY(qobject_cast<TermBillScreen*>(home->page()));
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The school records screens' test window: the desktop's services as doubles and a staff session with a role and
-// permissions, over the fake backend.
+// A staff screen's test window: the desktop's services as doubles and a staff session with a role and permissions,
+// over the fake backend (the school records, accounts and settings screens are tested in it).
 
 #include <QtTest>
 
@@ -10,6 +10,7 @@
 #include "core/platform/platform_providers.h"
 #include "core/ui/alert_dialog.h"
 #include "core/ui/modal_overlay.h"
+#include "shells/staff/data/records/school_records_api.h"
 #include "tests/core/auth/screens/auth_screen_fixture.h"
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/fake_platform.h"
@@ -27,13 +28,15 @@ struct SchoolDataRig {
     std::shared_ptr<FakeFileOpener> opener = std::make_shared<FakeFileOpener>();
     std::shared_ptr<FakeFileDialog> dialog = std::make_shared<FakeFileDialog>();
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
+    std::shared_ptr<FakeUrlLauncher> launcher = std::make_shared<FakeUrlLauncher>();
     AuthScreenFixture f;
 
     explicit SchoolDataRig(QStringList permissions = {}, bool fullAccess = true, QString roleCode = u"admin"_s)
         : f({sessionFromTest(&hold), foldersProvider.overrideWithValue(std::shared_ptr<Folders>(folders)),
              fileOpenerProvider.overrideWithValue(std::shared_ptr<FileOpener>(opener)),
              fileDialogProvider.overrideWithValue(std::shared_ptr<FileDialog>(dialog)),
-             clipboardProvider.overrideWithValue(std::shared_ptr<Clipboard>(clipboard))}) {
+             clipboardProvider.overrideWithValue(std::shared_ptr<Clipboard>(clipboard)),
+             urlLauncherProvider.overrideWithValue(std::shared_ptr<UrlLauncher>(launcher))}) {
         f.storage->setEntry(TokenStore::kToken, kSchoolDataToken);
         setSession(std::move(permissions), fullAccess, std::move(roleCode));
         f.window.resize(900, 1000);

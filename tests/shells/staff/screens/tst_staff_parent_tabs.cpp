@@ -107,10 +107,14 @@ struct RecordTabsRig : SchoolDataRig {
         static_cast<void>(QTest::qWaitFor([this] { return ModalOverlay::openDialogs(&f.window).isEmpty(); }));
         return titles;
     }
-    void answer(const QString& title, bool confirm) {
+    // Answers the open dialog titled title; text, when given, is what it must say.
+    void answer(const QString& title, bool confirm, const QString& text = {}) {
         AlertDialog* dialog = dialogShown();
         QVERIFY(dialog);
         QCOMPARE(dialog->title(), title);
+        if (!text.isEmpty()) {
+            QCOMPARE(dialog->text(), text);
+        }
         QTest::mouseClick(confirm ? dialog->actions().last() : dialog->action(u"Cancel"_s), Qt::LeftButton);
         QTRY_VERIFY(ModalOverlay::openDialogs(&f.window).isEmpty());
     }
@@ -219,7 +223,9 @@ private Q_SLOTS:
         rig.f.backend.on("POST", u"/admin/staff/2/reset-password"_s,
                          FakeReply::json(R"({"status":"success","message":"Password reset. New password: x"})"));
         rig.press(u"resetStaffPassword"_s);
-        rig.answer(u"Reset password for Musa Bello?"_s, true);
+        rig.answer(u"Reset password for Musa Bello?"_s, true,
+                   u"Their password will be replaced with the school's default staff password. They will be forced "
+                   u"to change it at their next login. You will not see the value."_s);
         QTRY_COMPARE(rig.f.backend.requests("POST", u"/admin/staff/2/reset-password"_s).size(), 1);
         QCOMPARE(tabsBodyOf(rig.f.backend.requests("POST", u"/admin/staff/2/reset-password"_s)[0]), Json::object());
         // The member stays chosen.
@@ -339,7 +345,9 @@ private Q_SLOTS:
         rig.f.backend.on("POST", u"/admin/parents/10/reset-password"_s, FakeReply::json(R"({"success":true})"));
         rig.f.backend.clearRequests();
         rig.press(u"resetParentPassword"_s);
-        rig.answer(u"Reset password for Mr Ade?"_s, true);
+        rig.answer(u"Reset password for Mr Ade?"_s, true,
+                   u"Their password will be replaced with the school's default parent password. They will be forced "
+                   u"to change it at their next login. You will not see the value."_s);
         QTRY_COMPARE(rig.snack(), u"Password reset."_s);
         // Nothing reloaded; the parent stays chosen.
         QCOMPARE(rig.f.backend.requests().size(), 1);

@@ -8,8 +8,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "core/auth/token_store.h"
-#include "core/desktop/desktop_providers.h"
 #include "core/ui/alert_dialog.h"
 #include "core/ui/button.h"
 #include "core/ui/circular_progress.h"
@@ -23,9 +21,7 @@
 #include "shells/staff/screens/settings/school_settings_screen.h"
 #include "shells/staff/screens/settings/system_settings_tab.h"
 #include "shells/staff/widgets/inline_retry.h"
-#include "tests/core/auth/screens/auth_screen_fixture.h"
-#include "tests/shells/staff/data/staff_session.h"
-#include "tests/support/fake_platform.h"
+#include "tests/shells/staff/screens/school_data_rig.h"
 #include "tests/support/test_metatypes.h"
 
 using namespace Qt::StringLiterals;
@@ -34,7 +30,6 @@ using namespace zorvi::test;
 
 namespace {
 
-const QString kSettingsToken = u"h.eyJ1c2VyX2lkIjoxfQ.s"_s;
 const QString kSettingsAll = u"/admin/settings/all"_s;
 const QString kStaffDocs = u"/admin/settings/documents/staff"_s;
 const QString kPublicDocs = u"/admin/settings/documents/parent-students"_s;
@@ -42,34 +37,15 @@ const QByteArray kStoredSettings = R"({"success":true,"settings":{"school_name":
     "current_term":"Second Term","current_session":"2025/2026","school_token":"qr-2026"}})";
 
 // The admin's window with the settings and document permissions, both libraries holding documents.
-struct SettingsRig {
-    SessionHold hold;
-    std::shared_ptr<FakeFileDialog> dialog = std::make_shared<FakeFileDialog>();
-    std::shared_ptr<FakeUrlLauncher> launcher = std::make_shared<FakeUrlLauncher>();
-    std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
-    std::shared_ptr<FakeFileOpener> opener = std::make_shared<FakeFileOpener>();
-    std::shared_ptr<TestFolders> folders = std::make_shared<TestFolders>();
-    AuthScreenFixture f;
-
+struct SettingsRig : SchoolDataRig {
     explicit SettingsRig(QStringList permissions = {u"school.settings"_s, u"document.manage"_s})
-        : f({sessionFromTest(&hold), fileDialogProvider.overrideWithValue(std::shared_ptr<FileDialog>(dialog)),
-             urlLauncherProvider.overrideWithValue(std::shared_ptr<UrlLauncher>(launcher)),
-             clipboardProvider.overrideWithValue(std::shared_ptr<Clipboard>(clipboard)),
-             fileOpenerProvider.overrideWithValue(std::shared_ptr<FileOpener>(opener)),
-             foldersProvider.overrideWithValue(std::shared_ptr<Folders>(folders))}) {
-        f.storage->setEntry(TokenStore::kToken, kSettingsToken);
-        setTestSession(*f.container, makeSession(u"staff"_s, std::move(permissions), false, 1, kSettingsToken));
-        QCoro::waitFor(f.container->readFuture(authSessionProvider));
+        : SchoolDataRig(std::move(permissions), false, QString()) {
         f.window.resize(900, 1200);
         f.backend.on("GET", kSettingsAll, FakeReply::json(kStoredSettings));
         f.backend.on("GET", kStaffDocs, FakeReply::json(R"({"success":true,"data":[{"name":"Staff handbook.pdf",
                          "size_formatted":"120.0 KB","modified":"2026-01-10 09:00"},{"name":"Duty #2.pdf"}]})"));
         f.backend.on("GET", kPublicDocs, FakeReply::json(R"({"success":true,"data":[{"name":"Uniform guide.pdf"}]})"));
         f.backend.on("GET", u"/admin/settings/logo"_s, FakeReply::json(404, R"({"detail":"No logo"})"));
-    }
-    ~SettingsRig() {
-        hold.open();
-        f.backend.releaseHeld();
     }
     SchoolSettingsScreen* open() {
         auto* screen = new SchoolSettingsScreen(*f.container);
@@ -82,15 +58,6 @@ struct SettingsRig {
             static_cast<void>(QTest::qWaitFor([form] { return !form->isLoading(); }));
         }
         return form;
-    }
-    QString snack() const { return f.snacks->isShowing() ? f.snacks->currentText() : QString(); }
-    AlertDialog* dialogShown() {
-        AlertDialog* open = nullptr;
-        static_cast<void>(QTest::qWaitFor([&] {
-            open = f.openDialog();
-            return open != nullptr;
-        }));
-        return open;
     }
 };
 
@@ -144,7 +111,7 @@ private Q_SLOTS:
         SettingsRig rig({u"document.manage"_s});
         SchoolSettingsScreen* screen = rig.open();
         QCOMPARE(screen->tabs()->tabText(0), u"Documents"_s);
-        setTestSession(*rig.f.container, makeSession(u"staff"_s, {u"school.settings"_s}, false, 1, kSettingsToken));
+        setTestSession(*rig.f.container, makeSession(u"staff"_s, {u"school.settings"_s}, false, 1, kSchoolDataToken));
         QTRY_VERIFY(qobject_cast<SystemSettingsTab*>(screen->view()));
         QCOMPARE(screen->tabs()->tabText(0), u"System Settings"_s);
     }
@@ -325,7 +292,7 @@ private Q_SLOTS:
         QCoro::waitFor(staff->openDocument(u"Staff handbook.pdf"_s));
         const RecordedRequest download = rig.f.backend.requests("GET", kStaffDocs + u"/view/*"_s).first();
         QCOMPARE(download.rawPath, QByteArray("/admin/settings/documents/staff/view/Staff%20handbook.pdf"));
-        QCOMPARE(download.header("authorization"), "Bearer " + kSettingsToken.toUtf8());
+        QCOMPARE(download.header("authorization"), "Bearer " + kSchoolDataToken.toUtf8());
         QCOMPARE(rig.opener->opened.size(), 1);
         QVERIFY(rig.opener->opened.first().endsWith(u"/zorvi_docs/documents_staff/Staff handbook.pdf"_s));
         QVERIFY(rig.launcher->opened.isEmpty());

@@ -144,16 +144,10 @@ QCoro::Task<> ParentsTab::unlink(qint64 linkId, QString parentName, QString stud
     if (!self || !confirmed) {
         co_return;
     }
-    QCoro::Task<RecordResult<QString>> sending = m_controller->api().unlink(linkId);
-    const RecordResult<QString> result = co_await sending;
-    if (!self) {
+    QCoro::Task<bool> ending = recordActionSucceeded(this, m_controller->api().unlink(linkId));
+    if (const bool done = co_await ending; !done) {
         co_return;
     }
-    if (!result.isOk()) {
-        showRecordToast(this, shownFailureText(result.errorText()), true);
-        co_return;
-    }
-    showRecordToast(this, result.data());
     QCoro::Task<> reloading = m_controller->load(true);
     co_await reloading;
 }
@@ -175,24 +169,18 @@ QWidget* ParentsTab::buildCreate() {
 }
 
 QCoro::Task<> ParentsTab::create() {
-    QPointer<ParentsTab> self(this);
     if (QWidget* focused = focusWidget()) {
         focused->clearFocus();
     }
     if (!m_createForm->validate()) {
         co_return;
     }
-    QCoro::Task<RecordResult<QString>> sending = m_controller->api().createParent(
-        parentCreateBody(m_createName->text(), m_createPhone->text(), m_createBirth->text()));
-    const RecordResult<QString> result = co_await sending;
-    if (!self) {
+    QCoro::Task<bool> ending =
+        recordActionSucceeded(this, m_controller->api().createParent(parentCreateBody(
+                                        m_createName->text(), m_createPhone->text(), m_createBirth->text())));
+    if (const bool done = co_await ending; !done) {
         co_return;
     }
-    if (!result.isOk()) {
-        showRecordToast(this, shownFailureText(result.errorText()), true);
-        co_return;
-    }
-    showRecordToast(this, result.data());
     m_createName->setText(QString());
     m_createPhone->setText(QString());
     m_createBirth->setText(QString());
@@ -248,7 +236,6 @@ QCoro::Task<> ParentsTab::pickForUpdate() {
 }
 
 QCoro::Task<> ParentsTab::saveUpdate() {
-    QPointer<ParentsTab> self(this);
     const std::optional<RecordOption> parent = m_updatePicker->selected();
     if (!parent || !m_updateRecord || !m_updateForm->validate()) {
         co_return;
@@ -259,16 +246,10 @@ QCoro::Task<> ParentsTab::saveUpdate() {
         showRecordToast(this, u"No changes to save."_s);
         co_return;
     }
-    QCoro::Task<RecordResult<QString>> sending = m_controller->api().updateParent(parent->id, changes);
-    const RecordResult<QString> result = co_await sending;
-    if (!self) {
+    QCoro::Task<bool> ending = recordActionSucceeded(this, m_controller->api().updateParent(parent->id, changes));
+    if (const bool done = co_await ending; !done) {
         co_return;
     }
-    if (!result.isOk()) {
-        showRecordToast(this, shownFailureText(result.errorText()), true);
-        co_return;
-    }
-    showRecordToast(this, result.data());
     m_updatePicker->setSelected(std::nullopt);
     m_updateRecord.reset();
     m_updateBox->setVisible(false);
@@ -277,26 +258,14 @@ QCoro::Task<> ParentsTab::saveUpdate() {
 }
 
 QCoro::Task<> ParentsTab::resetPassword() {
-    QPointer<ParentsTab> self(this);
     const std::optional<RecordOption> parent = m_updatePicker->selected();
     if (!parent) {
         co_return;
     }
-    QCoro::Task<bool> asking = AlertDialog::confirm(
-        this, u"Reset password for "_s + parent->title + u"?"_s,
-        u"Their password will be replaced with the school's default parent password. They will be forced to change "
-        u"it at their next login. You will not see the value."_s,
-        u"Reset password"_s, true);
-    const bool confirmed = co_await asking;
-    if (!self || !confirmed) {
-        co_return;
-    }
-    QCoro::Task<RecordResult<QString>> sending = m_controller->api().resetParentPassword(parent->id);
-    const RecordResult<QString> result = co_await sending;
-    if (!self) {
-        co_return;
-    }
-    showRecordToast(this, result.isOk() ? result.data() : shownFailureText(result.errorText()), !result.isOk());
+    QCoro::Task<> resetting = resetRecordPassword(this, parent->title, u"parent"_s, [this, id = parent->id] {
+        return m_controller->api().resetParentPassword(id);
+    });
+    co_await resetting;
 }
 
 // ---- Link ---------------------------------------------------------------------------------------------------------
@@ -328,23 +297,16 @@ QCoro::Task<> ParentsTab::chooseParent(RecordPickerField* field) {
 }
 
 QCoro::Task<> ParentsTab::link() {
-    QPointer<ParentsTab> self(this);
     const std::optional<RecordOption> parent = m_linkParent->selected();
     const std::optional<RecordOption> student = m_linkChoice->student();
     if (!parent || !student) {
         showRecordToast(this, u"Choose a parent and a student."_s, true);
         co_return;
     }
-    QCoro::Task<RecordResult<QString>> sending = m_controller->api().link(parent->id, student->id);
-    const RecordResult<QString> result = co_await sending;
-    if (!self) {
+    QCoro::Task<bool> ending = recordActionSucceeded(this, m_controller->api().link(parent->id, student->id));
+    if (const bool done = co_await ending; !done) {
         co_return;
     }
-    if (!result.isOk()) {
-        showRecordToast(this, shownFailureText(result.errorText()), true);
-        co_return;
-    }
-    showRecordToast(this, result.data());
     m_linkParent->setSelected(std::nullopt);
     m_linkChoice->clearStudent();
     QCoro::Task<> reloading = m_controller->load(true);

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/platform/clock.h"
+#include "core/ui/alert_dialog.h"
 #include "core/ui/date_picker_dialog.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/elided_label.h"
@@ -40,6 +41,30 @@ void showRecordToast(QWidget* context, const QString& message, bool error) {
     } else {
         host->showMessage(message);
     }
+}
+
+QCoro::Task<bool> recordActionSucceeded(QPointer<QWidget> page, QCoro::Task<TextResult<QString>> sending) {
+    const TextResult<QString> result = co_await sending;
+    if (!page) {
+        co_return false;
+    }
+    showRecordToast(page, result.isOk() ? result.data() : shownFailureText(result.errorText()), !result.isOk());
+    co_return result.isOk();
+}
+
+QCoro::Task<> resetRecordPassword(QPointer<QWidget> page, QString name, QString kind,
+                                  std::function<QCoro::Task<TextResult<QString>>()> send) {
+    QCoro::Task<bool> asking = AlertDialog::confirm(
+        page, u"Reset password for "_s + name + u"?"_s,
+        u"Their password will be replaced with the school's default "_s + kind +
+            u" password. They will be forced to change it at their next login. You will not see the value."_s,
+        u"Reset password"_s, true);
+    const bool confirmed = co_await asking;
+    if (!page || !confirmed) {
+        co_return;
+    }
+    QCoro::Task<bool> resetting = recordActionSucceeded(page, send());
+    co_await resetting;
 }
 
 // ---- Form ------------------------------------------------------------------------------------------------------

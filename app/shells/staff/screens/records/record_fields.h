@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/field_frame.h"
 #include "shells/staff/data/records/record_rules.h"
+#include "shells/staff/data/text_result.h"
 
 class QLabel;
 class QListView;
@@ -32,6 +34,15 @@ class TextField;
 
 // Hides the snack bar on screen, if any, and shows the message; an error one in the error colour.
 void showRecordToast(QWidget* context, const QString& message, bool error = false);
+
+// Awaits an action's reply and shows it as a toast over page, a failure in the error colour. True when it succeeded
+// and the page is still there: the caller then clears its form and reloads.
+QCoro::Task<bool> recordActionSucceeded(QPointer<QWidget> page, QCoro::Task<TextResult<QString>> sending);
+
+// Asks whether to reset name's password to the school's default one for kind ("staff", "parent") and, once
+// confirmed, sends it.
+QCoro::Task<> resetRecordPassword(QPointer<QWidget> page, QString name, QString kind,
+                                  std::function<QCoro::Task<TextResult<QString>>()> send);
 
 // A field's check: the message, or none when valid.
 using RecordValidator = std::function<std::optional<QString>(const QString&)>;

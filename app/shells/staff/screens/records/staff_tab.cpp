@@ -195,24 +195,17 @@ QWidget* StaffTab::buildCreate() {
 }
 
 QCoro::Task<> StaffTab::create() {
-    QPointer<StaffTab> self(this);
     if (QWidget* focused = focusWidget()) {
         focused->clearFocus();
     }
     if (!m_create.form->validate()) {
         co_return;
     }
-    QCoro::Task<RecordResult<QString>> sending =
-        m_controller->api().createStaff(staffCreateBody(m_create.values(true), m_canSetRoleTitle));
-    const RecordResult<QString> result = co_await sending;
-    if (!self) {
+    QCoro::Task<bool> ending = recordActionSucceeded(
+        this, m_controller->api().createStaff(staffCreateBody(m_create.values(true), m_canSetRoleTitle)));
+    if (const bool done = co_await ending; !done) {
         co_return;
     }
-    if (!result.isOk()) {
-        showRecordToast(this, shownFailureText(result.errorText()), true);
-        co_return;
-    }
-    showRecordToast(this, result.data());
     m_create.clear();
     QCoro::Task<> reloading = m_controller->load(true);
     co_await reloading;
@@ -284,16 +277,10 @@ QCoro::Task<> StaffTab::saveUpdate() {
             co_return;
         }
     }
-    QCoro::Task<RecordResult<QString>> sending = m_controller->api().updateStaff(member->id, changes);
-    const RecordResult<QString> result = co_await sending;
-    if (!self) {
+    QCoro::Task<bool> ending = recordActionSucceeded(this, m_controller->api().updateStaff(member->id, changes));
+    if (const bool done = co_await ending; !done) {
         co_return;
     }
-    if (!result.isOk()) {
-        showRecordToast(this, shownFailureText(result.errorText()), true);
-        co_return;
-    }
-    showRecordToast(this, result.data());
     m_updatePicker->setSelected(std::nullopt);
     m_updateRecord.reset();
     renderUpdate();
@@ -302,26 +289,14 @@ QCoro::Task<> StaffTab::saveUpdate() {
 }
 
 QCoro::Task<> StaffTab::resetPassword() {
-    QPointer<StaffTab> self(this);
     const std::optional<RecordOption> member = m_updatePicker->selected();
     if (!member) {
         co_return;
     }
-    QCoro::Task<bool> asking = AlertDialog::confirm(
-        this, u"Reset password for "_s + member->title + u"?"_s,
-        u"Their password will be replaced with the school's default staff password. They will be forced to change "
-        u"it at their next login. You will not see the value."_s,
-        u"Reset password"_s, true);
-    const bool confirmed = co_await asking;
-    if (!self || !confirmed) {
-        co_return;
-    }
-    QCoro::Task<RecordResult<QString>> sending = m_controller->api().resetStaffPassword(member->id);
-    const RecordResult<QString> result = co_await sending;
-    if (!self) {
-        co_return;
-    }
-    showRecordToast(this, result.isOk() ? result.data() : shownFailureText(result.errorText()), !result.isOk());
+    QCoro::Task<> resetting = resetRecordPassword(this, member->title, u"staff"_s, [this, id = member->id] {
+        return m_controller->api().resetStaffPassword(id);
+    });
+    co_await resetting;
 }
 
 // ---- Deactivate staff ---------------------------------------------------------------------------------------------
@@ -363,16 +338,10 @@ QCoro::Task<> StaffTab::deactivate() {
     if (!self || !confirmed) {
         co_return;
     }
-    QCoro::Task<RecordResult<QString>> sending = m_controller->api().deactivateStaff(member->id);
-    const RecordResult<QString> result = co_await sending;
-    if (!self) {
+    QCoro::Task<bool> ending = recordActionSucceeded(this, m_controller->api().deactivateStaff(member->id));
+    if (const bool done = co_await ending; !done) {
         co_return;
     }
-    if (!result.isOk()) {
-        showRecordToast(this, shownFailureText(result.errorText()), true);
-        co_return;
-    }
-    showRecordToast(this, result.data());
     m_deactivatePicker->setSelected(std::nullopt);
     QCoro::Task<> reloading = m_controller->load(true);
     co_await reloading;

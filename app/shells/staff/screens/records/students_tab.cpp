@@ -151,7 +151,6 @@ QCoro::Task<> StudentsTab::chooseParent(RecordPickerField* field) {
 }
 
 QCoro::Task<> StudentsTab::create() {
-    QPointer<StudentsTab> self(this);
     if (QWidget* focused = focusWidget()) {
         focused->clearFocus();
     }
@@ -163,16 +162,11 @@ QCoro::Task<> StudentsTab::create() {
     if (const std::optional<RecordOption>& parent = m_createParent->selected()) {
         fields.parentId = parent->id;
     }
-    QCoro::Task<RecordResult<QString>> sending = m_controller->api().createStudent(studentCreateBody(fields));
-    const RecordResult<QString> result = co_await sending;
-    if (!self) {
+    QCoro::Task<bool> ending =
+        recordActionSucceeded(this, m_controller->api().createStudent(studentCreateBody(fields)));
+    if (const bool done = co_await ending; !done) {
         co_return;
     }
-    if (!result.isOk()) {
-        showRecordToast(this, shownFailureText(result.errorText()), true);
-        co_return;
-    }
-    showRecordToast(this, result.data());
     m_createName->setText(QString());
     m_createBirth->setText(QString());
     m_createAdmission->setText(QString());
@@ -255,7 +249,6 @@ void StudentsTab::renderUpdate() {
 }
 
 QCoro::Task<> StudentsTab::saveUpdate() {
-    QPointer<StudentsTab> self(this);
     const std::optional<RecordOption> student = m_updateChoice->student();
     if (!m_record || !student || !m_updateForm->validate()) {
         co_return;
@@ -266,16 +259,10 @@ QCoro::Task<> StudentsTab::saveUpdate() {
         showRecordToast(this, u"No changes to save."_s);
         co_return;
     }
-    QCoro::Task<RecordResult<QString>> sending = m_controller->api().updateStudent(student->id, changes);
-    const RecordResult<QString> result = co_await sending;
-    if (!self) {
+    QCoro::Task<bool> ending = recordActionSucceeded(this, m_controller->api().updateStudent(student->id, changes));
+    if (const bool done = co_await ending; !done) {
         co_return;
     }
-    if (!result.isOk()) {
-        showRecordToast(this, shownFailureText(result.errorText()), true);
-        co_return;
-    }
-    showRecordToast(this, result.data());
     ++m_recordRequest;
     m_updateChoice->clearStudent();
     m_record.reset();
@@ -301,23 +288,16 @@ QWidget* StudentsTab::buildAssign() {
 }
 
 QCoro::Task<> StudentsTab::assignParent() {
-    QPointer<StudentsTab> self(this);
     const std::optional<RecordOption> student = m_assignChoice->student();
     const std::optional<RecordOption> parent = m_assignParent->selected();
     if (!student || !parent) {
         showRecordToast(this, u"Choose a student and a parent."_s, true);
         co_return;
     }
-    QCoro::Task<RecordResult<QString>> sending = m_controller->api().assignParent(parent->id, student->id);
-    const RecordResult<QString> result = co_await sending;
-    if (!self) {
+    QCoro::Task<bool> ending = recordActionSucceeded(this, m_controller->api().assignParent(parent->id, student->id));
+    if (const bool done = co_await ending; !done) {
         co_return;
     }
-    if (!result.isOk()) {
-        showRecordToast(this, shownFailureText(result.errorText()), true);
-        co_return;
-    }
-    showRecordToast(this, result.data());
     m_assignChoice->clearStudent();
     m_assignParent->setSelected(std::nullopt);
 }
@@ -371,16 +351,10 @@ QCoro::Task<> StudentsTab::promote() {
     if (!self || !confirmed) {
         co_return;
     }
-    QCoro::Task<RecordResult<QString>> sending = m_controller->api().promote(student->id, *newClass);
-    const RecordResult<QString> result = co_await sending;
-    if (!self) {
+    QCoro::Task<bool> ending = recordActionSucceeded(this, m_controller->api().promote(student->id, *newClass));
+    if (const bool done = co_await ending; !done) {
         co_return;
     }
-    if (!result.isOk()) {
-        showRecordToast(this, shownFailureText(result.errorText()), true);
-        co_return;
-    }
-    showRecordToast(this, result.data());
     m_promoteChoice->clearStudent();
     m_chosenNewClass.reset();
     renderPromote();
@@ -413,16 +387,10 @@ QCoro::Task<> StudentsTab::deactivate() {
     if (!self || !confirmed) {
         co_return;
     }
-    QCoro::Task<RecordResult<QString>> sending = m_controller->api().deactivateStudent(student->id);
-    const RecordResult<QString> result = co_await sending;
-    if (!self) {
+    QCoro::Task<bool> ending = recordActionSucceeded(this, m_controller->api().deactivateStudent(student->id));
+    if (const bool done = co_await ending; !done) {
         co_return;
     }
-    if (!result.isOk()) {
-        showRecordToast(this, shownFailureText(result.errorText()), true);
-        co_return;
-    }
-    showRecordToast(this, result.data());
     m_deactivateChoice->clearStudent();
     QCoro::Task<> reloading = m_controller->load(true);
     co_await reloading;

@@ -1,19 +1,16 @@
 #include "shells/staff/screens/settings/school_settings_screen.h"
 
-#include <QLabel>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "core/auth/auth_providers.h"
 #include "core/platform/platform_providers.h"
 #include "core/ui/page_scroll_area.h"
-#include "core/ui/tab_view.h"
-#include "core/ui/theme.h"
 #include "shells/staff/data/settings/school_settings_api.h"
 #include "shells/staff/data/staff_gates.h"
 #include "shells/staff/screens/settings/school_document_list.h"
 #include "shells/staff/screens/settings/settings_pieces.h"
 #include "shells/staff/screens/settings/system_settings_tab.h"
+#include "shells/staff/widgets/gated_tabs.h"
 
 namespace zorvi {
 
@@ -48,14 +45,9 @@ SchoolSettingsScreen::SchoolSettingsScreen(ProviderContainer& container, QWidget
     setObjectName(u"SchoolSettingsScreen"_s);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_stack = new QStackedWidget;
-    outer->addWidget(m_stack);
-    QLabel* denied = Theme::label(u"You do not have permission to view School Settings."_s, TextStyle::BodyLarge,
-                                  Theme::colors().onSurfaceVariant);
-    denied->setObjectName(u"settingsDenied"_s);
-    denied->setAlignment(Qt::AlignCenter);
-    denied->setWordWrap(true);
-    m_stack->addWidget(denied);
+    m_gate =
+        new GatedTabs(u"You do not have permission to view School Settings."_s, u"settingsDenied"_s, u"settingsTabs"_s);
+    outer->addWidget(m_gate);
     m_settingsGate = container.listen(
         canManageSchoolSettingsProvider, [this](bool) { showFor(); }, false);
     m_documentsGate = container.listen(
@@ -65,6 +57,14 @@ SchoolSettingsScreen::SchoolSettingsScreen(ProviderContainer& container, QWidget
 
 SchoolSettingsScreen::~SchoolSettingsScreen() = default;
 
+TabView* SchoolSettingsScreen::tabs() const {
+    return m_gate->isAllowed() ? m_gate->tabs() : nullptr;
+}
+
+QWidget* SchoolSettingsScreen::view() const {
+    return m_gate->page();
+}
+
 void SchoolSettingsScreen::showFor() {
     const bool settings = m_container.read(canManageSchoolSettingsProvider);
     const bool documents = m_container.read(canManageDocumentsProvider);
@@ -73,28 +73,13 @@ void SchoolSettingsScreen::showFor() {
         return;
     }
     m_shown = shown;
-    if (m_tabs) {
-        m_stack->removeWidget(m_tabs);
-        m_tabs->hide();
-        m_tabs->deleteLater();
-        m_tabs = nullptr;
-        m_view = nullptr;
-    }
-    if (shown == 0) {
-        m_stack->setCurrentIndex(0);
-        return;
-    }
-    m_tabs = new TabView;
-    m_tabs->setObjectName(u"settingsTabs"_s);
     if (settings) {
-        m_view = new SystemSettingsTab(m_container, m_api, documents);
-        m_tabs->addPage(m_view, u"System Settings"_s, u"tune"_s);
-    } else {
-        m_view = documentsOnlyView(m_container, m_api);
-        m_tabs->addPage(m_view, u"Documents"_s, u"folder"_s);
+        m_gate->setTabs({{u"System Settings"_s, u"tune"_s,
+                          [this, documents] { return new SystemSettingsTab(m_container, m_api, documents); }}});
+    } else if (documents) {
+        m_gate->setTabs({{u"Documents"_s, u"folder"_s, [this] { return documentsOnlyView(m_container, m_api); }}});
     }
-    m_stack->addWidget(m_tabs);
-    m_stack->setCurrentWidget(m_tabs);
+    m_gate->setAllowed(shown != 0);
 }
 
 }  // namespace zorvi

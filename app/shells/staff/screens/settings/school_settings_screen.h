@@ -5,10 +5,9 @@
 
 #include "core/providers/provider_container.h"
 
-class QStackedWidget;
-
 namespace zorvi {
 
+class GatedTabs;
 class SchoolSettingsApi;
 class TabView;
 
@@ -21,18 +20,17 @@ public:
     explicit SchoolSettingsScreen(ProviderContainer& container, QWidget* parent = nullptr);
     ~SchoolSettingsScreen() override;
 
-    TabView* tabs() const { return m_tabs; }
+    // nullptr without either permission.
+    TabView* tabs() const;
     // The tab's view: a SystemSettingsTab, the documents-only view, or nullptr without either permission.
-    QWidget* view() const { return m_view; }
+    QWidget* view() const;
 
 private:
     void showFor();
 
     ProviderContainer& m_container;
     std::shared_ptr<const SchoolSettingsApi> m_api;
-    QStackedWidget* m_stack = nullptr;
-    TabView* m_tabs = nullptr;
-    QWidget* m_view = nullptr;
+    GatedTabs* m_gate = nullptr;
     int m_shown = -1;  // 0 none, 1 documents only, 2 settings, 3 settings with documents
     Subscription m_settingsGate;
     Subscription m_documentsGate;
