@@ -18,6 +18,7 @@
 #include "shells/staff/data/accounts/account_book.h"
 #include "shells/staff/screens/accounts/accounts_import_export_screen.h"
 #include "tests/core/auth/screens/auth_screen_fixture.h"
+#include "tests/shells/staff/accounts/account_lists.h"
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/test_metatypes.h"
@@ -29,8 +30,6 @@ using namespace zorvi::test;
 namespace {
 
 const QString kTransferToken = u"h.eyJ1c2VyX2lkIjoxfQ.s"_s;
-const QString kIncomeList = u"/admin/account/income/all"_s;
-const QString kExpenseList = u"/admin/account/expense/all"_s;
 const QString kIncomeUpload = u"/admin/account/income/bulk"_s;
 const QByteArray kBom = "\xEF\xBB\xBF";
 
