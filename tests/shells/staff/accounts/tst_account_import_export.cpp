@@ -15,6 +15,7 @@
 #include "core/ui/icon_button.h"
 #include "shells/staff/data/accounts/account_book.h"
 #include "shells/staff/screens/accounts/accounts_import_export_screen.h"
+#include "tests/shells/staff/accounts/account_lists.h"
 #include "tests/shells/staff/screens/school_data_rig.h"
 #include "tests/support/test_metatypes.h"
 
@@ -24,8 +25,6 @@ using namespace zorvi::test;
 
 namespace {
 
-const QString kIncomeList = u"/admin/account/income/all"_s;
-const QString kExpenseList = u"/admin/account/expense/all"_s;
 const QString kIncomeUpload = u"/admin/account/income/bulk"_s;
 const QByteArray kBom = "\xEF\xBB\xBF";
 

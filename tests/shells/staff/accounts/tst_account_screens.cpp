@@ -26,6 +26,7 @@
 #include "shells/staff/screens/staff_destinations.h"
 #include "shells/staff/widgets/pull_refresh_error.h"
 #include "tests/core/auth/screens/auth_screen_fixture.h"
+#include "tests/shells/staff/accounts/account_lists.h"
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/test_metatypes.h"
 
@@ -36,8 +37,6 @@ using namespace zorvi::test;
 namespace {
 
 const QString kAccountsToken = u"h.eyJ1c2VyX2lkIjoxfQ.s"_s;
-const QString kIncomeList = u"/admin/account/income/all"_s;
-const QString kExpenseList = u"/admin/account/expense/all"_s;
 
 QByteArray entriesReply(const Json& data) {
     return QByteArray::fromStdString(Json{{"success", true}, {"data", data}}.dump());

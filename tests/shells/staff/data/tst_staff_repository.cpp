@@ -70,7 +70,7 @@ struct Context {
     LocalFile file;  // the file of an upload
 };
 
-struct Rig {
+struct RepositoryRig {
     FakeBackend backend;
     std::shared_ptr<ApiClient> api;
     StaffRepository repo{nullptr};
@@ -78,7 +78,7 @@ struct Rig {
     LocalFile file{dir.filePath(u"local.bin"_s), u"scores.csv"_s};
 
     // Only the receive time-out is the test's: a loaded machine can take longer than that to connect.
-    explicit Rig(std::chrono::milliseconds receiveTimeout = 20s) {
+    explicit RepositoryRig(std::chrono::milliseconds receiveTimeout = 20s) {
         QFile out(file.path);
         if (out.open(QIODevice::WriteOnly)) {
             out.write("id,score\n3,18\n");
@@ -364,7 +364,7 @@ const std::map<QString, Operation>& operations() {
 class TstStaffRepository : public QObject {
     Q_OBJECT
 private:
-    Outcome run(Rig& rig, const QString& operation) {
+    Outcome run(RepositoryRig& rig, const QString& operation) {
         const auto it = operations().find(operation);
         if (it == operations().end()) {
             return Outcome{u"unknown operation"_s, operation, {}, {}, {}};
@@ -498,7 +498,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(QString, message);
         QFETCH(int, status);
-        Rig rig;
+        RepositoryRig rig;
         rig.backend.on(method.toUtf8(), path, reply);
         const Outcome out = run(rig, operation);
         QCOMPARE(out.kind, kind);
@@ -511,7 +511,7 @@ private Q_SLOTS:
 
     // A refusal by the operation's own rule carries the whole reply and no status code.
     void refusalCarriesTheBody() {
-        Rig rig;
+        RepositoryRig rig;
         rig.backend.on("POST", u"/attendance/manual-checkout"_s,
                        FakeReply::json(R"({"status": "success", "notification_note": "n"})"));
         const Outcome out = run(rig, u"manualCheckout"_s);
@@ -548,7 +548,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QByteArray, reply);
         QFETCH(bool, withBody);
-        Rig rig;
+        RepositoryRig rig;
         rig.backend.on(method, path, FakeReply::json(reply));
         const Outcome out = run(rig, operation);
         QCOMPARE(out.kind, u"rejection"_s);
@@ -717,7 +717,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, path);
         QFETCH(QByteArray, query);
         QFETCH(QByteArray, body);
-        Rig rig;
+        RepositoryRig rig;
         rig.backend.setFallback(FakeReply::ok());
         run(rig, operation);
         const RecordedRequest request = rig.onlyRequest();
@@ -743,7 +743,7 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, className);
         QFETCH(QString, term);
         QFETCH(QString, session);
-        Rig rig;
+        RepositoryRig rig;
         rig.backend.setFallback(FakeReply::ok());
         rig.await(rig.repo.listAttendance(className, {.term = term, .session = session}));
         QTEST(rig.onlyRequest().rawQuery, "query");
@@ -751,7 +751,7 @@ private Q_SLOTS:
 
     // Results taken from accepted replies, including the list rules shared by every list operation.
     void results() {
-        Rig rig;
+        RepositoryRig rig;
         rig.backend.on("GET", u"/results/admin/settings/all"_s,
                        FakeReply::json(R"({"success": true, "settings": []})"));
         QCOMPARE(rig.await(rig.repo.fetchSettings()).as<Json>(), Json::object());
@@ -852,7 +852,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, method);
         QFETCH(QString, path);
         QFETCH(QByteArray, reply);
-        Rig rig;
+        RepositoryRig rig;
         rig.backend.on(method, path, FakeReply::json(reply));
         const Outcome out = run(rig, operation);
         QCOMPARE(out.kind, u"thrown"_s);
@@ -871,7 +871,7 @@ private Q_SLOTS:
     }
     void subjectCreation() {
         QFETCH(QByteArray, reply);
-        Rig rig;
+        RepositoryRig rig;
         rig.backend.on("POST", u"/results/admin/subjects"_s, FakeReply::json(reply));
         const Outcome out = run(rig, u"createSubject"_s);
         QCOMPARE(out.kind, u"ok"_s);
@@ -926,7 +926,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, method);
         QFETCH(QString, path);
         QFETCH(bool, waits);
-        Rig rig(250ms);
+        RepositoryRig rig(250ms);
         FakeReply slow = FakeReply::ok();
         slow.delayMs = 600;
         rig.backend.on(method, path, slow);
@@ -949,7 +949,7 @@ private Q_SLOTS:
             out.write("content " + QByteArray::number(i));
             files.append({out.fileName(), name, out.size()});
         }
-        Rig rig;
+        RepositoryRig rig;
         rig.backend.on("POST", u"/admin/broadcast"_s,
                        FakeReply::json(R"({"success": true, "broadcast_id": 31, "recipients": 120, "sent": 118})"));
         const Outcome out = rig.await(rig.repo.sendBroadcast(u"Mid-term"_s, u"Closes Thursday"_s, u"department_staff"_s,
@@ -991,7 +991,7 @@ private Q_SLOTS:
         QVERIFY(readable.open(QIODevice::WriteOnly));
         readable.write("a");
         readable.close();
-        Rig rig;
+        RepositoryRig rig;
         const Outcome out = rig.await(rig.repo.sendBroadcast(
             u"T"_s, u"M"_s, u"all"_s, std::nullopt, std::nullopt,
             {{readable.fileName(), u"a.txt"_s, 1}, {dir.filePath(u"gone.pdf"_s), u"Report \"final\".pdf"_s, 10}}));
@@ -1001,7 +1001,7 @@ private Q_SLOTS:
     }
 
     void documentsFromBothShelves() {
-        Rig rig;
+        RepositoryRig rig;
         rig.backend.on("GET", u"/admin/settings/documents/parent-students"_s,
                        FakeReply::json(R"({"success": true, "data": [{"name": "Calendar.pdf", "folder": "p"},
                                                                     "x", {"name": null}]})"));
@@ -1058,7 +1058,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(FakeReply, reply);
         QFETCH(QString, kind);
-        Rig rig;
+        RepositoryRig rig;
         rig.backend.on(method, path, reply);
         const Outcome out = run(rig, operation);
         QCOMPARE(out.kind, kind);
@@ -1099,7 +1099,7 @@ private Q_SLOTS:
         QFETCH(QString, operation);
         QFETCH(QString, path);
         QFETCH(QStringList, fields);
-        Rig rig;
+        RepositoryRig rig;
         rig.backend.setFallback(FakeReply::json(R"({"success": true, "status": "success", "plan_id": 4})"));
         QCOMPARE(run(rig, operation).kind, u"ok"_s);
         const RecordedRequest request = rig.onlyRequest();
@@ -1126,7 +1126,7 @@ private Q_SLOTS:
         for (const char* operation : {"uploadTeacherSignature", "uploadCbtQuestions", "uploadStandalonePractice",
                                       "uploadLessonPlan", "uploadLessonPlanAttachment", "uploadAccountRecords(income)",
                                       "importAppraisalFactors", "uploadAppraisalScores"}) {
-            Rig rig;
+            RepositoryRig rig;
             rig.file.path = rig.dir.filePath(u"gone.csv"_s);
             const Outcome out = run(rig, QString::fromUtf8(operation));
             QCOMPARE(out.kind, u"client"_s);
@@ -1150,7 +1150,7 @@ private Q_SLOTS:
     void motivationalSlotIsOneSegment() {
         QFETCH(QString, group);
         QFETCH(QByteArray, path);
-        Rig rig;
+        RepositoryRig rig;
         rig.backend.setFallback(FakeReply::ok());
         const Outcome out = rig.await(rig.repo.saveMotivational(group, u" Keep going "_s));
         if (path.isEmpty()) {
@@ -1168,7 +1168,7 @@ private Q_SLOTS:
 
     // Results taken from the feature operations' accepted replies.
     void featureResults() {
-        Rig rig;
+        RepositoryRig rig;
         rig.backend.on("GET", u"/results/class/JS%201/scores"_s,
                        FakeReply::json(R"({"success": true, "scores": [{"student_id": 3.0, "ca1": 7.5,
                                            "subject": "Other", "term": "Other"}, "x"]})"));
