@@ -93,7 +93,7 @@ public:
     // `send` with such a reply offered to `read` first: none when `read` took it, else what `send` gives. A big
     // list read this way never becomes a JSON tree.
     QCoro::Task<ApiResult<std::optional<Json>>> sendOrRead(QString method, QString path, SendOptions options,
-                                                          BodyReader read);
+                                                           BodyReader read);
 
     // The reply's bytes for a 2xx status; no success envelope is looked for.
     QCoro::Task<ApiResult<QByteArray>> sendGetBinary(QString path);

@@ -19,8 +19,8 @@ namespace zorvi::reply {
 // megabytes). The elements are those the whole reply parsed would hold: its last "success" and last `key` count,
 // a key repeated inside an element keeps its last value, `key` absent or not a list gives none.
 // Returns false when the bytes are not such a reply (not JSON, not an object, "success" not the boolean true,
-// nested deeper than kMaxJsonDepth), name the list twice or `take` threw; `take` may then have been given some elements, and the
-// caller decodes the reply as usual, which gives the same result or the same failure.
+// nested deeper than kMaxJsonDepth), name the list twice or `take` threw; `take` may then have been given some
+// elements, and the caller decodes the reply as usual, which gives the same result or the same failure.
 bool readListElements(const QByteArray& bytes, std::string_view key, const std::function<void(const Json&)>& take);
 
 }  // namespace zorvi::reply

@@ -102,7 +102,7 @@ QCoro::Task<ApiResult<Json>> sendStaffCall(std::shared_ptr<ApiClient> api, Staff
 }
 
 QCoro::Task<ApiResult<std::optional<Json>>> sendStaffCallOrRead(std::shared_ptr<ApiClient> api, StaffCall call,
-                                                               ApiClient::BodyReader read) {
+                                                                ApiClient::BodyReader read) {
     ApiClient::SendOptions options{
         .query = std::move(call.query), .receiveTimeout = call.receiveTimeout, .sendTimeout = call.sendTimeout};
     if (!call.fields.isEmpty() || !call.files.isEmpty()) {

@@ -101,7 +101,7 @@ QCoro::Task<ApiResult<Json>> sendStaffCall(std::shared_ptr<ApiClient> api, Staff
 // The same, with an accepted reply's bytes first offered to `read` (ApiClient::sendOrRead): none when it took
 // them, which vouches for the envelope.
 QCoro::Task<ApiResult<std::optional<Json>>> sendStaffCallOrRead(std::shared_ptr<ApiClient> api, StaffCall call,
-                                                               ApiClient::BodyReader read);
+                                                                ApiClient::BodyReader read);
 
 template <typename T>
 QCoro::Task<ApiResult<T>> sendStaffCall(std::shared_ptr<ApiClient> api, StaffCall call, ReplyReader<T> read) {
