@@ -1,4 +1,5 @@
-// The pure reply rules: byte replies, how failed exchanges map to errors, what counts as JSON, retries.
+// The pure reply rules: byte replies, how failed exchanges map to errors, what counts as JSON, retries, and the
+// lists read straight from their bytes.
 
 #include <QtTest>
 #include <optional>
