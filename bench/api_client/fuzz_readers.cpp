@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "core/api/api_client.h"
+#include "core/api/list_reply_reader.h"
 #include "core/api/reply_classifier.h"
 #include "core/auth/auth_repository.h"
 #include "core/auth/session_body.h"
@@ -302,6 +303,30 @@ void proprietorInventoryRecord(const Json& json) {
     }
 }
 
+// A list read from a reply's bytes gives the elements the whole tree gives, or leaves the reply to it.
+void listReplyElements(const Json& reply) {
+    const QByteArray bytes = QByteArray::fromStdString(reply.dump(-1, ' ', false, Json::error_handler_t::replace));
+    Json given = Json::array();
+    if (!reply::readListElements(bytes, "data", [&given](const Json& element) { given.push_back(element); })) {
+        return;
+    }
+    const std::optional<Json> tree = reply::parseJson(bytes);
+    const Json* success = tree ? presentField(*tree, "success") : nullptr;
+    if (!success || *success != Json(true)) {
+        fail("a list read from a reply whose success is not true");
+    }
+    Json elements = Json::array();
+    const Json* list = presentField(*tree, "data");
+    for (const Json& element : list && list->is_array() ? *list : Json::array()) {
+        if (element.is_object()) {
+            elements.push_back(element);
+        }
+    }
+    if (given.dump() != elements.dump()) {
+        fail("a list read from the bytes that differs from the whole tree's");
+    }
+}
+
 #define RECORD(T, allowed) \
     { #T, Allowed::allowed, &record < T> }
 #define PARENT_OP(name, call)                                                                                  \
@@ -407,6 +432,7 @@ const Reader kReaders[] = {
     {"NotificationCount", Allowed::NotificationParse, &notificationCount},
     {"NotificationMedia", Allowed::NotificationParse, &notificationMedia},
     {"SessionBody", Allowed::Nothing, &sessionBody},
+    {"ListReplyElements", Allowed::Nothing, &listReplyElements},
     {"SessionChild", Allowed::Nothing, &sessionChild},
     // Records of the parent workspace: only the class teacher's can fail.
     {"Child", Allowed::Nothing, &parentChild},

@@ -223,8 +223,10 @@ def staff(demo):
     save("StaffRepository.listFeePaymentMethods", demo.get("/admin/fee/payment-methods"))
     save("StaffRepository.listIncomes", r := demo.get("/admin/account/income/all", limit=50, offset=0))
     save("IncomeRecord", at(r, "data"))
+    save("ListReplyElements", r)
     save("StaffRepository.listExpenses", r := demo.get("/admin/account/expense/all", limit=50, offset=0))
     save("ExpenseRecord", at(r, "data"))
+    save("ListReplyElements", r)
     save("StaffRepository.listIncomeCategories", demo.get("/admin/account/categories/income"))
     save("StaffRepository.generateTermReport", r := demo.post("/admin/account/report/term",
                                                                {"term": TERM, "session": SESSION}))

@@ -81,6 +81,20 @@ bool isStatusError(QNetworkReply::NetworkError error) {
            error == QNetworkReply::ProxyAuthenticationRequiredError;
 }
 
+// The reply as `send` gives it, or none when `read` took its bytes.
+ApiResult<std::optional<Json>> decodeOrRead(int statusCode, const reply::RawHeaders& headers, const QByteArray& body,
+                                            const ApiClient::BodyReader& read) {
+    if (read && statusCode >= 200 && statusCode <= 299 && reply::isJsonContentType(reply::contentTypeOf(headers)) &&
+        read(body)) {
+        return std::optional<Json>();
+    }
+    ApiResult<Json> decoded = reply::classifyJsonReply(statusCode, headers, body);
+    if (const ApiError* error = decoded.errorIf()) {
+        return *error;
+    }
+    return std::optional<Json>(std::move(decoded).data());
+}
+
 }  // namespace
 
 struct ApiClient::Request {
@@ -284,6 +298,16 @@ QCoro::Task<ApiClient::Exchange> ApiClient::exchange(Request request) {
 }
 
 QCoro::Task<ApiResult<Json>> ApiClient::send(QString method, QString path, SendOptions options) {
+    auto sending = sendOrRead(std::move(method), std::move(path), std::move(options), {});
+    ApiResult<std::optional<Json>> result = co_await sending;
+    if (const ApiError* error = result.errorIf()) {
+        co_return *error;
+    }
+    co_return *std::move(result).data();
+}
+
+QCoro::Task<ApiResult<std::optional<Json>>> ApiClient::sendOrRead(QString method, QString path, SendOptions options,
+                                                                  BodyReader read) {
     QPointer<ApiClient> self(this);
     Request request{method.toUpper().toUtf8(),
                     path,
@@ -297,13 +321,13 @@ QCoro::Task<ApiResult<Json>> ApiClient::send(QString method, QString path, SendO
     if (exchanged.failure) {
         co_return *std::move(exchanged.failure);
     }
-    ApiResult<Json> result;
+    ApiResult<std::optional<Json>> result;
     if (exchanged.body.size() < kDecodeOnPoolBytes) {
-        result = reply::classifyJsonReply(exchanged.statusCode, exchanged.headers, exchanged.body);
+        result = decodeOrRead(exchanged.statusCode, exchanged.headers, exchanged.body, read);
     } else {
         // A reply of megabytes (a whole account book) takes a good part of a second to parse: not on the UI thread.
-        QFuture<ApiResult<Json>> decoding =
-            QtConcurrent::run(&reply::classifyJsonReply, exchanged.statusCode, exchanged.headers, exchanged.body);
+        QFuture<ApiResult<std::optional<Json>>> decoding = QtConcurrent::run(
+            &decodeOrRead, exchanged.statusCode, exchanged.headers, std::move(exchanged.body), std::move(read));
         result = co_await decoding;
     }
     if (exchanged.tokenReadFailure && result.hasError() && result.error().statusCode() == 401) {

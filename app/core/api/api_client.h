@@ -86,6 +86,15 @@ public:
     QCoro::Task<ApiResult<Json>> send(QString method, QString path, SendOptions options);
     QCoro::Task<ApiResult<Json>> send(QString method, QString path);
 
+    // Reads the bytes of a 2xx reply of a JSON type itself, on the thread that would decode them, and returns
+    // true; false leaves them to the usual decoding (a reply of a shape it does not read). It judges the reply's
+    // envelope itself, and never throws.
+    using BodyReader = std::function<bool(const QByteArray& body)>;
+    // `send` with such a reply offered to `read` first: none when `read` took it, else what `send` gives. A big
+    // list read this way never becomes a JSON tree.
+    QCoro::Task<ApiResult<std::optional<Json>>> sendOrRead(QString method, QString path, SendOptions options,
+                                                           BodyReader read);
+
     // The reply's bytes for a 2xx status; no success envelope is looked for.
     QCoro::Task<ApiResult<QByteArray>> sendGetBinary(QString path);
     QCoro::Task<ApiResult<QByteArray>> sendPostBinary(QString path, Json body);

@@ -1,12 +1,38 @@
-// The pure reply rules: byte replies, how failed exchanges map to errors, what counts as JSON, retries.
+// The pure reply rules: byte replies, how failed exchanges map to errors, what counts as JSON, retries, and the
+// lists read straight from their bytes.
 
 #include <QtTest>
+#include <optional>
+#include <stdexcept>
 
+#include "core/api/list_reply_reader.h"
 #include "core/api/reply_classifier.h"
+#include "core/format/json_fields.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
 using reply::Failure;
+
+namespace {
+
+// The elements a list reply gives once parsed whole: the objects of "data" when "success" is true.
+std::optional<Json> listElementsOfTree(const QByteArray& bytes) {
+    const std::optional<Json> tree = reply::parseJson(bytes);
+    const Json* success = tree ? presentField(*tree, "success") : nullptr;
+    if (!success || *success != Json(true)) {
+        return std::nullopt;
+    }
+    Json elements = Json::array();
+    const Json* list = presentField(*tree, "data");
+    for (const Json& element : list && list->is_array() ? *list : Json::array()) {
+        if (element.is_object()) {
+            elements.push_back(element);
+        }
+    }
+    return elements;
+}
+
+}  // namespace
 
 Q_DECLARE_METATYPE(zorvi::reply::Failure)
 
@@ -191,6 +217,93 @@ private Q_SLOTS:
         QVERIFY(reply::parseJson(fine).has_value());
         // Brackets inside strings do not count.
         QVERIFY(reply::parseJson("{\"a\":\"" + QByteArray(1000, '[') + "\"}").has_value());
+    }
+
+    // A list read from the bytes gives what the whole tree gives, or leaves the reply to it.
+    void listElementsFromBytes_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<Json>("elements");
+
+        QTest::newRow("entries") << QByteArray(R"({"success":true,"data":[{"id":1,"date":"2026-01-02","amount":5.0,
+            "description":null},{"id":2,"amount":7,"big":18446744073709551615,"text":"a\u00e9\\"}]})")
+                                 << true
+                                 << Json::parse(R"([{"id":1,"date":"2026-01-02","amount":5.0,"description":null},
+            {"id":2,"amount":7,"big":18446744073709551615,"text":"a\u00e9\\"}])");
+        QTest::newRow("other keys skipped, success after the list")
+            << QByteArray(R"({"meta":{"data":[{"id":0}],"x":[1,{"b":2}]},"data":[{"id":1}],"total":3,"success":true})")
+            << true << Json::parse(R"([{"id":1}])");
+        QTest::newRow("elements that are not objects skipped")
+            << QByteArray(R"({"success":true,"data":[1,"x",null,[{"id":9}],{"id":3},true]})") << true
+            << Json::parse(R"([{"id":3}])");
+        QTest::newRow("values nested in an element kept")
+            << QByteArray(R"({"success":true,"data":[{"id":1,"tags":["a",{"b":null},[]],"who":{"n":{"m":[2.5]}}}]})")
+            << true << Json::parse(R"([{"id":1,"tags":["a",{"b":null},[]],"who":{"n":{"m":[2.5]}}}])");
+        QTest::newRow("a repeated key keeps its place and its last value")
+            << QByteArray(R"({"success":true,"data":[{"id":1,"amount":2,"id":{"a":1},"id":5},{"amount":1}]})") << true
+            << Json::parse(R"([{"id":5,"amount":2},{"amount":1}])");
+        QTest::newRow("the last success counts") << QByteArray(R"({"success":false,"data":[{"id":1}],"success":true})")
+                                                 << true << Json::parse(R"([{"id":1}])");
+        QTest::newRow("escaped key names") << QByteArray(R"({"succ\u0065ss":true,"d\u0061ta":[{"\u0069d":1}]})") << true
+                                           << Json::parse(R"([{"id":1}])");
+        QTest::newRow("no list") << QByteArray(R"({"success":true})") << true << Json::array();
+        QTest::newRow("list null") << QByteArray(R"({"success":true,"data":null})") << true << Json::array();
+        QTest::newRow("list an object") << QByteArray(R"({"success":true,"data":{"id":1}})") << true << Json::array();
+        QTest::newRow("empty list") << QByteArray(" {\"success\" : true , \"data\" : [ ] }\n") << true << Json::array();
+        const int inside = reply::kMaxJsonDepth - 3;  // the reply object, the list and the element hold the rest
+        QTest::newRow("nested to the limit")
+            << R"({"success":true,"data":[{"a":)" + QByteArray(inside, '[') + QByteArray(inside, ']') + "}]}" << true
+            << Json::array({Json{{"a", Json::parse(std::string(inside, '[') + std::string(inside, ']'))}}});
+
+        const Json none = Json::array();
+        QTest::newRow("success false") << QByteArray(R"({"success":false,"data":[{"id":1}]})") << false << none;
+        QTest::newRow("success as text") << QByteArray(R"({"success":"true","data":[{"id":1}]})") << false << none;
+        QTest::newRow("success a list") << QByteArray(R"({"success":[true],"data":[]})") << false << none;
+        QTest::newRow("no success") << QByteArray(R"({"status":"success","data":[{"id":1}]})") << false << none;
+        QTest::newRow("success replaced") << QByteArray(R"({"success":true,"data":[],"success":1})") << false << none;
+        QTest::newRow("list named twice")
+            << QByteArray(R"({"success":true,"data":[{"id":1}],"data":[{"id":2}]})") << false << none;
+        QTest::newRow("a list reply") << QByteArray(R"([{"success":true}])") << false << none;
+        QTest::newRow("a text reply") << QByteArray(R"("success")") << false << none;
+        QTest::newRow("empty") << QByteArray() << false << none;
+        QTest::newRow("not JSON") << QByteArray("<html>502</html>") << false << none;
+        QTest::newRow("cut short") << QByteArray(R"({"success":true,"data":[{"id":1},{"id")") << false << none;
+        QTest::newRow("more after the object") << QByteArray(R"({"success":true,"data":[]} {})") << false << none;
+        QTest::newRow("missing comma") << QByteArray(R"({"success":true,"data":[{"id":1} {"id":2}]})") << false << none;
+        QTest::newRow("ill-formed UTF-8 in a text")
+            << QByteArray("{\"success\":true,\"data\":[{\"id\":1,\"d\":\"\xc3\x28\"}]}") << false << none;
+        QTest::newRow("nested beyond the limit")
+            << R"({"success":true,"data":[{"a":)" + QByteArray(inside + 1, '[') + QByteArray(inside + 1, ']') + "}]}"
+            << false << none;
+    }
+    void listElementsFromBytes() {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, read);
+        QFETCH(Json, elements);
+
+        Json given = Json::array();
+        const bool wasRead = reply::readListElements(reply, "data", [&given](const Json& e) { given.push_back(e); });
+        QCOMPARE(wasRead, read);
+        if (read) {
+            QCOMPARE(given.dump(), elements.dump());
+            const std::optional<Json> whole = listElementsOfTree(reply);
+            QVERIFY(whole);
+            QCOMPARE(given.dump(), whole->dump());
+        }
+    }
+
+    // A reader of the elements that throws leaves the reply to the usual decoding, and is given no more.
+    void listElementThatCannotBeTakenDeclines() {
+        int taken = 0;
+        const bool read = reply::readListElements(R"({"success":true,"data":[{"id":1},{"id":2},{"id":3}]})", "data",
+                                                  [&taken](const Json& element) {
+                                                      ++taken;
+                                                      if (element.at("id") == 2) {
+                                                          throw std::runtime_error("unreadable");
+                                                      }
+                                                  });
+        QVERIFY(!read);
+        QCOMPARE(taken, 2);
     }
 };
 

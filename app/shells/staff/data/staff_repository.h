@@ -319,6 +319,10 @@ private:
     QCoro::Task<ApiResult<T>> run(StaffCall call, ReplyReader<T> read) const {
         return sendStaffCall<T>(m_api, std::move(call), std::move(read));
     }
+    template <typename T>
+    QCoro::Task<ApiResult<T>> run(StaffCall call, ReplyReader<T> read, BytesReader<T> readBytes) const {
+        return sendStaffCall<T>(m_api, std::move(call), std::move(read), std::move(readBytes));
+    }
 
     std::shared_ptr<ApiClient> m_api;
 };

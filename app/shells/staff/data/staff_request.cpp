@@ -93,6 +93,16 @@ StaffCall fileUpload(QString path, LocalFile file, std::chrono::seconds sendTime
 }
 
 QCoro::Task<ApiResult<Json>> sendStaffCall(std::shared_ptr<ApiClient> api, StaffCall call) {
+    auto sending = sendStaffCallOrRead(std::move(api), std::move(call), {});
+    ApiResult<std::optional<Json>> reply = co_await sending;
+    if (const ApiError* error = reply.errorIf()) {
+        co_return *error;
+    }
+    co_return *std::move(reply).data();
+}
+
+QCoro::Task<ApiResult<std::optional<Json>>> sendStaffCallOrRead(std::shared_ptr<ApiClient> api, StaffCall call,
+                                                                ApiClient::BodyReader read) {
     ApiClient::SendOptions options{
         .query = std::move(call.query), .receiveTimeout = call.receiveTimeout, .sendTimeout = call.sendTimeout};
     if (!call.fields.isEmpty() || !call.files.isEmpty()) {
@@ -115,10 +125,10 @@ QCoro::Task<ApiResult<Json>> sendStaffCall(std::shared_ptr<ApiClient> api, Staff
         options.body = RequestBody(*std::move(call.json));
     }
 
-    QCoro::Task<ApiResult<Json>> sending = api->send(call.method, call.path, std::move(options));
-    ApiResult<Json> reply = co_await sending;
-    if (reply.isSuccess() && !passesEnvelope(call.envelope, reply.data())) {
-        co_return rejectionFrom(reply.data(), call.fallback);
+    auto sending = api->sendOrRead(call.method, call.path, std::move(options), std::move(read));
+    ApiResult<std::optional<Json>> reply = co_await sending;
+    if (const std::optional<Json>* body = reply.dataIf(); body && *body && !passesEnvelope(call.envelope, **body)) {
+        co_return rejectionFrom(**body, call.fallback);
     }
     co_return reply;
 }

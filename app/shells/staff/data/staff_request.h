@@ -18,6 +18,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_result.h"
+#include "core/api/list_reply_reader.h"
 #include "core/api/read_reply.h"
 #include "core/format/json_fields.h"
 #include "shells/staff/data/staff_json.h"
@@ -97,6 +98,10 @@ ServerRejection rejectionFrom(const Json& body, const QString& fallback);
 // Reads the call's files (a ClientError naming the first unreadable one, before anything is sent), sends
 // the call and applies its envelope: the accepted body, or the error.
 QCoro::Task<ApiResult<Json>> sendStaffCall(std::shared_ptr<ApiClient> api, StaffCall call);
+// The same, with an accepted reply's bytes first offered to `read` (ApiClient::sendOrRead): none when it took
+// them, which vouches for the envelope.
+QCoro::Task<ApiResult<std::optional<Json>>> sendStaffCallOrRead(std::shared_ptr<ApiClient> api, StaffCall call,
+                                                                ApiClient::BodyReader read);
 
 template <typename T>
 QCoro::Task<ApiResult<T>> sendStaffCall(std::shared_ptr<ApiClient> api, StaffCall call, ReplyReader<T> read) {
@@ -106,6 +111,33 @@ QCoro::Task<ApiResult<T>> sendStaffCall(std::shared_ptr<ApiClient> api, StaffCal
         co_return ApiResult<T>(*error);
     }
     co_return read(reply.data());
+}
+
+// Reads an operation's result straight from an accepted reply's bytes when they have the one shape it knows,
+// judging the envelope itself; none leaves the reply to the operation's ReplyReader.
+template <typename T>
+using BytesReader = std::function<std::optional<T>(const QByteArray& body)>;
+
+// sendStaffCall with the reply offered to `readBytes` first; a reply it declines is judged and read by `read`.
+template <typename T>
+QCoro::Task<ApiResult<T>> sendStaffCall(std::shared_ptr<ApiClient> api, StaffCall call, ReplyReader<T> read,
+                                        BytesReader<T> readBytes) {
+    // Filled on the thread that decodes the reply, read here once the reply is over.
+    auto readData = std::make_shared<std::optional<T>>();
+    ApiClient::BodyReader claim = [readData, readBytes = std::move(readBytes)](const QByteArray& body) {
+        *readData = readBytes(body);
+        return readData->has_value();
+    };
+    QCoro::Task<ApiResult<std::optional<Json>>> sending =
+        sendStaffCallOrRead(std::move(api), std::move(call), std::move(claim));
+    const ApiResult<std::optional<Json>> reply = co_await sending;
+    if (const ApiError* error = reply.errorIf()) {
+        co_return ApiResult<T>(*error);
+    }
+    if (!reply.data()) {
+        co_return ApiResult<T>(*std::move(*readData));
+    }
+    co_return read(*reply.data());
 }
 
 // The readers of the operation tables' result column.
@@ -130,6 +162,17 @@ ReplyReader<T> parsedBody() {
 template <typename T>
 ReplyReader<QList<T>> recordsAt(std::string key) {
     return [key = std::move(key)](const Json& body) { return ApiResult<QList<T>>(recordsUnder<T>(body, key)); };
+}
+
+// recordsAt read from the bytes of a reply whose "success" is true (reply::readListElements), without the reply's
+// JSON tree: for lists of thousands of records.
+template <typename T>
+BytesReader<QList<T>> recordsAtInBytes(std::string key) {
+    return [key = std::move(key)](const QByteArray& body) -> std::optional<QList<T>> {
+        QList<T> records;
+        const auto take = [&records](const Json& element) { records.append(T::fromJson(element)); };
+        return reply::readListElements(body, key, take) ? std::optional<QList<T>>(std::move(records)) : std::nullopt;
+    };
 }
 
 // Every element of the list under key as text (textsUnder).

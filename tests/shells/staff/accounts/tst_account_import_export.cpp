@@ -356,6 +356,36 @@ private Q_SLOTS:
         QTRY_VERIFY(!tab->resultCard());
         QVERIFY(!tab->uploadResult());
     }
+
+    // An entry that cannot be read fails the export with the reader's message, whether the reply is small or a
+    // book of megabytes read off the window's thread; nothing is written.
+    void unreadableEntryFailsTheExport_data() {
+        QTest::addColumn<int>("entries");
+        QTest::newRow("small reply") << 2;
+        QTest::newRow("reply of megabytes") << 8000;
+    }
+    void unreadableEntryFailsTheExport() {
+        QFETCH(int, entries);
+        Json list = Json::array();
+        for (int i = 1; i < entries; ++i) {
+            list.push_back({{"id", i},
+                            {"date", "2026-01-02"},
+                            {"category", "Venture"},
+                            {"description", "Sale"},
+                            {"amount", i},
+                            {"payment_method", "cash"},
+                            {"receipt_number", "R" + std::to_string(i)}});
+        }
+        list.push_back({{"id", "last"}, {"amount", 1}});
+        TransferRig rig;
+        rig.f.backend.on("GET", kIncomeList,
+                         FakeReply::json(QByteArray::fromStdString(Json{{"success", true}, {"data", list}}.dump())));
+        AccountTransferTab* tab = rig.open()->bookTab(AccountBook::Income);
+        QCoro::waitFor(tab->exportAll());
+        QCOMPARE(rig.snack(), u"Export failed: Exception: The server sent an account entry that could not be read."_s);
+        QVERIFY(tab->exportAllButton()->isEnabled());
+        QVERIFY(rig.opener->opened.isEmpty());
+    }
 };
 
 QTEST_MAIN(TestAccountImportExport)

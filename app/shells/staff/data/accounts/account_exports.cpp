@@ -4,6 +4,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 
+#include "core/api/readable_result.h"
 #include "core/format/file_names.h"
 #include "core/format/json_fields.h"
 #include "core/format/text_format.h"
@@ -115,14 +116,14 @@ QCoro::Task<ApiResult<QList<AccountEntry>>> fetchAccountExport(std::shared_ptr<c
         filter.category.clear();
     }
     if (book == AccountBook::Income) {
-        auto loading = repository->listIncomes(kAccountExportLimit, std::move(filter));
+        auto loading = readableResult(repository->listIncomes(kAccountExportLimit, std::move(filter)));
         ApiResult<QList<IncomeRecord>> result = co_await loading;
         if (result.hasError()) {
             co_return result.error();
         }
         co_return entriesFrom(result.data());
     }
-    auto loading = repository->listExpenses(kAccountExportLimit, std::move(filter));
+    auto loading = readableResult(repository->listExpenses(kAccountExportLimit, std::move(filter)));
     ApiResult<QList<ExpenseRecord>> result = co_await loading;
     if (result.hasError()) {
         co_return result.error();

@@ -51,7 +51,8 @@ QString accountFilteredFileName(AccountBook book, const QString& category, const
 // The name with the extension after its last dot lower-cased ("Book1.XLSX" -> "Book1.xlsx").
 QString lowercaseExtension(const QString& name);
 
-// The book's entries with at most the export limit, all of them or those of the filter ("All" sends no category).
+// The book's entries with at most the export limit, all of them or those of the filter ("All" sends no category);
+// an entry that cannot be read fails it with the reader's message.
 QCoro::Task<ApiResult<QList<AccountEntry>>> fetchAccountExport(std::shared_ptr<const StaffRepository> repository,
                                                                AccountBook book, AccountListFilter filter);
 

@@ -94,13 +94,13 @@ QCoro::Task<ApiResult<QStringList>> StaffRepository::listFeePaymentMethods() con
 
 QCoro::Task<ApiResult<QList<IncomeRecord>>> StaffRepository::listIncomes(qint64 limit, AccountListFilter filter) const {
     return run(accountList(u"/admin/account/income/all"_s, u"Could not load incomes."_s, limit, filter),
-               recordsAt<IncomeRecord>("data"));
+               recordsAt<IncomeRecord>("data"), recordsAtInBytes<IncomeRecord>("data"));
 }
 
 QCoro::Task<ApiResult<QList<ExpenseRecord>>> StaffRepository::listExpenses(qint64 limit,
                                                                            AccountListFilter filter) const {
     return run(accountList(u"/admin/account/expense/all"_s, u"Could not load expenses."_s, limit, filter),
-               recordsAt<ExpenseRecord>("data"));
+               recordsAt<ExpenseRecord>("data"), recordsAtInBytes<ExpenseRecord>("data"));
 }
 
 QCoro::Task<ApiResult<Json>> StaffRepository::createIncome(IncomeInput input) const {
