@@ -50,20 +50,14 @@ ParentsTab::ParentsTab(ProviderContainer& container, std::shared_ptr<const Schoo
     : RecordsTabPage(new ParentRecordsController(api), u"Could not load parents."_s, parent), m_container(container) {
     setObjectName(u"SchoolDataParentsTab"_s);
     m_controller = findChild<ParentRecordsController*>();
-    const auto section = [this](const QString& icon, const QString& title, const QString& subtitle, QWidget* body,
-                                bool open = false) {
-        CollapsibleCard* card = recordSectionCard(icon, title, subtitle, body, open);
-        m_sections.append(card);
-        addSection(card);
-    };
-    section(u"list"_s, u"View parents"_s, QString(), buildParents(), true);
-    section(u"link"_s, u"Parent–student links"_s, QString(), buildLinks());
-    section(u"person_add"_s, u"Create parent"_s, u"Add a parent"_s, buildCreate());
-    section(u"edit"_s, u"Update parent"_s, u"Edit a parent record"_s, buildUpdate());
-    section(u"add_link"_s, u"Link parent to student"_s, u"Create a new parent–student link"_s, buildLink());
-    section(u"upload_file"_s, u"Bulk upload"_s, u"CSV / Excel upload and template"_s,
-            new BulkCard(container, std::move(api), u"name*, phone_number*, date_of_birth"_s, BulkPaths::parents(),
-                         [this] { return m_controller->load(true); }));
+    addSection(u"list"_s, u"View parents"_s, QString(), buildParents(), true);
+    addSection(u"link"_s, u"Parent–student links"_s, QString(), buildLinks());
+    addSection(u"person_add"_s, u"Create parent"_s, u"Add a parent"_s, buildCreate());
+    addSection(u"edit"_s, u"Update parent"_s, u"Edit a parent record"_s, buildUpdate());
+    addSection(u"add_link"_s, u"Link parent to student"_s, u"Create a new parent–student link"_s, buildLink());
+    addSection(u"upload_file"_s, u"Bulk upload"_s, u"CSV / Excel upload and template"_s,
+               new BulkCard(container, std::move(api), u"name*, phone_number*, date_of_birth"_s, BulkPaths::parents(),
+                            [this] { return m_controller->load(true); }));
     render();
 }
 
@@ -317,8 +311,8 @@ QCoro::Task<> ParentsTab::link() {
 
 void ParentsTab::render() {
     const ParentRecordsController& c = *m_controller;
-    m_sections.value(0)->setSubtitle(countOf(c.parents().size(), u"parent"_s));
-    m_sections.value(1)->setSubtitle(countOf(c.links().size(), u"link"_s));
+    section(0)->setSubtitle(countOf(c.parents().size(), u"parent"_s));
+    section(1)->setSubtitle(countOf(c.links().size(), u"link"_s));
     m_parentsRow->setExportEnabled(!c.parents().isEmpty());
     m_parentList->setRows(c.parents());
 

@@ -16,7 +16,6 @@
 namespace zorvi {
 
 class ClassStudentChoice;
-class CollapsibleCard;
 class DropDown;
 class InlineRetry;
 class RecordDateField;
@@ -33,7 +32,6 @@ public:
     ParentsTab(ProviderContainer& container, std::shared_ptr<const SchoolRecordsApi> api, QWidget* parent = nullptr);
 
     ParentRecordsController* controller() const { return m_controller; }
-    CollapsibleCard* section(int index) const { return m_sections.value(index); }
     RecordList* parentList() const { return m_parentList; }
     RecordList* linkList() const { return m_linkList; }
     InlineRetry* linksRetry() const { return m_linksRetry; }
@@ -62,7 +60,6 @@ private:
 
     ProviderContainer& m_container;
     ParentRecordsController* m_controller = nullptr;
-    QList<CollapsibleCard*> m_sections;
 
     ReloadExportRow* m_parentsRow = nullptr;
     RecordList* m_parentList = nullptr;

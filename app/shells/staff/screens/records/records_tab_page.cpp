@@ -8,6 +8,7 @@
 #include "core/ui/page_scroll_area.h"
 #include "shells/staff/data/records/records_tab_controller.h"
 #include "shells/staff/screens/records/record_fields.h"
+#include "shells/staff/screens/records/record_sections.h"
 #include "shells/staff/widgets/pull_refresh_error.h"
 
 namespace zorvi {
@@ -38,7 +39,10 @@ RecordsTabPage::RecordsTabPage(RecordsTabController* controller, QString failure
     renderFrame();
 }
 
-void RecordsTabPage::addSection(CollapsibleCard* card) {
+void RecordsTabPage::addSection(const QString& icon, const QString& title, const QString& subtitle, QWidget* body,
+                                bool open) {
+    CollapsibleCard* card = recordSectionCard(icon, title, subtitle, body, open);
+    m_cards.append(card);
     m_sections->insertWidget(m_sections->count() - 1, card);
 }
 

@@ -6,6 +6,7 @@
 // page's refresh (the app bar's button, F5) is a silent load; the controller's toasts show here.
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -25,11 +26,15 @@ public:
     RecordsTabPage(RecordsTabController* controller, QString failureTitle, QWidget* parent = nullptr);
 
     AsyncPager* pager() const { return m_pager; }
-    void addSection(CollapsibleCard* card);
+    // The tab's section cards, in the order they were added.
+    CollapsibleCard* section(int index) const { return m_cards.value(index); }
 
     QCoro::Task<> refresh() override;
 
 protected:
+    // Adds a section card (recordSectionCard) at the end of the column.
+    void addSection(const QString& icon, const QString& title, const QString& subtitle, QWidget* body,
+                    bool open = false);
     void showEvent(QShowEvent* event) override;
     // Brings the widgets in line with the controller's state.
     virtual void render() = 0;
@@ -41,6 +46,7 @@ private:
     QString m_failureTitle;
     AsyncPager* m_pager = nullptr;
     QVBoxLayout* m_sections = nullptr;
+    QList<CollapsibleCard*> m_cards;
     bool m_started = false;
 };
 

@@ -88,21 +88,15 @@ StaffTab::StaffTab(ProviderContainer& container, std::shared_ptr<const SchoolRec
       m_canSetRoleTitle(canSetRoleTitle) {
     setObjectName(u"SchoolDataStaffTab"_s);
     m_controller = findChild<StaffRecordsController*>();
-    const auto section = [this](const QString& icon, const QString& title, const QString& subtitle, QWidget* body,
-                                bool open = false) {
-        CollapsibleCard* card = recordSectionCard(icon, title, subtitle, body, open);
-        m_sections.append(card);
-        addSection(card);
-    };
-    section(u"list"_s, u"View staff"_s, QString(), buildList(), true);
-    section(u"person_add"_s, u"Create staff"_s, u"Add a staff record"_s, buildCreate());
-    section(u"edit"_s, u"Update staff"_s, u"Edit a staff record"_s, buildUpdate());
-    section(u"person_off"_s, u"Deactivate staff"_s, u"Remove access for a staff member"_s, buildDeactivate());
-    section(u"upload_file"_s, u"Bulk upload"_s, u"CSV / Excel upload and template"_s,
-            new BulkCard(container, std::move(api),
-                         u"full_name*, phone_number*, staff_id, email, gender, department, leadership_cadre, "
-                         u"role_title, employment_status, qualification, date_joined, salary_grade, date_of_birth"_s,
-                         BulkPaths::staff(), [this] { return m_controller->load(true); }));
+    addSection(u"list"_s, u"View staff"_s, QString(), buildList(), true);
+    addSection(u"person_add"_s, u"Create staff"_s, u"Add a staff record"_s, buildCreate());
+    addSection(u"edit"_s, u"Update staff"_s, u"Edit a staff record"_s, buildUpdate());
+    addSection(u"person_off"_s, u"Deactivate staff"_s, u"Remove access for a staff member"_s, buildDeactivate());
+    addSection(u"upload_file"_s, u"Bulk upload"_s, u"CSV / Excel upload and template"_s,
+               new BulkCard(container, std::move(api),
+                            u"full_name*, phone_number*, staff_id, email, gender, department, leadership_cadre, "
+                            u"role_title, employment_status, qualification, date_joined, salary_grade, date_of_birth"_s,
+                            BulkPaths::staff(), [this] { return m_controller->load(true); }));
     renderRoleTitle();
     render();
 }
@@ -350,7 +344,7 @@ QCoro::Task<> StaffTab::deactivate() {
 // ---- State to widgets ---------------------------------------------------------------------------------------------
 
 void StaffTab::render() {
-    m_sections.value(0)->setSubtitle(staffCountText(m_controller->rows()));
+    section(0)->setSubtitle(staffCountText(m_controller->rows()));
     m_view->setCurrentIndex(int(m_controller->view()));
     const QList<Json> shown = m_controller->shownList();
     m_reloadExport->setExportEnabled(!shown.isEmpty());

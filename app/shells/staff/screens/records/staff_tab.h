@@ -18,7 +18,6 @@ class QCheckBox;
 
 namespace zorvi {
 
-class CollapsibleCard;
 class DropDown;
 class RecordDateField;
 class RecordForm;
@@ -49,7 +48,6 @@ public:
              QWidget* parent = nullptr);
 
     StaffRecordsController* controller() const { return m_controller; }
-    CollapsibleCard* section(int index) const { return m_sections.value(index); }
     RecordList* recordList() const { return m_list; }
     const StaffFormFields& createFields() const { return m_create; }
     const StaffFormFields& updateFields() const { return m_update; }
@@ -82,7 +80,6 @@ private:
     ProviderContainer& m_container;
     StaffRecordsController* m_controller = nullptr;
     bool m_canSetRoleTitle = false;
-    QList<CollapsibleCard*> m_sections;
     SegmentedButton* m_view = nullptr;
     ReloadExportRow* m_reloadExport = nullptr;
     RecordList* m_list = nullptr;

@@ -50,22 +50,16 @@ StudentsTab::StudentsTab(ProviderContainer& container, std::shared_ptr<const Sch
     : RecordsTabPage(new StudentRecordsController(api), u"Could not load students."_s, parent), m_container(container) {
     setObjectName(u"SchoolDataStudentsTab"_s);
     m_controller = findChild<StudentRecordsController*>();
-    const auto section = [this](const QString& icon, const QString& title, const QString& subtitle, QWidget* body,
-                                bool open = false) {
-        CollapsibleCard* card = recordSectionCard(icon, title, subtitle, body, open);
-        m_sections.append(card);
-        addSection(card);
-    };
-    section(u"list"_s, u"View students"_s, QString(), buildList(), true);
-    section(u"person_add"_s, u"Create student"_s, u"Add one student"_s, buildCreate());
-    section(u"edit"_s, u"Update student"_s, u"Edit a student's record"_s, buildUpdate());
-    section(u"link"_s, u"Assign parent"_s, u"Link a parent to a student"_s, buildAssign());
-    section(u"trending_up"_s, u"Promote student"_s, u"Move a student to a new class"_s, buildPromote());
-    section(u"person_off"_s, u"Deactivate student"_s, u"Remove a student from the active roll"_s, buildDeactivate());
+    addSection(u"list"_s, u"View students"_s, QString(), buildList(), true);
+    addSection(u"person_add"_s, u"Create student"_s, u"Add one student"_s, buildCreate());
+    addSection(u"edit"_s, u"Update student"_s, u"Edit a student's record"_s, buildUpdate());
+    addSection(u"link"_s, u"Assign parent"_s, u"Link a parent to a student"_s, buildAssign());
+    addSection(u"trending_up"_s, u"Promote student"_s, u"Move a student to a new class"_s, buildPromote());
+    addSection(u"person_off"_s, u"Deactivate student"_s, u"Remove a student from the active roll"_s, buildDeactivate());
     m_bulk = new BulkCard(container, std::move(api),
                           u"name*, class_name*, date_of_birth, admission_number, gender, parent_id"_s,
                           BulkPaths::students(), [this] { return m_controller->load(true); });
-    section(u"upload_file"_s, u"Bulk upload"_s, u"CSV / Excel upload and template"_s, m_bulk);
+    addSection(u"upload_file"_s, u"Bulk upload"_s, u"CSV / Excel upload and template"_s, m_bulk);
     render();
 }
 
@@ -404,7 +398,7 @@ void StudentsTab::render() {
     if (c.inactiveView()) {
         subtitle += u" · "_s + QString::number(c.inactive().size()) + u" inactive"_s;
     }
-    m_sections.value(0)->setSubtitle(subtitle);
+    section(0)->setSubtitle(subtitle);
     m_view->setCurrentIndex(c.inactiveView() ? 1 : 0);
     m_inactiveRetry->setVisible(c.inactiveView() && c.inactiveFailed());
     m_classFilter->setCurrentText(c.classFilter().value_or(kAllClasses));

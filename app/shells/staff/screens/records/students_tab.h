@@ -15,7 +15,6 @@ namespace zorvi {
 
 class BulkCard;
 class CircularProgress;
-class CollapsibleCard;
 class DropDown;
 class InlineRetry;
 class RecordActionButton;
@@ -36,7 +35,6 @@ public:
     StudentsTab(ProviderContainer& container, std::shared_ptr<const SchoolRecordsApi> api, QWidget* parent = nullptr);
 
     StudentRecordsController* controller() const { return m_controller; }
-    CollapsibleCard* section(int index) const { return m_sections.value(index); }
     RecordList* recordList() const { return m_list; }
     // The Update section's loaded record, when one is.
     const std::optional<Json>& loadedRecord() const { return m_record; }
@@ -67,7 +65,6 @@ private:
 
     ProviderContainer& m_container;
     StudentRecordsController* m_controller = nullptr;
-    QList<CollapsibleCard*> m_sections;
 
     SegmentedButton* m_view = nullptr;
     InlineRetry* m_inactiveRetry = nullptr;
