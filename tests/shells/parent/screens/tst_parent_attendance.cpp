@@ -292,7 +292,7 @@ private Q_SLOTS:
         rig.f.backend.on("GET", kAttendanceRecords5, attendanceRecordsReply(attendanceThreeDays()));
         QCoro::waitFor(screen->refresh());
         QCOMPARE(rig.count("GET", kAttendanceRecords5), 2);
-        QCOMPARE(rig.count("GET", kAttendanceAnalytics5), 2);
+        QTRY_COMPARE(rig.count("GET", kAttendanceAnalytics5), 2);  // the refresh does not wait for the summary
         QCOMPARE(attendancePage(screen), page);
         QTRY_COMPARE(attendanceShownRows(page->recordsSection()).size(), 3);
         QTRY_VERIFY(!rig.container().read(childAttendanceAnalyticsProvider(5)).isLoading());
