@@ -162,14 +162,7 @@ void InventoryHistoryList::showMovements(const QList<InventoryMovement>& movemen
     m_header = new InvListHeader(inventoryCountTitle(movements.size(), u"movement"_s, u"No movements"_s),
                                  movements.isEmpty() ? nullptr : m_export.data());
     m_headerSlot->addWidget(m_header);
-    while (m_rows->count() > 1) {
-        QLayoutItem* item = m_rows->takeAt(0);
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearInventoryRows(m_rows);
     int at = 0;
     for (const InventoryMovement& movement : movements) {
         m_rows->insertWidget(at++, new InventoryMovementRow(movement));

@@ -167,14 +167,7 @@ void InventoryItemList::showItems(const QList<InventoryItem>& items) {
                                  items.isEmpty() ? nullptr : m_export.data());
     m_headerSlot->addWidget(m_header);
 
-    while (m_rows->count() > 1) {
-        QLayoutItem* item = m_rows->takeAt(0);
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearInventoryRows(m_rows);
     int at = 0;
     for (const InventoryItem& item : items) {
         InventoryTile::Values values{

@@ -190,6 +190,17 @@ QWidget* inventoryErrorView(QLabel** message, QObject* receiver, std::function<v
     return scroll;
 }
 
+void clearInventoryRows(QVBoxLayout* rows) {
+    while (rows->count() > 1) {
+        QLayoutItem* item = rows->takeAt(0);
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
 QString inventoryCountTitle(qsizetype count, const QString& one, const QString& none) {
     if (count == 0) {
         return none;

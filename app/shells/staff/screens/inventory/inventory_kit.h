@@ -15,6 +15,7 @@
 #include "core/ui/palette_colors.h"
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QStackedWidget;
 
 namespace zorvi {
@@ -115,6 +116,10 @@ QCoro::Task<std::optional<QString>> exportInventoryCsv(ProviderContainer* contai
 QWidget* inventoryErrorView(QLabel** message, QObject* receiver, std::function<void()> retry);
 
 // "12 items", "1 item", or `none` for 0.
+// Takes the rows of a list column away, all but its closing stretch; they are hidden at once and deleted later,
+// as a click on one may still be running.
+void clearInventoryRows(QVBoxLayout* rows);
+
 QString inventoryCountTitle(qsizetype count, const QString& one, const QString& none);
 // The quantity, a blank and the unit, trimmed ("40 boxes", "40").
 QString inventoryQuantityText(qint64 quantity, const std::optional<QString>& unit);
