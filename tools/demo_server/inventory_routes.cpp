@@ -1,6 +1,7 @@
 // The school inventory: some thirty items, a few of them low (one at 0 with a minimum of 0, one with neither
 // unit nor category), their stock movements, and stock changes that update the items.
 
+#include <charconv>
 #include <map>
 
 #include "staff_school.h"
@@ -108,6 +109,35 @@ Json* inventoryItemById(InventoryBook& book, int id) {
 }  // namespace
 
 void registerInventoryRoutes(httplib::Server& server, DemoSchool& school) {
+    // Kept in the data folder, so stock changed before a restart of the demo is still there after it.
+    school.keep(
+        "inventory",
+        [] {
+            const InventoryBook& book = inventoryBook();
+            Json movements = Json::object();
+            for (const auto& [id, moves] : book.movements) {
+                movements[std::to_string(id)] = moves;
+            }
+            return Json{{"items", book.items}, {"movements", movements}, {"next_item_id", book.nextItemId}};
+        },
+        [](const Json& saved) {
+            if (!saved.is_object() || !saved.value("items", Json()).is_array() ||
+                !saved.value("movements", Json()).is_object() ||
+                !saved.value("next_item_id", Json()).is_number_integer()) {
+                return;
+            }
+            InventoryBook& book = inventoryBook();
+            book.items = saved["items"].get<std::vector<Json>>();
+            book.movements.clear();
+            for (const auto& [id, moves] : saved["movements"].items()) {
+                int itemId = 0;
+                const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), itemId);
+                if (error == std::errc() && end == id.data() + id.size() && moves.is_array()) {
+                    book.movements[itemId] = moves.get<std::vector<Json>>();
+                }
+            }
+            book.nextItemId = saved["next_item_id"].get<int>();
+        });
     server.Get("/admin/inventory/all", staffOnly(school, [](StaffSchool&, Account&, auto&, auto& res) {
                    reply(res, 200, Json{{"status", "success"}, {"data", inventoryBook().items}});
                }));
