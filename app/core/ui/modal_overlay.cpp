@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QShortcut>
 #include <coroutine>
 #include <memory>
 
@@ -43,6 +44,35 @@ protected:
     }
 };
 
+// While a modal is open in a window, the shortcuts of what lies beneath it (a page's Alt+Left, F5) do not fire:
+// only those of widgets inside the top-most open modal do. One gate serves the whole application.
+class ShortcutGate : public QObject {
+public:
+    using QObject::QObject;
+
+    static void install() {
+        const QString name = QStringLiteral("modalShortcutGate");
+        if (qApp && !qApp->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) {
+            auto* gate = new ShortcutGate(qApp);
+            gate->setObjectName(name);
+            qApp->installEventFilter(gate);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Shortcut || !qobject_cast<QShortcut*>(watched)) {
+            return false;
+        }
+        const auto* owner = qobject_cast<const QWidget*>(watched->parent());
+        if (!owner) {
+            return false;
+        }
+        const QList<QDialog*> open = ModalOverlay::openDialogs(owner->window());
+        return !open.isEmpty() && open.first() != owner && !open.first()->isAncestorOf(owner);
+    }
+};
+
 }  // namespace
 
 ModalOverlay::ModalOverlay(QWidget* parent) : QDialog(parent ? parent->window() : nullptr, Qt::Widget) {
@@ -59,6 +89,7 @@ ModalOverlay::ModalOverlay(QWidget* parent) : QDialog(parent ? parent->window() 
     hide();
     if (m_window)
         m_window->installEventFilter(this);
+    ShortcutGate::install();
 }
 
 ModalOverlay::~ModalOverlay() {

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStyle>
@@ -1185,6 +1186,28 @@ private Q_SLOTS:
         QTest::mouseClick(close, Qt::LeftButton);
         QCOMPARE(QCoro::waitFor(task), int(QDialog::Rejected));
         QCOMPARE(QApplication::focusWidget(), pageButton);
+    }
+
+    // The page's shortcuts stay quiet under an open modal and work again once it has closed.
+    void dialogHoldsShortcutsOfThePageBeneath() {
+        Window window;
+        auto* pageButton = new Button(u"Page"_s);
+        window.widget.layout()->addWidget(pageButton);
+        int backs = 0;
+        auto* back = new QShortcut(QKeySequence(QKeySequence::Back), pageButton);
+        connect(back, &QShortcut::activated, this, [&backs] { ++backs; });
+        QVERIFY(window.ready());
+        pageButton->setFocus();
+        auto* dialog = new AlertDialog(&window.widget, u"Add stock"_s, u"Sending…"_s);
+        dialog->addAction(u"Close"_s, QDialog::Rejected);
+        auto task = showModal(dialog);
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence::Back);
+        QCOMPARE(backs, 0);
+        QVERIFY(dialog->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(QCoro::waitFor(task), int(QDialog::Rejected));
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence::Back);
+        QCOMPARE(backs, 1);
     }
 
     void progressDialogCannotBeDismissed() {
