@@ -325,6 +325,18 @@ void listReplyElements(const Json& reply) {
     if (given.dump() != elements.dump()) {
         fail("a list read from the bytes that differs from the whole tree's");
     }
+    // Cut as small as it can be: read the same or declined.
+    std::vector<Json> pieces(3, Json::array());
+    const int count = reply::readListElementsInPieces(
+        bytes, "data", 3, [&pieces](int piece, const Json& element) { pieces[std::size_t(piece)].push_back(element); },
+        1);
+    Json joined = Json::array();
+    for (int piece = 0; piece < count; ++piece) {
+        joined.insert(joined.end(), pieces[std::size_t(piece)].begin(), pieces[std::size_t(piece)].end());
+    }
+    if (count > 0 && joined.dump() != elements.dump()) {
+        fail("a list read in pieces that differs from the whole tree's");
+    }
 }
 
 #define RECORD(T, allowed) \

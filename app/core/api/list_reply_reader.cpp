@@ -1,6 +1,11 @@
 #include "core/api/list_reply_reader.h"
 
+#include <QByteArrayView>
+#include <QThread>
+#include <algorithm>
 #include <exception>
+#include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -34,6 +39,7 @@ public:
             // As the whole-tree parser: a repeated key keeps its place and takes the later value.
             m_slot = &(*m_stack.back())[std::move(name)];
         } else if (m_depth == 1) {
+            ++m_topKeys;
             const bool list = name == m_key;
             if (list && m_listSeen) {
                 return false;  // the later list would replace elements already given
@@ -45,6 +51,7 @@ public:
     }
 
     bool succeeded() const { return m_success; }
+    int topKeys() const { return m_topKeys; }
 
 private:
     enum class TopKey { Other, Success, List };
@@ -121,6 +128,7 @@ private:
     std::string_view m_key;
     const std::function<void(const Json&)>& m_take;
     int m_depth = 0;
+    int m_topKeys = 0;
     TopKey m_topKey = TopKey::Other;
     bool m_success = false;
     bool m_listSeen = false;
@@ -130,15 +138,156 @@ private:
     Json* m_slot = nullptr;      // the value of the key last read in the open object
 };
 
-}  // namespace
+// Where the list under `key` opens ('[') when the reply is an object naming it at its top level with the key's
+// plain spelling, found by following the reply's tokens up to it; -1 otherwise. It need not judge the text: the
+// reply without its list is read in full afterwards, and for well-formed text this walk finds what a parser finds.
+qsizetype listOpening(const QByteArray& bytes, std::string_view key) {
+    const char* text = bytes.constData();
+    const qsizetype size = bytes.size();
+    const auto skipSpace = [&](qsizetype at) {
+        while (at < size && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t')) {
+            ++at;
+        }
+        return at;
+    };
+    int depth = 0;
+    bool keyNext = false;
+    for (qsizetype at = 0; at < size; ++at) {
+        switch (text[at]) {
+            case '{':
+            case '[':
+                ++depth;
+                keyNext = depth == 1 && text[at] == '{';
+                break;
+            case '}':
+            case ']':
+                --depth;
+                keyNext = false;
+                break;
+            case ',':
+                keyNext = depth == 1;
+                break;
+            case '"': {
+                qsizetype end = at + 1;
+                while (end < size && text[end] != '"') {
+                    end += text[end] == '\\' ? 2 : 1;
+                }
+                if (end >= size) {
+                    return -1;
+                }
+                if (keyNext && std::string_view(text + at + 1, std::size_t(end - at - 1)) == key) {
+                    qsizetype value = skipSpace(end + 1);
+                    value = value < size && text[value] == ':' ? skipSpace(value + 1) : size;
+                    return value < size && text[value] == '[' ? value : -1;
+                }
+                keyNext = false;
+                at = end;
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return -1;
+}
 
-bool readListElements(const QByteArray& bytes, std::string_view key, const std::function<void(const Json&)>& take) {
+// The reply cut at its list: `rest` is the reply with the list emptied, each piece a reply of its own,
+// {"success":true,"<key>":[ ... ]}, holding a run of the list's elements. The cuts are made where one object
+// element ends and the next begins ("},{"), and the list is taken to end at the reply's last ']', without judging
+// whether either is inside a text: the rest and every piece are read in full, and when the rest is well-formed and
+// each piece is too with no keys but its own two, each piece's text is a run of whole elements of the list, and
+// the reply is well-formed with the pieces' elements in order as its list. Fewer than two pieces where the list is
+// not worth cutting.
+struct CutReply {
+    QByteArray rest;
+    std::vector<QByteArray> pieces;
+};
+
+CutReply cutAtList(const QByteArray& bytes, std::string_view key, int most, qsizetype pieceBytes) {
+    CutReply cut;
+    const qsizetype open = listOpening(bytes, key);
+    const qsizetype close = open < 0 ? -1 : bytes.lastIndexOf(']');
+    if (close <= open) {
+        return cut;
+    }
+    const qsizetype first = open + 1;
+    const int count = int(std::min<qsizetype>(most, (close - first) / std::max<qsizetype>(1, pieceBytes)));
+    if (count < 2) {
+        return cut;
+    }
+    const QByteArrayView text(bytes);
+    const QByteArray head = "{\"success\":true,\"" + QByteArray(key.data(), qsizetype(key.size())) + "\":[";
+    const auto piece = [&](qsizetype from, qsizetype to) {
+        QByteArray reply;
+        reply.reserve(head.size() + (to - from) + 2);
+        reply.append(head).append(text.sliced(from, to - from)).append("]}");
+        return reply;
+    };
+    qsizetype from = first;
+    for (int k = 1; k < count; ++k) {
+        const qsizetype target = std::max(from, first + (close - first) * k / count);
+        const qsizetype seam = text.indexOf("},{", target);
+        if (seam < 0 || seam + 2 >= close) {
+            break;
+        }
+        cut.pieces.push_back(piece(from, seam + 1));
+        from = seam + 2;
+    }
+    cut.pieces.push_back(piece(from, close));
+    cut.rest = bytes.first(first) + bytes.sliced(close);
+    return cut;
+}
+
+// readListElements, and when `topKeys` is given, whether the reply's object holds that many keys.
+bool readElements(const QByteArray& bytes, std::string_view key, const std::function<void(const Json&)>& take,
+                  std::optional<int> topKeys = std::nullopt) {
     ListElementsSax sax(key, take);
     try {
-        return Json::sax_parse(bytes.cbegin(), bytes.cend(), &sax) && sax.succeeded();
+        return Json::sax_parse(bytes.cbegin(), bytes.cend(), &sax) && sax.succeeded() &&
+               (!topKeys || sax.topKeys() == *topKeys);
     } catch (const std::exception&) {
         return false;
     }
+}
+
+}  // namespace
+
+bool readListElements(const QByteArray& bytes, std::string_view key, const std::function<void(const Json&)>& take) {
+    return readElements(bytes, key, take);
+}
+
+int mostListPieces() {
+    return std::max(1, QThread::idealThreadCount());
+}
+
+int readListElementsInPieces(const QByteArray& bytes, std::string_view key, int most,
+                             const std::function<void(int piece, const Json&)>& take, qsizetype pieceBytes) {
+    const CutReply cut = cutAtList(bytes, key, most, pieceBytes);
+    if (cut.pieces.size() < 2) {
+        return readListElements(bytes, key, [&](const Json& element) { take(0, element); }) ? 1 : 0;
+    }
+    // A piece holds its two keys only: a cut run that closed the list early and went on with keys of the reply
+    // would otherwise read as a reply of its own.
+    const auto readPiece = [&](int piece, const QByteArray& reply) {
+        return readElements(
+            reply, key, [&](const Json& element) { take(piece, element); }, 2);
+    };
+    if (!readListElements(cut.rest, key, [](const Json&) {})) {
+        return 0;
+    }
+    const int count = int(cut.pieces.size());
+    // One flag per piece, each written by its own thread only.
+    std::vector<char> read(std::size_t(count), 0);
+    {
+        std::vector<std::jthread> threads;
+        threads.reserve(std::size_t(count - 1));
+        for (int piece = 1; piece < count; ++piece) {
+            threads.emplace_back(
+                [&, piece] { read[std::size_t(piece)] = readPiece(piece, cut.pieces[std::size_t(piece)]); });
+        }
+        read[0] = readPiece(0, cut.pieces[0]);
+    }
+    return std::all_of(read.begin(), read.end(), [](char ok) { return ok != 0; }) ? count : 0;
 }
 
 }  // namespace zorvi::reply

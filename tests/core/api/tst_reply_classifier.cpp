@@ -292,6 +292,71 @@ private Q_SLOTS:
         }
     }
 
+    // The same replies read in pieces as small as they can be cut: a reply is read as the whole-tree parser reads
+    // it or declined, never read otherwise; a cut that falls inside a text may decline a readable reply.
+    void listElementsInPieces_data() {
+        listElementsFromBytes_data();
+        const Json none = Json::array();
+        // Written through the tree: moc misreads a raw string that holds an escaped quote.
+        const Json seams =
+            Json::array({Json{{"d", "},{"}}, Json{{"d", "x\"},{\"y"}}, Json{{"d", "},{\"a\":1},{"}}, Json{{"e", 1}}});
+        QTest::newRow("seams inside texts")
+            << QByteArray::fromStdString(Json{{"success", true}, {"data", seams}}.dump()) << true << seams;
+        QTest::newRow("a list after the list")
+            << QByteArray(R"({"success":true,"data":[{"id":1},{"id":2}],"more":[{"x":1},{"y":2}]})") << true
+            << Json::parse(R"([{"id":1},{"id":2}])");
+        QTest::newRow("the list key inside a text before it")
+            << QByteArray::fromStdString(Json{{"note", "\"data\":[{\"id\":0},{"},
+                                              {"success", true},
+                                              {"data", Json::parse(R"([{"id":1},{"id":2}])")}}
+                                             .dump())
+            << true << Json::parse(R"([{"id":1},{"id":2}])");
+        QTest::newRow("a cut piece not well-formed")
+            << QByteArray(R"({"success":true,"data":[{"id":1},{"id":},{"id":3}]})") << false << none;
+    }
+    void listElementsInPieces() {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, read);
+        QFETCH(Json, elements);
+
+        for (const int most : {1, 2, 3, 8}) {
+            std::vector<Json> pieces(std::size_t(most), Json::array());
+            const int count = reply::readListElementsInPieces(
+                reply, "data", most, [&pieces](int piece, const Json& e) { pieces[std::size_t(piece)].push_back(e); },
+                1);
+            QVERIFY2(count <= most, qPrintable(QString::number(count)));
+            if (!read) {
+                QCOMPARE(count, 0);
+            } else if (count > 0) {
+                Json given = Json::array();
+                for (int piece = 0; piece < count; ++piece) {
+                    given.insert(given.end(), pieces[std::size_t(piece)].begin(), pieces[std::size_t(piece)].end());
+                }
+                QCOMPARE(given.dump(), elements.dump());
+            }
+        }
+    }
+
+    // A big list of plain entries is read in as many pieces as asked, in the list's order.
+    void bigListReadInPieces() {
+        Json data = Json::array();
+        for (int i = 0; i < 20000; ++i) {
+            data.push_back(Json{{"id", i}, {"description", i % 5 ? Json("Sale, lot " + std::to_string(i)) : Json()}});
+        }
+        const QByteArray reply = QByteArray::fromStdString(Json{{"success", true}, {"data", data}}.dump());
+        std::vector<Json> pieces(4, Json::array());
+        const int count = reply::readListElementsInPieces(
+            reply, "data", 4, [&pieces](int piece, const Json& e) { pieces[std::size_t(piece)].push_back(e); },
+            reply.size() / 8);
+        QCOMPARE(count, 4);
+        Json given = Json::array();
+        for (const Json& piece : pieces) {
+            QVERIFY(!piece.empty());
+            given.insert(given.end(), piece.begin(), piece.end());
+        }
+        QCOMPARE(given.dump(), data.dump());
+    }
+
     // A reader of the elements that throws leaves the reply to the usual decoding, and is given no more.
     void listElementThatCannotBeTakenDeclines() {
         int taken = 0;

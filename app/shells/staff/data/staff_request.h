@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "core/api/api_client.h"
 #include "core/api/api_result.h"
@@ -164,14 +165,31 @@ ReplyReader<QList<T>> recordsAt(std::string key) {
     return [key = std::move(key)](const Json& body) { return ApiResult<QList<T>>(recordsUnder<T>(body, key)); };
 }
 
-// recordsAt read from the bytes of a reply whose "success" is true (reply::readListElements), without the reply's
-// JSON tree: for lists of thousands of records.
+// recordsAt read from the bytes of a reply whose "success" is true (reply::readListElementsInPieces), without the
+// reply's JSON tree and, for a list of megabytes, on several threads at once: for lists of thousands of records.
 template <typename T>
 BytesReader<QList<T>> recordsAtInBytes(std::string key) {
     return [key = std::move(key)](const QByteArray& body) -> std::optional<QList<T>> {
-        QList<T> records;
-        const auto take = [&records](const Json& element) { records.append(T::fromJson(element)); };
-        return reply::readListElements(body, key, take) ? std::optional<QList<T>>(std::move(records)) : std::nullopt;
+        const int most = reply::mostListPieces();
+        std::vector<QList<T>> pieces;
+        pieces.resize(std::size_t(most));
+        const auto take = [&pieces](int piece, const Json& element) {
+            pieces[std::size_t(piece)].append(T::fromJson(element));
+        };
+        const int count = reply::readListElementsInPieces(body, key, most, take);
+        if (count == 0) {
+            return std::nullopt;
+        }
+        QList<T> records = std::move(pieces[0]);
+        qsizetype size = 0;
+        for (int piece = 0; piece < count; ++piece) {
+            size += piece == 0 ? records.size() : pieces[std::size_t(piece)].size();
+        }
+        records.reserve(size);
+        for (int piece = 1; piece < count; ++piece) {
+            records.append(std::move(pieces[std::size_t(piece)]));
+        }
+        return records;
     };
 }
 
