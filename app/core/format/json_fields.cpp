@@ -24,6 +24,21 @@ qint64 truncatedJsonNumber(const Json& number) {
     return static_cast<qint64>(value);
 }
 
+qint64 integerOrZero(const Json* value) {
+    if (!value) {
+        return 0;
+    }
+    if (value->is_number()) {
+        return truncatedJsonNumber(*value);
+    }
+    if (value->is_string()) {
+        bool ok = false;
+        const qint64 parsed = QString::fromStdString(value->get<std::string>()).trimmed().toLongLong(&ok);
+        return ok ? parsed : 0;
+    }
+    return 0;
+}
+
 const Json* presentField(const Json& object, std::string_view key) {
     if (!object.is_object()) {
         return nullptr;

@@ -40,24 +40,8 @@ std::optional<QString> optionalText(const Json& json, std::string_view key) {
     return text;
 }
 
-// A number cut toward zero; a text parsed as a decimal integer (so "12.5" gives 0); anything else 0.
-qint64 integerOf(const Json* value) {
-    if (!value) {
-        return 0;
-    }
-    if (value->is_number()) {
-        return truncatedJsonNumber(*value);
-    }
-    if (value->is_string()) {
-        bool ok = false;
-        const qint64 parsed = QString::fromStdString(value->get<std::string>()).trimmed().toLongLong(&ok);
-        return ok ? parsed : 0;
-    }
-    return 0;
-}
-
 qint64 integerOf(const Json& json, Keys keys) {
-    return integerOf(firstPresent(json, keys));
+    return integerOrZero(firstPresent(json, keys));
 }
 
 // A number as it is; a text without its thousands commas ("1,250.50" gives 1250.5); anything else 0.
@@ -151,7 +135,7 @@ PaystackStatus PaystackStatus::fromJson(const Json& json) {
     }
     const Json* feeId = presentField(json, "fee_id");
     return PaystackStatus{value, realOf(json, {"amount"}),
-                          feeId ? std::optional<qint64>(integerOf(feeId)) : std::nullopt,
+                          feeId ? std::optional<qint64>(integerOrZero(feeId)) : std::nullopt,
                           optionalText(json, "failed_reason")};
 }
 

@@ -55,7 +55,7 @@ QString textAt(const Json& object, const char* key) {
 }
 
 qint64 integerAt(const Json& object, const char* key) {
-    return readInteger(field(object, key));
+    return integerOrZero(field(object, key));
 }
 
 double realAt(const Json& object, const char* key) {
@@ -78,21 +78,6 @@ std::optional<QString> readOptionalText(const Json* value) {
         return std::nullopt;
     }
     return text;
-}
-
-qint64 readInteger(const Json* value) {
-    if (!value) {
-        return 0;
-    }
-    if (value->is_number()) {
-        return truncatedJsonNumber(*value);
-    }
-    if (value->is_string()) {
-        bool ok = false;
-        const qint64 parsed = QString::fromStdString(value->get<std::string>()).trimmed().toLongLong(&ok);
-        return ok ? parsed : 0;
-    }
-    return 0;
 }
 
 double readReal(const Json* value) {

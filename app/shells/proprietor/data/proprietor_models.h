@@ -21,8 +21,6 @@ namespace proprietor {
 QString readText(const Json* value);
 // None when null, missing or an empty text form.
 std::optional<QString> readOptionalText(const Json* value);
-// A number truncated toward zero; a text parsed as a whole number (0 when it does not: "1,200", "12.5"); else 0.
-qint64 readInteger(const Json* value);
 // A number; a text without its commas parsed as a real ("1,200.50" -> 1200.5, 0 when it does not); else 0.
 double readReal(const Json* value);
 // The first ten characters of a text that begins yyyy-MM-dd; any other text unchanged.

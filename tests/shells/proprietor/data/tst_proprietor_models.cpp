@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include "core/format/json_fields.h"
 #include "shells/proprietor/data/proprietor_models.h"
 #include "tests/support/test_metatypes.h"
 
@@ -57,7 +58,7 @@ private Q_SLOTS:
         const Json* in = json ? &*json : nullptr;
         QTEST(readText(in), "text");
         QTEST(readOptionalText(in), "optionalText");
-        QTEST(readInteger(in), "integer");
+        QTEST(integerOrZero(in), "integer");
         QTEST(readReal(in), "real");
     }
 
