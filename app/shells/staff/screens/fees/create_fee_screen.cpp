@@ -2,16 +2,15 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
 #include "core/format/text_format.h"
 #include "core/ui/banner.h"
-#include "core/ui/page_scroll_area.h"
 #include "core/ui/card.h"
 #include "core/ui/linear_progress.h"
+#include "core/ui/page_scroll_area.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/status_pill.h"
 #include "core/ui/text_field.h"
@@ -179,8 +178,7 @@ void CreateFeeScreen::updateButtons() {
 }
 
 void CreateFeeScreen::setError(const QString& text) {
-    m_error->setText(text);
-    m_error->setVisible(!text.isEmpty());
+    showFeeFormError(m_error, text);
 }
 
 QCoro::Task<> CreateFeeScreen::submit() {
@@ -208,24 +206,16 @@ QCoro::Task<> CreateFeeScreen::submit() {
                          paymentStatus(owed, amount),
                          m_payment->method(),
                          purpose};
-    m_sending = true;
-    setError({});
-    updateButtons();
-    QPointer<CreateFeeScreen> self(this);
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    QCoro::Task<ApiResult<Json>> sending = repository->createFee(input);
-    const ApiResult<Json> result = co_await sending;
-    if (!self) {
-        co_return;
-    }
-    m_sending = false;
-    if (const ApiError* error = result.errorIf()) {
-        setError(error->message().isEmpty() ? u"Could not record the payment."_s : error->message());
-        updateButtons();
+    auto sending = sendFeeWrite(
+        this, &m_sending, m_error, [this] { updateButtons(); }, repository->createFee(input),
+        u"Could not record the payment."_s);
+    const std::optional<Json> reply = co_await sending;
+    if (!reply) {
         co_return;
     }
     if (SnackBarHost* host = SnackBarHost::of(this)) {
-        host->showMessage(replyMessageLine(result.data(), u"Payment recorded successfully."_s));
+        host->showMessage(replyMessageLine(*reply, u"Payment recorded successfully."_s));
     }
     m_balance->reload();
     m_container.invalidate(feeRecordsProvider);

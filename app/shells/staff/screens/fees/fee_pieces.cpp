@@ -7,6 +7,7 @@
 
 #include "core/platform/clock.h"
 #include "core/platform/platform_providers.h"
+#include "core/ui/banner.h"
 #include "core/ui/date_picker_dialog.h"
 #include "core/ui/text_field.h"
 #include "core/ui/time_picker_dialog.h"
@@ -278,6 +279,31 @@ QWidget* feeTermBadge(QLabel** text) {
 
 QString feeTermText(const TermSession& period) {
     return period.term + u" · "_s + period.session;
+}
+
+void showFeeFormError(Banner* line, const QString& text) {
+    line->setText(text);
+    line->setVisible(!text.isEmpty());
+}
+
+QCoro::Task<std::optional<Json>> sendFeeWrite(QWidget* form, bool* busy, Banner* errorLine,
+                                              std::function<void()> refresh, QCoro::Task<ApiResult<Json>> sending,
+                                              QString failed) {
+    QPointer<QWidget> alive(form);
+    *busy = true;
+    showFeeFormError(errorLine, {});
+    refresh();
+    const ApiResult<Json> result = co_await sending;
+    if (!alive) {
+        co_return std::nullopt;
+    }
+    *busy = false;
+    if (const ApiError* error = result.errorIf()) {
+        showFeeFormError(errorLine, error->message().isEmpty() ? failed : error->message());
+        refresh();
+        co_return std::nullopt;
+    }
+    co_return result.data();
 }
 
 std::optional<TermSession> showFeeTermSession(TermSessionPages* pages, const AsyncValue<TermSession>& value) {

@@ -5,8 +5,10 @@
 #include <QDate>
 #include <QTime>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
+#include "core/api/api_result.h"
 #include "core/api/term_session.h"
 #include "core/providers/provider_container.h"
 #include "shells/staff/data/finance/fee_exports.h"
@@ -16,6 +18,7 @@ class QLabel;
 
 namespace zorvi {
 
+class Banner;
 class PickerSlot;
 class TermSessionPages;
 class TextField;
@@ -127,5 +130,15 @@ QString feeTermText(const TermSession& period);
 // missing session with "Try again" (reloading the staff reference data), else the tab's content. Returns the
 // term and session when the content shows.
 std::optional<TermSession> showFeeTermSession(TermSessionPages* pages, const AsyncValue<TermSession>& value);
+
+// A fee form's error line: hidden while empty.
+void showFeeFormError(Banner* line, const QString& text);
+
+// A fee form's write: `busy` is set while it runs and `refresh` (the form's controls) called as it starts and when
+// it is refused; a refusal shows on the form's error line, with `failed` when the server gave no reason. The reply
+// when the write succeeded; none when it was refused or the form is gone (the caller then touches nothing of it).
+QCoro::Task<std::optional<Json>> sendFeeWrite(QWidget* form, bool* busy, Banner* errorLine,
+                                              std::function<void()> refresh, QCoro::Task<ApiResult<Json>> sending,
+                                              QString failed);
 
 }  // namespace zorvi

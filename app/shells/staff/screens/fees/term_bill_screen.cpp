@@ -2,18 +2,17 @@
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
 #include <QShortcut>
 
 #include "core/format/text_format.h"
 #include "core/ui/banner.h"
-#include "core/ui/page_scroll_area.h"
 #include "core/ui/button.h"
 #include "core/ui/card.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/linear_progress.h"
+#include "core/ui/page_scroll_area.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
@@ -300,8 +299,7 @@ void TermBillScreen::updateButtons() {
 }
 
 void TermBillScreen::setError(const QString& text) {
-    m_error->setText(text);
-    m_error->setVisible(!text.isEmpty());
+    showFeeFormError(m_error, text);
 }
 
 QCoro::Task<> TermBillScreen::submit() {
@@ -323,24 +321,16 @@ QCoro::Task<> TermBillScreen::submit() {
         total += item.amount;
     }
     const TermBillInput input{state.student->id, m_period->term, m_period->session, items, total};
-    m_sending = true;
-    setError({});
-    updateButtons();
-    QPointer<TermBillScreen> self(this);
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    QCoro::Task<ApiResult<Json>> sending = repository->generateTermBill(input);
-    const ApiResult<Json> result = co_await sending;
-    if (!self) {
-        co_return;
-    }
-    m_sending = false;
-    if (const ApiError* error = result.errorIf()) {
-        setError(error->message().isEmpty() ? u"Could not generate the bill."_s : error->message());
-        updateButtons();
+    auto sending = sendFeeWrite(
+        this, &m_sending, m_error, [this] { updateButtons(); }, repository->generateTermBill(input),
+        u"Could not generate the bill."_s);
+    const std::optional<Json> reply = co_await sending;
+    if (!reply) {
         co_return;
     }
     if (SnackBarHost* host = SnackBarHost::of(this)) {
-        host->showMessage(replyMessageLine(result.data(), u"Bill generated successfully."_s));
+        host->showMessage(replyMessageLine(*reply, u"Bill generated successfully."_s));
     }
     resetRows();
     m_picker->clearStudent();

@@ -12,10 +12,10 @@
 #include "core/platform/platform_providers.h"
 #include "core/ui/alert_dialog.h"
 #include "core/ui/banner.h"
-#include "core/ui/page_scroll_area.h"
 #include "core/ui/button.h"
 #include "core/ui/card.h"
 #include "core/ui/linear_progress.h"
+#include "core/ui/page_scroll_area.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/status_pill.h"
 #include "core/ui/text_field.h"
@@ -183,8 +183,7 @@ void UpdateFeeScreen::updateControls() {
 }
 
 void UpdateFeeScreen::setError(const QString& text) {
-    m_error->setText(text);
-    m_error->setVisible(!text.isEmpty());
+    showFeeFormError(m_error, text);
 }
 
 QCoro::Task<> UpdateFeeScreen::load() {
@@ -235,20 +234,11 @@ QCoro::Task<> UpdateFeeScreen::save() {
         setError(u"No changes detected."_s);
         co_return;
     }
-    m_saving = true;
-    setError({});
-    updateControls();
-    QPointer<UpdateFeeScreen> self(this);
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    QCoro::Task<ApiResult<Json>> sending = repository->updateFee(m_record->id, changes);
-    const ApiResult<Json> result = co_await sending;
-    if (!self) {
-        co_return;
-    }
-    m_saving = false;
-    if (const ApiError* error = result.errorIf()) {
-        setError(error->message().isEmpty() ? u"Could not update the fee record."_s : error->message());
-        updateControls();
+    auto sending = sendFeeWrite(
+        this, &m_saving, m_error, [this] { updateControls(); }, repository->updateFee(m_record->id, changes),
+        u"Could not update the fee record."_s);
+    if (!co_await sending) {
         co_return;
     }
     if (SnackBarHost* host = SnackBarHost::of(this)) {
@@ -271,19 +261,11 @@ QCoro::Task<> UpdateFeeScreen::remove() {
     if (!self || !confirmed || !m_record || m_record->id != record.id || isBusy()) {
         co_return;
     }
-    m_deleting = true;
-    setError({});
-    updateControls();
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    QCoro::Task<ApiResult<Json>> deleting = repository->deleteFee(record.id);
-    const ApiResult<Json> result = co_await deleting;
-    if (!self) {
-        co_return;
-    }
-    m_deleting = false;
-    if (const ApiError* error = result.errorIf()) {
-        setError(error->message().isEmpty() ? u"Could not delete the fee record."_s : error->message());
-        updateControls();
+    auto deleting = sendFeeWrite(
+        this, &m_deleting, m_error, [this] { updateControls(); }, repository->deleteFee(record.id),
+        u"Could not delete the fee record."_s);
+    if (!co_await deleting) {
         co_return;
     }
     if (SnackBarHost* host = SnackBarHost::of(this)) {
