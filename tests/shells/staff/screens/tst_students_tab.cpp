@@ -11,6 +11,7 @@
 #include "core/ui/collapsible_card.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/error_pane.h"
+#include "core/ui/icon_button.h"
 #include "core/ui/list_tile.h"
 #include "core/ui/segmented_button.h"
 #include "core/ui/text_field.h"
