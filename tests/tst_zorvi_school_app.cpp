@@ -221,18 +221,22 @@ struct Fixture {
         signedIn.update(extra);
         backend.on("POST", u"/app-login"_s, FakeReply::json(QByteArray::fromStdString(signedIn.dump())));
     }
-    // Starts the app, signs in through the sign-in page and returns the staff workspace it lands on (null if it
-    // does not get there).
-    StaffShellScaffold* signInToStaff(const QString& phone, const QString& password) {
+    // Starts the app, signs in through the sign-in page and returns the workspace it lands on at `home` (null if
+    // it does not get there).
+    template <typename Shell>
+    Shell* signInTo(const QString& phone, const QString& password, const QString& home) {
         start();
         if (!QTest::qWaitFor([this] { return location() == u"/login"_s; })) {
             return nullptr;
         }
         signIn(phone, password);
-        if (!QTest::qWaitFor([this] { return location() == u"/staff/home"_s; })) {
+        if (!QTest::qWaitFor([this, &home] { return location() == home; })) {
             return nullptr;
         }
-        return qobject_cast<StaffShellScaffold*>(app->routerView()->currentPage());
+        return qobject_cast<Shell*>(app->routerView()->currentPage());
+    }
+    StaffShellScaffold* signInToStaff(const QString& phone, const QString& password) {
+        return signInTo<StaffShellScaffold>(phone, password, u"/staff/home"_s);
     }
     std::optional<qint64> selectedChild() { return container->read(selectedChildIdProvider); }
     std::optional<QString> scope() { return container->read(currentShellScopeProvider); }
@@ -679,11 +683,7 @@ private Q_SLOTS:
                                      R"( "size_formatted": "47.1 KB"}]})"));
         f.backend.on("GET", u"/admin/proprietor/statements/download/fees/fees.pdf"_s,
                      FakeReply::bytes("%PDF-1.4 statement", "application/pdf"));
-        f.start();
-        QTRY_COMPARE(f.location(), u"/login"_s);
-        f.signIn(u"08030000004"_s, u"owner123"_s);
-        QTRY_COMPARE(f.location(), u"/proprietor/home"_s);
-        auto* shell = qobject_cast<ProprietorShellScaffold*>(f.app->routerView()->currentPage());
+        auto* shell = f.signInTo<ProprietorShellScaffold>(u"08030000004"_s, u"owner123"_s, u"/proprietor/home"_s);
         QVERIFY(shell);
         shell->drawer()->open();
         QTest::mouseClick(shell->drawer()->item(u"operations"_s), Qt::LeftButton);
@@ -889,11 +889,7 @@ private Q_SLOTS:
                      FakeReply::json(R"({"success":true,"data":[{"name":"First term.pdf","modified":"2025-12-19"}]})"));
         f.backend.on("GET", u"/results/student/12/pdfs/First%20term.pdf"_s,
                      FakeReply::bytes("%PDF-1.4 report card", "application/pdf"));
-        f.start();
-        QTRY_COMPARE(f.location(), u"/login"_s);
-        f.signIn(u"08030000003"_s, u"parent123"_s);
-        QTRY_COMPARE(f.location(), u"/parent/home"_s);
-        auto* shell = qobject_cast<ParentShellScaffold*>(f.app->routerView()->currentPage());
+        auto* shell = f.signInTo<ParentShellScaffold>(u"08030000003"_s, u"parent123"_s, u"/parent/home"_s);
         QVERIFY(shell);
         shell->drawer()->open();
         QTest::mouseClick(shell->drawer()->item(u"results"_s), Qt::LeftButton);
