@@ -180,14 +180,15 @@ BytesReader<QList<T>> recordsAtInBytes(std::string key) {
         if (count == 0) {
             return std::nullopt;
         }
-        QList<T> records = std::move(pieces[0]);
+        pieces.resize(std::size_t(count));
         qsizetype size = 0;
-        for (int piece = 0; piece < count; ++piece) {
-            size += piece == 0 ? records.size() : pieces[std::size_t(piece)].size();
+        for (const QList<T>& piece : pieces) {
+            size += piece.size();
         }
+        QList<T> records = std::move(pieces.front());
         records.reserve(size);
-        for (int piece = 1; piece < count; ++piece) {
-            records.append(std::move(pieces[std::size_t(piece)]));
+        for (auto piece = pieces.begin() + 1; piece != pieces.end(); ++piece) {
+            records.append(std::move(*piece));
         }
         return records;
     };
