@@ -207,9 +207,13 @@ void FakeBackend::State::handle(const httplib::Request& req, httplib::Response& 
     RecordedRequest request = record(req);
     Handler handler;
     FakeReply reply;
+    // A release counts for every request recorded before it, also one whose handler has not reached the hold yet:
+    // a test that saw the request arrive may release it at once.
+    quint64 generation = 0;
     {
         std::lock_guard lock(mutex);
         recorded.append(request);
+        generation = releases;
         for (const Route& route : std::as_const(routes)) {
             if (route.matches(request.method, request.rawPath)) {
                 handler = route.handler;
@@ -233,7 +237,6 @@ void FakeBackend::State::handle(const httplib::Request& req, httplib::Response& 
     }
     if (reply.held) {
         std::unique_lock lock(mutex);
-        const quint64 generation = releases;
         ++holding;
         released.wait(lock, [this, generation] { return stopping || releases != generation; });
         --holding;

@@ -7,12 +7,15 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 #include "tests/support/fake_backend.h"
 
 using namespace Qt::StringLiterals;
 using zorvi::test::FakeBackend;
 using zorvi::test::FakeReply;
+using zorvi::test::RecordedRequest;
 
 class TstFakeBackend : public QObject {
     Q_OBJECT
@@ -145,6 +148,35 @@ private Q_SLOTS:
         // Stopping releases the held request, which is then answered.
         backend.stop();
         QTRY_VERIFY(r->isFinished());
+    }
+
+    // A release made once the request is recorded answers it, even when its handler has not reached the hold yet;
+    // a request that arrives after the release waits for the next one.
+    void releaseCountsForEveryRecordedRequest() {
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        std::atomic<bool> released = false;
+        backend.on("GET", u"/held"_s, [&released](const RecordedRequest&) {
+            while (!released) {
+                std::this_thread::yield();  // stands for a handler thread that is slow to reach the hold
+            }
+            FakeReply reply = FakeReply::ok();
+            reply.held = true;
+            return reply;
+        });
+        QNetworkAccessManager nam;
+        std::unique_ptr<QNetworkReply> first(nam.get(requestFor(backend, u"/held"_s)));
+        QTRY_COMPARE(backend.requestCount(), 1);
+        backend.releaseHeld();
+        released = true;
+        QTRY_VERIFY(first->isFinished());
+        QCOMPARE(first->error(), QNetworkReply::NoError);
+
+        std::unique_ptr<QNetworkReply> second(nam.get(requestFor(backend, u"/held"_s)));
+        QTRY_COMPARE(backend.heldCount(), 1);
+        QVERIFY(!second->isFinished());
+        backend.releaseHeld();
+        QTRY_VERIFY(second->isFinished());
     }
 
     void stopDoesNotWaitForIdleConnections() {

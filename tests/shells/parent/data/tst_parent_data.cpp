@@ -804,6 +804,7 @@ private Q_SLOTS:
         runStart(&rig, 7000);
         QTRY_COMPARE(rig.startsRunning, 0);
         QCOMPARE(rig.controller->state().reference.value_or(QString()), u"ZA-2"_s);
+        QTRY_COMPARE(rig.held(), 1);
         rig.repo.backend.releaseHeld();
         QTRY_VERIFY(!rig.controller->isStatusInFlight());
         QCOMPARE(phaseName(rig.controller->state().phase), u"CheckoutOpened"_s);

@@ -140,6 +140,7 @@ private Q_SLOTS:
         rig.f.backend.onSequence("GET", kHomeDashboard, {held, proprietorJson(homeDashboard({}, {}))});
         auto* screen = rig.show<ProprietorHomeScreen>();
         QCOMPARE(screen->reportView()->pager()->page(), AsyncPager::Page::Loading);
+        QTRY_COMPARE(rig.f.backend.heldCount(), 1);
         rig.f.backend.releaseHeld();
         QTRY_COMPARE(screen->reportView()->pager()->page(), AsyncPager::Page::Failure);
         ErrorPane* pane = screen->reportView()->errorPane();

@@ -522,6 +522,7 @@ private Q_SLOTS:
         QCoro::waitFor(r.controller->uploadPractice({u"60"_s, {}, {}}, kCurrent));
         QVERIFY(r.state().downloadingTemplate);
         QCOMPARE(r.state().pageMessage, OptionalText(u"Standalone questions uploaded."_s));
+        QTRY_COMPARE(r.backend().heldCount(), 1);
         r.backend().releaseHeld();
         QCoro::waitFor(std::move(downloading));
         QVERIFY(!r.state().downloadingTemplate);

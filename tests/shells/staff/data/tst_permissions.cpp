@@ -611,6 +611,7 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.state().catalogue.has_value());
         rig.select(5, permSnapshotReply(u"permission.assign"_s));
         QVERIFY(!rig.controller()->canEditScope());  // the caller's own scope is not known yet
+        QTRY_COMPARE(rig.backend().heldCount(), 1);
         rig.backend().releaseHeld();
         QCoro::waitFor(std::move(starting));
         QVERIFY(rig.controller()->canEditScope());
