@@ -10,7 +10,7 @@ packages=(
     libsqlite3-dev libsqlitecpp-dev
     qtkeychain-qt6-dev gnome-keyring dbus dbus-x11 libsecret-tools
     libcpp-httplib-dev libssl-dev
-    fonts-material-design-icons-iconfont fonts-roboto fontconfig libfontconfig-dev
+    fonts-material-design-icons-iconfont fonts-roboto fonts-noto-color-emoji fontconfig libfontconfig-dev
     xvfb xauth clang-format
     g++-mingw-w64-x86-64-posix wine wine64 doctest-dev
 )

@@ -1,14 +1,15 @@
 // The demo backend as `make run` starts it: a second server on a taken port refuses to start; the sessions it
 // issued and what people changed outlive a restart; its questions are written as the client can show them.
 
+#include <QDeadlineTimer>
+#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QDeadlineTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -77,6 +78,33 @@ Exchange call(QNetworkAccessManager& network, quint16 port, const QByteArray& me
         request.setRawHeader("Authorization", "Bearer " + token);
     }
     std::unique_ptr<QNetworkReply> reply(network.sendCustomRequest(request, method, body));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    finished.wait(10000);
+    Exchange out;
+    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    out.body = QJsonDocument::fromJson(reply->readAll()).object();
+    return out;
+}
+
+// A multipart form: the text fields and one file under "file".
+Exchange upload(QNetworkAccessManager& network, quint16 port, const QString& path, const QByteArray& token,
+                const QList<QPair<QByteArray, QByteArray>>& fields, const QByteArray& fileName) {
+    auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const auto& [name, value] : fields) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, QByteArray("form-data; name=\"" + name + "\""));
+        part.setBody(value);
+        form->append(part);
+    }
+    QHttpPart file;
+    file.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QByteArray("form-data; name=\"file\"; filename=\"" + fileName + "\""));
+    file.setBody("PK-not-really-a-document");
+    form->append(file);
+    QNetworkRequest request(QUrl(u"http://127.0.0.1:%1%2"_s.arg(port).arg(path)));
+    request.setRawHeader("Authorization", "Bearer " + token);
+    std::unique_ptr<QNetworkReply> reply(network.post(request, form));
+    form->setParent(reply.get());
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
     finished.wait(10000);
     Exchange out;
@@ -218,8 +246,8 @@ private Q_SLOTS:
             QCOMPARE(call(network, port, "POST", u"/attendance/mark"_s, teacher,
                           json({{u"date"_s, date},
                                 {u"records"_s, QJsonArray{QJsonObject{{u"student_id"_s, kStudent},
-                                                                       {u"status"_s, u"Late"_s},
-                                                                       {u"check_in_time"_s, u"08:20:00"_s}}}}}))
+                                                                      {u"status"_s, u"Late"_s},
+                                                                      {u"check_in_time"_s, u"08:20:00"_s}}}}}))
                          .status,
                      200);
             QCOMPARE(call(network, port, "POST", u"/results/batch"_s, teacher,
@@ -259,8 +287,9 @@ private Q_SLOTS:
         QVERIFY(again.waitUntilListening());
         const QByteArray teacher = tokenOf(call(network, port, "POST", u"/app-login"_s, {}, kTeacher));
 
-        const QJsonArray marked =
-            call(network, port, "GET", u"/attendance/all?date=%1"_s.arg(date), teacher).body.value(u"records"_s).toArray();
+        const QJsonArray marked = call(network, port, "GET", u"/attendance/all?date=%1"_s.arg(date), teacher)
+                                      .body.value(u"records"_s)
+                                      .toArray();
         QCOMPARE(marked.size(), 1);
         QCOMPARE(marked.first().toObject().value(u"status"_s).toString(), u"Late"_s);
 
@@ -280,8 +309,8 @@ private Q_SLOTS:
 
         bool stillRead = false;
         for (const QJsonValue& n : call(network, port, "GET", u"/admin/push/notifications"_s, teacher).data()) {
-            stillRead = stillRead || (n.toObject().value(u"id"_s).toInt() == readId &&
-                                      n.toObject().value(u"is_read"_s).toBool());
+            stillRead = stillRead ||
+                        (n.toObject().value(u"id"_s).toInt() == readId && n.toObject().value(u"is_read"_s).toBool());
         }
         QVERIFY(stillRead);
 
@@ -296,6 +325,150 @@ private Q_SLOTS:
                       R"({"student_id":14,"exam_id":901,"client_request_id":"r-2"})")
                      .status,
                  409);
+    }
+
+    // A teacher makes and publishes an exam and uploads a lesson plan; a student sits the exam. The teacher sees
+    // the submission, cannot reopen the exam, and after a restart on the same folder finds the exam, the attempt
+    // and the plan once each; what is made next gets new numbers, and a reset lets the student sit the exam again.
+    void teachingOutlivesARestartAndTheExamLoopCloses() {
+        QTemporaryDir data;
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        int exam = 0;
+        int attempt = 0;
+        int plan = 0;
+        const auto planFields = [](const QByteArray& week, const QByteArray& requestId) {
+            return QList<QPair<QByteArray, QByteArray>>{{"class_name", "JS1"},
+                                                        {"subject", "Civic Education"},
+                                                        {"term", "Second Term"},
+                                                        {"session", "2025/2026"},
+                                                        {"start_date", "2026-03-09"},
+                                                        {"end_date", "2026-03-13"},
+                                                        {"staff_id", "2"},
+                                                        {"week", week},
+                                                        {"period", "1"},
+                                                        {"client_request_id", requestId}};
+        };
+        const QByteArray newExam =
+            R"({"subject":"Civic Education","class_name":"JS1","term":"Second Term","session":"2025/2026",)"
+            R"("duration_minutes":30,"total_obtainable":60.0,"cbt_share":60.0,"essay_share":0.0,"essay_max":0.0})";
+        {
+            DemoServer server(port, data.path());
+            QVERIFY(server.waitUntilListening());
+            const QByteArray teacher = tokenOf(call(network, port, "POST", u"/app-login"_s, {}, kTeacher));
+            const Exchange created = call(network, port, "POST", u"/admin/cbt/exams/create"_s, teacher, newExam);
+            QCOMPARE(created.status, 200);
+            exam = created.body.value(u"exam_id"_s).toInt();
+            QVERIFY(exam > 0);
+            QCOMPARE(upload(network, port, u"/admin/cbt/exams/%1/questions/upload"_s.arg(exam), teacher, {},
+                            "questions.docx")
+                         .status,
+                     200);
+            QCOMPARE(call(network, port, "POST", u"/admin/cbt/exams/%1/publish"_s.arg(exam), teacher).status, 200);
+            const QJsonObject first = call(network, port, "GET", u"/admin/cbt/exams/%1/questions"_s.arg(exam), teacher)
+                                          .data()
+                                          .first()
+                                          .toObject();
+
+            const Exchange started = call(network, port, "POST", u"/admin/cbt/attempts/start"_s, {},
+                                          QByteArray(R"({"student_id":14,"exam_id":)" + QByteArray::number(exam) +
+                                                     R"(,"client_request_id":"loop-1"})"));
+            QCOMPARE(started.status, 200);
+            attempt = started.body.value(u"attempt_id"_s).toInt();
+            const QJsonObject answer{{u"question_id"_s, first.value(u"id"_s)},
+                                     {u"chosen_option"_s, first.value(u"correct_option"_s)}};
+            QCOMPARE(
+                call(network, port, "POST", u"/admin/cbt/attempts/%1/answer"_s.arg(attempt), {}, json(answer)).status,
+                200);
+            QCOMPARE(call(network, port, "POST", u"/admin/cbt/attempts/%1/submit"_s.arg(attempt)).status, 200);
+
+            const QJsonArray attempts =
+                call(network, port, "GET", u"/admin/cbt/exams/%1/attempts"_s.arg(exam), teacher).data();
+            QCOMPARE(attempts.size(), 1);
+            const QJsonObject sat = attempts.first().toObject();
+            QCOMPARE(sat.value(u"id"_s).toInt(), attempt);
+            QCOMPARE(sat.value(u"student_id"_s).toInt(), kStudent);
+            QCOMPARE(sat.value(u"status"_s).toString(), u"submitted"_s);
+            QCOMPARE(sat.value(u"cbt_correct"_s).toInt(), 1);
+            QCOMPARE(sat.value(u"cbt_total"_s).toInt(), 8);
+            QCOMPARE(sat.value(u"cbt_derived"_s).toDouble(), 7.5);
+            const QJsonObject corrections =
+                call(network, port, "GET", u"/admin/cbt/attempts/%1/analysis"_s.arg(attempt), teacher)
+                    .body.value(u"analysis"_s)
+                    .toObject();
+            QCOMPARE(corrections.value(u"exam_id"_s).toInt(), exam);
+            QCOMPARE(corrections.value(u"missed"_s).toArray().size(), 7);
+            const Exchange reopened = call(network, port, "POST", u"/admin/cbt/exams/%1/reopen"_s.arg(exam), teacher);
+            QCOMPARE(reopened.status, 409);
+            QCOMPARE(reopened.body.value(u"message"_s).toString(),
+                     u"Cannot reopen: students have already submitted this exam."_s);
+
+            const Exchange uploaded =
+                upload(network, port, u"/admin/lesson-plans/upload"_s, teacher, planFields("9", "plan-1"), "plan.docx");
+            QCOMPARE(uploaded.status, 200);
+            plan = uploaded.body.value(u"plan_id"_s).toInt();
+            QVERIFY(plan > 0);
+        }
+        network.clearConnectionCache();
+        DemoServer again(port, data.path());
+        QVERIFY(again.waitUntilListening());
+        const QByteArray teacher = tokenOf(call(network, port, "POST", u"/app-login"_s, {}, kTeacher));
+
+        const auto countWithId = [](const QJsonArray& rows, int id) {
+            return std::count_if(rows.begin(), rows.end(),
+                                 [id](const QJsonValue& row) { return row.toObject().value(u"id"_s).toInt() == id; });
+        };
+        QCOMPARE(countWithId(call(network, port, "GET", u"/admin/cbt/exams"_s, teacher).data(), exam), 1);
+        QCOMPARE(countWithId(call(network, port, "GET", u"/admin/cbt/exams/%1/attempts"_s.arg(exam), teacher).data(),
+                             attempt),
+                 1);
+        QCOMPARE(countWithId(call(network, port, "GET", u"/admin/lesson-plans/teacher/2"_s, teacher)
+                                 .body.value(u"plans"_s)
+                                 .toArray(),
+                             plan),
+                 1);
+        const QJsonArray studentExams =
+            call(network, port, "GET", u"/admin/cbt/student/exams?student_id=%1"_s.arg(kStudent)).data();
+        QCOMPARE(countWithId(studentExams, exam), 1);
+        for (const QJsonValue& row : studentExams) {
+            if (row.toObject().value(u"id"_s).toInt() == exam) {
+                QCOMPARE(row.toObject().value(u"session"_s).toString(), u"2025/2026 \u00B7 Submitted"_s);
+            }
+        }
+
+        // New numbers after the kept ones: no new exam takes the submitted one's place.
+        QVERIFY(call(network, port, "POST", u"/admin/cbt/exams/create"_s, teacher, newExam)
+                    .body.value(u"exam_id"_s)
+                    .toInt() > exam);
+        QVERIFY(upload(network, port, u"/admin/lesson-plans/upload"_s, teacher, planFields("10", "plan-2"), "plan.docx")
+                    .body.value(u"plan_id"_s)
+                    .toInt() > plan);
+
+        const QByteArray sitAgain =
+            R"({"student_id":14,"exam_id":)" + QByteArray::number(exam) + R"(,"client_request_id":"loop-2"})";
+        QCOMPARE(call(network, port, "POST", u"/admin/cbt/attempts/start"_s, {}, sitAgain).status, 409);
+        QCOMPARE(call(network, port, "POST", u"/admin/cbt/attempts/%1/reset"_s.arg(attempt), teacher).status, 200);
+        const Exchange restarted = call(network, port, "POST", u"/admin/cbt/attempts/start"_s, {}, sitAgain);
+        QCOMPARE(restarted.status, 200);
+        QVERIFY(restarted.body.value(u"attempt_id"_s).toInt() > attempt);
+
+        // The partial-save switch: the file is stored, the reply is cut, and the switch is used up.
+        QFile dropSwitch(data.filePath(u"drop_next_attachment"_s));
+        QVERIFY(dropSwitch.open(QIODevice::WriteOnly));
+        dropSwitch.close();
+        const QString attachments = u"/admin/lesson-plans/%1/attachments"_s.arg(plan);
+        QVERIFY(upload(network, port, attachments, teacher, {}, "cut.pdf").body.isEmpty());
+        QVERIFY(!dropSwitch.exists());
+        QCOMPARE(upload(network, port, attachments, teacher, {}, "whole.pdf").body.value(u"success"_s).toBool(), true);
+        QStringList names;
+        for (const QJsonValue& file : call(network, port, "GET", u"/admin/lesson-plans/%1"_s.arg(plan), teacher)
+                                          .body.value(u"data"_s)
+                                          .toObject()
+                                          .value(u"attachments"_s)
+                                          .toArray()) {
+            names << file.toObject().value(u"filename"_s).toString();
+        }
+        QVERIFY2(names.contains(u"cut.pdf"_s) && names.contains(u"whole.pdf"_s), qPrintable(names.join(u", "_s)));
     }
 
     // Every seeded question and option uses only the entities the student's question renderer turns into
@@ -314,8 +487,9 @@ private Q_SLOTS:
         static const QRegularExpression entity(uR"(&(?!(?:amp|lt|gt|quot|apos|nbsp|#\d+);)[A-Za-z0-9#]+;)"_s);
         int checked = 0;
         for (const QByteArray& start : starts) {
-            const int attempt =
-                call(network, port, "POST", u"/admin/cbt/attempts/start"_s, {}, start).body.value(u"attempt_id"_s).toInt();
+            const int attempt = call(network, port, "POST", u"/admin/cbt/attempts/start"_s, {}, start)
+                                    .body.value(u"attempt_id"_s)
+                                    .toInt();
             QVERIFY2(attempt != 0, start.constData());
             const QJsonArray questions = call(network, port, "GET", u"/admin/cbt/attempts/%1/questions"_s.arg(attempt))
                                              .body.value(u"questions"_s)

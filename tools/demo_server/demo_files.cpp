@@ -202,6 +202,36 @@ std::string base64(const std::string& bytes) {
     return out;
 }
 
+std::optional<std::string> fromBase64(const std::string& text) {
+    static const std::string kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    if (text.size() % 4 != 0) {
+        return std::nullopt;
+    }
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        std::uint32_t n = 0;
+        int padding = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const char c = text[i + k];
+            std::size_t digit = 0;
+            if (c == '=' && i + 4 == text.size() && k >= 2) {
+                ++padding;
+            } else if (padding > 0 || (digit = kDigits.find(c)) == std::string::npos) {
+                return std::nullopt;
+            }
+            n = (n << 6) | static_cast<std::uint32_t>(digit);
+        }
+        out += static_cast<char>((n >> 16) & 255);
+        if (padding < 2) {
+            out += static_cast<char>((n >> 8) & 255);
+        }
+        if (padding < 1) {
+            out += static_cast<char>(n & 255);
+        }
+    }
+    return out;
+}
+
 std::pair<std::string, std::string> documentFile(const std::string& name) {
     const std::size_t dot = name.find_last_of('.');
     std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);

@@ -3,6 +3,7 @@
 // Small files the demo backend hands out in place of the real ones: PDFs, ZIP archives, Word documents and
 // Base64 text.
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,8 @@ std::string storedZip(const std::vector<std::pair<std::string, std::string>>& fi
 std::string wordTable(const std::vector<std::vector<std::string>>& rows);
 
 std::string base64(const std::string& bytes);
+// The bytes of Base64 text; nothing when the text is not Base64.
+std::optional<std::string> fromBase64(const std::string& text);
 
 // A school document of the type its name ends in (PDF, Word, CSV, PNG; a PDF for any other), and its media type.
 std::pair<std::string, std::string> documentFile(const std::string& name);

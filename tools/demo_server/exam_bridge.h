@@ -10,11 +10,23 @@
 
 namespace zorvi::demo {
 
+// The student side's own seeded exams are numbered from here; exams made on the staff side are numbered below.
+constexpr int kFirstStudentExamId = 901;
+
 // Adds or replaces the exam (a staff exam object) with its questions as students see it.
 void showExamToStudents(const Json& exam, const Json& questions);
 void removeExamFromStudents(int examId);
 // Adds or replaces the practice set of the subject and class.
 void showPracticeSetToStudents(const std::string& subject, const std::string& className, int durationMinutes,
                                const Json& questions);
+// The highest exam id below the limit that a kept student attempt names (0: none), so that a new staff exam never
+// takes the number of an exam a student already sat.
+int studentExamIdsBelow(int limit);
+// Removes a student's attempt (a reset on the staff side), so the student can sit the exam again.
+void forgetStudentAttempt(int attemptId);
+
+// A student's submitted attempt of a staff exam, as the teacher's results list it (teaching_routes.cpp): added,
+// or replaced when it is there already; nothing for an exam the staff side does not hold.
+void recordSubmittedAttempt(const Json& attempt, const Json& analysis);
 
 }  // namespace zorvi::demo

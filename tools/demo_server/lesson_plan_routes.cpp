@@ -17,8 +17,16 @@ bool takeAttachmentDropSwitch(const DemoSchool& school) {
     return std::filesystem::remove(std::filesystem::path(school.dataFolder) / "drop_next_attachment", error);
 }
 
+int& lessonPlanNotificationIds() {
+    static int next = 810000;
+    return next;
+}
+
 void cutReply(httplib::Response& res) {
-    // The status line and headers go out, then the body stops: the client never gets a whole reply.
+    // The status line and headers go out, then the body stops: the client never gets a whole reply. A body already
+    // set would be sent in its place, whole.
+    res.body.clear();
+    res.headers.erase("Content-Type");
     res.set_content_provider(64, "application/json",
                              [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
 }
@@ -29,10 +37,8 @@ void withoutTemplateFields(Json& plan) {
 
 namespace {
 
-int nextPlanNotificationId = 810000;
-
 Json planNotification(const std::string& title, const std::string& body, const std::string& route) {
-    return Json{{"id", nextPlanNotificationId++},
+    return Json{{"id", lessonPlanNotificationIds()++},
                 {"title", title},
                 {"body", body},
                 {"category", "lesson_plan"},

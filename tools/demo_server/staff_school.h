@@ -131,6 +131,8 @@ void withoutTemplateFields(Json& plan);
 // them, and the owner that it was approved or rejected; the caller holds the lock.
 void notifyLessonPlanReviewers(DemoSchool& school, const Json& plan);
 void notifyLessonPlanOwner(DemoSchool& school, const Json& plan);
+// The next id of those notifications; kept with the teaching book, so a restart gives no id twice.
+int& lessonPlanNotificationIds();
 void registerFinanceRoutes(httplib::Server& server, DemoSchool& school);
 void registerAdminRoutes(httplib::Server& server, DemoSchool& school);
 void registerInventoryRoutes(httplib::Server& server, DemoSchool& school);

@@ -129,15 +129,30 @@ struct StudentBook {
         return s ? (*s)["questions"] : kNone;
     }
 
+    // The exams and practice sets are kept too: those published or uploaded on the staff side live only here.
     Json saved() const {
-        return Json{{"attempts", attempts}, {"request_ids", requestIds}, {"next_attempt_id", nextAttemptId}};
+        return Json{{"attempts", attempts},
+                    {"request_ids", requestIds},
+                    {"next_attempt_id", nextAttemptId},
+                    {"exams", exams},
+                    {"standalone", standalone}};
     }
 
     void restore(const Json& saved) {
         if (saved.is_object() && saved.value("attempts", Json()).is_object()) {
             attempts = saved["attempts"];
             requestIds = saved.value("request_ids", Json::object());
-            nextAttemptId = std::max(kFirstAttemptId, saved.value("next_attempt_id", kFirstAttemptId));
+            int highest = kFirstAttemptId - 1;
+            for (const auto& [key, a] : attempts.items()) {
+                highest = std::max(highest, jsonInt(a.value("id", Json())));
+            }
+            nextAttemptId = std::max(highest + 1, jsonInt(saved.value("next_attempt_id", Json()), kFirstAttemptId));
+            if (saved.value("exams", Json()).is_array()) {
+                exams = saved["exams"];
+            }
+            if (saved.value("standalone", Json()).is_array()) {
+                standalone = saved["standalone"];
+            }
         }
     }
 };
@@ -200,7 +215,8 @@ Json analysisOf(StudentBook& b, const Json& a) {
             skipped.push_back(row);
         }
     }
-    return Json{{"attempt_id", a["id"]}, {"score", score}, {"total", number}, {"missed", missed}, {"skipped", skipped}};
+    return Json{{"attempt_id", a["id"]}, {"exam_id", a["exam_id"]}, {"score", score},
+                {"total", number},       {"missed", missed},        {"skipped", skipped}};
 }
 
 // The attempt of the path, not yet submitted; otherwise replies and gives nothing.
@@ -291,6 +307,24 @@ void showExamToStudents(const Json& exam, const Json& questions) {
         *known = std::move(shown);
     } else {
         b.exams.push_back(std::move(shown));
+    }
+}
+
+int studentExamIdsBelow(int limit) {
+    int highest = 0;
+    for (const auto& [key, a] : book().attempts.items()) {
+        if (const int examId = jsonInt(a.value("exam_id", Json())); examId < limit) {
+            highest = std::max(highest, examId);
+        }
+    }
+    return highest;
+}
+
+void forgetStudentAttempt(int attemptId) {
+    StudentBook& b = book();
+    b.attempts.erase(std::to_string(attemptId));
+    for (auto it = b.requestIds.begin(); it != b.requestIds.end();) {
+        it = *it == attemptId ? b.requestIds.erase(it) : std::next(it);
     }
 }
 
@@ -540,6 +574,7 @@ void registerStudentRoutes(httplib::Server& server, DemoSchool& school) {
         if (!already) {
             (*a)["submitted"] = true;
             (*a)["submitted_at"] = localStamp();
+            recordSubmittedAttempt(*a, analysis);
         }
         reply(res, 200,
               Json{{"success", true},

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <regex>
 #include <set>
@@ -314,6 +315,85 @@ TeachingBook& teachingBook(const StaffSchool& staff) {
     return book;
 }
 
+// The book as the data folder keeps it; attachments as Base64, since they are any bytes.
+Json savedTeaching(const TeachingBook& book) {
+    Json questions = Json::object();
+    for (const auto& [examId, list] : book.questions) {
+        questions[std::to_string(examId)] = list;
+    }
+    Json files = Json::array();
+    for (const auto& [key, bytes] : book.attachmentFiles) {
+        files.push_back(Json{{"plan_id", key.first}, {"name", key.second}, {"base64", base64(bytes)}});
+    }
+    return Json{{"exams", book.exams},
+                {"questions", questions},
+                {"attempts", book.attempts},
+                {"plans", book.plans},
+                {"attachment_files", files},
+                {"uploaded_plans", book.uploadedPlans},
+                {"bulk_log", book.bulkLog},
+                {"motivational", book.motivational},
+                {"next_exam_id", book.nextExamId},
+                {"next_question_id", book.nextQuestionId},
+                {"next_plan_id", book.nextPlanId},
+                {"next_log_id", book.nextLogId},
+                {"next_plan_notification_id", lessonPlanNotificationIds()}};
+}
+
+int highestId(const std::vector<Json>& rows) {
+    int highest = 0;
+    for (const Json& row : rows) {
+        highest = std::max(highest, jsonInt(row.value("id", Json())));
+    }
+    return highest;
+}
+
+// Replaces the seeded book with the kept one; a copy that is not whole is passed over (the seed stays).
+void restoreTeaching(TeachingBook& book, const Json& saved) {
+    const auto isArray = [&saved](const char* key) { return saved.value(key, Json()).is_array(); };
+    if (!saved.is_object() || !isArray("exams") || !isArray("attempts") || !isArray("plans") ||
+        !isArray("attachment_files") || !isArray("bulk_log") || !isArray("motivational") ||
+        !saved.value("questions", Json()).is_object() || !saved.value("uploaded_plans", Json()).is_object()) {
+        std::fprintf(stderr, "Ignoring the kept teaching book: it is not complete\n");
+        return;
+    }
+    TeachingBook kept;
+    kept.exams = saved["exams"].get<std::vector<Json>>();
+    for (const auto& [examId, list] : saved["questions"].items()) {
+        if (toInt(examId) > 0 && list.is_array()) {
+            kept.questions[toInt(examId)] = list.get<std::vector<Json>>();
+        }
+    }
+    kept.attempts = saved["attempts"].get<std::vector<Json>>();
+    kept.plans = saved["plans"].get<std::vector<Json>>();
+    for (const Json& file : saved["attachment_files"]) {
+        const std::optional<std::string> bytes = fromBase64(file.value("base64", ""));
+        if (bytes && file.value("plan_id", Json()).is_number_integer() && file.value("name", Json()).is_string()) {
+            kept.attachmentFiles[{file["plan_id"].get<int>(), file["name"].get<std::string>()}] = *bytes;
+        }
+    }
+    for (const auto& [requestId, planId] : saved["uploaded_plans"].items()) {
+        if (planId.is_number_integer()) {
+            kept.uploadedPlans[requestId] = planId.get<int>();
+        }
+    }
+    kept.bulkLog = saved["bulk_log"].get<std::vector<Json>>();
+    kept.motivational = saved["motivational"].get<std::vector<Json>>();
+    // Numbers are never given twice, whatever the kept counters say.
+    int highestQuestion = 0;
+    for (const auto& [examId, list] : kept.questions) {
+        highestQuestion = std::max(highestQuestion, highestId(list));
+    }
+    kept.nextExamId = std::max({jsonInt(saved.value("next_exam_id", Json())), highestId(kept.exams) + 1,
+                                studentExamIdsBelow(kFirstStudentExamId) + 1});
+    kept.nextQuestionId = std::max(jsonInt(saved.value("next_question_id", Json())), highestQuestion + 1);
+    kept.nextPlanId = std::max(jsonInt(saved.value("next_plan_id", Json())), highestId(kept.plans) + 1);
+    kept.nextLogId = std::max(jsonInt(saved.value("next_log_id", Json())), highestId(kept.bulkLog) + 1);
+    lessonPlanNotificationIds() =
+        std::max(lessonPlanNotificationIds(), jsonInt(saved.value("next_plan_notification_id", Json())));
+    book = std::move(kept);
+}
+
 Json summaryOf(const Json& plan) {
     Json summary = Json::object();
     for (const char* key : {"id", "title", "subject", "class_name", "week", "period", "term", "session", "status",
@@ -567,6 +647,7 @@ void registerExamRoutes(httplib::Server& server, DemoSchool& school) {
                 fail(res, 404, "Attempt not found.");
                 return;
             }
+            forgetStudentAttempt(id);
             reply(res, 200, Json{{"success", true}, {"message", "Attempt reset. The student can sit the exam again."}});
         }));
 
@@ -991,7 +1072,46 @@ void registerMotivationalRoutes(httplib::Server& server, DemoSchool& school) {
 
 }  // namespace
 
+void recordSubmittedAttempt(const Json& attempt, const Json& analysis) {
+    StaffSchool& staff = staffSchool();
+    TeachingBook& book = teachingBook(staff);
+    const Json* exam =
+        attempt.value("exam_id", Json()).is_number_integer() ? examById(book, attempt["exam_id"].get<int>()) : nullptr;
+    if (!exam) {
+        return;
+    }
+    const Student* student = findStudent(staff, jsonInt(attempt.value("student_id", Json())));
+    const int correct = jsonInt(analysis.value("score", Json()));
+    const int total = jsonInt(analysis.value("total", Json()));
+    const double cbt = std::round(correct * 10.0 / std::max(1, total) * jsonReal((*exam)["cbt_share"])) / 10;
+    // Without an essay part the paper is complete; otherwise it waits for the essay's grade.
+    const bool essay = jsonReal((*exam)["essay_share"]) > 0;
+    Json row{{"id", attempt["id"]},
+             {"exam_id", (*exam)["id"]},
+             {"student_id", attempt["student_id"]},
+             {"student_name", student ? student->name : ""},
+             {"admission_number", student ? student->admissionNumber : ""},
+             {"mode", attempt.value("mode", "exam")},
+             {"status", "submitted"},
+             {"cbt_correct", correct},
+             {"cbt_total", total},
+             {"essay_raw", nullptr},
+             {"essay_max", nullptr},
+             {"cbt_derived", cbt},
+             {"essay_derived", nullptr},
+             {"final_score", essay ? Json(nullptr) : Json(cbt)},
+             {"submitted_at", attempt.value("submitted_at", localStamp())},
+             {"missed", analysis.value("missed", Json::array())}};
+    std::erase_if(book.attempts, [&row](const Json& a) { return a["id"] == row["id"]; });
+    book.attempts.push_back(std::move(row));
+}
+
 void registerTeachingRoutes(httplib::Server& server, DemoSchool& school) {
+    // Exams, their questions and attempts, lesson plans with their files and reviews, the download log and the
+    // daily messages outlive a restart; ids go on from where they were.
+    school.keep(
+        "teaching", [] { return savedTeaching(teachingBook(staffSchool())); },
+        [](const Json& saved) { restoreTeaching(teachingBook(staffSchool()), saved); });
     registerExamRoutes(server, school);
     registerLessonPlanRoutes(server, school);
     registerMotivationalRoutes(server, school);
