@@ -91,8 +91,7 @@ public:
     int requestCount() const;
     void clearRequests();
 
-    // Answers every held reply of a request that has arrived (see requests() or heldCount()); requests arriving
-    // later wait for the next call.
+    // Answers every held reply now waiting; later ones wait for the next call.
     void releaseHeld();
     // The replies held now.
     int heldCount() const;
