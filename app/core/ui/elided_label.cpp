@@ -32,9 +32,11 @@ QStringList elidedLines(const QString& source, const QFont& font, int width, int
             // The last allowed line takes the rest of the text, elided.
             const QString rest = text.mid(line.textStart());
             const QString firstLine = rest.section(QChar::LineSeparator, 0, 0);
-            const QString shown = fm.elidedText(firstLine, Qt::ElideRight, width);
+            // Lines after a hard break are cut as well: the ellipsis says so even when this line fits.
+            const bool more = !rest.mid(firstLine.size() + 1).trimmed().isEmpty();
+            const QString shown = fm.elidedText(more ? firstLine.trimmed() + u"…"_s : firstLine, Qt::ElideRight, width);
             if (elided)
-                *elided = shown != rest;
+                *elided = more || shown != firstLine;
             lines.append(shown);
             break;
         }

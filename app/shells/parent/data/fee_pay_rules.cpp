@@ -11,8 +11,22 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr double kMinimumPayment = 100;
-// Amounts are typed to the kobo; a difference below half a kobo is the binary representation's, not the parent's.
-constexpr double kKoboTolerance = 0.005;
+
+// The amount in whole kobo as its two-decimal text writes it (halves away from zero on the decimal value), so a
+// balance of 1000.185 (a binary 1000.18499…) is the 100019 kobo that the field was filled with and the money
+// text names. None beyond the range of whole kobo.
+std::optional<qint64> wholeKobo(double naira) {
+    bool ok = false;
+    const qint64 kobo = fixedDecimals(naira, 2).remove(u'.').toLongLong(&ok);
+    return ok ? std::optional(kobo) : std::nullopt;
+}
+
+// Whether the amount is more than the balance, compared in whole kobo on both sides.
+bool moreThan(double amount, double balance) {
+    const std::optional<qint64> paying = wholeKobo(amount);
+    const std::optional<qint64> owed = wholeKobo(balance);
+    return paying && owed ? *paying > *owed : amount > balance;
+}
 
 }  // namespace
 
@@ -37,7 +51,7 @@ PayAmountCheck checkPayAmount(const QString& text, std::optional<double> balance
     if (amount < kMinimumPayment) {
         return {std::nullopt, u"The minimum payment is "_s + naira(kMinimumPayment) + u"."_s};
     }
-    if (balance && *balance > 0 && amount - *balance > kKoboTolerance) {
+    if (balance && *balance > 0 && moreThan(amount, *balance)) {
         return {std::nullopt, u"That is more than the outstanding "_s + naira(*balance) + u"."_s};
     }
     return {amount, QString()};

@@ -17,7 +17,9 @@ const QRegularExpression& payAmountPattern();
 const QStringList& paymentPurposes();
 
 // The pay action's checks on the amount field's text, in order: a number above 0, at least ₦100.00, and not
-// more than an outstanding balance (an extra payment is allowed without a balance or with none owed).
+// more than an outstanding balance (an extra payment is allowed without a balance or with none owed). Amount and
+// balance are compared in whole kobo, each rounded as the money text writes it, so the amount filled from a
+// balance is always accepted.
 struct PayAmountCheck {
     std::optional<double> amount;  // set when accepted
     QString problem;               // the message when refused
@@ -27,8 +29,8 @@ struct PayAmountCheck {
 PayAmountCheck checkPayAmount(const QString& text, std::optional<double> balance);
 
 // Fills the amount field once per child and balance load, so that redraws never overwrite what the parent
-// typed. forget() makes the next loaded balance fill it again (after "Done", "Start over", a completed payment
-// or a refresh).
+// typed. forget() makes the next loaded balance fill it again (after another child, "Done", "Start over", a
+// completed payment or a refresh).
 class AmountPrefill {
 public:
     // The screen shows this child with this balance (none while loading, reloading or failed): the text to put

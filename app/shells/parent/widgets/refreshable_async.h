@@ -59,6 +59,17 @@ public:
         }
     }
 
+    // Shows the value for other inputs of the content's own (another child): content on screen is built again at
+    // once from the value held, even while that value reloads; anything else as setValue.
+    template <typename T, typename Build>
+    void rebuild(const AsyncValue<T>& value, Build build) {
+        if (m_settled && !m_failed && value.hasValue()) {
+            showContent(build(value.value()));
+            return;
+        }
+        setValue(value, build);
+    }
+
     // The pull-to-refresh step: the reset after a failure, then the screen's refresh, its failure swallowed; while
     // content that is Refreshable itself is shown, that content's refresh instead.
     QCoro::Task<> refresh() override;

@@ -241,6 +241,81 @@ private Q_SLOTS:
         QTRY_COMPARE(pay->amountField()->text(), u"700.00"_s);
     }
 
+    // A balance with a half kobo fills the field as the money text rounds it; that very amount is accepted and
+    // sent, and a kobo more is refused naming the same outstanding amount.
+    void halfKoboBalanceIsPaidInFull_data() {
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<QString>("filled");
+        QTest::addColumn<QString>("koboMore");
+        QTest::addColumn<QString>("outstanding");
+        QTest::newRow("1000.185") << 1000.185 << u"1000.19"_s << u"1000.20"_s << u"₦1,000.19"_s;
+        QTest::newRow("1000.435") << 1000.435 << u"1000.44"_s << u"1000.45"_s << u"₦1,000.44"_s;
+        QTest::newRow("15000.005") << 15000.005 << u"15000.01"_s << u"15000.02"_s << u"₦15,000.01"_s;
+    }
+    void halfKoboBalanceIsPaidInFull() {
+        QFETCH(double, balance);
+        QFETCH(QString, filled);
+        QFETCH(QString, koboMore);
+        QFETCH(QString, outstanding);
+        ParentScreenRig rig;
+        scriptPayment(rig.f.backend);
+        rig.f.backend.on("GET", kBalance5, balanceReply(balance));
+        auto* pay = rig.show<ParentFeesPayScreen>();
+        QTRY_COMPARE(pay->amountField()->text(), filled);
+        QTRY_VERIFY(rig.container().read(parentTermSessionProvider).hasValue());
+
+        // As filled: the confirmation opens.
+        QTest::mouseClick(pay->actionButton(), Qt::LeftButton);
+        PaySummarySheet* sheet = openSheet(rig.f.window);
+        QVERIFY2(sheet, qPrintable(snackText(rig)));
+        sheet->reject();
+        QTRY_VERIFY(ModalOverlay::openDialogs(&rig.f.window).isEmpty());
+
+        payAmount(pay, koboMore);
+        QCOMPARE(snackText(rig), u"That is more than the outstanding "_s + outstanding + u"."_s);
+        QVERIFY(ModalOverlay::openDialogs(&rig.f.window).isEmpty());
+
+        payAmount(pay, filled);
+        sheet = openSheet(rig.f.window);
+        QVERIFY2(sheet, qPrintable(snackText(rig)));
+        QVERIFY2(labelTexts(sheet).contains(outstanding), qPrintable(labelTexts(sheet)));
+        QTest::mouseClick(sheet->continueButton(), Qt::LeftButton);
+        QTRY_COMPARE(rig.count("POST", kInit), 1);
+        const QByteArray body = rig.f.backend.requests("POST", kInit).first().body;
+        const QByteArray sent = QByteArray(R"({"student_id":5,"amount":)") + filled.toLatin1() + ',';
+        QVERIFY2(body.startsWith(sent), body.constData());
+    }
+
+    // Another child with the Pay tab open: the field empties at once and stays empty while that child's balance
+    // loads and when it fails, so Pay sends nothing; the first child again fills it from that child's balance.
+    void switchingChildLeavesNoAmountOfTheOther() {
+        ParentScreenRig rig;
+        scriptPayment(rig.f.backend);
+        FakeReply failing = FakeReply::json(500, R"({"message":"Fees are being updated."})");
+        failing.held = true;
+        rig.f.backend.on("GET", u"/admin/fee/balance/6"_s, failing);
+        auto* pay = rig.show<ParentFeesPayScreen>();
+        QTRY_COMPARE(pay->amountField()->text(), u"15000.00"_s);
+
+        rig.selectChild(6);
+        QTRY_COMPARE(rig.f.backend.heldCount(), 1);
+        QCOMPARE(pay->amountField()->text(), QString());
+        QVERIFY(!pay->outstandingBanner()->isVisibleTo(pay));
+        rig.f.backend.releaseHeld();
+        QTRY_VERIFY(rig.container().read(childFeeBalanceProvider(6)).hasError());
+        QCOMPARE(pay->amountField()->text(), QString());
+
+        QTest::mouseClick(pay->actionButton(), Qt::LeftButton);
+        QCOMPARE(snackText(rig), u"Enter a valid amount."_s);
+        QVERIFY(ModalOverlay::openDialogs(&rig.f.window).isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.count("POST", kInit), 0);
+        QCOMPARE(rig.phase(), PayFlowPhase::Idle);
+
+        rig.selectChild(5);
+        QTRY_COMPARE(pay->amountField()->text(), u"15000.00"_s);
+    }
+
     // Dismissing the confirmation sends nothing and leaves the flow idle.
     void dismissedSheetSendsNothing() {
         ParentScreenRig rig;
@@ -392,11 +467,22 @@ private Q_SLOTS:
         QCOMPARE(pay->amountField()->text(), u"15000.00"_s);
     }
 
-    // No start: the backend's message in the status box.
+    // No start: the backend's message in the status box; an empty one gives the fallback, never an empty box.
+    void startRefused_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("detail") << QByteArray(R"({"detail":"Online payments are closed."})")
+                                << u"Online payments are closed."_s;
+        QTest::newRow("empty message") << QByteArray(R"({"message":""})") << u"Payment failed."_s;
+        QTest::newRow("empty error") << QByteArray(R"({"error":""})") << u"Payment failed."_s;
+        QTest::newRow("blank message") << QByteArray(R"({"message":"  "})") << u"Payment failed."_s;
+    }
     void startRefused() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, shown);
         ParentScreenRig rig;
         scriptPayment(rig.f.backend);
-        rig.f.backend.on("POST", kInit, FakeReply::json(400, R"({"detail":"Online payments are closed."})"));
+        rig.f.backend.on("POST", kInit, FakeReply::json(400, reply));
         auto* pay = rig.show<ParentFeesPayScreen>();
         QTRY_COMPARE(pay->amountField()->text(), u"15000.00"_s);
         QTest::mouseClick(pay->actionButton(), Qt::LeftButton);
@@ -404,7 +490,9 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QTest::mouseClick(sheet->continueButton(), Qt::LeftButton);
         QTRY_COMPARE(rig.phase(), PayFlowPhase::Failed);
-        QCOMPARE(pay->statusBox()->text(), u"Online payments are closed."_s);
+        QCOMPARE(pay->statusBox()->text(), shown);
+        QCOMPARE(pay->statusBox()->kind(), Banner::Kind::Error);
+        QVERIFY(pay->statusBox()->isVisibleTo(pay));
         QVERIFY(rig.launcher->opened.isEmpty());
     }
 

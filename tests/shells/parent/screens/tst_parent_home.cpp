@@ -18,7 +18,6 @@
 
 using namespace Qt::StringLiterals;
 
-
 namespace zorvi::test {
 
 namespace {
@@ -36,6 +35,17 @@ FakeReply announcementsReply(int count) {
                             {"created_at", "2025-10-0" + n + "T08:30:00"}});
     }
     return jsonReply(Json{{"success", true}, {"announcements", list}});
+}
+
+FakeReply announcementReply(const QString& body) {
+    const Json one{{"id", 1}, {"title", "Notice"}, {"body", body.toStdString()}, {"created_at", "2025-10-01T08:30:00"}};
+    return jsonReply(Json{{"success", true}, {"announcements", Json::array({one})}});
+}
+
+// The lines the announcement's body draws at its width.
+QStringList shownBodyLines(const QWidget* section) {
+    const auto* body = section->findChild<ElidedLabel*>(u"announcementBody"_s);
+    return body ? elidedLines(body->text(), body->font(), body->width(), body->maxLines()) : QStringList();
 }
 
 // The home screen with its select action recorded.
@@ -173,6 +183,68 @@ private Q_SLOTS:
         QTRY_VERIFY(home->announcementSection()->findChild<QWidget*>(u"noAnnouncements"_s)->isVisibleTo(home));
         QTRY_VERIFY(!rig.container().read(childFeeBalanceProvider(5)).isLoading());
         QCOMPARE(rig.count("GET", kHomeBalance5), 2);
+    }
+
+    // The body keeps to three lines at 400 px; whenever more follows, the third ends in "…", a cut at a line
+    // break included.
+    void announcementBodyCut_data() {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("three lines: nothing cut")
+            << u"Fees\nExams\nSports"_s << QStringList{u"Fees"_s, u"Exams"_s, u"Sports"_s};
+        QTest::newRow("a line break at the end: nothing cut")
+            << u"Fees\nExams\nSports\n"_s << QStringList{u"Fees"_s, u"Exams"_s, u"Sports"_s};
+        QTest::newRow("a fourth line") << u"Fees\nExams\nSports\nVisiting day"_s
+                                       << QStringList{u"Fees"_s, u"Exams"_s, u"Sports…"_s};
+        QTest::newRow("an empty third line, then more")
+            << u"Fees\nExams\n\nVisiting day"_s << QStringList{u"Fees"_s, u"Exams"_s, u"…"_s};
+    }
+    void announcementBodyCut() {
+        QFETCH(QString, body);
+        QFETCH(QStringList, shown);
+        HomeRig rig;
+        rig.f.backend.on("GET", kHomeBalance5, balanceReply(100));
+        rig.f.backend.on("GET", kLatest, announcementReply(body));
+        rig.f.window.resize(400, 800);
+        ParentHomeScreen* home = rig.showHome();
+        QTRY_VERIFY(home->announcementSection()->findChild<ElidedLabel*>(u"announcementBody"_s));
+        QTRY_COMPARE(shownBodyLines(home->announcementSection()), shown);
+        QTRY_VERIFY(home->feeCard());
+    }
+
+    // A first paragraph that fills the three lines at 400 px, then a second: the third line ends in "…".
+    void announcementSecondParagraphIsNotDroppedSilently() {
+        HomeRig rig;
+        rig.f.backend.on("GET", kHomeBalance5, balanceReply(100));
+        rig.f.backend.on("GET", kLatest, announcementReply(u"Fees"_s));
+        rig.f.window.resize(400, 800);
+        ParentHomeScreen* home = rig.showHome();
+        QTRY_VERIFY(home->announcementSection()->findChild<ElidedLabel*>(u"announcementBody"_s));
+        QTRY_VERIFY(home->feeCard());
+        const auto* label = home->announcementSection()->findChild<ElidedLabel*>(u"announcementBody"_s);
+        QTRY_VERIFY(label->width() < 400);
+        const int width = label->width();
+        QVERIFY2(width > 0 && width < 400, qPrintable(u"%1 in %2"_s.arg(width).arg(rig.f.window.width())));
+        // Words while the paragraph still takes three lines at most.
+        QString paragraph = u"Dear parents,"_s;
+        for (int i = 1;; ++i) {
+            const QString longer = paragraph + u" term"_s + QString::number(i);
+            if (elidedLines(longer, label->font(), width, 4).size() > 3) {
+                break;
+            }
+            paragraph = longer;
+        }
+        QCOMPARE(elidedLines(paragraph, label->font(), width, 4).size(), 3);
+
+        rig.f.backend.on("GET", kLatest, announcementReply(paragraph + u"\nThe second paragraph."_s));
+        QCoro::waitFor(home->refresh());
+        QTRY_COMPARE(home->announcementSection()->findChild<ElidedLabel*>(u"announcementBody"_s)->text(),
+                     paragraph + u"\nThe second paragraph."_s);
+        QTRY_COMPARE(home->announcementSection()->findChild<ElidedLabel*>(u"announcementBody"_s)->width(), width);
+        const QStringList lines = shownBodyLines(home->announcementSection());
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines.last().endsWith(u"…"_s), qPrintable(lines.join(u" / "_s)));
+        saveScreenshot(&rig.f.window, u"parent_home_announcement_cut"_s);
     }
 
     // A failed section shows its error box and the rest stays; "Retry" asks again for that section only.

@@ -23,7 +23,6 @@
 
 using namespace Qt::StringLiterals;
 
-
 namespace zorvi::test {
 
 namespace {
@@ -166,6 +165,36 @@ private Q_SLOTS:
         QCOMPARE(infoLabel(screen->view()->content(), u"childDetails"_s), u"ZA/7"_s);
         QCOMPARE(rig.count("GET", kTeachersPath), 1);
         QCoro::waitFor(screen->refresh());
+        QCOMPARE(rig.count("GET", kTeachersPath), 2);
+    }
+
+    // Another child while the list reloads: that child's banner and teacher at once, from the list on screen.
+    void classTeacherSwitchWhileReloading() {
+        ParentScreenRig rig(QList<Json>{Json{{"id", 5}, {"name", "Chidi Eze"}, {"class_name", "JSS 1A"}},
+                                        Json{{"id", 6}, {"name", "Ada Eze"}, {"class_name", "JSS 2"}}});
+        FakeReply teachers = jsonReply(
+            Json{{"success", true},
+                 {"class_teachers", Json::array({Json{{"class_name", "JSS 1A"}, {"full_name", "Adaeze Okafor"}},
+                                                 Json{{"class_name", "JSS 2"}, {"full_name", "Musa Bello"}}})}});
+        rig.f.backend.on("GET", kTeachersPath, teachers);
+        auto* screen = rig.show<ParentClassTeacherScreen>();
+        QCOMPARE(infoLabel(infoContent(screen->view()), u"teacherName"_s), u"Adaeze Okafor"_s);
+
+        teachers.held = true;
+        rig.f.backend.on("GET", kTeachersPath, teachers);
+        rig.container().invalidate(allClassTeachersProvider);
+        QTRY_COMPARE(rig.f.backend.heldCount(), 1);
+        rig.selectChild(6);
+        QTRY_COMPARE(infoLabel(screen->view()->content(), u"childName"_s), u"Ada Eze"_s);
+        QCOMPARE(infoLabel(screen->view()->content(), u"childDetails"_s), u"JSS 2"_s);
+        QCOMPARE(infoLabel(screen->view()->content(), u"teacherName"_s), u"Musa Bello"_s);
+        QCOMPARE(screen->view()->pager()->page(), AsyncPager::Page::Content);
+        QCOMPARE(rig.f.backend.heldCount(), 1);
+
+        rig.f.backend.releaseHeld();
+        QTRY_VERIFY(!rig.container().read(allClassTeachersProvider).isLoading());
+        QCOMPARE(infoLabel(screen->view()->content(), u"childName"_s), u"Ada Eze"_s);
+        QCOMPARE(infoLabel(screen->view()->content(), u"teacherName"_s), u"Musa Bello"_s);
         QCOMPARE(rig.count("GET", kTeachersPath), 2);
     }
 

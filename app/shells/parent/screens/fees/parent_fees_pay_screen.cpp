@@ -35,6 +35,11 @@ struct PayStatus {
     QString text;
 };
 
+// The flow's message, or the fallback when it has none: a blank message would leave an empty box.
+QString messageOr(const std::optional<QString>& message, const QString& fallback) {
+    return message && !message->trimmed().isEmpty() ? *message : fallback;
+}
+
 PayStatus payStatusOf(const PayFlowState& state) {
     switch (state.phase) {
         case PayFlowPhase::Initiating:
@@ -49,10 +54,10 @@ PayStatus payStatusOf(const PayFlowState& state) {
                     u"Payment of "_s + formatNaira(state.amount.value_or(0)) +
                         u" received. Your balance has been updated."_s};
         case PayFlowPhase::Failed:
-            return {Banner::Kind::Error, u"error"_s, state.failureMessage.value_or(u"Payment failed."_s)};
+            return {Banner::Kind::Error, u"error"_s, messageOr(state.failureMessage, u"Payment failed."_s)};
         case PayFlowPhase::TimedOut:
             return {Banner::Kind::Warning, u"hourglass_bottom"_s,
-                    state.failureMessage.value_or(u"We could not confirm the payment in time."_s)};
+                    messageOr(state.failureMessage, u"We could not confirm the payment in time."_s)};
         case PayFlowPhase::Idle:
             break;
     }
@@ -177,6 +182,10 @@ void ParentFeesPayScreen::showChild(const std::optional<Child>& child) {
     if (sameChild) {
         return;
     }
+    // Nothing typed or filled for the previous child may be paid for this one: the field stays empty until this
+    // child's balance fills it.
+    m_prefill.forget();
+    m_amount->setText(QString());
     m_balanceSubscription = {};
     showBalance(AsyncValue<parent::FeeBalance>::loading());
     if (child) {

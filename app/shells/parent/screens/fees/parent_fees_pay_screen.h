@@ -24,9 +24,9 @@ class Card;
 class TextField;
 
 // The "Pay" tab: the selected child's outstanding balance, the amount (filled from the balance once per child
-// and load), the action of the payment flow's phase and its status. The flow lives in the payment controller,
-// so this tab shows it where it stands whenever it is opened. While shown, a return of the application to the
-// foreground asks for the payment's status at once.
+// and load, emptied when another child is selected), the action of the payment flow's phase and its status. The flow
+// lives in the payment controller, so this tab shows it where it stands whenever it is opened. While shown, a return of
+// the application to the foreground asks for the payment's status at once.
 class ParentFeesPayScreen : public QWidget, public Refreshable {
     Q_OBJECT
 public:

@@ -142,7 +142,8 @@ void ParentClassTeacherScreen::showChild(const std::optional<Child>& child) {
             allClassTeachersProvider,
             [this](const AsyncValue<QList<ClassTeacher>>& teachers) { showTeachers(teachers); }, true);
     } else {
-        showTeachers(m_teachers);
+        // The list on screen serves this child too, even while it reloads.
+        m_view->rebuild(m_teachers, builder(*child));
     }
 }
 
@@ -151,7 +152,11 @@ void ParentClassTeacherScreen::showTeachers(const AsyncValue<QList<ClassTeacher>
     if (!m_child) {
         return;
     }
-    m_view->setValue(teachers, [child = *m_child](const QList<ClassTeacher>& list) { return content(child, list); });
+    m_view->setValue(teachers, builder(*m_child));
+}
+
+std::function<QWidget*(const QList<ClassTeacher>&)> ParentClassTeacherScreen::builder(const Child& child) {
+    return [child](const QList<ClassTeacher>& list) { return content(child, list); };
 }
 
 QWidget* ParentClassTeacherScreen::content(const Child& child, const QList<ClassTeacher>& teachers) {

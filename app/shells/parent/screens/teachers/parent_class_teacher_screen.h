@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "core/providers/provider_container.h"
@@ -35,6 +36,7 @@ public:
 private:
     void showChild(const std::optional<Child>& child);
     void showTeachers(const AsyncValue<QList<ClassTeacher>>& teachers);
+    static std::function<QWidget*(const QList<ClassTeacher>&)> builder(const Child& child);
 
     ProviderContainer& m_container;
     QStackedWidget* m_pages = nullptr;
