@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QSignalSpy>
 #include <QtTest>
+#include <atomic>
 
 #include "core/auth/token_store.h"
 #include "core/ui/async_pager.h"
@@ -93,6 +94,13 @@ struct AccountsRig {
         return open;
     }
 };
+
+// The list's reply: none before the flag is set, then the one entry.
+FakeBackend::Handler entriesOnceRecorded(std::shared_ptr<std::atomic<bool>> recorded, Json entry) {
+    return [recorded, entry](const RecordedRequest&) {
+        return FakeReply::json(entriesReply(*recorded ? Json::array({entry}) : Json::array()));
+    };
+}
 
 QString labelText(const QLabel* label) {
     return label ? label->text() : u"<none>"_s;
@@ -257,6 +265,36 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.sent("GET", kIncomeList).size(), loads);
     }
 
+    // A delete confirmed just before the list was left still reloads the book: the dashboard stops counting the
+    // entry.
+    void deleteEndingAfterTheListWasLeftReloadsTheDashboard() {
+        AccountsRig rig;
+        auto deleted = std::make_shared<std::atomic<bool>>(false);
+        rig.f.backend.on("GET", kIncomeList, [deleted](const RecordedRequest&) {
+            return FakeReply::json(
+                entriesReply(*deleted ? Json::array() : Json::array({incomeJson(7, "2026-03-02", "Donations", 1500)})));
+        });
+        rig.entries(kExpenseList, Json::array());
+        FakeReply removed = FakeReply::ok();
+        removed.held = true;
+        rig.f.backend.on("DELETE", u"/admin/account/income/7"_s, removed);
+        auto* home = rig.show(new AccountsHomeScreen(*rig.f.container));
+        auto* list = qobject_cast<AccountListScreen*>(home->page());
+        QVERIFY(list);
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Content);
+        QTRY_COMPARE(labelText(home->strip()->figure(u"Income (mo)"_s)), u"₦1,500.00"_s);
+        list->remove(list->model()->entries().first());
+        AlertDialog* dialog = rig.dialog();
+        QVERIFY(dialog);
+        dialog->action(u"Delete"_s)->click();
+        QTRY_COMPARE(rig.f.backend.heldCount(), 1);
+        home->showTab(AccountsHomeScreen::Tab::Reports);
+
+        deleted->store(true);
+        rig.f.backend.releaseHeld();
+        QTRY_COMPARE(labelText(home->strip()->figure(u"Income (mo)"_s)), u"₦0.00"_s);
+    }
+
     void formChecksComeFirst_data() {
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("categories");
@@ -367,6 +405,62 @@ private Q_SLOTS:
         QCOMPARE(router.entries().size(), 1);
         QTRY_COMPARE(rig.sent("GET", kIncomeList).size(), 2);
         delete form;
+    }
+
+    // An entry whose date carries a time is edited, and saved, on the day it was written with.
+    void editedEntryKeepsItsDay_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("date alone") << u"2025-11-05"_s;
+        QTest::newRow("midnight") << u"2025-11-05T00:00:00"_s;
+        QTest::newRow("blank before the time") << u"2025-11-05 14:20:00"_s;
+        QTest::newRow("UTC midnight") << u"2025-11-05T00:00:00Z"_s;
+        QTest::newRow("UTC, already the next day here") << u"2025-11-05T23:30:00.000Z"_s;
+    }
+    void editedEntryKeepsItsDay() {
+        QFETCH(QString, stored);
+        AccountsRig rig;
+        rig.f.backend.on("PUT", u"/admin/account/income/9"_s, FakeReply::ok());
+        const AccountEntry entry{9, stored, u"Donations"_s, std::nullopt, 100, u"Cash"_s, std::nullopt};
+        auto* form = rig.show(new IncomeFormScreen(*rig.f.container, entry));
+        QCOMPARE(form->date(), QDate(2025, 11, 5));
+        QCOMPARE(form->dateField()->text(), u"05/11/2025"_s);
+        QTRY_COMPARE(form->categorySlot()->page(), AsyncPager::Page::Content);
+        QCoro::waitFor(form->save());
+        const QList<RecordedRequest> sent = rig.sent("PUT", u"/admin/account/income/9"_s);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(bodyOf(sent.first())["date"].get<std::string>(), "2025-11-05");
+    }
+
+    // Back while the save is on its way: the page goes at once, and the entry the server then records still
+    // reaches the list (and so the dashboard).
+    void backDuringSaveStillReloads() {
+        AccountsRig rig;
+        auto recorded = std::make_shared<std::atomic<bool>>(false);
+        rig.f.backend.on("GET", kIncomeList,
+                         entriesOnceRecorded(recorded, incomeJson(5, "2026-03-10", "Donations", 300)));
+        FakeReply created = FakeReply::ok();
+        created.held = true;
+        rig.f.backend.on("POST", u"/admin/account/income/create"_s, created);
+        Router& router = rig.f.bindRouter(u"/staff/home"_s);
+        auto* list = rig.show(new IncomeListScreen(*rig.f.container));
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Empty);
+        list->openForm(std::nullopt);
+        auto* form = qobject_cast<IncomeFormScreen*>(router.entries().last().page.data());
+        QVERIFY(form);
+        QTRY_COMPARE(form->categorySlot()->page(), AsyncPager::Page::Content);
+        pick(form->categoryDropDown(), u"Donations"_s);
+        typeInto(form->amountField(), u"300"_s);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(rig.f.backend.heldCount(), 1);
+        Q_EMIT form->scaffold()->backRequested();
+        QCOMPARE(router.entries().size(), 1);
+        delete form;  // as the router's view does with a page taken off the stack
+
+        recorded->store(true);
+        rig.f.backend.releaseHeld();
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Content);
+        QCOMPARE(list->model()->entries().size(), 1);
+        QCOMPARE(list->model()->entries().first().id, 5);
     }
 
     void dashboardFigures_data() {

@@ -368,8 +368,9 @@ QCoro::Task<> AccountListScreen::remove(AccountEntry entry) {
     if (!self || !confirmed) {
         co_return;
     }
-    const ApiResult<Json> result =
-        co_await deleteAccountEntry(m_container.read(staffRepositoryProvider), m_book, entry.id);
+    // The write reloads the book (the dashboard with it) even when this list has gone meanwhile.
+    auto deleting = m_container.read(accountBookWritesProvider)->remove(m_book, entry.id);
+    const ApiResult<Json> result = co_await deleting;
     if (!self) {
         co_return;
     }

@@ -288,8 +288,10 @@ QCoro::Task<> AccountTransferTab::chooseAndUpload() {
     m_uploadError.reset();
     m_uploadResult.reset();
     showOutcome();
-    auto sending = m_container.read(staffRepositoryProvider)
-                       ->uploadAccountRecords(m_config.book, {picked->path, lowercaseExtension(name)});
+    // The book is reloaded by the write itself when rows may have been created, also when this tab has been left
+    // meanwhile: the lists shown then must not hide rows that would tempt a second upload.
+    auto sending =
+        m_container.read(accountBookWritesProvider)->upload(m_config.book, {picked->path, lowercaseExtension(name)});
     const ApiResult<Json> reply = co_await sending;
     if (!self) {
         co_return;
@@ -300,9 +302,6 @@ QCoro::Task<> AccountTransferTab::chooseAndUpload() {
         m_uploadError = u"Upload error: the server's reply is not an object."_s;
     } else {
         m_uploadResult = reply.data();
-        if (uploadMayHaveCreated(*m_uploadResult)) {
-            invalidateAccountEntries(m_container, m_config.book);
-        }
     }
     setUploading(false);
     showOutcome();
