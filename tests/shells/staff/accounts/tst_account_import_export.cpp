@@ -1,10 +1,11 @@
 // The Import & Export tab over the fake backend: what the exports ask for and write, the template, where a file
 // that does not open is named, the date rules, the upload's confirmation and name, the result card, the reload
-// after an upload that ends once the tab was left.
+// after an upload that ends once the tab was left, and how the tab fits its window.
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
@@ -16,6 +17,7 @@
 #include "core/ui/card.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/icon_button.h"
+#include "core/ui/tab_view.h"
 #include "shells/staff/data/accounts/account_book.h"
 #include "shells/staff/screens/accounts/account_dashboard_strip.h"
 #include "shells/staff/screens/accounts/account_list_screen.h"
@@ -24,6 +26,7 @@
 #include "tests/shells/staff/accounts/account_lists.h"
 #include "tests/shells/staff/screens/school_data_rig.h"
 #include "tests/support/test_metatypes.h"
+#include "tests/support/text_fit.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -72,6 +75,20 @@ QString transferSheet(QTemporaryDir& dir, const QString& name, qint64 bytes) {
 QByteArray readTransferFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The scroll areas in root that do not scroll sideways but hold content wider than themselves: what sticks out
+// is cut off, though no text-fit check can see it there.
+QStringList widerThanTheirArea(const QWidget* root) {
+    QStringList wider;
+    for (const QScrollArea* area : root->findChildren<QScrollArea*>()) {
+        const QWidget* content = area->widget();
+        if (area->isVisible() && content && area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+            content->width() > area->viewport()->width()) {
+            wider << u"%1 px of content in %2 px"_s.arg(content->width()).arg(area->viewport()->width());
+        }
+    }
+    return wider;
 }
 
 QString transferLabel(QWidget* card, const QString& name) {
@@ -404,6 +421,28 @@ private Q_SLOTS:
         home->showTab(AccountsHomeScreen::Tab::ImportExport);
         QVERIFY(qobject_cast<AccountsImportExportScreen*>(home->page()));
         QCOMPARE(rig.f.backend.requests("POST", kIncomeUpload).size(), 1);
+    }
+
+    // Both book tabs fit the window, wide or narrow: buttons and notes wrap or stack, every text whole or
+    // ending in "…".
+    void fitsTheWindow_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("400x600") << QSize(400, 600);
+    }
+    void fitsTheWindow() {
+        QFETCH(QSize, size);
+        TransferRig rig;
+        rig.f.window.resize(size);
+        AccountsImportExportScreen* screen = rig.open();
+        for (AccountBook book : {AccountBook::Income, AccountBook::Expense}) {
+            screen->tabs()->setCurrentWidget(screen->bookTab(book));
+            saveScreenshot(&rig.f.window, u"accounts_import_export_fit_"_s +
+                                              QString::fromLatin1(QTest::currentDataTag()) +
+                                              (book == AccountBook::Income ? u"_income"_s : u"_expense"_s));
+            const QStringList cut = textsCutWithoutEllipsis(&rig.f.window) + widerThanTheirArea(&rig.f.window);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+        }
     }
 
     // An entry that cannot be read fails the export with the reader's message, whether the reply is small or a
