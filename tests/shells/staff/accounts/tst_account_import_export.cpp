@@ -1,23 +1,32 @@
 // The Import & Export tab over the fake backend: what the exports ask for and write, the template, where a file
-// that does not open is named, the date rules, the upload's confirmation and name, and the result card.
+// that does not open is named, the date rules, the upload's confirmation and name, the result card, the reload
+// after an upload that ends once the tab was left, and how the tab fits its window.
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 
 #include "core/ui/alert_dialog.h"
+#include "core/ui/async_pager.h"
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
 #include "core/ui/card.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/icon_button.h"
+#include "core/ui/tab_view.h"
 #include "shells/staff/data/accounts/account_book.h"
+#include "shells/staff/screens/accounts/account_dashboard_strip.h"
+#include "shells/staff/screens/accounts/account_list_screen.h"
+#include "shells/staff/screens/accounts/accounts_home_screen.h"
 #include "shells/staff/screens/accounts/accounts_import_export_screen.h"
 #include "tests/shells/staff/accounts/account_lists.h"
 #include "tests/shells/staff/screens/school_data_rig.h"
 #include "tests/support/test_metatypes.h"
+#include "tests/support/text_fit.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -66,6 +75,20 @@ QString transferSheet(QTemporaryDir& dir, const QString& name, qint64 bytes) {
 QByteArray readTransferFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The scroll areas in root that do not scroll sideways but hold content wider than themselves: what sticks out
+// is cut off, though no text-fit check can see it there.
+QStringList widerThanTheirArea(const QWidget* root) {
+    QStringList wider;
+    for (const QScrollArea* area : root->findChildren<QScrollArea*>()) {
+        const QWidget* content = area->widget();
+        if (area->isVisible() && content && area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+            content->width() > area->viewport()->width()) {
+            wider << u"%1 px of content in %2 px"_s.arg(content->width()).arg(area->viewport()->width());
+        }
+    }
+    return wider;
 }
 
 QString transferLabel(QWidget* card, const QString& name) {
@@ -355,6 +378,71 @@ private Q_SLOTS:
         QTest::mouseClick(tab->resultCard()->findChild<IconButton*>(), Qt::LeftButton);
         QTRY_VERIFY(!tab->resultCard());
         QVERIFY(!tab->uploadResult());
+    }
+
+    // The bursar starts an upload, goes to the income list while it runs, and finds there the rows it created
+    // once it ends (the dashboard's figures too); back on the tab nothing asks for a second upload.
+    void uploadEndingAfterTheTabWasLeftReloadsTheBook() {
+        TransferRig rig;
+        auto uploaded = std::make_shared<std::atomic<bool>>(false);
+        rig.f.backend.on("GET", kIncomeList, [uploaded](const RecordedRequest&) {
+            return FakeReply::json(*uploaded ? R"({"success":true,"data":[
+                {"id":1,"date":"2026-12-02","category":"Venture","amount":50000},
+                {"id":2,"date":"2026-12-03","category":"Donation","amount":20000}]})"
+                                             : R"({"success":true,"data":[]})");
+        });
+        rig.f.backend.on("GET", kExpenseList, FakeReply::json(R"({"success":true,"data":[]})"));
+        FakeReply created = FakeReply::json(R"({"success":true,"success_count":2,"error_count":0})");
+        created.held = true;
+        rig.f.backend.on("POST", kIncomeUpload, created);
+        auto* home = rig.show(new AccountsHomeScreen(*rig.f.container));
+        home->showTab(AccountsHomeScreen::Tab::ImportExport);
+        auto* transfer = qobject_cast<AccountsImportExportScreen*>(home->page());
+        QVERIFY(transfer);
+        QTemporaryDir dir;
+        rig.dialog->answerWith({FakeFileDialog::fileAt(transferSheet(dir, u"sheet.csv"_s, 10))});
+        QCoro::Task<> uploading = transfer->bookTab(AccountBook::Income)->chooseAndUpload();
+        AlertDialog* confirm = rig.dialogShown();
+        QVERIFY(confirm);
+        QTest::mouseClick(confirm->action(u"Upload"_s), Qt::LeftButton);
+        QTRY_COMPARE(rig.f.backend.heldCount(), 1);
+
+        home->showTab(AccountsHomeScreen::Tab::Income);
+        auto* list = qobject_cast<AccountListScreen*>(home->page());
+        QVERIFY(list);
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Empty);
+        uploaded->store(true);
+        rig.f.backend.releaseHeld();
+        QCoro::waitFor(std::move(uploading));
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Content);
+        QCOMPARE(list->model()->entries().size(), 2);
+        QTRY_COMPARE(home->strip()->figure(u"Income (mo)"_s)->text(), u"₦70,000.00"_s);
+
+        home->showTab(AccountsHomeScreen::Tab::ImportExport);
+        QVERIFY(qobject_cast<AccountsImportExportScreen*>(home->page()));
+        QCOMPARE(rig.f.backend.requests("POST", kIncomeUpload).size(), 1);
+    }
+
+    // Both book tabs fit the window, wide or narrow: buttons and notes wrap or stack, every text whole or
+    // ending in "…".
+    void fitsTheWindow_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("400x600") << QSize(400, 600);
+    }
+    void fitsTheWindow() {
+        QFETCH(QSize, size);
+        TransferRig rig;
+        rig.f.window.resize(size);
+        AccountsImportExportScreen* screen = rig.open();
+        for (AccountBook book : {AccountBook::Income, AccountBook::Expense}) {
+            screen->tabs()->setCurrentWidget(screen->bookTab(book));
+            saveScreenshot(&rig.f.window, u"accounts_import_export_fit_"_s +
+                                              QString::fromLatin1(QTest::currentDataTag()) +
+                                              (book == AccountBook::Income ? u"_income"_s : u"_expense"_s));
+            const QStringList cut = textsCutWithoutEllipsis(&rig.f.window) + widerThanTheirArea(&rig.f.window);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+        }
     }
 
     // An entry that cannot be read fails the export with the reader's message, whether the reply is small or a

@@ -1,12 +1,14 @@
 // The Reports tab over the fake backend: what the statement requests send, the date-order refusal, the result
-// card's rows, and a failure after a success.
+// card's rows, a failure after a success, and a reply that cannot be read.
 
 #include <QLabel>
 #include <QtTest>
 
 #include "core/auth/token_store.h"
 #include "core/ui/banner.h"
+#include "core/ui/button.h"
 #include "core/ui/drop_down.h"
+#include "core/ui/text_field.h"
 #include "shells/staff/screens/accounts/report_screen.h"
 #include "tests/core/auth/screens/auth_screen_fixture.h"
 #include "tests/shells/staff/data/staff_session.h"
@@ -131,6 +133,41 @@ private Q_SLOTS:
         QTRY_VERIFY(!screen->resultCard());
         QVERIFY(!screen->result());
         QCOMPARE(screen->errorBanner()->text(), u"No entries for that month."_s);
+    }
+
+    // A reply the client cannot read ends the wait like any failure, for either statement: the reason in the
+    // banner, no card, and every choice and button usable again.
+    void unreadableReplyEndsTheWait_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QByteArray>("reply");
+        const QByteArray totalAsText(R"({"success":true,"file_name":"s.pdf","total_income":"50000"})");
+        const QByteArray emptyFigure(
+            R"({"success":true,"file_name":"s.pdf","opening_balance":1,"closing_balance":""})");
+        QTest::newRow("monthly, a total as text") << u"reportMonthly"_s << totalAsText;
+        QTest::newRow("monthly, a figure left empty") << u"reportMonthly"_s << emptyFigure;
+        QTest::newRow("term, a total as text") << u"reportTermly"_s << totalAsText;
+        QTest::newRow("term, a figure left empty") << u"reportTermly"_s << emptyFigure;
+    }
+    void unreadableReplyEndsTheWait() {
+        QFETCH(QString, button);
+        QFETCH(QByteArray, reply);
+        ReportsRig rig;
+        rig.f.backend.on("POST", kMonthlyReport, FakeReply::json(reply));
+        rig.f.backend.on("POST", kTermReport, FakeReply::json(reply));
+        ReportScreen* screen = rig.open();
+        QTest::mouseClick(screen->findChild<Button*>(button), Qt::LeftButton);
+        QVERIFY(screen->isBusy());
+        QTRY_VERIFY(!screen->isBusy());
+        QCOMPARE(rig.f.backend.requestCount(), 1);
+        QVERIFY(!screen->errorBanner()->isHidden());
+        QCOMPARE(screen->errorBanner()->text(), u"The server sent a financial report that could not be read."_s);
+        QVERIFY(!screen->resultCard());
+        QVERIFY(!screen->result());
+        for (const QString& name : {u"reportMonth"_s, u"reportYear"_s, u"reportTerm"_s, u"reportSession"_s,
+                                    u"reportFrom"_s, u"reportTo"_s, u"reportMonthly"_s, u"reportTermly"_s}) {
+            QWidget* control = screen->findChild<QWidget*>(name);
+            QVERIFY2(control && control->isEnabled(), qPrintable(name));
+        }
     }
 };
 

@@ -1,11 +1,16 @@
 // The accounts destination driven as a person would over the fake backend through the real client: the gate,
-// the tabs, the income and expense lists (their requests, filters, states and deletes), the entry forms (checks,
-// edit fill, what is sent, when they close) and the dashboard strip's figures.
+// the tabs, the income and expense lists (their requests, filters, states, row gestures, deletes and fit), the
+// entry forms (checks, edit fill, what is sent, when they close) and the dashboard strip's figures.
 
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QListView>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
 
 #include "core/auth/token_store.h"
 #include "core/ui/async_pager.h"
@@ -29,6 +34,7 @@
 #include "tests/shells/staff/accounts/account_lists.h"
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/test_metatypes.h"
+#include "tests/support/text_fit.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -93,6 +99,13 @@ struct AccountsRig {
         return open;
     }
 };
+
+// The list's reply: none before the flag is set, then the one entry.
+FakeBackend::Handler entriesOnceRecorded(std::shared_ptr<std::atomic<bool>> recorded, Json entry) {
+    return [recorded, entry](const RecordedRequest&) {
+        return FakeReply::json(entriesReply(*recorded ? Json::array({entry}) : Json::array()));
+    };
+}
 
 QString labelText(const QLabel* label) {
     return label ? label->text() : u"<none>"_s;
@@ -257,6 +270,36 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.sent("GET", kIncomeList).size(), loads);
     }
 
+    // A delete confirmed just before the list was left still reloads the book: the dashboard stops counting the
+    // entry.
+    void deleteEndingAfterTheListWasLeftReloadsTheDashboard() {
+        AccountsRig rig;
+        auto deleted = std::make_shared<std::atomic<bool>>(false);
+        rig.f.backend.on("GET", kIncomeList, [deleted](const RecordedRequest&) {
+            return FakeReply::json(
+                entriesReply(*deleted ? Json::array() : Json::array({incomeJson(7, "2026-03-02", "Donations", 1500)})));
+        });
+        rig.entries(kExpenseList, Json::array());
+        FakeReply removed = FakeReply::ok();
+        removed.held = true;
+        rig.f.backend.on("DELETE", u"/admin/account/income/7"_s, removed);
+        auto* home = rig.show(new AccountsHomeScreen(*rig.f.container));
+        auto* list = qobject_cast<AccountListScreen*>(home->page());
+        QVERIFY(list);
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Content);
+        QTRY_COMPARE(labelText(home->strip()->figure(u"Income (mo)"_s)), u"₦1,500.00"_s);
+        list->remove(list->model()->entries().first());
+        AlertDialog* dialog = rig.dialog();
+        QVERIFY(dialog);
+        dialog->action(u"Delete"_s)->click();
+        QTRY_COMPARE(rig.f.backend.heldCount(), 1);
+        home->showTab(AccountsHomeScreen::Tab::Reports);
+
+        deleted->store(true);
+        rig.f.backend.releaseHeld();
+        QTRY_COMPARE(labelText(home->strip()->figure(u"Income (mo)"_s)), u"₦0.00"_s);
+    }
+
     void formChecksComeFirst_data() {
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("categories");
@@ -367,6 +410,150 @@ private Q_SLOTS:
         QCOMPARE(router.entries().size(), 1);
         QTRY_COMPARE(rig.sent("GET", kIncomeList).size(), 2);
         delete form;
+    }
+
+    // An entry whose date carries a time is edited, and saved, on the day it was written with.
+    void editedEntryKeepsItsDay_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("date alone") << u"2025-11-05"_s;
+        QTest::newRow("midnight") << u"2025-11-05T00:00:00"_s;
+        QTest::newRow("blank before the time") << u"2025-11-05 14:20:00"_s;
+        QTest::newRow("UTC midnight") << u"2025-11-05T00:00:00Z"_s;
+        QTest::newRow("UTC, already the next day here") << u"2025-11-05T23:30:00.000Z"_s;
+    }
+    void editedEntryKeepsItsDay() {
+        QFETCH(QString, stored);
+        AccountsRig rig;
+        rig.f.backend.on("PUT", u"/admin/account/income/9"_s, FakeReply::ok());
+        const AccountEntry entry{9, stored, u"Donations"_s, std::nullopt, 100, u"Cash"_s, std::nullopt};
+        auto* form = rig.show(new IncomeFormScreen(*rig.f.container, entry));
+        QCOMPARE(form->date(), QDate(2025, 11, 5));
+        QCOMPARE(form->dateField()->text(), u"05/11/2025"_s);
+        QTRY_COMPARE(form->categorySlot()->page(), AsyncPager::Page::Content);
+        QCoro::waitFor(form->save());
+        const QList<RecordedRequest> sent = rig.sent("PUT", u"/admin/account/income/9"_s);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(bodyOf(sent.first())["date"].get<std::string>(), "2025-11-05");
+    }
+
+    // Back while the save is on its way: the page goes at once, and the entry the server then records still
+    // reaches the list (and so the dashboard).
+    void backDuringSaveStillReloads() {
+        AccountsRig rig;
+        auto recorded = std::make_shared<std::atomic<bool>>(false);
+        rig.f.backend.on("GET", kIncomeList,
+                         entriesOnceRecorded(recorded, incomeJson(5, "2026-03-10", "Donations", 300)));
+        FakeReply created = FakeReply::ok();
+        created.held = true;
+        rig.f.backend.on("POST", u"/admin/account/income/create"_s, created);
+        Router& router = rig.f.bindRouter(u"/staff/home"_s);
+        auto* list = rig.show(new IncomeListScreen(*rig.f.container));
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Empty);
+        list->openForm(std::nullopt);
+        auto* form = qobject_cast<IncomeFormScreen*>(router.entries().last().page.data());
+        QVERIFY(form);
+        QTRY_COMPARE(form->categorySlot()->page(), AsyncPager::Page::Content);
+        pick(form->categoryDropDown(), u"Donations"_s);
+        typeInto(form->amountField(), u"300"_s);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(rig.f.backend.heldCount(), 1);
+        Q_EMIT form->scaffold()->backRequested();
+        QCOMPARE(router.entries().size(), 1);
+        delete form;  // as the router's view does with a page taken off the stack
+
+        recorded->store(true);
+        rig.f.backend.releaseHeld();
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Content);
+        QCOMPARE(list->model()->entries().size(), 1);
+        QCOMPARE(list->model()->entries().first().id, 5);
+    }
+
+    // What each way of acting on a row does: a click or Enter edits it; holding the mouse button on it, a right
+    // click or Delete asks to delete it, and the release that ends a hold edits nothing. The tooltip names them.
+    void rowGestures_data() {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<bool>("asksToDelete");
+        QTest::newRow("click") << u"click"_s << false;
+        QTest::newRow("Enter") << u"enter"_s << false;
+        QTest::newRow("hold") << u"hold"_s << true;
+        QTest::newRow("right-click") << u"right-click"_s << true;
+        QTest::newRow("Delete") << u"delete"_s << true;
+    }
+    void rowGestures() {
+        QFETCH(QString, gesture);
+        QFETCH(bool, asksToDelete);
+        AccountsRig rig;
+        rig.entries(kIncomeList, Json::array({incomeJson(7, "2026-03-02", "Donations", 1500)}));
+        Router& router = rig.f.bindRouter(u"/staff/home"_s);
+        auto* list = rig.show(new IncomeListScreen(*rig.f.container));
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Content);
+        const QModelIndex first = list->model()->index(0);
+        QListView* view = list->listView();
+        QWidget* rows = view->viewport();
+        const QPoint at = view->visualRect(first).center();
+        if (gesture == u"click"_s) {
+            QTest::mouseClick(rows, Qt::LeftButton, {}, at);
+        } else if (gesture == u"hold"_s) {
+            QTest::mousePress(rows, Qt::LeftButton, {}, at);
+            rig.f.clock->advance(std::chrono::milliseconds(QGuiApplication::styleHints()->mousePressAndHoldInterval()));
+            QVERIFY(rig.dialog());
+            QTest::mouseRelease(rows, Qt::LeftButton, {}, at);
+        } else if (gesture == u"right-click"_s) {
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, at, rows->mapToGlobal(at));
+            QCoreApplication::sendEvent(rows, &menu);
+        } else {
+            view->setFocus();
+            view->setCurrentIndex(first);
+            QTest::keyClick(view, gesture == u"enter"_s ? Qt::Key_Return : Qt::Key_Delete);
+        }
+        if (asksToDelete) {
+            AlertDialog* dialog = rig.dialog();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->title(), u"Delete this income?"_s);
+            QCoreApplication::processEvents();
+            QCOMPARE(router.entries().size(), 1);
+            dialog->action(u"Cancel"_s)->click();
+        } else {
+            QCOMPARE(router.entries().size(), 2);
+            QVERIFY(qobject_cast<IncomeFormScreen*>(router.entries().last().page.data()));
+            QVERIFY(!rig.f.openDialog());
+            delete router.entries().last().page.data();
+        }
+        QCOMPARE(first.data(Qt::ToolTipRole).toString(),
+                 u"Click or press Enter to edit. Hold the mouse button, right-click or press Delete to delete."_s);
+    }
+
+    // The lists fit the window: no sideways scrolling, and every text whole or ending in "…".
+    void listsFitTheWindow_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("income, 1280x800") << int(AccountsHomeScreen::Tab::Income) << QSize(1280, 800);
+        QTest::newRow("expense, 1280x800") << int(AccountsHomeScreen::Tab::Expense) << QSize(1280, 800);
+        QTest::newRow("income, 400x600") << int(AccountsHomeScreen::Tab::Income) << QSize(400, 600);
+    }
+    void listsFitTheWindow() {
+        QFETCH(int, tab);
+        QFETCH(QSize, size);
+        AccountsRig rig;
+        Json entries = Json::array();
+        for (int i = 1; i <= 40; ++i) {
+            entries.push_back(incomeJson(i, "2026-03-02", "School Fees", 1234567.5 * i,
+                                         "Second instalment of the term's fees, paid at the bursary counter",
+                                         "RC-2026-000" + std::to_string(i)));
+        }
+        rig.entries(kIncomeList, entries);
+        rig.entries(kExpenseList, entries);
+        rig.f.window.resize(size);
+        auto* home = rig.show(new AccountsHomeScreen(*rig.f.container));
+        home->showTab(AccountsHomeScreen::Tab(tab));
+        auto* list = qobject_cast<AccountListScreen*>(home->page());
+        QVERIFY(list);
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Content);
+        QTRY_VERIFY(list->listView()->verticalScrollBar()->isVisible());
+        QVERIFY(!list->listView()->horizontalScrollBar()->isVisible());
+        saveScreenshot(&rig.f.window, u"accounts_list_fit_"_s + QString::fromLatin1(QTest::currentDataTag()));
+        const QStringList cut = textsCutWithoutEllipsis(&rig.f.window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
     }
 
     void dashboardFigures_data() {

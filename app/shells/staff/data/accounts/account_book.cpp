@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/providers/provider_container.h"
+#include "shells/staff/data/accounts/account_exports.h"
 #include "shells/staff/data/staff_providers.h"
 
 namespace zorvi {
@@ -74,14 +75,6 @@ Subscription listenAccountEntries(ProviderContainer& container, AccountBook book
                             [onChange](const AsyncValue<QList<ExpenseRecord>>& next) { onChange(entriesOf(next)); });
 }
 
-void invalidateAccountEntries(ProviderContainer& container, AccountBook book) {
-    if (book == AccountBook::Income) {
-        container.invalidate(incomesListProvider);
-    } else {
-        container.invalidate(expensesListProvider);
-    }
-}
-
 QCoro::Task<> reloadAccountEntries(ProviderContainer* container, AccountBook book, AccountListKey key) {
     QCoro::Task<> waiting = book == AccountBook::Income ? awaitKey(container, &incomesListProvider, std::move(key))
                                                         : awaitKey(container, &expensesListProvider, std::move(key));
@@ -109,6 +102,53 @@ QCoro::Task<ApiResult<Json>> saveAccountEntry(std::shared_ptr<const StaffReposit
                                                             input.paymentMethod, input.number}));
     co_return co_await saving;
 }
+
+QCoro::Task<ApiResult<Json>> AccountBookWrites::save(AccountBook book, std::optional<qint64> id,
+                                                     AccountEntryInput input) {
+    const auto self = shared_from_this();
+    auto saving = saveAccountEntry(m_ref.read(staffRepositoryProvider), book, id, std::move(input));
+    ApiResult<Json> result = co_await saving;
+    if (result.isSuccess()) {
+        self->reload(book);
+    }
+    co_return result;
+}
+
+QCoro::Task<ApiResult<Json>> AccountBookWrites::remove(AccountBook book, qint64 id) {
+    const auto self = shared_from_this();
+    auto deleting = deleteAccountEntry(m_ref.read(staffRepositoryProvider), book, id);
+    ApiResult<Json> result = co_await deleting;
+    if (result.isSuccess()) {
+        self->reload(book);
+    }
+    co_return result;
+}
+
+QCoro::Task<ApiResult<Json>> AccountBookWrites::upload(AccountBook book, LocalFile file) {
+    const auto self = shared_from_this();
+    auto sending = m_ref.read(staffRepositoryProvider)->uploadAccountRecords(book, std::move(file));
+    ApiResult<Json> result = co_await sending;
+    if (result.isSuccess() && result.data().is_object() && uploadMayHaveCreated(result.data())) {
+        self->reload(book);
+    }
+    co_return result;
+}
+
+void AccountBookWrites::reload(AccountBook book) {
+    // The container may have gone with the window while the request ran.
+    if (!m_ref.mounted()) {
+        return;
+    }
+    if (book == AccountBook::Income) {
+        m_ref.invalidate(incomesListProvider);
+    } else {
+        m_ref.invalidate(expensesListProvider);
+    }
+}
+
+const Provider<std::shared_ptr<AccountBookWrites>> accountBookWritesProvider([](Ref& ref) {
+    return std::make_shared<AccountBookWrites>(ref);
+});
 
 const QStringList& accountPaymentMethods() {
     static const QStringList methods{u"Cash"_s,   u"Bank Transfer"_s,   u"POS"_s,

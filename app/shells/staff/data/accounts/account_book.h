@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/api/api_result.h"
@@ -57,8 +58,6 @@ using AccountEntries = AsyncValue<QList<AccountEntry>>;
 AccountEntries readAccountEntries(ProviderContainer& container, AccountBook book, const AccountListKey& key);
 Subscription listenAccountEntries(ProviderContainer& container, AccountBook book, const AccountListKey& key,
                                   std::function<void(const AccountEntries&)> onChange);
-// Every key of the book's family.
-void invalidateAccountEntries(ProviderContainer& container, AccountBook book);
 // Invalidates the whole family, then waits for the key's loader; its failure is left to whoever shows it.
 QCoro::Task<> reloadAccountEntries(ProviderContainer* container, AccountBook book, AccountListKey key);
 
@@ -70,6 +69,29 @@ QCoro::Task<ApiResult<Json>> deleteAccountEntry(std::shared_ptr<const StaffRepos
 // Creates the entry, or replaces the one with the id (all six keys, so a cleared field is cleared).
 QCoro::Task<ApiResult<Json>> saveAccountEntry(std::shared_ptr<const StaffRepository> repository, AccountBook book,
                                               std::optional<qint64> id, AccountEntryInput input);
+
+// The writes to a book whose reload must not hang on the page that asked for them: when a write may have changed
+// the book, every list of it (the tabs' lists, the dashboard's figures) is read again, also when the form or the
+// tab was closed while the request ran. Otherwise an entry the server recorded stays out of sight, and a sheet
+// uploaded once looks as if it never arrived.
+class AccountBookWrites : public std::enable_shared_from_this<AccountBookWrites> {
+public:
+    explicit AccountBookWrites(Ref ref) : m_ref(std::move(ref)) {}
+
+    // saveAccountEntry; the book is reloaded after a success.
+    QCoro::Task<ApiResult<Json>> save(AccountBook book, std::optional<qint64> id, AccountEntryInput input);
+    // deleteAccountEntry; the book is reloaded after a success.
+    QCoro::Task<ApiResult<Json>> remove(AccountBook book, qint64 id);
+    // StaffRepository::uploadAccountRecords; the book is reloaded when the reply says rows may have been created.
+    QCoro::Task<ApiResult<Json>> upload(AccountBook book, LocalFile file);
+
+private:
+    void reload(AccountBook book);
+
+    Ref m_ref;
+};
+
+extern const Provider<std::shared_ptr<AccountBookWrites>> accountBookWritesProvider;
 
 // The payment methods the forms offer, in order.
 const QStringList& accountPaymentMethods();

@@ -69,9 +69,10 @@ AccountFormScreen::AccountFormScreen(ProviderContainer& container, AccountBook b
     setObjectName(book == AccountBook::Income ? u"IncomeFormScreen"_s : u"ExpenseFormScreen"_s);
     m_date = container.read(clockProvider)->now().date();
     if (m_entry) {
-        const QDate stored = QDate::fromString(m_entry->date, u"yyyy-MM-dd"_s);
-        if (stored.isValid()) {
-            m_date = stored;
+        // The day as the server wrote it, with or without a time ("2025-11-05T00:00:00Z" is 5 November): read
+        // in the local zone, a midnight in UTC would move to another day west of Greenwich.
+        if (const std::optional<QDateTime> stored = parseIsoDateTime(m_entry->date)) {
+            m_date = stored->date();
         }
         if (!m_entry->category.isEmpty()) {
             m_category = m_entry->category;
@@ -261,14 +262,15 @@ QCoro::Task<> AccountFormScreen::save() {
                                   m_method,
                                   trimmedOrNone(m_number->text())};
     QPointer<AccountFormScreen> self(this);
-    const ApiResult<Json> result =
-        co_await saveAccountEntry(m_container.read(staffRepositoryProvider), m_book,
-                                  m_entry ? std::optional<qint64>(m_entry->id) : std::nullopt, input);
+    // The write reloads the book after a success, also when the form was closed by its back arrow meanwhile: the
+    // entry the server recorded then still shows in the list and the dashboard.
+    auto saving = m_container.read(accountBookWritesProvider)
+                      ->save(m_book, m_entry ? std::optional<qint64>(m_entry->id) : std::nullopt, input);
+    const ApiResult<Json> result = co_await saving;
     if (!self) {
         co_return;
     }
     if (result.isSuccess()) {
-        invalidateAccountEntries(m_container, m_book);
         close(true);
         co_return;
     }

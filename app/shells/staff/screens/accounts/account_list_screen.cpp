@@ -1,14 +1,18 @@
 #include "shells/staff/screens/accounts/account_list_screen.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyleHints>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <chrono>
 
 #include "core/platform/platform_providers.h"
 #include "core/ui/alert_dialog.h"
@@ -92,6 +96,8 @@ QVariant AccountEntryModel::data(const QModelIndex& index, int role) const {
             return accountMoney(entry.amount);
         case NumberRole:
             return entry.number && !entry.number->isEmpty() ? u"#"_s + *entry.number : QString();
+        case Qt::ToolTipRole:
+            return u"Click or press Enter to edit. Hold the mouse button, right-click or press Delete to delete."_s;
         default:
             return {};
     }
@@ -104,8 +110,10 @@ QString AccountEntryModel::subtitle(const AccountEntry& entry) {
 AccountEntryDelegate::AccountEntryDelegate(QColor amountColor, QObject* parent)
     : QStyledItemDelegate(parent), m_amountColor(amountColor) {}
 
-QSize AccountEntryDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width(), kRowHeight};
+QSize AccountEntryDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    // No width of its own: a row is as wide as the list shows it (the width the view had when it first asked
+    // would outlast a narrower window or the vertical scroll bar, and scroll the amounts out of sight).
+    return {0, kRowHeight};
 }
 
 void AccountEntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -224,9 +232,10 @@ AccountListScreen::AccountListScreen(ProviderContainer& container, AccountBook b
     QFont totalFont = m_total->font();
     totalFont.setBold(true);
     m_total->setFont(totalFont);
+    // The total takes the room the count leaves, so it wraps only when the row is really too narrow for it.
+    m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     summaryRow->addWidget(m_count);
-    summaryRow->addStretch(1);
-    summaryRow->addWidget(m_total);
+    summaryRow->addWidget(m_total, 1);
     contentColumn->addWidget(summary);
     m_model = new AccountEntryModel(this);
     m_view = new AccountEntryView;
@@ -241,10 +250,14 @@ AccountListScreen::AccountListScreen(ProviderContainer& container, AccountBook b
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
     connect(m_view, &QListView::clicked, this, [this](const QModelIndex& index) {
-        if (index.isValid()) {
+        if (index.isValid() && !m_held) {
             openForm(m_model->entries().at(index.row()));
         }
     });
+    // On the clock, so that a test holds the button without waiting.
+    m_hold = m_container.read(clockProvider)->createTimer(this);
+    m_hold->setSingleShot(true);
+    connect(m_hold, &ClockTimer::timeout, this, &AccountListScreen::holdReached);
     contentColumn->addWidget(m_view, 1);
     m_pager->setContent(content);
     column->addWidget(m_pager, 1);
@@ -368,8 +381,9 @@ QCoro::Task<> AccountListScreen::remove(AccountEntry entry) {
     if (!self || !confirmed) {
         co_return;
     }
-    const ApiResult<Json> result =
-        co_await deleteAccountEntry(m_container.read(staffRepositoryProvider), m_book, entry.id);
+    // The write reloads the book (the dashboard with it) even when this list has gone meanwhile.
+    auto deleting = m_container.read(accountBookWritesProvider)->remove(m_book, entry.id);
+    const ApiResult<Json> result = co_await deleting;
     if (!self) {
         co_return;
     }
@@ -413,6 +427,25 @@ void AccountListScreen::placeNewButton() {
     m_new->raise();
 }
 
+void AccountListScreen::startHold(const QPoint& pos) {
+    m_held = false;
+    m_pressPos = pos;
+    m_heldIndex = m_view->indexAt(pos);
+    if (m_heldIndex.isValid()) {
+        m_hold->start(std::chrono::milliseconds(QGuiApplication::styleHints()->mousePressAndHoldInterval()));
+    } else {
+        m_hold->stop();
+    }
+}
+
+void AccountListScreen::holdReached() {
+    if (!m_heldIndex.isValid() || m_heldIndex.row() >= m_model->entries().size()) {
+        return;
+    }
+    m_held = true;
+    remove(m_model->entries().at(m_heldIndex.row()));
+}
+
 bool AccountListScreen::eventFilter(QObject* watched, QEvent* event) {
     const QModelIndex current = m_view->currentIndex();
     if (watched == m_view && event->type() == QEvent::KeyPress && current.isValid()) {
@@ -424,6 +457,23 @@ bool AccountListScreen::eventFilter(QObject* watched, QEvent* event) {
         if (key == Qt::Key_Delete) {
             remove(m_model->entries().at(current.row()));
             return true;
+        }
+    }
+    if (watched == m_view->viewport()) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                startHold(mouse->position().toPoint());
+            }
+        } else if (type == QEvent::MouseMove && m_hold->isActive()) {
+            // Moving away is not holding still.
+            const QPoint moved = static_cast<QMouseEvent*>(event)->position().toPoint() - m_pressPos;
+            if (moved.manhattanLength() > QApplication::startDragDistance()) {
+                m_hold->stop();
+            }
+        } else if (type == QEvent::MouseButtonRelease) {
+            m_hold->stop();
         }
     }
     if (watched == m_view->viewport() && event->type() == QEvent::ContextMenu) {

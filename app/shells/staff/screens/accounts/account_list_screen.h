@@ -16,6 +16,7 @@ namespace zorvi {
 
 class AsyncPager;
 class Button;
+class ClockTimer;
 class DropDown;
 class TextField;
 struct AccountBookTexts;
@@ -55,7 +56,8 @@ private:
 };
 
 // One book's entries for a date range and a category, with their count and total, and the way to add, edit
-// (click, Enter) and delete (right click, Delete) them. The income and expense tabs differ only by their book.
+// (click, Enter) and delete (holding the mouse button on a row, right click, Delete) them. The income and expense
+// tabs differ only by their book.
 class AccountListScreen : public QWidget, public StaffRefreshable {
     Q_OBJECT
 public:
@@ -107,6 +109,9 @@ private:
     QCoro::Task<> pickFrom();
     QCoro::Task<> pickTo();
     void placeNewButton();
+    // The press of the mouse button on a row: held long enough, it asks to delete the row instead of editing it.
+    void startHold(const QPoint& pos);
+    void holdReached();
 
     ProviderContainer& m_container;
     AccountBook m_book;
@@ -125,6 +130,11 @@ private:
     QListView* m_view = nullptr;
     AccountEntryModel* m_model = nullptr;
     Button* m_new = nullptr;
+    ClockTimer* m_hold = nullptr;
+    QPersistentModelIndex m_heldIndex;
+    QPoint m_pressPos;
+    // The hold of the last press has asked to delete: its release edits nothing.
+    bool m_held = false;
     Subscription m_entriesSub;
     Subscription m_categoriesSub;
 };

@@ -21,6 +21,7 @@
 #include "core/ui/linear_progress.h"
 #include "core/ui/page_scroll_area.h"
 #include "core/ui/palette_colors.h"
+#include "core/ui/row_flow_layout.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/tab_view.h"
 #include "core/ui/text_field.h"
@@ -45,6 +46,23 @@ QHBoxLayout* transferTitle(const QString& icon, const QString& title) {
     row->addWidget(new IconLabel(icon, Theme::colors().primary, 22));
     row->addWidget(Theme::label(title, TextStyle::TitleMedium), 1);
     return row;
+}
+
+// Two buttons side by side, equally wide, while both labels fit so; stacked in a narrow window.
+QWidget* buttonPair(QPushButton* first, QPushButton* second) {
+    constexpr int kGap = 12;
+    auto* pair = new QWidget;
+    auto* layout = new RowFlowLayout(
+        [first, second](int width, int) {
+            const int widest = std::max(first->sizeHint().width(), second->sizeHint().width());
+            return 2 * widest + kGap <= width ? 2 : 1;
+        },
+        kGap, kGap, pair);
+    layout->setEqualHeights(true);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    pair->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return pair;
 }
 
 QLabel* transferNote(const QString& text) {
@@ -111,11 +129,7 @@ void AccountTransferTab::buildExportCard(QVBoxLayout* column) {
     m_exportFiltered->setObjectName(u"accountExportFiltered"_s);
     m_exportAll = new Button(u"Export all"_s, Button::Variant::Outlined);
     m_exportAll->setObjectName(u"accountExportAll"_s);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    buttons->addWidget(m_exportFiltered, 1);
-    buttons->addWidget(m_exportAll, 1);
-    content->addLayout(buttons);
+    content->addWidget(buttonPair(m_exportFiltered, m_exportAll));
     connect(m_exportFiltered, &QPushButton::clicked, this, [this] { exportFiltered(); });
     connect(m_exportAll, &QPushButton::clicked, this, [this] { exportAll(); });
     m_exportCard = card;
@@ -135,11 +149,7 @@ void AccountTransferTab::buildUploadCard(QVBoxLayout* column) {
     m_upload->setObjectName(u"accountUpload"_s);
     m_template = new Button(u"description"_s, u"Download template"_s, Button::Variant::Outlined);
     m_template->setObjectName(u"accountTemplate"_s);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    buttons->addWidget(m_upload, 1);
-    buttons->addWidget(m_template, 1);
-    content->addLayout(buttons);
+    content->addWidget(buttonPair(m_upload, m_template));
     connect(m_upload, &QPushButton::clicked, this, [this] { chooseAndUpload(); });
     connect(m_template, &QPushButton::clicked, this, [this] { downloadTemplate(); });
     m_progress = new LinearProgress;
@@ -288,8 +298,10 @@ QCoro::Task<> AccountTransferTab::chooseAndUpload() {
     m_uploadError.reset();
     m_uploadResult.reset();
     showOutcome();
-    auto sending = m_container.read(staffRepositoryProvider)
-                       ->uploadAccountRecords(m_config.book, {picked->path, lowercaseExtension(name)});
+    // The book is reloaded by the write itself when rows may have been created, also when this tab has been left
+    // meanwhile: the lists shown then must not hide rows that would tempt a second upload.
+    auto sending =
+        m_container.read(accountBookWritesProvider)->upload(m_config.book, {picked->path, lowercaseExtension(name)});
     const ApiResult<Json> reply = co_await sending;
     if (!self) {
         co_return;
@@ -300,9 +312,6 @@ QCoro::Task<> AccountTransferTab::chooseAndUpload() {
         m_uploadError = u"Upload error: the server's reply is not an object."_s;
     } else {
         m_uploadResult = reply.data();
-        if (uploadMayHaveCreated(*m_uploadResult)) {
-            invalidateAccountEntries(m_container, m_config.book);
-        }
     }
     setUploading(false);
     showOutcome();

@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/api/readable_result.h"
 #include "core/platform/platform_providers.h"
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
@@ -204,9 +205,11 @@ QCoro::Task<> ReportScreen::generate(QString kind) {
     showOutcome();
     QPointer<ReportScreen> self(this);
     std::shared_ptr<const StaffRepository> repository = m_container.read(staffRepositoryProvider);
-    auto request = kind == u"monthly"_s ? repository->generateMonthlyReport(m_yearValue, m_monthValue)
-                                        : repository->generateTermReport(m_termValue, sessionLabel(m_sessionYear),
-                                                                         accountIsoDate(m_from), accountIsoDate(m_to));
+    // A reply that cannot be read (a total sent as text) ends as a failure like any other, so busy always ends.
+    auto request = readableResult(kind == u"monthly"_s
+                                      ? repository->generateMonthlyReport(m_yearValue, m_monthValue)
+                                      : repository->generateTermReport(m_termValue, sessionLabel(m_sessionYear),
+                                                                       accountIsoDate(m_from), accountIsoDate(m_to)));
     const ApiResult<ReportGenerationResult> result = co_await request;
     if (!self) {
         co_return;
