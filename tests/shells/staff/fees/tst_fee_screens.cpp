@@ -61,6 +61,19 @@ const QByteArray kUnpaidFees = R"({"success":true,"data":[{"id":4,"student_id":4
     "term":"Second Term","session":"2024/2025","term_total":60000,"new_balance":60000,"amount_paid":0,
     "status":"Unpaid"}]})";
 
+// Ada's term bill (80,000) and the payment of 35,000 made on it the same day share the date and the creation
+// time; the server holds the payment (45,000 left) as her latest record.
+const QByteArray kAdaBill = R"({"id":7,"student_id":44,"student_name":"Ada Obi","class_name":"JS2",
+    "term":"Second Term","session":"2024/2025","term_total":80000,"old_balance":80000,"new_balance":80000,
+    "amount_paid":0,"payment_date":"2025-01-10","status":"Unpaid","payment_purpose":"Term bill",
+    "created_at":"2025-01-10T09:00:00"})";
+QByteArray adaPayment(int id) {
+    return R"({"id":)" + QByteArray::number(id) + R"(,"student_id":44,"student_name":"Ada Obi","class_name":"JS2",
+        "term":"Second Term","session":"2024/2025","term_total":80000,"old_balance":80000,"new_balance":45000,
+        "amount_paid":35000,"payment_date":"2025-01-10","status":"Partially Paid","payment_purpose":"School Fees",
+        "created_at":"2025-01-10T09:00:00"})";
+}
+
 QByteArray balanceWithRecord(double balance, double termTotal = 60000) {
     return R"({"success":true,"has_record":true,"term_total":)" + QByteArray::number(termTotal) +
            R"(,"current_balance":)" + QByteArray::number(balance, 'f', 3) + R"(,"status":"Partially Paid"})";
@@ -626,6 +639,31 @@ private Q_SLOTS:
         QVERIFY2(rig.snack().startsWith(u"Could not save the export: "_s), qPrintable(rig.snack()));
         QVERIFY(rig.opener->opened.isEmpty());
         QVERIFY(list->exportButton()->isEnabled());
+    }
+
+    // Of a student's records with the same payment date and creation time the one with the greater id is the
+    // latest, else the later in the reply: Owed and the summary export take the payment, not the bill.
+    void allFeesLatestOfOneDay_data() {
+        QTest::addColumn<QByteArray>("records");
+        QTest::newRow("bill listed first") << QByteArray("[" + kAdaBill + "," + adaPayment(8) + "]");
+        QTest::newRow("payment listed first") << QByteArray("[" + adaPayment(8) + "," + kAdaBill + "]");
+        QTest::newRow("same id, payment later") << QByteArray("[" + kAdaBill + "," + adaPayment(7) + "]");
+    }
+    void allFeesLatestOfOneDay() {
+        QFETCH(QByteArray, records);
+        FeeRig rig;
+        rig.f.backend.on("GET", kAllFees, FakeReply::json(QByteArray(R"({"success":true,"data":)" + records + "}")));
+        auto* list = rig.open<AllFeesScreen>();
+        QTRY_COMPARE(list->recordsPager()->page(), AsyncPager::Page::Content);
+        QCOMPARE(list->owedText()->text(), u"₦45,000.00"_s);
+        QCOMPARE(list->creditText()->text(), u"₦0.00"_s);
+        QCOMPARE(list->paidText()->text(), u"₦35,000.00"_s);
+        QCoro::waitFor(list->exportStudentSummary());
+        QFile file(rig.folders->documentsFolder() +
+                   u"/fee_exports/20241003090540-fees_summary_all_classes_all_statuses_Second_Term_2024-2025.csv"_s);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().split('\n').at(1),
+                 QByteArray("44,Ada Obi,JS2,Second Term,2024/2025,80000.00,35000.00,45000.00,Partially Paid"));
     }
 
     // No session set: the pane says so and its "Try again" reads the settings again.
