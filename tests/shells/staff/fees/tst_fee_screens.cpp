@@ -22,6 +22,7 @@
 #include "core/ui/tab_view.h"
 #include "core/ui/text_field.h"
 #include "shells/staff/data/finance/fee_balance_controller.h"
+#include "shells/staff/data/staff_json.h"
 #include "shells/staff/screens/fees/all_fees_screen.h"
 #include "shells/staff/screens/fees/create_fee_screen.h"
 #include "shells/staff/screens/fees/fee_pieces.h"
@@ -72,6 +73,13 @@ QByteArray adaPayment(int id) {
         "term":"Second Term","session":"2024/2025","term_total":80000,"old_balance":80000,"new_balance":45000,
         "amount_paid":35000,"payment_date":"2025-01-10","status":"Partially Paid","payment_purpose":"School Fees",
         "created_at":"2025-01-10T09:00:00"})";
+}
+
+QCoro::Task<ApiResult<Json>> unreadableWrite(QString reason) {
+    if (!reason.isEmpty()) {
+        throw StaffParseError(reason.toStdString());
+    }
+    co_return ApiResult<Json>(Json::object());
 }
 
 QByteArray balanceWithRecord(double balance, double termTotal = 60000) {
@@ -639,6 +647,23 @@ private Q_SLOTS:
         QVERIFY2(rig.snack().startsWith(u"Could not save the export: "_s), qPrintable(rig.snack()));
         QVERIFY(rig.opener->opened.isEmpty());
         QVERIFY(list->exportButton()->isEnabled());
+    }
+
+    // A write whose reply cannot be read ends like a refused one: the form is no longer busy, its controls are
+    // refreshed and the reason is on its error line.
+    void aWriteWhoseReplyCannotBeReadEndsAsAFailure() {
+        QWidget form;
+        auto* line = new Banner(Banner::Kind::Error, QString(), &form);
+        bool busy = false;
+        int refreshed = 0;
+        const std::optional<Json> reply = QCoro::waitFor(sendFeeWrite(
+            &form, &busy, line, [&refreshed] { ++refreshed; }, unreadableWrite(u"Could not read a fee record."_s),
+            u"Could not save."_s));
+        QVERIFY(!reply);
+        QVERIFY(!busy);
+        QCOMPARE(refreshed, 2);
+        QVERIFY(!line->isHidden());
+        QCOMPARE(line->text(), u"Could not read a fee record."_s);
     }
 
     // Of a student's records with the same payment date and creation time the one with the greater id is the
