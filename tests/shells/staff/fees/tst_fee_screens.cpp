@@ -35,7 +35,9 @@
 #include "tests/core/auth/screens/auth_screen_fixture.h"
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/test_metatypes.h"
+#include "tests/support/text_fit.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -664,6 +666,53 @@ private Q_SLOTS:
         QCOMPARE(refreshed, 2);
         QVERIFY(!line->isHidden());
         QCOMPARE(line->text(), u"Could not read a fee record."_s);
+    }
+
+    // Each status chip but "All" carries a dot in its status's colour.
+    void allFeesStatusChipsCarryTheirColours() {
+        FeeRig rig;
+        rig.f.backend.on("GET", kAllFees, FakeReply::json(kAllFeeRecords));
+        auto* list = rig.open<AllFeesScreen>();
+        QTRY_COMPARE(list->recordsPager()->page(), AsyncPager::Page::Content);
+        const QImage picture = saveScreenshot(&rig.f.window, u"fees_all_fees_chips"_s);
+        const QList<QColor> colours{QColor(0x2E, 0x7D, 0x32), QColor(0xB2, 0x6A, 0x00), QColor(0xC6, 0x28, 0x28),
+                                    QColor(0x1A, 0x73, 0xE8)};
+        const QList<Chip*> chips = list->statusChips();
+        QCOMPARE(chips.size(), 5);
+        QCOMPARE(chips.at(0)->text(), u"All"_s);
+        for (const QColor& colour : colours) {
+            QVERIFY2(!showsColor(picture, &rig.f.window, chips.at(0), colour), qPrintable(colour.name()));
+        }
+        for (int i = 1; i < chips.size(); ++i) {
+            QVERIFY2(showsColor(picture, &rig.f.window, chips.at(i), colours.at(i - 1)),
+                     qPrintable(chips.at(i)->text()));
+        }
+    }
+
+    // On a narrow window a tile's details take a second line before they are cut; texts elsewhere fit.
+    void allFeesTileDetailsTakeTwoLines() {
+        FeeRig rig;
+        rig.f.backend.on("GET", kAllFees, FakeReply::json(R"({"success":true,"data":[
+            {"id":1,"student_id":41,"student_name":"Kemi Bello","term":"Second Term","session":"2024/2025",
+             "new_balance":5000,"amount_paid":35000,"payment_date":"2025-01-10","status":"Partially Paid"},
+            {"id":2,"student_id":42,"student_name":"Tobi Ade","term":"Second Term","session":"2024/2025",
+             "new_balance":0,"amount_paid":15000,"payment_date":"2025-01-09","status":"Paid",
+             "payment_purpose":"School fees, PTA levy, ICT fee, sports levy, library fee and the end of term party"}]})"));
+        rig.f.window.resize(400, 600);
+        auto* list = rig.open<AllFeesScreen>();
+        QTRY_COMPARE(list->recordsPager()->page(), AsyncPager::Page::Content);
+        QTRY_VERIFY(list->list()->viewport()->width() > 0);
+        const QString fitting = u"Second Term 2024/2025 · 2025-01-10 · paid ₦35,000.00"_s;
+        QTRY_COMPARE(list->tileDetailLines(0).size(), 2);
+        QCOMPARE(list->tileDetailLines(0).join(u' '), fitting);
+        const QStringList cut = list->tileDetailLines(1);
+        QCOMPARE(cut.size(), 2);
+        QVERIFY2(!cut.at(0).endsWith(u'…') && cut.at(1).endsWith(u'…'), qPrintable(cut.join(u'|')));
+        saveScreenshot(&rig.f.window, u"fees_all_fees_narrow"_s);
+        const QString tooLong = feeTileDetail(list->model()->records().at(1));
+        QVERIFY2(tooLong.startsWith(cut.at(0) + u' ' + cut.at(1).chopped(1)), qPrintable(cut.join(u'|')));
+        QStringList unfit;
+        QTRY_VERIFY2((unfit = textsCutWithoutEllipsis(&rig.f.window)).isEmpty(), qPrintable(unfit.join(u'\n')));
     }
 
     // Of a student's records with the same payment date and creation time the one with the greater id is the
