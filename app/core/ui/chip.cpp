@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kHeight = 32;
 constexpr int kIcon = 18;
+constexpr int kDot = 8;
 
 }  // namespace
 
@@ -35,6 +36,12 @@ void Chip::setIconName(const QString& name) {
     update();
 }
 
+void Chip::setDotColor(const QColor& color) {
+    m_dotColor = color;
+    updateGeometry();
+    update();
+}
+
 void Chip::setDeletable(bool deletable) {
     m_deletable = deletable;
     updateGeometry();
@@ -45,9 +52,13 @@ bool Chip::showsLeading() const {
     return !m_iconName.isEmpty() || (m_kind == Kind::Filter && isChecked());
 }
 
+bool Chip::showsDot() const {
+    return m_dotColor.isValid() && !showsLeading();
+}
+
 QSize Chip::sizeHint() const {
     int w = QFontMetrics(font()).horizontalAdvance(text());
-    w += showsLeading() ? 8 + kIcon + 8 : 16;
+    w += showsLeading() ? 8 + kIcon + 8 : showsDot() ? 12 + kDot + 8 : 16;
     w += m_deletable ? 8 + kIcon + 8 : 16;
     return {w, kHeight};
 }
@@ -114,6 +125,11 @@ void Chip::paintEvent(QPaintEvent*) {
         p.setPen(selected ? content : (isEnabled() ? c.primary : content));
         Icons::draw(p, QRect(8, (height() - kIcon) / 2, kIcon, kIcon), icon, kIcon);
         x = 8 + kIcon + 8;
+    } else if (showsDot()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(isEnabled() ? m_dotColor : Theme::withAlpha(m_dotColor, 0.38));
+        p.drawEllipse(QRectF(12, (height() - kDot) / 2.0, kDot, kDot));
+        x = 12 + kDot + 8;
     }
     p.setPen(content);
     p.setFont(font());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QColor>
 
 namespace zorvi {
 
@@ -20,6 +21,8 @@ public:
     Kind kind() const { return m_kind; }
     // A leading icon of the icon font (replaced by the check mark while a filter chip is selected).
     void setIconName(const QString& name);
+    // A small dot of this colour before the label, in place of an icon (an invalid colour: none).
+    void setDotColor(const QColor& color);
     void setDeletable(bool deletable);
     bool isDeletable() const { return m_deletable; }
 
@@ -38,9 +41,11 @@ protected:
 private:
     QRect closeRect() const;
     bool showsLeading() const;
+    bool showsDot() const;
 
     Kind m_kind;
     QString m_iconName;
+    QColor m_dotColor;
     bool m_deletable = false;
 };
 

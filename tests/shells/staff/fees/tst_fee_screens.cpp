@@ -22,6 +22,7 @@
 #include "core/ui/tab_view.h"
 #include "core/ui/text_field.h"
 #include "shells/staff/data/finance/fee_balance_controller.h"
+#include "shells/staff/data/staff_json.h"
 #include "shells/staff/screens/fees/all_fees_screen.h"
 #include "shells/staff/screens/fees/create_fee_screen.h"
 #include "shells/staff/screens/fees/fee_pieces.h"
@@ -34,7 +35,9 @@
 #include "tests/core/auth/screens/auth_screen_fixture.h"
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/test_metatypes.h"
+#include "tests/support/text_fit.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -60,6 +63,26 @@ const QByteArray kAllFeeRecords = R"({"success":true,"data":[
 const QByteArray kUnpaidFees = R"({"success":true,"data":[{"id":4,"student_id":43,"student_name":"Ngozi Uzo",
     "term":"Second Term","session":"2024/2025","term_total":60000,"new_balance":60000,"amount_paid":0,
     "status":"Unpaid"}]})";
+
+// Ada's term bill (80,000) and the payment of 35,000 made on it the same day share the date and the creation
+// time; the server holds the payment (45,000 left) as her latest record.
+const QByteArray kAdaBill = R"({"id":7,"student_id":44,"student_name":"Ada Obi","class_name":"JS2",
+    "term":"Second Term","session":"2024/2025","term_total":80000,"old_balance":80000,"new_balance":80000,
+    "amount_paid":0,"payment_date":"2025-01-10","status":"Unpaid","payment_purpose":"Term bill",
+    "created_at":"2025-01-10T09:00:00"})";
+QByteArray adaPayment(int id) {
+    return R"({"id":)" + QByteArray::number(id) + R"(,"student_id":44,"student_name":"Ada Obi","class_name":"JS2",
+        "term":"Second Term","session":"2024/2025","term_total":80000,"old_balance":80000,"new_balance":45000,
+        "amount_paid":35000,"payment_date":"2025-01-10","status":"Partially Paid","payment_purpose":"School Fees",
+        "created_at":"2025-01-10T09:00:00"})";
+}
+
+QCoro::Task<ApiResult<Json>> unreadableWrite(QString reason) {
+    if (!reason.isEmpty()) {
+        throw StaffParseError(reason.toStdString());
+    }
+    co_return ApiResult<Json>(Json::object());
+}
 
 QByteArray balanceWithRecord(double balance, double termTotal = 60000) {
     return R"({"success":true,"has_record":true,"term_total":)" + QByteArray::number(termTotal) +
@@ -626,6 +649,95 @@ private Q_SLOTS:
         QVERIFY2(rig.snack().startsWith(u"Could not save the export: "_s), qPrintable(rig.snack()));
         QVERIFY(rig.opener->opened.isEmpty());
         QVERIFY(list->exportButton()->isEnabled());
+    }
+
+    // A write whose reply cannot be read ends like a refused one: the form is no longer busy, its controls are
+    // refreshed and the reason is on its error line.
+    void aWriteWhoseReplyCannotBeReadEndsAsAFailure() {
+        QWidget form;
+        auto* line = new Banner(Banner::Kind::Error, QString(), &form);
+        bool busy = false;
+        int refreshed = 0;
+        const std::optional<Json> reply = QCoro::waitFor(sendFeeWrite(
+            &form, &busy, line, [&refreshed] { ++refreshed; }, unreadableWrite(u"Could not read a fee record."_s),
+            u"Could not save."_s));
+        QVERIFY(!reply);
+        QVERIFY(!busy);
+        QCOMPARE(refreshed, 2);
+        QVERIFY(!line->isHidden());
+        QCOMPARE(line->text(), u"Could not read a fee record."_s);
+    }
+
+    // Each status chip but "All" carries a dot in its status's colour.
+    void allFeesStatusChipsCarryTheirColours() {
+        FeeRig rig;
+        rig.f.backend.on("GET", kAllFees, FakeReply::json(kAllFeeRecords));
+        auto* list = rig.open<AllFeesScreen>();
+        QTRY_COMPARE(list->recordsPager()->page(), AsyncPager::Page::Content);
+        const QImage picture = saveScreenshot(&rig.f.window, u"fees_all_fees_chips"_s);
+        const QList<QColor> colours{QColor(0x2E, 0x7D, 0x32), QColor(0xB2, 0x6A, 0x00), QColor(0xC6, 0x28, 0x28),
+                                    QColor(0x1A, 0x73, 0xE8)};
+        const QList<Chip*> chips = list->statusChips();
+        QCOMPARE(chips.size(), 5);
+        QCOMPARE(chips.at(0)->text(), u"All"_s);
+        for (const QColor& colour : colours) {
+            QVERIFY2(!showsColor(picture, &rig.f.window, chips.at(0), colour), qPrintable(colour.name()));
+        }
+        for (int i = 1; i < chips.size(); ++i) {
+            QVERIFY2(showsColor(picture, &rig.f.window, chips.at(i), colours.at(i - 1)),
+                     qPrintable(chips.at(i)->text()));
+        }
+    }
+
+    // On a narrow window a tile's details take a second line before they are cut; texts elsewhere fit.
+    void allFeesTileDetailsTakeTwoLines() {
+        FeeRig rig;
+        rig.f.backend.on("GET", kAllFees, FakeReply::json(R"({"success":true,"data":[
+            {"id":1,"student_id":41,"student_name":"Kemi Bello","term":"Second Term","session":"2024/2025",
+             "new_balance":5000,"amount_paid":35000,"payment_date":"2025-01-10","status":"Partially Paid"},
+            {"id":2,"student_id":42,"student_name":"Tobi Ade","term":"Second Term","session":"2024/2025",
+             "new_balance":0,"amount_paid":15000,"payment_date":"2025-01-09","status":"Paid",
+             "payment_purpose":"School fees, PTA levy, ICT fee, sports levy, library fee and the end of term party"}]})"));
+        rig.f.window.resize(400, 600);
+        auto* list = rig.open<AllFeesScreen>();
+        QTRY_COMPARE(list->recordsPager()->page(), AsyncPager::Page::Content);
+        QTRY_VERIFY(list->list()->viewport()->width() > 0);
+        const QString fitting = u"Second Term 2024/2025 · 2025-01-10 · paid ₦35,000.00"_s;
+        QTRY_COMPARE(list->tileDetailLines(0).size(), 2);
+        QCOMPARE(list->tileDetailLines(0).join(u' '), fitting);
+        const QStringList cut = list->tileDetailLines(1);
+        QCOMPARE(cut.size(), 2);
+        QVERIFY2(!cut.at(0).endsWith(u'…') && cut.at(1).endsWith(u'…'), qPrintable(cut.join(u'|')));
+        saveScreenshot(&rig.f.window, u"fees_all_fees_narrow"_s);
+        const QString tooLong = feeTileDetail(list->model()->records().at(1));
+        QVERIFY2(tooLong.startsWith(cut.at(0) + u' ' + cut.at(1).chopped(1)), qPrintable(cut.join(u'|')));
+        QStringList unfit;
+        QTRY_VERIFY2((unfit = textsCutWithoutEllipsis(&rig.f.window)).isEmpty(), qPrintable(unfit.join(u'\n')));
+    }
+
+    // Of a student's records with the same payment date and creation time the one with the greater id is the
+    // latest, else the later in the reply: Owed and the summary export take the payment, not the bill.
+    void allFeesLatestOfOneDay_data() {
+        QTest::addColumn<QByteArray>("records");
+        QTest::newRow("bill listed first") << QByteArray("[" + kAdaBill + "," + adaPayment(8) + "]");
+        QTest::newRow("payment listed first") << QByteArray("[" + adaPayment(8) + "," + kAdaBill + "]");
+        QTest::newRow("same id, payment later") << QByteArray("[" + kAdaBill + "," + adaPayment(7) + "]");
+    }
+    void allFeesLatestOfOneDay() {
+        QFETCH(QByteArray, records);
+        FeeRig rig;
+        rig.f.backend.on("GET", kAllFees, FakeReply::json(QByteArray(R"({"success":true,"data":)" + records + "}")));
+        auto* list = rig.open<AllFeesScreen>();
+        QTRY_COMPARE(list->recordsPager()->page(), AsyncPager::Page::Content);
+        QCOMPARE(list->owedText()->text(), u"₦45,000.00"_s);
+        QCOMPARE(list->creditText()->text(), u"₦0.00"_s);
+        QCOMPARE(list->paidText()->text(), u"₦35,000.00"_s);
+        QCoro::waitFor(list->exportStudentSummary());
+        QFile file(rig.folders->documentsFolder() +
+                   u"/fee_exports/20241003090540-fees_summary_all_classes_all_statuses_Second_Term_2024-2025.csv"_s);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().split('\n').at(1),
+                 QByteArray("44,Ada Obi,JS2,Second Term,2024/2025,80000.00,35000.00,45000.00,Partially Paid"));
     }
 
     // No session set: the pane says so and its "Try again" reads the settings again.

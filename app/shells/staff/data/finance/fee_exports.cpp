@@ -21,10 +21,18 @@ bool feeLatestFirst(const FeeRecord& a, const FeeRecord& b) {
     if (dateA != dateB) {
         return dateA > dateB;
     }
-    return a.createdAt.value_or(QString()) > b.createdAt.value_or(QString());
+    const QString createdA = a.createdAt.value_or(QString());
+    const QString createdB = b.createdAt.value_or(QString());
+    if (createdA != createdB) {
+        return createdA > createdB;
+    }
+    // A bill and the payment made on it the same day can share both texts: the later record has the greater id.
+    return a.id > b.id;
 }
 
 QList<FeeRecord> feesLatestFirst(QList<FeeRecord> records) {
+    // Records alike in all three keep the server's order reversed: the later one in the list is the newer.
+    std::reverse(records.begin(), records.end());
     std::stable_sort(records.begin(), records.end(), feeLatestFirst);
     return records;
 }

@@ -16,9 +16,9 @@ inline constexpr QLatin1StringView kFeeExportFolder{"fee_exports"};
 inline constexpr QLatin1StringView kAllStatuses{"All"};
 
 // Whether a comes before b, newest first: the greater payment date (a record without one after every dated
-// record), then the greater creation time; both compared as text.
+// record), then the greater creation time, both compared as text; then the greater id.
 bool feeLatestFirst(const FeeRecord& a, const FeeRecord& b);
-// The records in that order; records that tie keep their order.
+// The records in that order; of records that tie, the later in the list comes first.
 QList<FeeRecord> feesLatestFirst(QList<FeeRecord> records);
 
 struct FeeSummary {

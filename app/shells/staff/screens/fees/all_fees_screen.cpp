@@ -18,6 +18,7 @@
 #include "core/ui/card.h"
 #include "core/ui/chip.h"
 #include "core/ui/drop_down.h"
+#include "core/ui/elided_label.h"
 #include "core/ui/empty_state.h"
 #include "core/ui/error_pane.h"
 #include "core/ui/snack_bar_host.h"
@@ -42,49 +43,75 @@ const QStringList& feeStatusFilters() {
     return kFilters;
 }
 
-// One record as a tile: the name, the details on a second line, the balance and the status at the right.
+// A tile's layout: padding around, the balance column at the right at least this wide.
+constexpr int kTileSide = 16;
+constexpr int kTileEnd = 8;
+constexpr int kTileGap = 12;
+constexpr int kTileBalanceWidth = 110;
+constexpr int kTileDetailLines = 2;
+
+int tileBalanceWidth(const FeeRecord& record) {
+    return std::max(QFontMetrics(Theme::titleSmall()).horizontalAdvance(feeBalanceText(record).text) + 4,
+                    kTileBalanceWidth);
+}
+
+// The details of a record in at most two lines of a tile of that width, the second cut when they need more.
+QStringList tileDetailLinesAt(const FeeRecord& record, int tileWidth) {
+    const int width = tileWidth - 2 * kTileSide - tileBalanceWidth(record) - kTileGap;
+    return elidedLines(feeTileDetail(record), Theme::bodySmall(), width, kTileDetailLines);
+}
+
+// One record as a tile: the name, the details in up to two lines under it, the balance and the status at the
+// right.
 class FeeTileDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    static constexpr int kHeight = 68;
-
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        return {option.rect.width(), kHeight};
+        const int height = QFontMetrics(Theme::titleSmall()).height() + 2 +
+                           kTileDetailLines * QFontMetrics(Theme::bodySmall()).height();
+        return {option.rect.width(), kTileEnd + height + kTileEnd};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const auto* model = static_cast<const FeeRecordListModel*>(index.model());
         const FeeRecord& record = model->records().at(index.row());
-        const QRect area = option.rect.adjusted(16, 8, -16, -8);
+        const QRect area = option.rect.adjusted(kTileSide, kTileEnd, -kTileSide, -kTileEnd);
         painter->save();
         if (option.state & QStyle::State_MouseOver) {
             painter->fillRect(option.rect, Theme::colors().surfaceContainerLow);
         }
         const FeeBalanceText balance = feeBalanceText(record);
         const QFont money = Theme::titleSmall();
-        const int rightWidth = std::max(QFontMetrics(money).horizontalAdvance(balance.text) + 4, 110);
-        const QRect left = area.adjusted(0, 0, -rightWidth - 12, 0);
+        const int rightWidth = tileBalanceWidth(record);
+        const QRect left = area.adjusted(0, 0, -rightWidth - kTileGap, 0);
         painter->setFont(Theme::titleSmall());
         painter->setPen(Theme::colors().onSurface);
-        painter->drawText(
-            left.adjusted(0, 0, 0, -area.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetrics(painter->font()).elidedText(feeStudentLabel(record), Qt::ElideRight, left.width()));
+        const QFontMetrics nameMetrics(painter->font());
+        painter->drawText(QRect(left.left(), left.top(), left.width(), nameMetrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          nameMetrics.elidedText(feeStudentLabel(record), Qt::ElideRight, left.width()));
         painter->setFont(Theme::bodySmall());
         painter->setPen(Theme::colors().onSurfaceVariant);
-        painter->drawText(
-            left.adjusted(0, area.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-            QFontMetrics(painter->font()).elidedText(feeTileDetail(record), Qt::ElideRight, left.width()));
-        const QRect right(area.right() - rightWidth, area.top(), rightWidth, area.height());
+        const QFontMetrics detailMetrics(painter->font());
+        int y = left.top() + nameMetrics.height() + 2;
+        for (const QString& line : tileDetailLinesAt(record, option.rect.width())) {
+            painter->drawText(QRect(left.left(), y, left.width(), detailMetrics.height()),
+                              Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += detailMetrics.height();
+        }
+        const QRect right(area.right() - rightWidth + 1, area.top(), rightWidth, area.height());
         painter->setFont(money);
         painter->setPen(feeBalanceColor(balance.kind));
-        painter->drawText(right.adjusted(0, 0, 0, -area.height() / 2), Qt::AlignRight | Qt::AlignVCenter, balance.text);
+        painter->drawText(QRect(right.left(), right.top(), right.width(), nameMetrics.height()),
+                          Qt::AlignRight | Qt::AlignVCenter, balance.text);
         // The status in a small tinted pill.
         const QColor tint = feeListStatusColor(record.status);
         painter->setFont(Theme::labelSmall());
         const QFontMetrics pillMetrics(painter->font());
         const int pillWidth = pillMetrics.horizontalAdvance(record.status) + 16;
-        const QRect pill(right.right() - pillWidth, right.center().y() + 4, pillWidth, pillMetrics.height() + 4);
+        const QRect pill(right.right() - pillWidth + 1, right.top() + nameMetrics.height() + 4, pillWidth,
+                         pillMetrics.height() + 4);
         QColor fill = tint;
         fill.setAlpha(30);
         painter->setRenderHint(QPainter::Antialiasing);
@@ -231,7 +258,7 @@ QWidget* AllFeesScreen::buildFilters() {
         chip->setCheckable(true);
         chip->setChecked(status == m_status);
         if (status != feeStatusFilters().first()) {
-            chip->setIconName(u"circle"_s);
+            chip->setDotColor(feeListStatusColor(status));
         }
         group->addButton(chip);
         connect(chip, &QAbstractButton::clicked, this, [this, status] { chooseStatus(status); });
@@ -422,6 +449,10 @@ void AllFeesScreen::openExportMenu() {
     connect(summary, &QAction::triggered, this, [this] { exportStudentSummary(); });
     connect(transactions, &QAction::triggered, this, [this] { exportTransactions(); });
     menu->popup(m_export->mapToGlobal(QPoint(0, m_export->height())));
+}
+
+QStringList AllFeesScreen::tileDetailLines(int row) const {
+    return tileDetailLinesAt(m_model->records().at(row), m_list->visualRect(m_model->index(row)).width());
 }
 
 QString AllFeesScreen::exportSuffix() const {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "core/api/readable_result.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform_providers.h"
 #include "core/ui/banner.h"
@@ -293,7 +294,9 @@ QCoro::Task<std::optional<Json>> sendFeeWrite(QWidget* form, bool* busy, Banner*
     *busy = true;
     showFeeFormError(errorLine, {});
     refresh();
-    const ApiResult<Json> result = co_await sending;
+    // A reply that cannot be read fails like a refusal: the form must not stay busy.
+    auto reading = readableResult(std::move(sending));
+    const ApiResult<Json> result = co_await reading;
     if (!alive) {
         co_return std::nullopt;
     }

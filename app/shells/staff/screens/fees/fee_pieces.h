@@ -135,7 +135,8 @@ std::optional<TermSession> showFeeTermSession(TermSessionPages* pages, const Asy
 void showFeeFormError(Banner* line, const QString& text);
 
 // A fee form's write: `busy` is set while it runs and `refresh` (the form's controls) called as it starts and when
-// it is refused; a refusal shows on the form's error line, with `failed` when the server gave no reason. The reply
+// it is refused; a refusal, or a reply that cannot be read, shows on the form's error line, with `failed` when
+// it gives no reason. The reply
 // when the write succeeded; none when it was refused or the form is gone (the caller then touches nothing of it).
 QCoro::Task<std::optional<Json>> sendFeeWrite(QWidget* form, bool* busy, Banner* errorLine,
                                               std::function<void()> refresh, QCoro::Task<ApiResult<Json>> sending,
