@@ -524,26 +524,81 @@ private Q_SLOTS:
         QTRY_VERIFY(!home->lowStockCount()->text().isEmpty());
     }
 
-    // A sheet closed while its change is on its way: the reply shows nothing there or on the page.
-    void stockReplyAfterTheSheetClosed() {
+    // A change is sent once: while it is on its way the sheet stays open (Escape, a click above it and a drag of
+    // its handle leave it be, a second press sends nothing) and the page's stock buttons are disabled. A sheet
+    // closed for the person meanwhile (the window's modals closed) still has its reply shown on the page.
+    void stockChangeIsSentOnce_data() {
+        QTest::addColumn<QString>("dismiss");  // escape, above, drag, closed
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("escape") << u"escape"_s << false;
+        QTest::newRow("click above the sheet") << u"above"_s << false;
+        QTest::newRow("handle dragged down") << u"drag"_s << false;
+        QTest::newRow("closed with the window's modals") << u"closed"_s << false;
+        QTest::newRow("closed, then refused") << u"closed"_s << true;
+    }
+    void stockChangeIsSentOnce() {
+        QFETCH(QString, dismiss);
+        QFETCH(bool, refused);
         InventoryRig rig;
-        FakeReply held = FakeReply::json(R"({"status":"success"})");
-        held.held = true;
-        rig.f.backend.on("POST", u"/admin/inventory/add-stock"_s, held);
+        const QString add = u"/admin/inventory/add-stock"_s;
+        FakeReply reply = refused ? FakeReply::json(400, R"({"status":"error","message":"Stock is being counted."})")
+                                  : FakeReply::json(R"({"status":"success"})");
+        reply.held = true;
+        rig.f.backend.on("POST", add, reply);
+        rig.f.backend.onSequence("GET", kMarkers,
+                                 {FakeReply::json(inventoryItem(kMarkerPens)),
+                                  FakeReply::json(inventoryItem(R"({"id":3,"item_name":"Marker pens","quantity":58,
+                                      "minimum_threshold":10,"unit":"pcs"})"))});
         auto* detail = new InventoryItemDetailScreen(*rig.f.container, 3);
         rig.f.showPage(detail);
         QTRY_COMPARE(detail->pager()->page(), AsyncPager::Page::Content);
         QTest::mouseClick(detail->addButton(), Qt::LeftButton);
         QTRY_VERIFY(rig.sheet());
-        rig.sheet()->quantityField()->setText(u"50"_s);
-        QTest::mouseClick(rig.sheet()->submitButton(), Qt::LeftButton);
+        QPointer<InventoryStockSheet> sheet = rig.sheet();
+        QTest::keyClicks(sheet->quantityField()->lineEdit(), u"50"_s);
+        QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
         QTRY_COMPARE(rig.f.backend.heldCount(), 1);
-        QVERIFY(rig.sheet()->isBusy());
-        rig.sheet()->reject();
-        QTRY_VERIFY(!rig.sheet());
+        QVERIFY(sheet->isBusy());
+
+        if (dismiss == u"escape"_s) {
+            QTest::keyClick(sheet, Qt::Key_Escape);
+        } else if (dismiss == u"above"_s) {
+            QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(sheet->width() / 2, 10));
+        } else if (dismiss == u"drag"_s) {
+            QWidget* handle = sheet->dragHandle();
+            const QPoint start = handle->rect().center();
+            const QPoint end = start + QPoint(0, sheet->panel()->height() * 3 / 4);
+            QTest::mousePress(handle, Qt::LeftButton, {}, start);
+            QTest::mouseMove(handle, end);
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, end);
+        } else {
+            QCOMPARE(ModalOverlay::closeAll(&rig.f.window), 1);
+        }
+        const bool closed = dismiss == u"closed"_s;
+        QCOMPARE(rig.sheet() != nullptr, !closed);
+        QVERIFY(!detail->addButton()->isEnabled());
+        QVERIFY(!detail->removeButton()->isEnabled());
+        if (closed) {
+            QTest::mouseClick(detail->addButton(), Qt::LeftButton);
+            QVERIFY(!rig.sheet());
+        } else {
+            QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+        }
+
         rig.f.backend.releaseHeld();
-        QTRY_COMPARE(rig.sent("GET", kMarkers), 2);
-        QCOMPARE(rig.snack(), QString());
+        QTRY_VERIFY(detail->addButton()->isEnabled());
+        QVERIFY(detail->removeButton()->isEnabled());
+        QCOMPARE(rig.sent("POST", add), 1);
+        if (refused) {
+            QTRY_COMPARE(rig.snack(), u"Stock is being counted."_s);
+            QVERIFY(rig.f.snacks->isErrorShown());
+            QCOMPARE(detail->value(u"Quantity"_s), u"8 pcs"_s);
+            QCOMPARE(rig.sent("GET", kMarkers), 1);
+            return;
+        }
+        QTRY_VERIFY(!rig.sheet());
+        QTRY_COMPARE(detail->value(u"Quantity"_s), u"58 pcs"_s);
+        QCOMPARE(rig.snack(), u"Stock added."_s);
     }
 
     // Nothing chosen at first; a chosen item shows its stock, its movements and their export; an item that leaves
