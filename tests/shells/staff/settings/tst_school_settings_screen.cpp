@@ -73,6 +73,29 @@ SchoolDocumentList* documentList(QWidget* screen, const QString& audience) {
     return screen->findChild<SchoolDocumentList*>(u"documentList:"_s + audience);
 }
 
+// The row shown for a document (a replaced one waits hidden for its deletion, a new one shows on the next turn of
+// the event loop), or nullptr.
+QWidget* shownDocumentRow(const SchoolDocumentList* list, const QString& name) {
+    for (QWidget* row : list->findChildren<QWidget*>(u"documentRow:"_s + name)) {
+        if (!row->isHidden()) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+// What the shown row of a document ends in: "spinner", "buttons" (Open and Delete), or "" when none is shown.
+QString documentRowEnd(const SchoolDocumentList* list, const QString& name) {
+    const QWidget* row = shownDocumentRow(list, name);
+    if (!row) {
+        return {};
+    }
+    if (row->findChild<CircularProgress*>()) {
+        return u"spinner"_s;
+    }
+    return row->findChildren<IconButton*>().size() == 2 ? u"buttons"_s : QString();
+}
+
 }  // namespace
 
 class TestSchoolSettingsScreen : public QObject {
@@ -278,6 +301,44 @@ private Q_SLOTS:
         QCoro::waitFor(std::move(deleting));
         QCOMPARE(rig.snack(), u"Deleted \"Duty #2.pdf\"."_s);
         QCOMPARE(rig.f.backend.requests("GET", kStaffDocs).size(), 2);
+    }
+
+    // Deletions at once: each row keeps its spinner until its own request ends, through the reload after the other
+    // one, and a row whose deletion runs offers no second one.
+    void deletionsKeepTheirOwnSpinners() {
+        SettingsRig rig({u"document.manage"_s});
+        rig.f.backend.on("DELETE", kStaffDocs + u"/*"_s, [](const RecordedRequest& request) {
+            FakeReply reply = FakeReply::ok();
+            reply.held = request.path.endsWith(u"/Staff handbook.pdf"_s);
+            return reply;
+        });
+        SchoolDocumentList* list = documentList(rig.open(), u"staff"_s);
+        QTRY_COMPARE(list->documents().size(), 2);
+        for (const QString& name : {u"Staff handbook.pdf"_s, u"Duty #2.pdf"_s}) {
+            // A row just rebuilt shows on the next turn of the event loop.
+            QTRY_COMPARE(documentRowEnd(list, name), u"buttons"_s);
+            QTest::mouseClick(shownDocumentRow(list, name)->findChildren<IconButton*>().at(1), Qt::LeftButton);
+            AlertDialog* confirm = rig.dialogShown();
+            QVERIFY(confirm);
+            QTest::mouseClick(confirm->action(u"Delete"_s), Qt::LeftButton);
+            QTRY_VERIFY(ModalOverlay::openDialogs(&rig.f.window).isEmpty());
+            if (name == u"Staff handbook.pdf"_s) {
+                QTRY_COMPARE(rig.f.backend.heldCount(), 1);
+                QTRY_COMPARE(documentRowEnd(list, name), u"spinner"_s);
+            }
+        }
+        QTRY_COMPARE(rig.snack(), u"Deleted \"Duty #2.pdf\"."_s);
+        QTRY_COMPARE(rig.f.backend.requests("GET", kStaffDocs).size(), 2);
+        QTRY_VERIFY(!list->isLoading());
+        QTRY_COMPARE(documentRowEnd(list, u"Duty #2.pdf"_s), u"buttons"_s);
+        QCOMPARE(documentRowEnd(list, u"Staff handbook.pdf"_s), u"spinner"_s);
+
+        rig.f.backend.releaseHeld();
+        QTRY_COMPARE(rig.snack(), u"Deleted \"Staff handbook.pdf\"."_s);
+        QTRY_COMPARE(rig.f.backend.requests("GET", kStaffDocs).size(), 3);
+        QTRY_VERIFY(!list->isLoading());
+        QTRY_COMPARE(documentRowEnd(list, u"Staff handbook.pdf"_s), u"buttons"_s);
+        QCOMPARE(rig.f.backend.requests("DELETE", kStaffDocs + u"/*"_s).size(), 2);
     }
 
     // A staff document is downloaded with the session's token and opened; a parent document goes to the browser,
