@@ -2,6 +2,8 @@
 // with the low-stock count, the exports and their messages, the create page, the detail page with its stock
 // sheet and what a change reloads, and the history tab.
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -26,7 +28,9 @@
 #include "tests/core/auth/screens/auth_screen_fixture.h"
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/test_metatypes.h"
+#include "tests/support/text_fit.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -133,6 +137,20 @@ QString describeTile(const InventoryTile* tile) {
     const InventoryTile::Values& v = tile->values();
     return v.name + u" | "_s + v.subtitle.value_or(u"-"_s) + u" | "_s + v.quantity + u' ' + v.unit.value_or(u"-"_s) +
            u" | "_s + (v.low ? u"low"_s : u"ok"_s) + (tile->showsLowPill() ? u", pill"_s : QString());
+}
+
+// A list of count items named "Item <n>" in the "Cleaning supplies and equipment" category, every third one low.
+QByteArray manyInventoryItems(int count) {
+    QByteArray body = R"({"status":"success","data":[)";
+    for (int n = 1; n <= count; ++n) {
+        body +=
+            (n > 1 ? "," : "") + QStringLiteral(R"({"id":%1,"item_name":"Item %1","category":"Cleaning supplies )"
+                                                R"(and equipment","quantity":%2,"minimum_threshold":5,"unit":"pcs"})")
+                                     .arg(n)
+                                     .arg(n % 3 == 0 ? 2 : 40)
+                                     .toUtf8();
+    }
+    return body + "]}";
 }
 
 InventoryItemList* inventoryTab(InventoryHomeScreen* home) {
@@ -524,26 +542,131 @@ private Q_SLOTS:
         QTRY_VERIFY(!home->lowStockCount()->text().isEmpty());
     }
 
-    // A sheet closed while its change is on its way: the reply shows nothing there or on the page.
-    void stockReplyAfterTheSheetClosed() {
+    // A change is sent once: while it is on its way the sheet stays open (Escape, a click above it and a drag of
+    // its handle leave it be, a second press sends nothing) and the page's stock buttons are disabled. A sheet
+    // closed for the person meanwhile (the window's modals closed) still has its reply shown on the page.
+    void stockChangeIsSentOnce_data() {
+        QTest::addColumn<QString>("dismiss");  // escape, above, drag, closed
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("escape") << u"escape"_s << false;
+        QTest::newRow("click above the sheet") << u"above"_s << false;
+        QTest::newRow("handle dragged down") << u"drag"_s << false;
+        QTest::newRow("closed with the window's modals") << u"closed"_s << false;
+        QTest::newRow("closed, then refused") << u"closed"_s << true;
+    }
+    void stockChangeIsSentOnce() {
+        QFETCH(QString, dismiss);
+        QFETCH(bool, refused);
         InventoryRig rig;
-        FakeReply held = FakeReply::json(R"({"status":"success"})");
-        held.held = true;
-        rig.f.backend.on("POST", u"/admin/inventory/add-stock"_s, held);
+        const QString add = u"/admin/inventory/add-stock"_s;
+        FakeReply reply = refused ? FakeReply::json(400, R"({"status":"error","message":"Stock is being counted."})")
+                                  : FakeReply::json(R"({"status":"success"})");
+        reply.held = true;
+        rig.f.backend.on("POST", add, reply);
+        rig.f.backend.onSequence("GET", kMarkers,
+                                 {FakeReply::json(inventoryItem(kMarkerPens)),
+                                  FakeReply::json(inventoryItem(R"({"id":3,"item_name":"Marker pens","quantity":58,
+                                      "minimum_threshold":10,"unit":"pcs"})"))});
         auto* detail = new InventoryItemDetailScreen(*rig.f.container, 3);
         rig.f.showPage(detail);
         QTRY_COMPARE(detail->pager()->page(), AsyncPager::Page::Content);
         QTest::mouseClick(detail->addButton(), Qt::LeftButton);
         QTRY_VERIFY(rig.sheet());
-        rig.sheet()->quantityField()->setText(u"50"_s);
-        QTest::mouseClick(rig.sheet()->submitButton(), Qt::LeftButton);
+        QPointer<InventoryStockSheet> sheet = rig.sheet();
+        QTest::keyClicks(sheet->quantityField()->lineEdit(), u"50"_s);
+        QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
         QTRY_COMPARE(rig.f.backend.heldCount(), 1);
-        QVERIFY(rig.sheet()->isBusy());
-        rig.sheet()->reject();
-        QTRY_VERIFY(!rig.sheet());
+        QVERIFY(sheet->isBusy());
+
+        if (dismiss == u"escape"_s) {
+            QTest::keyClick(sheet, Qt::Key_Escape);
+        } else if (dismiss == u"above"_s) {
+            QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(sheet->width() / 2, 10));
+        } else if (dismiss == u"drag"_s) {
+            QWidget* handle = sheet->dragHandle();
+            const QPoint start = handle->rect().center();
+            const QPoint end = start + QPoint(0, sheet->panel()->height() * 3 / 4);
+            QTest::mousePress(handle, Qt::LeftButton, {}, start);
+            QTest::mouseMove(handle, end);
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, end);
+        } else {
+            QCOMPARE(ModalOverlay::closeAll(&rig.f.window), 1);
+        }
+        const bool closed = dismiss == u"closed"_s;
+        QCOMPARE(rig.sheet() != nullptr, !closed);
+        QVERIFY(!detail->addButton()->isEnabled());
+        QVERIFY(!detail->removeButton()->isEnabled());
+        if (closed) {
+            QTest::mouseClick(detail->addButton(), Qt::LeftButton);
+            QVERIFY(!rig.sheet());
+        } else {
+            QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+        }
+
         rig.f.backend.releaseHeld();
-        QTRY_COMPARE(rig.sent("GET", kMarkers), 2);
-        QCOMPARE(rig.snack(), QString());
+        QTRY_VERIFY(detail->addButton()->isEnabled());
+        QVERIFY(detail->removeButton()->isEnabled());
+        QCOMPARE(rig.sent("POST", add), 1);
+        if (refused) {
+            QTRY_COMPARE(rig.snack(), u"Stock is being counted."_s);
+            QVERIFY(rig.f.snacks->isErrorShown());
+            QCOMPARE(detail->value(u"Quantity"_s), u"8 pcs"_s);
+            QCOMPARE(rig.sent("GET", kMarkers), 1);
+            return;
+        }
+        QTRY_VERIFY(!rig.sheet());
+        QTRY_COMPARE(detail->value(u"Quantity"_s), u"58 pcs"_s);
+        QCOMPARE(rig.snack(), u"Stock added."_s);
+    }
+
+    // At the window's largest and smallest sizes every text is whole or ends in "…", the low-stock count sits
+    // right after its label, and the history's item list opens at most 360 high however many items it holds.
+    void inventoryPictures_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("400x600") << QSize(400, 600);
+    }
+    void inventoryPictures() {
+        QFETCH(QSize, size);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        InventoryRig rig;
+        rig.f.backend.on("GET", kAll, FakeReply::json(manyInventoryItems(30)));
+        rig.f.window.resize(size);
+        InventoryHomeScreen* home = rig.home();
+        QTRY_VERIFY(home->lowStockCount()->isVisible());
+        QTRY_COMPARE(inventoryTab(home)->tiles().size(), 30);
+        // The count follows the label, the two centred in the tab together.
+        QTabBar* bar = home->tabs()->tabBar();
+        const QRect tab = bar->tabRect(int(InventoryHomeScreen::Tab::LowStock));
+        const QRect pill(home->lowStockCount()->mapTo(bar, QPoint(0, 0)), home->lowStockCount()->size());
+        const int label = bar->fontMetrics().horizontalAdvance(u"Low Stock"_s);
+        QVERIFY2(pill.left() > tab.center().x() && pill.left() <= tab.center().x() + label / 2 + 12,
+                 qPrintable(u"count at %1 in a tab from %2 to %3"_s.arg(pill.left()).arg(tab.left()).arg(tab.right())));
+        QVERIFY(tab.contains(pill));
+        QVERIFY(!saveScreenshot(&rig.f.window, u"inventory_tabs_"_s + tag).isNull());
+        QStringList cut = textsCutWithoutEllipsis(&rig.f.window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+
+        home->setTab(InventoryHomeScreen::Tab::History);
+        auto* history = qobject_cast<InventoryHistoryScreen*>(home->page());
+        QVERIFY(history);
+        QTRY_COMPARE(history->pager()->page(), AsyncPager::Page::Content);
+        history->picker()->setCurrentIndex(2);
+        Q_EMIT history->picker()->activated(2, history->picker()->items().at(2));
+        QTRY_COMPARE(history->list()->pager()->page(), AsyncPager::Page::Content);
+        QVERIFY(!saveScreenshot(&rig.f.window, u"inventory_history_"_s + tag).isNull());
+        cut = textsCutWithoutEllipsis(&rig.f.window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+
+        QComboBox* box = history->picker()->comboBox();
+        box->showPopup();
+        QWidget* popup = box->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        const QRect picker(history->picker()->mapToGlobal(QPoint(0, 0)), history->picker()->size());
+        QVERIFY2(popup->height() <= 360 && popup->height() >= 300, qPrintable(QString::number(popup->height())));
+        QVERIFY(popup->geometry().top() > picker.bottom() || popup->geometry().bottom() < picker.top());
+        QVERIFY(box->view()->visualRect(box->view()->currentIndex()).intersects(box->view()->viewport()->rect()));
+        box->hidePopup();
     }
 
     // Nothing chosen at first; a chosen item shows its stock, its movements and their export; an item that leaves

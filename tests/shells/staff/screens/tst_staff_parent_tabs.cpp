@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "core/ui/async_pager.h"
+#include "core/ui/circular_progress.h"
 #include "core/ui/collapsible_card.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/icon_button.h"
@@ -302,6 +303,37 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.f.backend.requests("DELETE", u"/admin/parents/links/1"_s).size(), 1);
         QVERIFY(rig.f.backend.requests("DELETE", u"/admin/parents/links/1"_s)[0].body.isEmpty());
         QTRY_COMPARE(rig.snack(), u"Link removed."_s);
+    }
+
+    // While an unlink runs its row shows a spinner in place of "Unlink", also after a reload meanwhile, so it
+    // cannot be sent again; the other rows keep their button.
+    void unlinkIsBusyWhileItRuns() {
+        RecordTabsRig rig;
+        FakeReply held = FakeReply::json(R"({"success":true})");
+        held.held = true;
+        rig.f.backend.on("DELETE", u"/admin/parents/links/1"_s, held);
+        auto* tab = rig.show(new ParentsTab(*rig.f.container, rig.api()));
+        QTRY_COMPARE(tab->pager()->page(), AsyncPager::Page::Content);
+        rig.open(tab->section(1));
+        QTest::mouseClick(tab->linkList()->visibleRows().at(0)->findChild<IconButton*>(u"unlink"_s), Qt::LeftButton);
+        rig.answer(u"Remove link?"_s, true);
+        QTRY_COMPARE(rig.f.backend.heldCount(), 1);
+        for (const bool reloaded : {false, true}) {
+            if (reloaded) {
+                QCoro::waitFor(tab->refresh());
+                QCOMPARE(rig.f.backend.requests("GET", u"/admin/parents/links"_s).size(), 2);
+            }
+            const QList<QWidget*> rows = tab->linkList()->visibleRows();
+            QVERIFY(rows.at(0)->findChild<CircularProgress*>(u"unlinking"_s));
+            QVERIFY(!rows.at(0)->findChild<IconButton*>(u"unlink"_s));
+            QVERIFY(rows.at(1)->findChild<IconButton*>(u"unlink"_s)->isEnabled());
+        }
+        rig.f.backend.releaseHeld();
+        QTRY_COMPARE(rig.snack(), u"Link removed."_s);
+        QTRY_COMPARE(rig.f.backend.requests("GET", u"/admin/parents/links"_s).size(), 3);
+        QTRY_VERIFY(tab->linkList()->visibleRows().at(0)->findChild<IconButton*>(u"unlink"_s));
+        QVERIFY(!tab->linkList()->visibleRows().at(0)->findChild<CircularProgress*>(u"unlinking"_s));
+        QCOMPARE(rig.f.backend.requests("DELETE", u"/admin/parents/links/1"_s).size(), 1);
     }
 
     void failedLinksKeepTheirRowsUnderTheRetry() {

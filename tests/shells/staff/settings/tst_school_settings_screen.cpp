@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -17,12 +18,15 @@
 #include "core/ui/password_field.h"
 #include "core/ui/tab_view.h"
 #include "core/ui/text_field.h"
+#include "core/ui/theme.h"
 #include "shells/staff/screens/settings/school_document_list.h"
 #include "shells/staff/screens/settings/school_settings_screen.h"
 #include "shells/staff/screens/settings/system_settings_tab.h"
 #include "shells/staff/widgets/inline_retry.h"
 #include "tests/shells/staff/screens/school_data_rig.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/test_metatypes.h"
+#include "tests/support/text_fit.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -71,6 +75,43 @@ void retype(TextField* field, const QString& text) {
 
 SchoolDocumentList* documentList(QWidget* screen, const QString& audience) {
     return screen->findChild<SchoolDocumentList*>(u"documentList:"_s + audience);
+}
+
+// The row shown for a document (a replaced one waits hidden for its deletion, a new one shows on the next turn of
+// the event loop), or nullptr.
+QWidget* shownDocumentRow(const SchoolDocumentList* list, const QString& name) {
+    for (QWidget* row : list->findChildren<QWidget*>(u"documentRow:"_s + name)) {
+        if (!row->isHidden()) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+// What the shown row of a document ends in: "spinner", "buttons" (Open and Delete), or "" when none is shown.
+QString documentRowEnd(const SchoolDocumentList* list, const QString& name) {
+    const QWidget* row = shownDocumentRow(list, name);
+    if (!row) {
+        return {};
+    }
+    if (row->findChild<CircularProgress*>()) {
+        return u"spinner"_s;
+    }
+    return row->findChildren<IconButton*>().size() == 2 ? u"buttons"_s : QString();
+}
+
+// The left-most x in rect of the picture whose colour is within a small distance of colour, or -1.
+int leftmostOf(const QImage& picture, const QRect& rect, const QColor& colour) {
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            const QColor at = picture.pixelColor(x, y);
+            if (std::abs(at.red() - colour.red()) <= 8 && std::abs(at.green() - colour.green()) <= 8 &&
+                std::abs(at.blue() - colour.blue()) <= 8) {
+                return x;
+            }
+        }
+    }
+    return -1;
 }
 
 }  // namespace
@@ -278,6 +319,72 @@ private Q_SLOTS:
         QCoro::waitFor(std::move(deleting));
         QCOMPARE(rig.snack(), u"Deleted \"Duty #2.pdf\"."_s);
         QCOMPARE(rig.f.backend.requests("GET", kStaffDocs).size(), 2);
+    }
+
+    // Deletions at once: each row keeps its spinner until its own request ends, through the reload after the other
+    // one, and a row whose deletion runs offers no second one.
+    void deletionsKeepTheirOwnSpinners() {
+        SettingsRig rig({u"document.manage"_s});
+        rig.f.backend.on("DELETE", kStaffDocs + u"/*"_s, [](const RecordedRequest& request) {
+            FakeReply reply = FakeReply::ok();
+            reply.held = request.path.endsWith(u"/Staff handbook.pdf"_s);
+            return reply;
+        });
+        SchoolDocumentList* list = documentList(rig.open(), u"staff"_s);
+        QTRY_COMPARE(list->documents().size(), 2);
+        for (const QString& name : {u"Staff handbook.pdf"_s, u"Duty #2.pdf"_s}) {
+            // A row just rebuilt shows on the next turn of the event loop.
+            QTRY_COMPARE(documentRowEnd(list, name), u"buttons"_s);
+            QTest::mouseClick(shownDocumentRow(list, name)->findChildren<IconButton*>().at(1), Qt::LeftButton);
+            AlertDialog* confirm = rig.dialogShown();
+            QVERIFY(confirm);
+            QTest::mouseClick(confirm->action(u"Delete"_s), Qt::LeftButton);
+            QTRY_VERIFY(ModalOverlay::openDialogs(&rig.f.window).isEmpty());
+            if (name == u"Staff handbook.pdf"_s) {
+                QTRY_COMPARE(rig.f.backend.heldCount(), 1);
+                QTRY_COMPARE(documentRowEnd(list, name), u"spinner"_s);
+            }
+        }
+        QTRY_COMPARE(rig.snack(), u"Deleted \"Duty #2.pdf\"."_s);
+        QTRY_COMPARE(rig.f.backend.requests("GET", kStaffDocs).size(), 2);
+        QTRY_VERIFY(!list->isLoading());
+        QTRY_COMPARE(documentRowEnd(list, u"Duty #2.pdf"_s), u"buttons"_s);
+        QCOMPARE(documentRowEnd(list, u"Staff handbook.pdf"_s), u"spinner"_s);
+
+        rig.f.backend.releaseHeld();
+        QTRY_COMPARE(rig.snack(), u"Deleted \"Staff handbook.pdf\"."_s);
+        QTRY_COMPARE(rig.f.backend.requests("GET", kStaffDocs).size(), 3);
+        QTRY_VERIFY(!list->isLoading());
+        QTRY_COMPARE(documentRowEnd(list, u"Staff handbook.pdf"_s), u"buttons"_s);
+        QCOMPARE(rig.f.backend.requests("DELETE", kStaffDocs + u"/*"_s).size(), 2);
+    }
+
+    // At the window's largest and smallest sizes the documents' tab shows its icon right before its label, and
+    // every text of the two libraries is whole or ends in "…".
+    void documentPictures_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("400x600") << QSize(400, 600);
+    }
+    void documentPictures() {
+        QFETCH(QSize, size);
+        SettingsRig rig({u"document.manage"_s});
+        rig.f.window.resize(size);
+        SchoolSettingsScreen* screen = rig.open();
+        QTRY_COMPARE(documentList(screen, u"staff"_s)->documents().size(), 2);
+        QTRY_COMPARE(documentList(screen, u"parent-students"_s)->documents().size(), 1);
+        const QImage picture =
+            saveScreenshot(&rig.f.window, u"school_documents_"_s + QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(!picture.isNull());
+        const QTabBar* bar = screen->tabs()->tabBar();
+        const QRect tab(bar->mapTo(&rig.f.window, bar->tabRect(0).topLeft()), bar->tabRect(0).size());
+        // The icon is the left-most mark in the primary colour, above the underline.
+        const int icon = leftmostOf(picture, tab.adjusted(0, 0, 0, -4), Theme::colors().primary);
+        const int label = bar->fontMetrics().horizontalAdvance(u"Documents"_s);
+        QVERIFY2(icon >= tab.center().x() - label / 2 - 32 && icon < tab.center().x() - label / 2,
+                 qPrintable(u"icon at %1 in a tab from %2 to %3"_s.arg(icon).arg(tab.left()).arg(tab.right())));
+        const QStringList cut = textsCutWithoutEllipsis(&rig.f.window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
     }
 
     // A staff document is downloaded with the session's token and opened; a parent document goes to the browser,

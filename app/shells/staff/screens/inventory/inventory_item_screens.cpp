@@ -33,10 +33,14 @@ constexpr int kSideBySideWidth = 340;
 const QStringList kDetailLabels = {u"Item ID"_s,           u"Category"_s, u"Quantity"_s,
                                    u"Minimum threshold"_s, u"Unit"_s,     u"Created"_s};
 
-void showInventorySnack(QWidget* context, const QString& text) {
+void showInventorySnack(QWidget* context, const QString& text, bool error = false) {
     if (SnackBarHost* host = SnackBarHost::of(context)) {
         host->hideCurrent();
-        host->showMessage(text);
+        if (error) {
+            host->showError(text);
+        } else {
+            host->showMessage(text);
+        }
     }
 }
 
@@ -243,20 +247,45 @@ void InventoryItemDetailScreen::showItem(const InventoryItem& item) {
 }
 
 QCoro::Task<> InventoryItemDetailScreen::openStockSheet(StockMode mode) {
-    if (!m_item) {
+    if (!m_item || m_changing) {
         co_return;
     }
     const AsyncValue<AuthSession> session = m_container.read(authSessionProvider);
     const QString performer = session.hasValue() ? session.value().name.value_or(QString()) : QString();
-    QPointer<InventoryItemDetailScreen> self(this);
-    auto* sheet = new InventoryStockSheet(
-        this, m_container, {mode, m_item->id, m_item->itemName, m_item->unit, m_item->quantity, performer});
+    auto* sheet =
+        new InventoryStockSheet(this, {mode, m_item->id, m_item->itemName, m_item->unit, m_item->quantity, performer});
+    connect(sheet, &InventoryStockSheet::changeRequested, this,
+            [this, sheet, mode](const StockChange& change) { sendStockChange(sheet, mode, change); });
     auto showing = showModal(sheet);
-    const int result = co_await showing;
-    if (!self || result != QDialog::Accepted) {
+    co_await showing;
+}
+
+QCoro::Task<> InventoryItemDetailScreen::sendStockChange(QPointer<InventoryStockSheet> sheet, StockMode mode,
+                                                         StockChange change) {
+    QPointer<InventoryItemDetailScreen> self(this);
+    setChanging(true);
+    auto sending = changeInventoryStock(&m_container, mode, std::move(change));
+    const std::optional<QString> failure = co_await sending;
+    if (!self) {
         co_return;
     }
-    showInventorySnack(this, mode == StockMode::Add ? u"Stock added."_s : u"Stock removed."_s);
+    setChanging(false);
+    const bool sheetShown = sheet && sheet->isVisible();
+    if (sheetShown) {
+        sheet->finish(failure);
+    }
+    if (!failure) {
+        showInventorySnack(this, mode == StockMode::Add ? u"Stock added."_s : u"Stock removed."_s);
+    } else if (!sheetShown) {
+        // The sheet was closed for the person (the window closed its modals): the refusal still shows.
+        showInventorySnack(this, *failure, true);
+    }
+}
+
+void InventoryItemDetailScreen::setChanging(bool changing) {
+    m_changing = changing;
+    m_add->setEnabled(!changing);
+    m_remove->setEnabled(!changing);
 }
 
 }  // namespace zorvi

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -15,6 +16,7 @@ namespace zorvi {
 class AsyncPager;
 class Banner;
 class PageScaffold;
+class InventoryStockSheet;
 class StaffButton;
 class TextField;
 
@@ -58,7 +60,9 @@ private:
 };
 
 // "Item": one item's details, loaded afresh on each opening, with the low-stock banner and the buttons that add
-// or remove stock through the stock sheet.
+// or remove stock through the stock sheet. The page sends the sheet's change itself, so that its reply still
+// refreshes the item and is told when the sheet was closed meanwhile; until that reply the stock buttons are
+// disabled.
 class InventoryItemDetailScreen : public QWidget {
     Q_OBJECT
 public:
@@ -76,10 +80,14 @@ public:
 
     // Opens the sheet for the item as shown; after a change, says "Stock added." or "Stock removed.".
     QCoro::Task<> openStockSheet(StockMode mode);
+    // Whether a stock change is on its way.
+    bool isChangingStock() const { return m_changing; }
 
 private:
     void follow(const AsyncValue<InventoryItem>& value);
     void showItem(const InventoryItem& item);
+    QCoro::Task<> sendStockChange(QPointer<InventoryStockSheet> sheet, StockMode mode, StockChange change);
+    void setChanging(bool changing);
 
     ProviderContainer& m_container;
     qint64 m_itemId;
@@ -91,6 +99,7 @@ private:
     Banner* m_low = nullptr;
     StaffButton* m_add = nullptr;
     StaffButton* m_remove = nullptr;
+    bool m_changing = false;
     Subscription m_subscription;
 };
 

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -20,8 +19,7 @@ namespace zorvi {
 
 using namespace Qt::StringLiterals;
 
-InventoryStockSheet::InventoryStockSheet(QWidget* parent, ProviderContainer& container, Item item)
-    : BottomSheet(parent), m_container(container), m_item(std::move(item)) {
+InventoryStockSheet::InventoryStockSheet(QWidget* parent, Item item) : BottomSheet(parent), m_item(std::move(item)) {
     setObjectName(u"InventoryStockSheet"_s);
     setShowDragHandle(true);
     setDraggable(true);
@@ -79,6 +77,8 @@ void InventoryStockSheet::open() {
 
 void InventoryStockSheet::setBusy(bool busy) {
     m_busy = busy;
+    // Escape, a click on the scrim and a drag of the handle leave the sheet open while its change is sent.
+    setDismissible(!busy);
     m_quantity->setEnabled(!busy);
     m_performer->setEnabled(!busy);
     m_reason->setEnabled(!busy);
@@ -91,9 +91,9 @@ void InventoryStockSheet::setError(const std::optional<QString>& error) {
     m_error->setVisible(error.has_value());
 }
 
-QCoro::Task<> InventoryStockSheet::submit() {
+void InventoryStockSheet::submit() {
     if (m_busy) {
-        co_return;
+        return;
     }
     if (QWidget* focused = focusWidget()) {
         focused->clearFocus();
@@ -102,20 +102,18 @@ QCoro::Task<> InventoryStockSheet::submit() {
         {m_item.mode, m_item.id, m_item.currentQuantity, m_quantity->text(), m_performer->text(), m_reason->text()});
     if (const QString* refusal = std::get_if<QString>(&checked)) {
         setError(*refusal);
-        co_return;
+        return;
     }
     setBusy(true);
     setError(std::nullopt);
-    QPointer<InventoryStockSheet> self(this);
-    auto sending = changeInventoryStock(&m_container, m_item.mode, std::get<StockChange>(checked));
-    const std::optional<QString> failure = co_await sending;
-    if (!self || !isVisible()) {
-        co_return;
-    }
+    Q_EMIT changeRequested(std::get<StockChange>(checked));
+}
+
+void InventoryStockSheet::finish(const std::optional<QString>& failure) {
+    setBusy(false);
     if (failure) {
-        setBusy(false);
         setError(failure);
-        co_return;
+        return;
     }
     accept();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoroTask>
 #include <optional>
 
 #include "core/ui/bottom_sheet.h"
@@ -11,13 +10,14 @@ class QLabel;
 namespace zorvi {
 
 class Banner;
-class ProviderContainer;
 class StaffButton;
 class TextArea;
 class TextField;
 
 // The sheet that adds stock to an item or removes it: the quantity, who moved it and why. It checks a removal
-// against the quantity the detail page showed, and closes accepted once the server took the change.
+// against the quantity the detail page showed and hands the change to the page, which sends it and answers
+// with finish(). While the change is on its way the sheet is busy and cannot be dismissed, so that nobody is
+// led to send it again before its reply.
 class InventoryStockSheet : public BottomSheet {
     Q_OBJECT
 public:
@@ -29,9 +29,13 @@ public:
         qint64 currentQuantity = 0;
         QString defaultPerformer;
     };
-    InventoryStockSheet(QWidget* parent, ProviderContainer& container, Item item);
+    InventoryStockSheet(QWidget* parent, Item item);
 
-    QCoro::Task<> submit();
+    // Checks the fields; a refusal shows in the banner, a sound change sets the sheet busy and is asked for.
+    void submit();
+    // The reply to the change asked for: a failure's message shows in the banner with what was typed; none
+    // closes the sheet accepted.
+    void finish(const std::optional<QString>& failure);
 
     TextField* quantityField() const { return m_quantity; }
     TextField* performerField() const { return m_performer; }
@@ -43,11 +47,13 @@ public:
 
     void open() override;
 
+Q_SIGNALS:
+    void changeRequested(const StockChange& change);
+
 private:
     void setBusy(bool busy);
     void setError(const std::optional<QString>& error);
 
-    ProviderContainer& m_container;
     Item m_item;
     QLabel* m_current = nullptr;
     TextField* m_quantity = nullptr;

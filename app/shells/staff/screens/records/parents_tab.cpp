@@ -6,6 +6,7 @@
 
 #include "core/platform/platform_providers.h"
 #include "core/ui/alert_dialog.h"
+#include "core/ui/circular_progress.h"
 #include "core/ui/collapsible_card.h"
 #include "core/ui/divider.h"
 #include "core/ui/drop_down.h"
@@ -96,10 +97,16 @@ QWidget* ParentsTab::linkRow(const Json& link) {
     tile->setDense(true);
     tile->setClickable(false);
     tile->setLeadingIcon(u"link"_s);
+    const std::optional<qint64> id = recordInt(recordValue(link, "link_id"));
+    if (id && m_unlinking.contains(*id)) {
+        auto* spinner = new CircularProgress(18, 2);
+        spinner->setObjectName(u"unlinking"_s);
+        tile->setTrailingWidget(spinner);
+        return tile;
+    }
     auto* button = new IconButton(u"link_off"_s, u"Unlink"_s);
     button->setObjectName(u"unlink"_s);
     button->setIconColor(Theme::colors().error);
-    const std::optional<qint64> id = recordInt(recordValue(link, "link_id"));
     button->setEnabled(id.has_value());
     if (id) {
         connect(button, &QAbstractButton::clicked, this,
@@ -130,16 +137,27 @@ QCoro::Task<> ParentsTab::exportLinks() {
 }
 
 QCoro::Task<> ParentsTab::unlink(qint64 linkId, QString parentName, QString studentName) {
+    if (m_unlinking.contains(linkId)) {
+        co_return;
+    }
     QPointer<ParentsTab> self(this);
     QCoro::Task<bool> asking =
         AlertDialog::confirm(this, u"Remove link?"_s,
                              parentName + u" will no longer be linked to "_s + studentName + u"."_s, u"Remove"_s, true);
     const bool confirmed = co_await asking;
-    if (!self || !confirmed) {
+    if (!self || !confirmed || m_unlinking.contains(linkId)) {
         co_return;
     }
+    m_unlinking.insert(linkId);
+    render();
     QCoro::Task<bool> ending = recordActionSucceeded(this, m_controller->api().unlink(linkId));
-    if (const bool done = co_await ending; !done) {
+    const bool done = co_await ending;
+    if (!self) {
+        co_return;
+    }
+    m_unlinking.remove(linkId);
+    render();
+    if (!done) {
         co_return;
     }
     QCoro::Task<> reloading = m_controller->load(true);

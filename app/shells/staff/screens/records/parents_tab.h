@@ -5,6 +5,7 @@
 // link a parent to a student, and the bulk upload.
 
 #include <QCoroTask>
+#include <QSet>
 #include <memory>
 #include <optional>
 
@@ -39,6 +40,7 @@ public:
 
     QCoro::Task<> exportParents();
     QCoro::Task<> exportLinks();
+    // Asks, then removes the link; while its request runs the row's "Unlink" is busy and refuses a second one.
     QCoro::Task<> unlink(qint64 linkId, QString parentName, QString studentName);
     QCoro::Task<> create();
     QCoro::Task<> pickForUpdate();
@@ -67,6 +69,7 @@ private:
     DropDown* m_linkFilter = nullptr;
     ReloadExportRow* m_linksRow = nullptr;
     RecordList* m_linkList = nullptr;
+    QSet<qint64> m_unlinking;
 
     RecordForm* m_createForm = nullptr;
     TextField* m_createName = nullptr;

@@ -108,6 +108,9 @@ QCoro::Task<> SchoolDocumentList::pickAndUpload() {
 }
 
 QCoro::Task<> SchoolDocumentList::deleteDocument(QString name) {
+    if (m_deleting.contains(name)) {
+        co_return;
+    }
     QPointer<SchoolDocumentList> self(this);
     auto asking = AlertDialog::confirm(this, u"Delete document?"_s,
                                        u"\""_s + name + u"\" will be removed permanently."_s, u"Delete"_s, true);
@@ -115,14 +118,14 @@ QCoro::Task<> SchoolDocumentList::deleteDocument(QString name) {
     if (!self || !confirmed) {
         co_return;
     }
-    m_deleting = name;
+    m_deleting.insert(name);
     showState();
     auto removing = m_api->deleteDocument(m_audience, name);
     const TextResult<QString> result = co_await removing;
     if (!self) {
         co_return;
     }
-    m_deleting.reset();
+    m_deleting.remove(name);
     showState();
     if (!result.isOk()) {
         showSettingsSnack(this, shownFailureText(result.errorText()), true);
@@ -210,7 +213,7 @@ void SchoolDocumentList::showState() {
         tile->setDense(true);
         tile->setClickable(false);
         tile->setLeadingIcon(u"picture_as_pdf"_s, Theme::colors().error);
-        if (m_deleting == name) {
+        if (m_deleting.contains(name)) {
             tile->setTrailingWidget(new CircularProgress(18, 2));
         } else {
             auto* actions = new QWidget;

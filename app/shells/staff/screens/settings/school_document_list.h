@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QWidget>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -33,7 +34,8 @@ public:
     bool isUploading() const { return m_uploading; }
     const QList<Json>& documents() const { return m_documents; }
     const std::optional<QString>& error() const { return m_error; }
-    const std::optional<QString>& deleting() const { return m_deleting; }
+    // Whether the document's deletion is on its way (each row keeps its spinner until its own request ends).
+    bool isDeleting(const QString& name) const { return m_deleting.contains(name); }
 
     QCoro::Task<> load();
     QCoro::Task<> pickAndUpload();
@@ -57,7 +59,7 @@ private:
     std::optional<QString> m_error;
     bool m_loading = true;
     bool m_uploading = false;
-    std::optional<QString> m_deleting;
+    QSet<QString> m_deleting;
     QVBoxLayout* m_rows = nullptr;
     QWidget* m_rowsHolder = nullptr;
     InlineRetry* m_retry = nullptr;
