@@ -1,8 +1,11 @@
 // Staff appraisal: the summary figures and rating, the checks made before any request, the uploads' segment
-// breakdown, the feedback saved before the report is generated (and nothing sent when that save fails), a reply
-// the client cannot read, and the screen over the fake backend from the pickers to the opened report.
+// breakdown, the feedback saved before the report is generated (nothing sent when saving typed feedback fails), a
+// reply the client cannot read, the screen over the fake backend from the pickers to the opened report, and its
+// messages brought into view at 1280 × 800.
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,6 +22,7 @@
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/test_metatypes.h"
+#include "tests/support/text_fit.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -32,11 +36,11 @@ const QString kReportPath = u"/admin/staff/appraisal/generate-report"_s;
 const TermSession kAppraisalTerm{u"2025/2026"_s, u"Second Term"_s};
 
 QByteArray appraisalUploadReply(const char* segment, int obtained, int possible) {
-    return QByteArray::fromStdString(Json{{"status", "success"},
-                                          {"segment_total", segment},
-                                          {"overall_obtained", obtained},
-                                          {"overall_possible", possible}}
-                                         .dump());
+    return QByteArray::fromStdString(Json{
+        {"status", "success"},
+        {"segment_total", segment},
+        {"overall_obtained", obtained},
+        {"overall_possible", possible}}.dump());
 }
 
 // The controller of an open appraisal screen, a file dialog the test answers and a score sheet on disk.
@@ -77,6 +81,61 @@ struct AppraisalRig {
     }
 };
 
+// The screen in a 1280 × 800 window over the fake backend: two active staff, a current term and a score sheet on
+// disk; the test scripts the writes.
+struct AppraisalScreenRig {
+    SessionHold hold;
+    std::shared_ptr<FakeFileDialog> dialog = std::make_shared<FakeFileDialog>();
+    std::shared_ptr<FakeFileOpener> opener = std::make_shared<FakeFileOpener>();
+    std::shared_ptr<TestFolders> folders = std::make_shared<TestFolders>();
+    AuthScreenFixture f{{sessionFromTest(&hold),
+                         fileDialogProvider.overrideWithValue(std::shared_ptr<FileDialog>(dialog)),
+                         fileOpenerProvider.overrideWithValue(std::shared_ptr<FileOpener>(opener)),
+                         foldersProvider.overrideWithValue(std::shared_ptr<Folders>(folders))}};
+    QTemporaryDir dir;
+    QString sheet = dir.filePath(u"general.csv"_s);
+    AppraisalHomeScreen* screen = nullptr;
+
+    AppraisalScreenRig() {
+        QFile file(sheet);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write("factor,score\nPunctual,5\n");
+        }
+        f.storage->setEntry(TokenStore::kToken, u"h.eyJ1c2VyX2lkIjoxfQ.s"_s);
+        setTestSession(*f.container, makeSession(u"staff"_s, {}, false, 1, u"h.eyJ1c2VyX2lkIjoxfQ.s"_s));
+        f.window.resize(1280, 800);
+        f.backend.on("GET", u"/results/admin/settings/all"_s,
+                     FakeReply::json(R"({"success":true,"settings":{"current_term":"Second Term",
+                         "current_session":"2025/2026"}})"));
+        f.backend.on("GET", u"/admin/staff/appraisal/active-staff"_s,
+                     FakeReply::json(R"({"status":"success","data":[{"id":1,"full_name":"Adaeze Okafor"},
+                         {"id":2,"full_name":"Musa Bello","department":"Sciences"}]})"));
+    }
+    ~AppraisalScreenRig() { hold.open(); }
+
+    // Opens the screen; the test waits for the pickers with ready().
+    AppraisalHomeScreen* open() {
+        screen = f.show<AppraisalHomeScreen>();
+        return screen;
+    }
+    bool ready() const { return screen->appraiseePicker()->isVisibleTo(screen); }
+    void chooseAppraiser() { pick(screen->appraiserPicker(), u"Adaeze Okafor"_s); }
+    void chooseAppraisee() { pick(screen->appraiseePicker(), u"Musa Bello - Sciences"_s); }
+    // Chooses the pair and uploads the General Appraisal sheet (the upload's reply scripted by the test).
+    void uploadSheet() {
+        chooseAppraiser();
+        chooseAppraisee();
+        dialog->answerWith({FakeFileDialog::fileAt(sheet)});
+        QCoro::waitFor(screen->upload());
+    }
+    QScrollArea* page() const { return screen->findChild<QScrollArea*>(); }
+    // Whether the whole widget is inside the page's visible part.
+    bool inView(const QWidget* widget) const {
+        const QWidget* viewport = page()->viewport();
+        const QRect shown(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+        return widget->isVisible() && viewport->rect().contains(shown);
+    }
+};
 }  // namespace
 
 class TestAppraisal : public QObject {
@@ -100,7 +159,8 @@ private Q_SLOTS:
             << QStringList{u"0 / 0"_s, u"0.0%"_s, u"0.00 / 5"_s, u"\U0001F4C8 Needs Improvement"_s};
         // Halves round away from zero: 2/3 of 100 is 66.666…, 1/8 is 12.5.
         QTest::newRow("rounding") << qint64(1) << qint64(8)
-                                  << QStringList{u"1 / 8"_s, u"12.5%"_s, u"0.63 / 5"_s, u"\U0001F4C8 Needs Improvement"_s};
+                                  << QStringList{u"1 / 8"_s, u"12.5%"_s, u"0.63 / 5"_s,
+                                                 u"\U0001F4C8 Needs Improvement"_s};
     }
     void summary() {
         QFETCH(qint64, obtained);
@@ -146,8 +206,8 @@ private Q_SLOTS:
         QCOMPARE(a.upload(u"Leaders Appraisal"_s), std::optional<QString>(u"Leaders Appraisal: 8/10 uploaded."_s));
         QVERIFY(a.upload(u"General Appraisal"_s));
         QVERIFY(a.upload(u"General Appraisal"_s));
-        QCOMPARE(a.state().segments, (QList<AppraisalSegment>{{u"Leaders Appraisal"_s, u"8/10"_s},
-                                                              {u"General Appraisal"_s, u"19/20"_s}}));
+        QCOMPARE(a.state().segments,
+                 (QList<AppraisalSegment>{{u"Leaders Appraisal"_s, u"8/10"_s}, {u"General Appraisal"_s, u"19/20"_s}}));
         QCOMPARE(a.state().overallObtained, 27);
         QCOMPARE(a.state().overallPossible, 30);
         const RecordedRequest sent = a.rig.backend.requests("POST", kUploadPath).first();
@@ -161,7 +221,8 @@ private Q_SLOTS:
     void uploadFailures_data() {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QString>("banner");
-        QTest::newRow("refused") << FakeReply::json(400, R"({"status":"error","message":"Row 3: a score must be 1-5."})")
+        QTest::newRow("refused") << FakeReply::json(400,
+                                                    R"({"status":"error","message":"Row 3: a score must be 1-5."})")
                                  << u"Row 3: a score must be 1-5."_s;
         QTest::newRow("no message") << FakeReply::json(R"({"success":true,"status":"pending"})") << u"Upload failed."_s;
         // Numbers the reply mistypes are a failure the person can read, not a crash or a silent zero.
@@ -200,12 +261,11 @@ private Q_SLOTS:
                        {"session", "2025/2026"},
                        {"comment", nullptr},
                        {"recommendations", "Attend a workshop"}}));
-        QCOMPARE(bodyOf(a.rig.backend.requests("POST", kReportPath).first()),
-                 (Json{{"staff_id", 2},
-                       {"term", "Second Term"},
-                       {"session", "2025/2026"},
-                       {"appraiser_id", 1},
-                       {"appraisee_id", 2}}));
+        QCOMPARE(bodyOf(a.rig.backend.requests("POST", kReportPath).first()), (Json{{"staff_id", 2},
+                                                                                    {"term", "Second Term"},
+                                                                                    {"session", "2025/2026"},
+                                                                                    {"appraiser_id", 1},
+                                                                                    {"appraisee_id", 2}}));
         QVERIFY(!a.state().generating);
         QVERIFY(!a.state().banner);
     }
@@ -239,14 +299,17 @@ private Q_SLOTS:
         auto dialog = std::make_shared<FakeFileDialog>();
         auto opener = std::make_shared<FakeFileOpener>();
         auto folders = std::make_shared<TestFolders>();
-        AuthScreenFixture f({sessionFromTest(&hold), fileDialogProvider.overrideWithValue(std::shared_ptr<FileDialog>(dialog)),
+        AuthScreenFixture f({sessionFromTest(&hold),
+                             fileDialogProvider.overrideWithValue(std::shared_ptr<FileDialog>(dialog)),
                              fileOpenerProvider.overrideWithValue(std::shared_ptr<FileOpener>(opener)),
                              foldersProvider.overrideWithValue(std::shared_ptr<Folders>(folders))});
         f.storage->setEntry(TokenStore::kToken, u"h.eyJ1c2VyX2lkIjoxfQ.s"_s);
         setTestSession(*f.container, makeSession(u"staff"_s, {}, false, 1, u"h.eyJ1c2VyX2lkIjoxfQ.s"_s));
         f.window.resize(900, 1500);
-        f.backend.on("GET", u"/results/admin/settings/all"_s,
-                     FakeReply::json(R"({"success":true,"settings":{"current_term":"Second Term","current_session":"2025/2026"}})"));
+        f.backend.on(
+            "GET", u"/results/admin/settings/all"_s,
+            FakeReply::json(
+                R"({"success":true,"settings":{"current_term":"Second Term","current_session":"2025/2026"}})"));
         f.backend.on("GET", u"/admin/staff/appraisal/active-staff"_s,
                      FakeReply::json(R"({"status":"success","data":[{"id":1,"full_name":"Adaeze Okafor"},
                          {"id":2,"full_name":"Musa Bello","department":"Sciences"}]})"));
@@ -298,6 +361,114 @@ private Q_SLOTS:
         hold.open();
     }
 
+    // Through the screen: a failed save of typed feedback holds the report back and says why; with nothing typed
+    // the report is generated all the same.
+    void screenCommentFailure_data() {
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QString>("recommendations");
+        QTest::addColumn<bool>("generated");
+        QTest::newRow("comment typed") << u"A steady term."_s << QString() << false;
+        QTest::newRow("recommendations typed") << QString() << u"Attend a workshop"_s << false;
+        QTest::newRow("nothing typed") << QString() << QString() << true;
+        QTest::newRow("only blanks typed") << u"   "_s << u"\n "_s << true;
+    }
+    void screenCommentFailure() {
+        QFETCH(QString, comment);
+        QFETCH(QString, recommendations);
+        QFETCH(bool, generated);
+        AppraisalScreenRig r;
+        r.f.backend.on("POST", kUploadPath, FakeReply::json(appraisalUploadReply("18/20", 18, 20)));
+        r.f.backend.on("POST", kCommentPath,
+                       FakeReply::json(500, R"({"status":"error","message":"Database is busy."})"));
+        r.f.backend.on("POST", kReportPath,
+                       FakeReply::json(R"({"status":"success","download_url":"/api/v1/reports/appraisal_12.pdf"})"));
+        r.f.backend.on("GET", u"/admin/staff/appraisal/download/appraisal_12.pdf"_s,
+                       FakeReply::bytes("%PDF-1.4 report", "application/pdf"));
+        AppraisalHomeScreen* screen = r.open();
+        QTRY_VERIFY(r.ready());
+        r.uploadSheet();
+        QTRY_COMPARE(r.f.snacks->currentText(), u"General Appraisal: 18/20 uploaded."_s);
+        screen->commentField()->setText(comment);
+        screen->recommendationsField()->setText(recommendations);
+
+        screen->generateButton()->click();
+        QTRY_VERIFY(screen->generateButton()->isVisibleTo(screen));
+        QTRY_COMPARE(r.f.backend.requests("POST", kCommentPath).size(), 1);
+        if (generated) {
+            QTRY_COMPARE(r.opener->opened.size(), 1);
+            QCOMPARE(r.f.backend.requests("POST", kReportPath).size(), 1);
+            QCOMPARE(r.f.snacks->currentText(), u"Report generated and sent to appraiser, appraisee and HR."_s);
+            QVERIFY(!screen->banner()->isVisibleTo(screen));
+        } else {
+            QTRY_VERIFY(screen->banner()->isVisibleTo(screen));
+            QCOMPARE(screen->banner()->text(), u"Database is busy."_s);
+            QVERIFY(r.f.backend.requests("POST", kReportPath).isEmpty());
+            QVERIFY(r.opener->opened.isEmpty());
+            QCOMPARE(screen->commentField()->text(), comment);
+            QCOMPARE(screen->recommendationsField()->text(), recommendations);
+        }
+    }
+
+    // At 1280 × 800 with the page at its top, each message of the page scrolls into view when it appears, and
+    // again when the same message comes back after the page was scrolled away from it.
+    void messagesComeIntoView_data() {
+        QTest::addColumn<QString>("setup");   // "appraiser", "pair" or "uploaded"
+        QTest::addColumn<QString>("action");  // "upload", "picker fails" or "generate"
+        QTest::addColumn<QString>("message");
+        QTest::newRow("upload without the pair")
+            << u"appraiser"_s << u"upload"_s << u"Select both the appraiser and the appraisee first."_s;
+        QTest::newRow("generate without the pair")
+            << u"appraiser"_s << u"generate"_s << u"Select both the appraiser and the appraisee first."_s;
+        QTest::newRow("generate before an upload")
+            << u"pair"_s << u"generate"_s << u"Upload at least one category first."_s;
+        QTest::newRow("picker fails") << u"pair"_s << u"picker fails"_s << u"Could not open the file picker."_s;
+        QTest::newRow("upload refused") << u"pair"_s << u"upload"_s << u"Row 3: a score must be 1-5."_s;
+        QTest::newRow("report refused") << u"uploaded"_s << u"generate"_s << u"No factors are set for this term."_s;
+    }
+    void messagesComeIntoView() {
+        QFETCH(QString, setup);
+        QFETCH(QString, action);
+        QFETCH(QString, message);
+        AppraisalScreenRig r;
+        r.f.backend.on("POST", kUploadPath,
+                       setup == u"uploaded"_s
+                           ? FakeReply::json(appraisalUploadReply("18/20", 18, 20))
+                           : FakeReply::json(400, R"({"status":"error","message":"Row 3: a score must be 1-5."})"));
+        r.f.backend.on("POST", kCommentPath, FakeReply::json(R"({"status":"success"})"));
+        r.f.backend.on("POST", kReportPath,
+                       FakeReply::json(400, R"({"status":"error","message":"No factors are set for this term."})"));
+        AppraisalHomeScreen* screen = r.open();
+        QTRY_VERIFY(r.ready());
+        if (setup == u"uploaded"_s) {
+            r.uploadSheet();
+            QVERIFY(!screen->banner()->isVisibleTo(screen));
+        } else if (setup == u"pair"_s) {
+            r.chooseAppraiser();
+            r.chooseAppraisee();
+        } else {
+            r.chooseAppraiser();
+        }
+        for (int time = 1; time <= 2; ++time) {
+            r.page()->verticalScrollBar()->setValue(0);
+            QVERIFY(r.page()->verticalScrollBar()->maximum() > 0);
+            if (action == u"generate"_s) {
+                QCoro::waitFor(screen->generate());
+            } else {
+                if (action == u"picker fails"_s) {
+                    r.dialog->answerWithError(u"No portal"_s);
+                } else {
+                    r.dialog->answerWith({FakeFileDialog::fileAt(r.sheet)});
+                }
+                QCoro::waitFor(screen->upload());
+            }
+            QCOMPARE(screen->banner()->text(), message);
+            QTRY_VERIFY2(r.inView(screen->banner()), qPrintable(u"time %1"_s.arg(time)));
+            const QImage picture = saveScreenshot(&r.f.window, u"appraisal_message_in_view"_s);
+            QVERIFY(showsColor(picture, &r.f.window, screen->banner(), Theme::colors().errorContainer));
+            QCOMPARE(textsCutWithoutEllipsis(&r.f.window), QStringList());
+        }
+    }
+
     // Without a current session only the note shows.
     void screenWithoutSession() {
         SessionHold hold;
@@ -305,7 +476,8 @@ private Q_SLOTS:
         setTestSession(*f.container, makeSession(u"staff"_s, {}, false, 1));
         f.backend.on("GET", u"/results/admin/settings/all"_s,
                      FakeReply::json(R"({"success":true,"settings":{"current_term":"Second Term"}})"));
-        f.backend.on("GET", u"/admin/staff/appraisal/active-staff"_s, FakeReply::json(R"({"status":"success","data":[]})"));
+        f.backend.on("GET", u"/admin/staff/appraisal/active-staff"_s,
+                     FakeReply::json(R"({"status":"success","data":[]})"));
         auto* screen = f.show<AppraisalHomeScreen>();
         QTRY_COMPARE(screen->placeholderText(), u"The current session has not been set. Contact the school office."_s);
         hold.open();

@@ -1,10 +1,14 @@
 // The school settings destination over the fake backend through the real client: which view each permission
-// gets, the form driven as a user would, a save blocked by a problem, the logo's size limit, the document lists'
-// states, and how each library's document is opened.
+// gets (and that the documents permission changing keeps the form's edits), the form driven as a user would (the
+// multi-line address included), a save blocked by a problem, the logo's size limit and confirmation, the document
+// lists' states, and how each library's document is opened.
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,6 +21,7 @@
 #include "core/ui/list_tile.h"
 #include "core/ui/password_field.h"
 #include "core/ui/tab_view.h"
+#include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
 #include "shells/staff/screens/settings/school_document_list.h"
@@ -255,10 +260,109 @@ private Q_SLOTS:
         AlertDialog* confirm = rig.dialogShown();
         QVERIFY(confirm);
         QCOMPARE(confirm->title(), u"Replace school logo?"_s);
-        QCOMPARE(confirm->text(), u"crest.png  •  5.0 MB"_s);
+        const auto* caption = confirm->findChild<QLabel*>(u"logoCaption"_s);
+        QVERIFY(caption);
+        QCOMPARE(caption->text(), u"crest.png  •  5.0 MB"_s);
         QTest::mouseClick(confirm->action(u"Cancel"_s), Qt::LeftButton);
         QCoro::waitFor(std::move(asking));
         QVERIFY(rig.f.backend.requests("POST", u"/admin/settings/logo"_s).isEmpty());
+    }
+
+    // The documents permission coming or going while the form holds edits adds or removes only the documents
+    // section: the same form stays, with what was typed and without loading again.
+    void documentsPermissionKeepsEdits_data() {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("gained") << QStringList{u"school.settings"_s}
+                                << QStringList{u"school.settings"_s, u"document.manage"_s};
+        QTest::newRow("lost") << QStringList{u"school.settings"_s, u"document.manage"_s}
+                              << QStringList{u"school.settings"_s};
+    }
+    void documentsPermissionKeepsEdits() {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        SettingsRig rig(before);
+        SchoolSettingsScreen* screen = rig.open();
+        QPointer<SystemSettingsTab> form = qobject_cast<SystemSettingsTab*>(screen->view());
+        QVERIFY(form);
+        QTRY_VERIFY(!form->isLoading());
+        retype(form->field(u"school_name"_s), u"Zorvi Academy Lagos"_s);
+        QCOMPARE(form->changeCount()->text(), u"1 unsaved change"_s);
+        const bool documents = after.contains(u"document.manage"_s);
+        QCOMPARE(form->section(u"docs"_s) != nullptr, !documents);
+
+        rig.setSession(after, false, QString());
+        QTRY_COMPARE(documentList(screen, u"staff"_s) != nullptr, documents);
+        QVERIFY(form);
+        QCOMPARE(screen->view(), form.data());
+        QCOMPARE(screen->tabs()->tabText(0), u"System Settings"_s);
+        QCOMPARE(form->section(u"docs"_s) != nullptr, documents);
+        QCOMPARE(form->field(u"school_name"_s)->text(), u"Zorvi Academy Lagos"_s);
+        QCOMPARE(form->changeCount()->text(), u"1 unsaved change"_s);
+        QVERIFY(!form->saveBar()->isHidden());
+        QCOMPARE(rig.f.backend.requests("GET", kSettingsAll).size(), 1);
+        if (documents) {
+            // The new section comes last, and its lists load.
+            const QLayout* sections = form->section(u"logo"_s)->parentWidget()->layout();
+            QCOMPARE(sections->indexOf(form->section(u"docs"_s)), sections->indexOf(form->section(u"logo"_s)) + 1);
+            QTRY_COMPARE(documentList(screen, u"staff"_s)->documents().size(), 2);
+        }
+    }
+
+    // The multi-line address counts as an edit like the other fields, and an address-only change is saved.
+    void addressAloneIsSaved() {
+        SettingsRig rig;
+        rig.f.backend.on("POST", u"/admin/settings/update"_s, FakeReply::ok());
+        SystemSettingsTab* form = rig.openForm();
+        QVERIFY(form);
+        QPlainTextEdit* address = form->findChild<TextArea*>(u"setting:school_address"_s)->editor();
+        address->setFocus();
+        QTest::keyClicks(address, u"12 Allen Avenue"_s);
+        QTest::keyClick(address, Qt::Key_Return);
+        QTest::keyClicks(address, u"Ikeja"_s);
+        QCOMPARE(form->changeCount()->text(), u"1 unsaved change"_s);
+        QVERIFY(!form->saveBar()->isHidden());
+        QVERIFY(form->isSectionEdited(u"general"_s));
+
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(rig.snack(), u"Settings saved."_s);
+        QCOMPARE(bodyOf(rig.f.backend.requests("POST", u"/admin/settings/update"_s).first()),
+                 Json({{"school_address", "12 Allen Avenue\nIkeja"}}));
+    }
+
+    // The confirmation shows the chosen picture first, its corners rounded, and under it the name and size.
+    void logoConfirmationShowsThePicture() {
+        SettingsRig rig;
+        rig.f.window.resize(1280, 800);
+        SystemSettingsTab* form = rig.openForm();
+        QVERIFY(form);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"crest.png"_s);
+        QImage crest(300, 200, QImage::Format_RGB32);
+        crest.fill(QColor(0x1A, 0x73, 0xE8));
+        QVERIFY(crest.save(path));
+        rig.dialog->answerWith({FakeFileDialog::fileAt(path)});
+        QCoro::Task<> asking = form->changeLogo();
+        AlertDialog* confirm = rig.dialogShown();
+        QVERIFY(confirm);
+        QVERIFY(confirm->text().isEmpty());
+        auto* preview = confirm->findChild<QLabel*>(u"logoPreview"_s);
+        auto* caption = confirm->findChild<QLabel*>(u"logoCaption"_s);
+        QVERIFY(preview && caption);
+        QCOMPARE(caption->text(), u"crest.png  •  "_s + settingsByteSize(QFileInfo(path).size()));
+        QTRY_VERIFY(preview->isVisible() && caption->isVisible());
+        QVERIFY(preview->mapTo(confirm, QPoint(0, preview->height())).y() <= caption->mapTo(confirm, QPoint()).y());
+
+        const QImage shown = preview->pixmap().toImage();
+        QCOMPARE(shown.size(), QSize(240, 160));
+        QCOMPARE(shown.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(shown.pixelColor(239, 159).alpha(), 0);
+        QCOMPARE(shown.pixelColor(120, 80), QColor(0x1A, 0x73, 0xE8));
+        QCOMPARE(shown.pixelColor(120, 0), QColor(0x1A, 0x73, 0xE8));
+        saveScreenshot(&rig.f.window, u"school_settings_logo_confirmation"_s);
+        QCOMPARE(textsCutWithoutEllipsis(&rig.f.window), QStringList());
+        QTest::mouseClick(confirm->action(u"Cancel"_s), Qt::LeftButton);
+        QCoro::waitFor(std::move(asking));
     }
 
     void documentStates_data() {

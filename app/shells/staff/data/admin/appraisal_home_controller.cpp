@@ -17,6 +17,12 @@ std::optional<QString> appraisalTextOrNone(const QString& text) {
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
+// Every message counts as new, even one that repeats the last, so that the screen shows it again.
+void setBanner(AppraisalHomeState& state, QString message) {
+    state.banner = std::move(message);
+    ++state.messagesShown;
+}
+
 AppraisalHomeState appraisalStartState() {
     AppraisalHomeState start;
     start.category = appraisalCategories().first();
@@ -60,7 +66,7 @@ bool AppraisalHomeController::pairChosen() {
         return true;
     }
     AppraisalHomeState next = state();
-    next.banner = u"Select both the appraiser and the appraisee first."_s;
+    setBanner(next, u"Select both the appraiser and the appraisee first."_s);
     publish(std::move(next));
     return false;
 }
@@ -84,7 +90,7 @@ QCoro::Task<std::optional<QString>> AppraisalHomeController::uploadFor(std::shar
     }
     AppraisalHomeState next = state();
     if (pickerFailed) {
-        next.banner = u"Could not open the file picker."_s;
+        setBanner(next, u"Could not open the file picker."_s);
         publish(std::move(next));
         co_return std::nullopt;
     }
@@ -106,7 +112,7 @@ QCoro::Task<std::optional<QString>> AppraisalHomeController::uploadFor(std::shar
     next = state();
     next.uploadingCategory.reset();
     if (const ApiError* error = result.errorIf()) {
-        next.banner = error->message();
+        setBanner(next, error->message());
         publish(std::move(next));
         co_return std::nullopt;
     }
@@ -132,7 +138,7 @@ QCoro::Task<std::optional<AppraisalReportResult>> AppraisalHomeController::gener
     }
     AppraisalHomeState next = state();
     if (next.overallPossible == 0) {
-        next.banner = u"Upload at least one category first."_s;
+        setBanner(next, u"Upload at least one category first."_s);
         publish(std::move(next));
         co_return std::nullopt;
     }
@@ -141,18 +147,20 @@ QCoro::Task<std::optional<AppraisalReportResult>> AppraisalHomeController::gener
     next.banner.reset();
     publish(std::move(next));
 
+    const std::optional<QString> comment = appraisalTextOrNone(feedback.comment);
+    const std::optional<QString> recommendations = appraisalTextOrNone(feedback.recommendations);
     QCoro::Task<ApiResult<Json>> saving = readableResult(
-        m_repository->saveAppraisalComment(pair.appraiseeId, pair.term, pair.session,
-                                           appraisalTextOrNone(feedback.comment),
-                                           appraisalTextOrNone(feedback.recommendations)));
+        m_repository->saveAppraisalComment(pair.appraiseeId, pair.term, pair.session, comment, recommendations));
     const ApiResult<Json> saved = co_await saving;
     if (isDisposed()) {
         co_return std::nullopt;
     }
-    if (const ApiError* error = saved.errorIf()) {
+    // With nothing typed the report lacks nothing, so a failed save does not hold it back.
+    const ApiError* saveError = saved.errorIf();
+    if (saveError && (comment || recommendations)) {
         next = state();
         next.generating = false;
-        next.banner = error->message();
+        setBanner(next, saveError->message());
         publish(std::move(next));
         co_return std::nullopt;
     }
@@ -166,7 +174,7 @@ QCoro::Task<std::optional<AppraisalReportResult>> AppraisalHomeController::gener
     next = state();
     next.generating = false;
     if (const ApiError* error = result.errorIf()) {
-        next.banner = error->message();
+        setBanner(next, error->message());
         publish(std::move(next));
         co_return std::nullopt;
     }

@@ -28,13 +28,14 @@ struct AppraisalSegment {
 struct AppraisalHomeState {
     std::optional<qint64> appraiserId;
     std::optional<qint64> appraiseeId;
-    QString category;                 // the chosen one; the first category at the start
+    QString category;                  // the chosen one; the first category at the start
     QList<AppraisalSegment> segments;  // in the order of their first upload
     qint64 overallObtained = 0;
     qint64 overallPossible = 0;
     std::optional<QString> uploadingCategory;
     bool generating = false;
     std::optional<QString> banner;
+    int messagesShown = 0;  // how many times a message was put in the banner, a repeated one included
 
     bool operator==(const AppraisalHomeState&) const = default;
 };
@@ -60,8 +61,9 @@ public:
     QCoro::Task<std::optional<QString>> uploadFor(std::shared_ptr<FileDialog> dialog, QString category,
                                                   TermSession term);
     // Checks the pair and that a category was uploaded here, saves the feedback, then generates the report. The
-    // result on success; none otherwise (the reason in the banner). A failed save stops before the report is
-    // asked for: a report once sent cannot be taken back, and it would go out without the feedback.
+    // result on success; none otherwise (the reason in the banner). A failed save of typed feedback stops before
+    // the report is asked for: a report once sent cannot be taken back, and it would go out without the feedback.
+    // With nothing typed, the report is asked for whatever the save gave.
     QCoro::Task<std::optional<AppraisalReportResult>> generateReport(AppraisalFeedback feedback, TermSession term);
 
 private:

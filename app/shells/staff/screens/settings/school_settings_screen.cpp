@@ -68,14 +68,20 @@ QWidget* SchoolSettingsScreen::view() const {
 void SchoolSettingsScreen::showFor() {
     const bool settings = m_container.read(canManageSchoolSettingsProvider);
     const bool documents = m_container.read(canManageDocumentsProvider);
-    const int shown = settings ? (documents ? 3 : 2) : (documents ? 1 : 0);
+    const int shown = settings ? 2 : (documents ? 1 : 0);
     if (shown == m_shown) {
+        // The documents permission only adds or removes a section of the open form, which keeps what was typed.
+        if (auto* form = qobject_cast<SystemSettingsTab*>(view())) {
+            form->setCanManageDocuments(documents);
+        }
         return;
     }
     m_shown = shown;
     if (settings) {
-        m_gate->setTabs({{u"System Settings"_s, u"tune"_s,
-                          [this, documents] { return new SystemSettingsTab(m_container, m_api, documents); }}});
+        m_gate->setTabs({{u"System Settings"_s, u"tune"_s, [this] {
+                              return new SystemSettingsTab(m_container, m_api,
+                                                           m_container.read(canManageDocumentsProvider));
+                          }}});
     } else if (documents) {
         m_gate->setTabs({{u"Documents"_s, u"folder"_s, [this] { return documentsOnlyView(m_container, m_api); }}});
     }

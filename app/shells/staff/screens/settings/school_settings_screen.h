@@ -31,7 +31,7 @@ private:
     ProviderContainer& m_container;
     std::shared_ptr<const SchoolSettingsApi> m_api;
     GatedTabs* m_gate = nullptr;
-    int m_shown = -1;  // 0 none, 1 documents only, 2 settings, 3 settings with documents
+    int m_shown = -1;  // 0 none, 1 documents only, 2 settings (with or without the documents)
     Subscription m_settingsGate;
     Subscription m_documentsGate;
 };

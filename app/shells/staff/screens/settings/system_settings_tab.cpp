@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
 #include <QRegularExpression>
@@ -54,6 +56,21 @@ QWidget* settingsColumn(QVBoxLayout** column) {
     return body;
 }
 
+// The picked logo scaled to fit the confirmation, its corners rounded.
+QPixmap roundedLogoPreview(const QImage& image) {
+    constexpr qreal kRadius = 12;
+    const QImage scaled = image.scaled(240, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap rounded(scaled.size());
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rounded.rect()), kRadius, kRadius);
+    painter.setClipPath(outline);
+    painter.drawImage(0, 0, scaled);
+    return rounded;
+}
+
 const QStringList kDigitKeys{u"times_school_opened_override"_s,
                              u"ca1_max"_s,
                              u"ca2_max"_s,
@@ -73,14 +90,15 @@ SystemSettingsTab::SystemSettingsTab(ProviderContainer& container, std::shared_p
       m_termValue(settingTerms().first()),
       m_logoStamp(container.read(clockProvider)->now().toMSecsSinceEpoch()) {
     setObjectName(u"SystemSettingsTab"_s);
-    build(canManageDocuments);
+    build();
+    setCanManageDocuments(canManageDocuments);
     load();
     fetchLogo();
 }
 
 SystemSettingsTab::~SystemSettingsTab() = default;
 
-void SystemSettingsTab::build(bool canManageDocuments) {
+void SystemSettingsTab::build() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget;
@@ -100,28 +118,15 @@ void SystemSettingsTab::build(bool canManageDocuments) {
     auto* list = new QVBoxLayout(listBody);
     list->setContentsMargins(16, 16, 16, 24);
     list->setSpacing(12);
+    m_list = list;
 
     QVBoxLayout* column = nullptr;
     QWidget* general = settingsColumn(&column);
     addField(column, u"school_name"_s, u"School name"_s);
-    auto* address = new TextArea(u"School address"_s, 3, 3);
-    address->setObjectName(u"setting:school_address"_s);
-    column->addWidget(address);
-    // The address shares the text fields' bookkeeping through a hidden one-line twin.
-    auto* addressTwin = new TextField(u"School address"_s);
-    addressTwin->hide();
-    m_fields.insert(u"school_address"_s, addressTwin);
-    connect(address, &TextArea::textChanged, this, [this, addressTwin](const QString& text) {
-        if (addressTwin->text() != text) {
-            addressTwin->setText(text);
-        }
-    });
-    connect(addressTwin, &TextField::textChanged, this, [address](const QString& text) {
-        if (address->text() != text) {
-            address->setText(text);
-        }
-    });
-    column->addWidget(addressTwin);
+    m_address = new TextArea(u"School address"_s, 3, 3);
+    m_address->setObjectName(u"setting:school_address"_s);
+    connect(m_address, &TextArea::textChanged, this, [this] { edited(u"school_address"_s); });
+    column->addWidget(m_address);
     column->addWidget(settingsSubHeading(u"School public contact"_s));
     addField(column, u"school_phone"_s, u"Phone number"_s);
     addField(column, u"school_email"_s, u"Email"_s);
@@ -198,12 +203,7 @@ void SystemSettingsTab::build(bool canManageDocuments) {
     };
     nameEye();
     connect(token, &PasswordField::passwordHiddenChanged, this, nameEye);
-    connect(token, &TextField::textChanged, this, [this] {
-        if (!m_filling) {
-            m_touched.insert(u"school_token"_s);
-        }
-        follow();
-    });
+    connect(token, &TextField::textChanged, this, [this] { edited(u"school_token"_s); });
     column->addWidget(token);
     addSection(list, u"qr"_s, u"qr_code_2"_s, u"QR Attendance"_s, qr);
 
@@ -234,17 +234,6 @@ void SystemSettingsTab::build(bool canManageDocuments) {
     column->addWidget(m_logoButton, 0, Qt::AlignLeft);
     addSection(list, u"logo"_s, u"image"_s, u"School Logo"_s, logo)->setSubtitle(u"Shown on report cards and PDFs"_s);
 
-    if (canManageDocuments) {
-        auto api = m_api;
-        QWidget* docs = settingsColumn(&column);
-        column->addWidget(
-            settingsSubHeading(u"Parent / Student documents"_s, u"Available to parents, students and guests."_s));
-        column->addWidget(new SchoolDocumentList(m_container, api, QString(kParentStudentDocuments)));
-        column->addWidget(settingsSubHeading(u"Staff documents"_s, u"Available to active staff."_s));
-        column->addWidget(new SchoolDocumentList(m_container, api, QString(kStaffDocuments)));
-        addSection(list, u"docs"_s, u"folder"_s, u"Document Management"_s, docs)
-            ->setSubtitle(u"Parent/Student and Staff documents"_s);
-    }
     list->addStretch(1);
     contentLayout->addWidget(pageScrollArea(listBody), 1);
 
@@ -271,7 +260,7 @@ void SystemSettingsTab::build(bool canManageDocuments) {
 }
 
 CollapsibleCard* SystemSettingsTab::addSection(QVBoxLayout* list, const QString& id, const QString& icon,
-                                               const QString& title, QWidget* body) {
+                                               const QString& title, QWidget* body, int at) {
     auto* card = new CollapsibleCard(icon, title);
     card->setObjectName(u"section:"_s + id);
     card->setBody(body);
@@ -284,8 +273,31 @@ CollapsibleCard* SystemSettingsTab::addSection(QVBoxLayout* list, const QString&
         m_badges.insert(id, badge);
     }
     m_sections.insert(id, card);
-    list->addWidget(card);
+    list->insertWidget(at, card);
     return card;
+}
+
+void SystemSettingsTab::setCanManageDocuments(bool canManageDocuments) {
+    if (canManageDocuments == (m_docs != nullptr)) {
+        return;
+    }
+    if (!canManageDocuments) {
+        m_sections.remove(u"docs"_s);
+        m_docs->hide();
+        m_docs->deleteLater();
+        m_docs = nullptr;
+        return;
+    }
+    QVBoxLayout* column = nullptr;
+    QWidget* docs = settingsColumn(&column);
+    column->addWidget(
+        settingsSubHeading(u"Parent / Student documents"_s, u"Available to parents, students and guests."_s));
+    column->addWidget(new SchoolDocumentList(m_container, m_api, QString(kParentStudentDocuments)));
+    column->addWidget(settingsSubHeading(u"Staff documents"_s, u"Available to active staff."_s));
+    column->addWidget(new SchoolDocumentList(m_container, m_api, QString(kStaffDocuments)));
+    // Last of the sections, before the list's closing stretch.
+    m_docs = addSection(m_list, u"docs"_s, u"folder"_s, u"Document Management"_s, docs, m_list->count() - 1);
+    m_docs->setSubtitle(u"Parent/Student and Staff documents"_s);
 }
 
 TextField* SystemSettingsTab::addField(QVBoxLayout* column, const QString& key, const QString& label,
@@ -299,14 +311,16 @@ TextField* SystemSettingsTab::addField(QVBoxLayout* column, const QString& key, 
         field->setAllowedCharacters(QRegularExpression(u"[0-9]"_s));
     }
     m_fields.insert(key, field);
-    connect(field, &TextField::textChanged, this, [this, key] {
-        if (!m_filling) {
-            m_touched.insert(key);
-        }
-        follow();
-    });
+    connect(field, &TextField::textChanged, this, [this, key] { edited(key); });
     column->addWidget(field);
     return field;
+}
+
+void SystemSettingsTab::edited(const QString& key) {
+    if (!m_filling) {
+        m_touched.insert(key);
+    }
+    follow();
 }
 
 SettingsFormValues SystemSettingsTab::formValues() const {
@@ -314,6 +328,7 @@ SettingsFormValues SystemSettingsTab::formValues() const {
     for (auto it = m_fields.begin(); it != m_fields.end(); ++it) {
         form.texts.insert(it.key(), it.value()->text());
     }
+    form.texts.insert(u"school_address"_s, m_address->text());
     form.term = m_termValue;
     form.checkinOn = m_checkin->isChecked();
     form.checkoutOn = m_checkout->isChecked();
@@ -373,6 +388,7 @@ void SystemSettingsTab::fill() {
     for (auto it = m_fields.begin(); it != m_fields.end(); ++it) {
         it.value()->setText(values.texts.value(it.key()));
     }
+    m_address->setText(values.texts.value(u"school_address"_s));
     m_termValue = values.term;
     m_term->setCurrentText(values.term);
     m_checkin->setChecked(values.checkinOn);
@@ -505,16 +521,24 @@ QCoro::Task<> SystemSettingsTab::changeLogo() {
         showSettingsSnack(this, u"Logo is "_s + settingsByteSize(size) + u". The limit is 5 MB."_s, true);
         co_return;
     }
-    auto* dialog = new AlertDialog(this, u"Replace school logo?"_s,
-                                   lastPathComponent(picked->path) + u"  •  "_s + settingsByteSize(size));
+    // The chosen picture first, then what it is.
+    auto* dialog = new AlertDialog(this, u"Replace school logo?"_s);
     auto* preview = new QLabel;
     preview->setObjectName(u"logoPreview"_s);
     preview->setAlignment(Qt::AlignCenter);
     const QImage image(picked->path);
-    if (!image.isNull()) {
-        preview->setPixmap(QPixmap::fromImage(image.scaled(240, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    if (image.isNull()) {
+        preview->hide();
+    } else {
+        preview->setPixmap(roundedLogoPreview(image));
     }
     dialog->contentLayout()->addWidget(preview);
+    QLabel* caption = Theme::label(lastPathComponent(picked->path) + u"  •  "_s + settingsByteSize(size),
+                                   TextStyle::BodyMedium, Theme::colors().onSurfaceVariant);
+    caption->setObjectName(u"logoCaption"_s);
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setWordWrap(true);
+    dialog->contentLayout()->addWidget(caption);
     dialog->addAction(u"Cancel"_s, QDialog::Rejected);
     dialog->addAction(u"Upload"_s, QDialog::Accepted, Button::Variant::Filled);
     auto asking = showModal(dialog);

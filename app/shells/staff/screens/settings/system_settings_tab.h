@@ -27,6 +27,7 @@ class PasswordField;
 class PullRefreshError;
 class SchoolSettingsApi;
 class StatusPill;
+class TextArea;
 class TextField;
 
 // The "System Settings" tab: the school-wide settings in collapsible sections, checked as they are typed, and
@@ -51,7 +52,11 @@ public:
     QCoro::Task<> save();
     void discard();
     QCoro::Task<> changeLogo();
+    // Adds or removes the "Document Management" section as the permission comes or goes; the rest of the form,
+    // typed edits included, stays as it is.
+    void setCanManageDocuments(bool canManageDocuments);
 
+    // The one-line field of a text key (the address has a multi-line one, "setting:school_address").
     TextField* field(const QString& key) const { return m_fields.value(key); }
     DropDown* termDropDown() const { return m_term; }
     QCheckBox* checkinSwitch() const { return m_checkin; }
@@ -71,10 +76,11 @@ public:
     PullRefreshError* errorPane() const { return m_errorPane; }
 
 private:
-    void build(bool canManageDocuments);
+    void build();
     CollapsibleCard* addSection(QVBoxLayout* list, const QString& id, const QString& icon, const QString& title,
-                                QWidget* body);
+                                QWidget* body, int at = -1);
     TextField* addField(QVBoxLayout* column, const QString& key, const QString& label, const QString& hint = {});
+    void edited(const QString& key);
     void fill();
     void follow();
     void showValidation(const QString& key);
@@ -93,9 +99,12 @@ private:
     qint64 m_logoStamp = 0;
     QSet<QString> m_touched;
     QHash<QString, TextField*> m_fields;
+    TextArea* m_address = nullptr;
     QHash<QString, CollapsibleCard*> m_sections;
     QHash<QString, StatusPill*> m_badges;
     QStackedWidget* m_stack = nullptr;
+    QVBoxLayout* m_list = nullptr;
+    CollapsibleCard* m_docs = nullptr;
     PullRefreshError* m_errorPane = nullptr;
     DropDown* m_term = nullptr;
     QCheckBox* m_checkin = nullptr;

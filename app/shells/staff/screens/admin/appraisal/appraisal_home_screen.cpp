@@ -18,6 +18,7 @@
 #include "core/ui/linear_progress.h"
 #include "core/ui/page_scroll_area.h"
 #include "core/ui/palette_colors.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_area.h"
 #include "core/ui/theme.h"
@@ -55,8 +56,7 @@ QWidget* appraisalStatTile(const QString& label, const QString& value) {
 }
 
 bool sameSummary(const AppraisalHomeState& a, const AppraisalHomeState& b) {
-    return a.segments == b.segments && a.overallObtained == b.overallObtained &&
-           a.overallPossible == b.overallPossible;
+    return a.segments == b.segments && a.overallObtained == b.overallObtained && a.overallPossible == b.overallPossible;
 }
 
 }  // namespace
@@ -105,9 +105,10 @@ AppraisalHomeScreen::AppraisalHomeScreen(ProviderContainer& container, QWidget* 
 
     m_staffProgress = new LinearProgress;
     column->addWidget(m_staffProgress);
-    m_staffNote = appraisalText(u"No active staff were returned by the server. Ask the office to add staff, then pull "
-                                u"down to refresh."_s,
-                                TextStyle::BodyMedium, Theme::colors().onSurfaceVariant);
+    m_staffNote = appraisalText(
+        u"No active staff were returned by the server. Ask the office to add staff, then pull "
+        u"down to refresh."_s,
+        TextStyle::BodyMedium, Theme::colors().onSurfaceVariant);
     m_staffNote->setObjectName(u"appraisalStaffNote"_s);
     column->addWidget(m_staffNote);
     m_pickers = new QWidget;
@@ -166,9 +167,10 @@ AppraisalHomeScreen::AppraisalHomeScreen(ProviderContainer& container, QWidget* 
     column->addWidget(m_generate);
     m_generating = new CircularProgress(24, 3);
     column->addWidget(m_generating, 0, Qt::AlignCenter);
-    QLabel* note = appraisalText(u"This sends the PDF to the appraiser, the appraisee and HR via app notification. It "
-                                 u"cannot be cancelled once sent."_s,
-                                 TextStyle::BodySmall, PaletteColors::kInkMuted);
+    QLabel* note = appraisalText(
+        u"This sends the PDF to the appraiser, the appraisee and HR via app notification. It "
+        u"cannot be cancelled once sent."_s,
+        TextStyle::BodySmall, PaletteColors::kInkMuted);
     note->setAlignment(Qt::AlignCenter);
     column->addWidget(note);
     column->addStretch(1);
@@ -352,6 +354,13 @@ void AppraisalHomeScreen::showState(const AppraisalHomeState& state) {
     m_recommendations->setEnabled(!state.generating);
     m_banner->setVisible(state.banner.has_value());
     m_banner->setText(state.banner.value_or(QString()));
+    if (state.messagesShown != m_messagesShown) {
+        m_messagesShown = state.messagesShown;
+        // The banner sits low on the page, far from the pickers and the upload button behind most messages.
+        if (state.banner) {
+            scrollIntoView(m_banner);
+        }
+    }
     m_generate->setVisible(!state.generating);
     m_generate->setEnabled(!state.generating);
     m_generating->setVisible(state.generating);
@@ -360,9 +369,9 @@ void AppraisalHomeScreen::showState(const AppraisalHomeState& state) {
 void AppraisalHomeScreen::showSummary(const AppraisalHomeState& state) {
     examClearLayout(m_summaryLayout);
     if (state.overallPossible == 0) {
-        m_summaryLayout->addWidget(appraisalText(
-            u"No appraisal data uploaded yet. Upload scores for each category to see the summary."_s,
-            TextStyle::BodyMedium, Theme::colors().onSurfaceVariant));
+        m_summaryLayout->addWidget(
+            appraisalText(u"No appraisal data uploaded yet. Upload scores for each category to see the summary."_s,
+                          TextStyle::BodyMedium, Theme::colors().onSurfaceVariant));
         return;
     }
     const AppraisalSummary figures = appraisalSummary(state.overallObtained, state.overallPossible);

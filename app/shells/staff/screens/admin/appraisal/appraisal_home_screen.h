@@ -91,6 +91,7 @@ private:
     TextArea* m_comment = nullptr;
     TextArea* m_recommendations = nullptr;
     Banner* m_banner = nullptr;
+    int m_messagesShown = 0;
     Button* m_generate = nullptr;
     CircularProgress* m_generating = nullptr;
     Subscription m_termSub;
