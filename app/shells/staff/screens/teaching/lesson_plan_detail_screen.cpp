@@ -561,7 +561,7 @@ QCoro::Task<> LessonPlanDetailScreen::addFiles() {
     if (problems.isEmpty()) {
         report(outcome);
     } else if (SnackBarHost* snacks = SnackBarHost::of(this)) {
-        // The outcome replaces the message of the refused files, so it names them again and stays until read.
+        // The outcome replaces the message of the refused files, so it names them again, for longer.
         snacks->showMessage(
             SnackBarMessage{.text = problems + u'\n' + outcome, .duration = kRefusedFilesTime, .showCloseIcon = true});
     }
