@@ -76,13 +76,15 @@ void StaffShellScaffold::update() {
                                        [this](const StaffDestination& d) { return d.id == m_selectedId; });
     // Home is always the first row; the fallback does not change the stored selection.
     const StaffDestination current = selected != visible.cend() ? *selected : visible.value(0);
-    m_scaffold->setTitle(current.label);
     m_drawer->setSelectedId(m_selectedId);
     if (current.id != m_currentId || !m_host->screen()) {
         m_currentId = current.id;
         m_host->setScreen(
             buildStaffDestination(m_container, current.id, [this](const QString& next) { select(next); }));
     }
+    // A screen that names itself (its window title) keeps that name; the others take their drawer label.
+    const QWidget* screen = m_host->screen();
+    m_scaffold->setTitle(screen && !screen->windowTitle().isEmpty() ? screen->windowTitle() : current.label);
 }
 
 QWidget* StaffShellScaffold::body() const {

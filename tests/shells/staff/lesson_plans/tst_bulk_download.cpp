@@ -84,8 +84,8 @@ private Q_SLOTS:
                                << u"lesson_plans_First_Term_2025-2026_20251213090507.zip"_s;
         QTest::newRow("second term") << u"Second Term"_s << u"2024/2025"_s
                                      << u"lesson_plans_Second_Term_2024-2025_20251213090507.zip"_s;
-        QTest::newRow("separators of paths") << u"Third/Term"_s << u"a\\b:c"_s
-                                             << u"lesson_plans_Third_Term_a-b-c_20251213090507.zip"_s;
+        QTest::newRow("separators of paths")
+            << u"Third/Term"_s << u"a\\b:c"_s << u"lesson_plans_Third_Term_a-b-c_20251213090507.zip"_s;
     }
     void fileName() {
         QFETCH(QString, term);
@@ -126,6 +126,15 @@ private Q_SLOTS:
                                        << QString::fromLatin1(BulkDownloadController::kEmptyArchive) << 0;
         QTest::newRow("refused") << FakeReply::json(404, R"({"detail": "No plans for that term."})") << false
                                  << int(BulkJobPhase::Failed) << u"No plans for that term."_s << 0;
+        QTest::newRow("the server's refusal, answered 200")
+            << FakeReply::json(R"({"success": false, "message": "No approved lesson plans for First Term 2025/2026."})")
+            << false << int(BulkJobPhase::Failed) << u"No approved lesson plans for First Term 2025/2026."_s << 0;
+        QTest::newRow("a refusal without a message")
+            << FakeReply::json(R"({"success": false, "message": "  "})") << false << int(BulkJobPhase::Failed)
+            << QString::fromLatin1(BulkDownloadController::kNotAnArchive) << 0;
+        QTest::newRow("a network's sign-in page")
+            << FakeReply::bytes("<html><body>Sign in to the hotel network</body></html>", "text/html") << false
+            << int(BulkJobPhase::Failed) << QString::fromLatin1(BulkDownloadController::kNotAnArchive) << 0;
         QTest::newRow("folder cannot be made") << FakeReply::bytes("PK", "application/zip") << true
                                                << int(BulkJobPhase::Failed) << u"Could not save the ZIP: "_s << 0;
     }
@@ -169,6 +178,9 @@ private Q_SLOTS:
             QCOMPARE(job.path, std::nullopt);
             QCOMPARE(rig.notices[0].text, u"Bulk download failed: "_s + *job.error);
             QVERIFY(rig.controller().listSavedBulkZips().isEmpty());
+            // Nothing at all was written, not even under another name.
+            QCOMPARE(QDir(rig.downloads()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList());
         }
     }
 
@@ -226,10 +238,37 @@ private Q_SLOTS:
         delete page;
     }
 
+    // A 200 reply that is no archive names the server's reason on the page and leaves nothing saved.
+    void refusalNamedOnThePage() {
+        BulkRig rig;
+        rig.backend().on(
+            "POST", kZipPath,
+            FakeReply::json(R"({"success": false, "message": "No approved lesson plans for First Term 2025/2026."})"));
+        QWidget window;
+        window.resize(900, 1100);
+        window.setLayout(new QVBoxLayout);
+        auto* page = new LessonPlansBulkDownloadScreen(rig.container());
+        window.layout()->addWidget(page);
+        window.show();
+        QTRY_COMPARE(page->sessionField()->text(), u"2025/2026"_s);
+        QTRY_VERIFY(!page->isLoading());
+        const int loads = page->loadCount();
+        QTest::mouseClick(page->generateButton(), Qt::LeftButton);
+        QTRY_COMPARE(rig.job().phase, BulkJobPhase::Failed);
+        QCOMPARE(page->bannerTexts(), QStringList{u"No approved lesson plans for First Term 2025/2026."_s});
+        QCOMPARE(rig.notices.size(), 1);
+        QCOMPARE(rig.notices[0].text, u"Bulk download failed: No approved lesson plans for First Term 2025/2026."_s);
+        QVERIFY(page->savedFiles().isEmpty());
+        QVERIFY(!QDir(rig.downloads()).exists() || QDir(rig.downloads()).isEmpty());
+        QCOMPARE(page->loadCount(), loads);
+        saveScreenshot(&window, u"bulk_download_refused"_s);
+        delete page;
+    }
+
     // Leaving and coming back while a job runs shows it running; its end reloads the page once.
     void jobOutlivesTheScreen() {
         BulkRig rig;
-        FakeReply held = FakeReply::bytes(QByteArray(2048, 'z'), "application/zip");
+        FakeReply held = FakeReply::bytes("PK\x03\x04" + QByteArray(2044, 'z'), "application/zip");
         held.held = true;
         rig.backend().on("POST", kZipPath, held);
         QWidget window;

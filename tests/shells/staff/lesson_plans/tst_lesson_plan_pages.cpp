@@ -1,13 +1,22 @@
 // The lesson-plan detail page and "My plans", over the fake backend.
 
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QtTest>
 
 #include "core/ui/alert_dialog.h"
 #include "core/ui/button.h"
 #include "core/ui/chip.h"
+#include "core/ui/elided_label.h"
+#include "core/ui/field_frame.h"
 #include "core/ui/modal_overlay.h"
 #include "core/ui/snack_bar_host.h"
+#include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
 #include "core/ui/text_prompt_dialog.h"
 #include "core/ui/wide_table.h"
@@ -15,10 +24,12 @@
 #include "shells/staff/data/teaching/lesson_plan_roles.h"
 #include "shells/staff/screens/teaching/lesson_plan_detail_screen.h"
 #include "shells/staff/screens/teaching/lesson_plans_my_plans_screen.h"
+#include "shells/staff/screens/teaching/lesson_plans_screen.h"
 #include "shells/staff/widgets/staff_button.h"
 #include "tests/shells/staff/lesson_plans/lesson_plan_rig.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/test_metatypes.h"
+#include "tests/support/text_fit.h"
 
 using namespace zorvi;
 using namespace zorvi::test;
@@ -71,6 +82,34 @@ QStringList detailSections(const LessonPlanDetailScreen* page) {
         titles.append(label->text());
     }
     return titles;
+}
+
+// The lines a multi-line editor shows at its present height.
+int shownLines(const QPlainTextEdit* editor) {
+    return editor->viewport()->height() / QFontMetrics(editor->font()).lineSpacing();
+}
+
+// The texts of the "REMOVED BY SUPERVISOR" rows: the file name, then its line when it has one.
+QStringList removedRows(const LessonPlanDetailScreen* page) {
+    QStringList rows;
+    for (QWidget* row : page->content()->findChildren<QWidget*>(u"removedRow"_s)) {
+        QStringList texts;
+        for (ElidedLabel* name : row->findChildren<ElidedLabel*>()) {
+            texts.append(name->text());
+        }
+        for (QLabel* line : row->findChildren<QLabel*>()) {
+            if (!line->text().isEmpty()) {
+                texts.append(line->text());
+            }
+        }
+        rows.append(texts.join(u" | "_s));
+    }
+    return rows;
+}
+
+// The area of a widget in the coordinates of another that holds it.
+QRect areaIn(const QWidget* widget, const QWidget* holder) {
+    return {widget->mapTo(holder, QPoint(0, 0)), widget->size()};
 }
 
 struct DetailRig {
@@ -130,6 +169,18 @@ Json myPlansSummary(int id, const std::string& status, Json feedback = nullptr) 
                 {"feedback", std::move(feedback)},
                 {"start_date", "2025-01-13"},
                 {"end_date", "2025-01-17"}};
+}
+
+// A plan whose texts run long: the layout must wrap or cut them, never overlap them.
+Json myPlansLongSummary(int id, const std::string& status) {
+    Json plan = myPlansSummary(id, status,
+                               status == "rejected" ? Json("Add the homework, the board summary and "
+                                                           "the key vocabulary before you resubmit.")
+                                                    : Json(nullptr));
+    plan["title"] = "Adding and subtracting fractions with unlike denominators, week " + std::to_string(id);
+    plan["subject"] = "Basic Science and Technology";
+    plan["class_name"] = "JSS 2 Gold";
+    return plan;
 }
 
 }  // namespace
@@ -276,10 +327,10 @@ private Q_SLOTS:
         if (action == u"reject"_s) {
             auto* prompt = qobject_cast<TextPromptDialog*>(d.dialog());
             QVERIFY(prompt);
-            prompt->field()->setText(u"   "_s);
+            prompt->area()->setText(u"   "_s);
             QTest::mouseClick(prompt->action(u"Reject"_s), Qt::LeftButton);
-            QCOMPARE(prompt->field()->errorText(), u"Required"_s);
-            prompt->field()->setText(u"  Add the homework. "_s);
+            QCOMPARE(prompt->input()->errorText(), u"Required"_s);
+            prompt->area()->setText(u"  Add the homework. "_s);
             QTest::mouseClick(prompt->action(u"Reject"_s), Qt::LeftButton);
         } else {
             d.answer(deleting ? u"Delete"_s : u"Approve"_s);
@@ -331,6 +382,140 @@ private Q_SLOTS:
             d.rig.backend().requests("DELETE", u"/admin/lesson-plans/9/attachments/sheet.pdf"_s);
         QCOMPARE(sent.size(), 1);
         QVERIFY(sent[0].rawQuery.isEmpty());
+        delete page;
+    }
+
+    // The refused files stay named after the upload of the others has ended.
+    void addFilesNamesTheRefusedFiles_data() {
+        QTest::addColumn<QStringList>("picked");
+        QTest::addColumn<FakeReply>("upload");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("one refused, one added") << QStringList{u"notes.exe"_s, u"a.pdf"_s} << FakeReply::ok()
+                                                << u"notes.exe: this file type is not allowed.\nFile added."_s;
+        QTest::newRow("two refused, the other fails")
+            << QStringList{u"notes.exe"_s, u"run.sh"_s, u"a.pdf"_s}
+            << FakeReply::json(413, R"({"detail": "The file is too large."})")
+            << u"notes.exe: this file type is not allowed.\nrun.sh: this file type is not allowed.\n"
+               u"0 added, 1 failed: The file is too large."_s;
+        QTest::newRow("none refused") << QStringList{u"a.pdf"_s, u"b.png"_s} << FakeReply::ok() << u"2 files added."_s;
+    }
+    void addFilesNamesTheRefusedFiles() {
+        QFETCH(QStringList, picked);
+        QFETCH(FakeReply, upload);
+        QFETCH(QString, message);
+        DetailRig d;
+        d.rig.backend().on("POST", u"/admin/lesson-plans/9/attachments"_s, upload);
+        LessonPlanDetailScreen* page = d.open(detailPlan("pending", 12), false);
+        QList<PickedFile> files;
+        for (const QString& name : picked) {
+            files.append(d.rig.file(name));
+        }
+        d.rig.dialog->answerWith(files);
+        QSignalSpy shown(d.rig.snacks, &SnackBarHost::messageShown);
+        QCoro::waitFor(page->addFiles());
+        QCOMPARE(d.rig.snacks->currentText(), message);
+        // Nothing else was shown after the refused files were named.
+        QCOMPARE(shown.last().at(0).toString(), message);
+        if (message.contains(u'\n')) {
+            QVERIFY(d.rig.snacks->closeButton()->isVisibleTo(d.rig.snacks));
+        }
+        delete page;
+    }
+
+    // The reviewer's feedback and reason are typed in a field of several lines that grows by two, then scrolls;
+    // blank text is still refused.
+    void textPrompts_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("minLines");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("reject feedback") << u"reject"_s << 4 << u"/admin/lesson-plans/reject/9"_s;
+        QTest::newRow("removal reason") << u"remove"_s << 2 << u"/admin/lesson-plans/9/attachments/sheet.pdf"_s;
+    }
+    void textPrompts() {
+        QFETCH(QString, action);
+        QFETCH(int, minLines);
+        QFETCH(QString, path);
+        DetailRig d;
+        const bool rejecting = action == u"reject"_s;
+        d.rig.backend().on(rejecting ? "POST" : "DELETE", path, FakeReply::ok());
+        LessonPlanDetailScreen* page = d.open(detailPlan("pending", 30), true);
+        QCoro::Task<> running = rejecting ? page->reject() : page->removeAttachment(u"sheet.pdf"_s);
+        auto* prompt = qobject_cast<TextPromptDialog*>(d.dialog());
+        QVERIFY(prompt);
+        auto* editor = prompt->findChild<QPlainTextEdit*>();
+        QVERIFY(editor);
+        QTRY_COMPARE(shownLines(editor), minLines);
+        QCOMPARE(QApplication::focusWidget(), editor);
+
+        // Long text wraps instead of scrolling sideways, and the field grows by two lines at most.
+        const QString start = u"Start of the feedback."_s;
+        QTest::keyClicks(editor, start + QString(u" The objectives do not match the activities."_s).repeated(12));
+        QTRY_COMPARE(shownLines(editor), minLines + 2);
+        QVERIFY(editor->document()->firstBlock().layout()->lineCount() > minLines + 2);
+        // The dialog grows with its field: every line of it is on show.
+        QTRY_VERIFY(editor->parentWidget()->rect().contains(editor->geometry()));
+        QTRY_VERIFY(prompt->panel()->rect().contains(areaIn(editor, prompt->panel())));
+        QCOMPARE(editor->horizontalScrollBar()->value(), 0);
+        QVERIFY(editor->verticalScrollBar()->maximum() > 0);
+        editor->verticalScrollBar()->setValue(0);
+        // Scrolled back up, the text's start is at the top left.
+        QVERIFY(editor->cursorForPosition(QPoint(4, 4)).position() < 3);
+        if (rejecting) {
+            saveScreenshot(&d.rig.window, u"lesson_plan_reject_prompt"_s);
+        }
+
+        auto* field = prompt->findChild<FieldFrame*>();
+        QVERIFY(field);
+        editor->setPlainText(u"  \n  \n"_s);
+        QTest::mouseClick(prompt->action(rejecting ? u"Reject"_s : u"Remove"_s), Qt::LeftButton);
+        QCOMPARE(field->errorText(), u"Required"_s);
+        QVERIFY(prompt->isVisible());
+        QTest::keyClicks(editor, u"Line one"_s);
+        QCOMPARE(field->errorText(), QString());
+        QTest::keyClick(editor, Qt::Key_Return);  // a new line, not the confirmation
+        QTest::keyClicks(editor, u"line two "_s);
+        QVERIFY(prompt->isVisible());
+        QTest::mouseClick(prompt->action(rejecting ? u"Reject"_s : u"Remove"_s), Qt::LeftButton);
+        QCoro::waitFor(std::move(running));
+        const QList<RecordedRequest> sent = d.rig.backend().requests(rejecting ? "POST" : "DELETE", path);
+        QCOMPARE(sent.size(), 1);
+        const QString typed = u"Line one\nline two"_s;
+        if (rejecting) {
+            QCOMPARE(bodyOf(sent[0]), Json({{"feedback", typed.toStdString()}}));
+        } else {
+            // Form encoding: "+" for a space.
+            QCOMPARE(QUrl::fromPercentEncoding(QByteArray(sent[0].rawQuery).replace('+', ' ')), u"reason="_s + typed);
+        }
+        delete page;
+    }
+
+    void removedFiles_data() {
+        QTest::addColumn<QString>("deleted");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("the owner's own removal")
+            << uR"([{"filename": "old.pdf", "reason": "", "deleted_by": "Musa Bello"}])"_s << QStringList{};
+        QTest::newRow("a supervisor's, with and without reason")
+            << uR"([{"filename": "old.pdf", "reason": "", "deleted_by": "Musa Bello"},
+                    {"filename": "copy.pdf", "reason": "Copied from the internet", "deleted_by": "Adaeze Okafor"},
+                    {"filename": "blank.pdf", "reason": "", "deleted_by": "Adaeze Okafor"},
+                    {"filename": "kept.pdf", "reason": "Wrong week", "deleted_by": ""}])"_s
+            << QStringList{u"copy.pdf | Copied from the internet · Adaeze Okafor"_s, u"blank.pdf | Adaeze Okafor"_s,
+                           u"kept.pdf | Wrong week"_s};
+        QTest::newRow("nothing known but the name") << uR"([{"filename": "gone.pdf"}])"_s << QStringList{u"gone.pdf"_s};
+    }
+    void removedFiles() {
+        QFETCH(QString, deleted);
+        QFETCH(QStringList, rows);
+        Json plan = detailPlan("draft", 12);
+        plan["deleted_attachments"] = Json::parse(deleted.toStdString());
+        DetailRig d;
+        LessonPlanDetailScreen* page = d.open(plan, false);
+        QCOMPARE(removedRows(page), rows);
+        QStringList headings;
+        for (QLabel* label : page->content()->findChildren<QLabel*>()) {
+            headings.append(label->text());
+        }
+        QCOMPARE(headings.contains(u"REMOVED BY SUPERVISOR"_s), !rows.isEmpty());
         delete page;
     }
 
@@ -386,6 +571,83 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, end);
         QFETCH(std::optional<QString>, range);
         QCOMPARE(lessonPlanDateRange(start, end), range);
+    }
+
+    // The hub's "My plans" at a desktop width shows every column without scrolling sideways; on a narrow window
+    // the tiles' lines stack without overlapping and the last tile ends clear of the floating "New plan".
+    void myPlansFitTheirPane_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("1280 x 800") << QSize(1280, 800) << u"table"_s;
+        QTest::newRow("400 x 600") << QSize(400, 600) << u"tiles"_s;
+    }
+    void myPlansFitTheirPane() {
+        QFETCH(QSize, size);
+        QFETCH(QString, state);
+        PlanRig rig;
+        Json plans = Json::array();
+        for (int id = 1; id <= 8; ++id) {
+            plans.push_back(myPlansLongSummary(id, std::array{"rejected", "pending", "approved", "draft"}[id % 4]));
+        }
+        rig.backend().on("GET", u"/admin/lesson-plans/teacher/12"_s,
+                         FakeReply::json(QByteArray::fromStdString(Json{{"success", true}, {"plans", plans}}.dump())));
+        rig.backend().on("GET", u"/admin/lesson-plans/pending"_s, FakeReply::json(R"({"success": true, "plans": []})"));
+        rig.window.resize(size);
+        auto* hub = rig.show(new LessonPlansScreen(rig.container()));
+        auto* page = qobject_cast<LessonPlansMyPlansScreen*>(hub->page());
+        QVERIFY(page);
+        QTRY_COMPARE(page->shownState(), state);
+        QCOMPARE(page->shownPlans().size(), 8);
+        QCoreApplication::processEvents();
+        const QString name = u"lesson_plans_my_plans_"_s + (state == u"table"_s ? u"wide"_s : u"narrow"_s);
+        QVERIFY(!saveScreenshot(&rig.window, name).isNull());
+        const QStringList cut = textsCutWithoutEllipsis(&rig.window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+
+        if (state == u"table"_s) {
+            WideTable* table = page->table();
+            QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+            QStringList titles;
+            for (ElidedLabel* title : table->headerWidget()->findChildren<ElidedLabel*>()) {
+                QVERIFY2(table->viewport()->rect().contains(areaIn(title, table->viewport())),
+                         qPrintable(title->text()));
+                if (!title->text().isEmpty()) {
+                    QVERIFY2(!title->isElided(), qPrintable(title->text()));
+                    titles.append(title->text());
+                }
+            }
+            QCOMPARE(titles.size(), 8);
+            QVERIFY(titles.contains(u"FEEDBACK"_s) && titles.contains(u"STATUS"_s));
+            for (int row = 0; row < table->rowCount(); ++row) {
+                QWidget* chip = table->cell(row, 8);
+                QVERIFY(table->viewport()->rect().contains(areaIn(chip, table->viewport())));
+            }
+            return;
+        }
+        for (QWidget* tile : page->tiles()) {
+            QList<QWidget*> lines;
+            for (QWidget* line : tile->findChildren<QWidget*>()) {
+                const bool text = qobject_cast<ElidedLabel*>(line) || line->objectName().startsWith(u"tile"_s);
+                if (text && line->isVisibleTo(tile)) {
+                    lines.append(line);
+                }
+            }
+            QVERIFY(lines.size() >= 3);  // the title, the subject line and the dates
+            std::sort(lines.begin(), lines.end(),
+                      [tile](QWidget* a, QWidget* b) { return areaIn(a, tile).top() < areaIn(b, tile).top(); });
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                QVERIFY2(areaIn(lines[i - 1], tile).bottom() < areaIn(lines[i], tile).top(),
+                         qPrintable(u"line %1 of a tile overlaps the one above"_s.arg(i)));
+            }
+        }
+        auto* scroll = qobject_cast<QScrollArea*>(page->tiles().last()->parentWidget()->parentWidget()->parentWidget());
+        QVERIFY(scroll);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        const int lastBottom = areaIn(page->tiles().last(), hub).bottom();
+        QVERIFY2(hub->height() - 1 - lastBottom >= 88, qPrintable(QString::number(hub->height() - 1 - lastBottom)));
+        QVERIFY(lastBottom < hub->newPlanButton()->geometry().top());
+        saveScreenshot(&rig.window, name + u"_end"_s);
     }
 
     void myPlansWidthSwitchKeepsTheFilter() {

@@ -260,7 +260,9 @@ private Q_SLOTS:
         for (const StaffDestination& destination : all.mid(1)) {
             shell->select(destination.id);
             QCOMPARE(shell->currentId(), destination.id);
-            QCOMPARE(shell->scaffold()->title(), destination.label);
+            // The bulk download page names itself apart from its drawer entry, "Bulk Download".
+            const bool ownTitle = destination.id == u"lesson_plans_bulk_download"_s;
+            QCOMPARE(shell->scaffold()->title(), ownTitle ? u"Bulk download"_s : destination.label);
             // Each destination has its own screen; none shows a bare empty state in place of one.
             QVERIFY2(shell->body() && !qobject_cast<EmptyState*>(shell->body()), qPrintable(destination.id));
         }

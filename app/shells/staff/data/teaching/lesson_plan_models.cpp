@@ -130,6 +130,14 @@ std::optional<LessonPlanAttachment> LessonPlanDetail::sourcePlan() const {
     return it == attachments.end() ? std::nullopt : std::optional<LessonPlanAttachment>(*it);
 }
 
+QList<DeletedAttachment> LessonPlanDetail::removedBySupervisor() const {
+    const QString owner = teacherName.trimmed();
+    QList<DeletedAttachment> removed;
+    std::copy_if(deletedAttachments.begin(), deletedAttachments.end(), std::back_inserter(removed),
+                 [&owner](const DeletedAttachment& d) { return owner.isEmpty() || d.deletedBy.trimmed() != owner; });
+    return removed;
+}
+
 QList<std::pair<QString, QString>> LessonPlanUploadInput::toFormFields(qint64 staffId,
                                                                        const QString& clientRequestId) const {
     QList<std::pair<QString, QString>> fields{

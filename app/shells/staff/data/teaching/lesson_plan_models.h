@@ -115,6 +115,9 @@ struct LessonPlanDetail {
     QList<LessonPlanAttachment> extraAttachments() const;
     // The first attachment that is the source plan or the plan's PDF.
     std::optional<LessonPlanAttachment> sourcePlan() const;
+    // The removed attachments that someone other than the plan's teacher took off, in order: the owner's own
+    // removals are not a supervisor's.
+    QList<DeletedAttachment> removedBySupervisor() const;
 
     bool operator==(const LessonPlanDetail&) const = default;
 };

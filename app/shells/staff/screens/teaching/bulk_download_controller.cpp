@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <exception>
+#include <nlohmann/json.hpp>
 
 #include "core/desktop/desktop_providers.h"
 #include "core/format/text_format.h"
@@ -33,6 +34,21 @@ std::optional<QString> saveBulkZip(const QString& path, const QByteArray& bytes)
         return file.errorString();
     }
     return std::nullopt;
+}
+
+// Why a reply that is not an archive was refused: its JSON "message" when it has one.
+QString notAnArchiveMessage(const QByteArray& body) {
+    const Json reply = Json::parse(body.begin(), body.end(), nullptr, false);
+    if (reply.is_object()) {
+        const auto message = reply.find("message");
+        if (message != reply.end() && message->is_string()) {
+            const QString text = QString::fromStdString(message->get<std::string>()).trimmed();
+            if (!text.isEmpty()) {
+                return text;
+            }
+        }
+    }
+    return QString::fromLatin1(BulkDownloadController::kNotAnArchive);
 }
 
 std::shared_ptr<BulkDownloadController> makeBulkDownloadController(Ref& ref) {
@@ -84,6 +100,11 @@ QCoro::Task<> BulkDownloadController::start(QString session, QString term) {
     const QByteArray& bytes = result->data();
     if (bytes.isEmpty()) {
         fail(QString::fromLatin1(kEmptyArchive));
+        co_return;
+    }
+    if (!bytes.startsWith("PK")) {
+        // A 200 reply that is no archive: the server's own refusal, or a network's sign-in page.
+        fail(notAnArchiveMessage(bytes));
         co_return;
     }
     const QString fileName = bulkZipFileName(term, session, m_c.clock->now());

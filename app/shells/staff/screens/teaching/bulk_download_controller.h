@@ -52,6 +52,8 @@ public:
 
     static constexpr auto kEmptyArchive =
         "The server returned an empty file. No approved lesson plans may exist for this session and term.";
+    // A reply that is not a ZIP archive and gives no message of its own.
+    static constexpr auto kNotAnArchive = "The server did not send a ZIP archive.";
 
     explicit BulkDownloadController(Collaborators collaborators);
 

@@ -71,6 +71,9 @@ QString planDetailJoined(const QStringList& parts) {
     return shown.join(u" · "_s);
 }
 
+// How long the outcome of "Add files" stays when it also names refused files: long enough to read several lines.
+constexpr std::chrono::seconds kRefusedFilesTime{10};
+
 bool planDetailIsPdf(const QString& fileName) {
     return LessonPlanAttachmentRules::extensionOf(fileName) == u"pdf"_s;
 }
@@ -411,17 +414,21 @@ void LessonPlanDetailScreen::addAttachments(QVBoxLayout* column, const LessonPla
             column->addWidget(card);
         }
     }
-    if (!plan.deletedAttachments.isEmpty()) {
+    const QList<DeletedAttachment> removed = plan.removedBySupervisor();
+    if (!removed.isEmpty()) {
         column->addWidget(planDetailHeading(u"REMOVED BY SUPERVISOR"_s));
-        for (const DeletedAttachment& gone : plan.deletedAttachments) {
+        for (const DeletedAttachment& gone : removed) {
             auto* row = new QHBoxLayout;
             row->addWidget(new IconLabel(u"block"_s, Theme::colors().onSurfaceVariant));
             auto* texts = new QVBoxLayout;
             texts->setSpacing(0);
             texts->addWidget(new ElidedLabel(gone.filename));
-            texts->addWidget(
-                planDetailText(gone.deletedBy.isEmpty() ? gone.reason : gone.reason + u" · "_s + gone.deletedBy,
-                               TextStyle::BodySmall, Theme::colors().onSurfaceVariant));
+            const QString line = planDetailJoined({gone.reason.trimmed(), gone.deletedBy.trimmed()});
+            if (!line.isEmpty()) {
+                auto* why = planDetailText(line, TextStyle::BodySmall, Theme::colors().onSurfaceVariant);
+                why->setObjectName(u"removedLine"_s);
+                texts->addWidget(why);
+            }
             row->addLayout(texts, 1);
             auto* holder = new QWidget;
             holder->setObjectName(u"removedRow"_s);
@@ -516,8 +523,9 @@ QCoro::Task<> LessonPlanDetailScreen::addFiles() {
     if (!self || !picked) {
         co_return;
     }
-    if (!picked->problems.isEmpty()) {
-        report(picked->problems.join(u'\n'));
+    const QString problems = picked->problems.join(u'\n');
+    if (!problems.isEmpty()) {
+        report(problems);
     }
     const QList<PickedAttachment> files = picked->files;
     if (files.isEmpty()) {
@@ -547,10 +555,15 @@ QCoro::Task<> LessonPlanDetailScreen::addFiles() {
     }
     setBusy(false);
     const qsizetype failed = files.size() - added;
-    if (failed == 0) {
-        report(added == 1 ? u"File added."_s : u"%1 files added."_s.arg(added));
-    } else {
-        report(u"%1 added, %2 failed: %3"_s.arg(added).arg(failed).arg(firstFailure.value_or(QString())));
+    const QString outcome =
+        failed == 0 ? (added == 1 ? u"File added."_s : u"%1 files added."_s.arg(added))
+                    : u"%1 added, %2 failed: %3"_s.arg(added).arg(failed).arg(firstFailure.value_or(QString()));
+    if (problems.isEmpty()) {
+        report(outcome);
+    } else if (SnackBarHost* snacks = SnackBarHost::of(this)) {
+        // The outcome replaces the message of the refused files, so it names them again, for longer.
+        snacks->showMessage(
+            SnackBarMessage{.text = problems + u'\n' + outcome, .duration = kRefusedFilesTime, .showCloseIcon = true});
     }
     if (added > 0) {
         reload();
@@ -610,7 +623,7 @@ QCoro::Task<> LessonPlanDetailScreen::reject() {
     QCoro::Task<std::optional<QString>> asking =
         TextPromptDialog::prompt(this, u"Reject this plan?"_s,
                                  u"Tell the teacher what to fix. They can download a fresh template and resubmit."_s,
-                                 u"Feedback"_s, u"Reject"_s, true);
+                                 u"Feedback"_s, u"Reject"_s, true, 4);
     const std::optional<QString> feedback = co_await asking;
     if (!self || !feedback) {
         co_return;
@@ -658,7 +671,7 @@ QCoro::Task<> LessonPlanDetailScreen::removeAttachment(QString fileName) {
         }
     } else {
         QCoro::Task<std::optional<QString>> asking = TextPromptDialog::prompt(
-            this, title, u"The teacher will see this reason."_s, u"Reason"_s, u"Remove"_s, true);
+            this, title, u"The teacher will see this reason."_s, u"Reason"_s, u"Remove"_s, true, 2);
         const std::optional<QString> given = co_await asking;
         if (!self || !given) {
             co_return;

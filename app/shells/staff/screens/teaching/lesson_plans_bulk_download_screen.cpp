@@ -120,6 +120,8 @@ QString bulkZipSizeText(qint64 bytes) {
 LessonPlansBulkDownloadScreen::LessonPlansBulkDownloadScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
     setObjectName(u"LessonPlansBulkDownloadScreen"_s);
+    // The app bar's title; the drawer lists the page as "Bulk Download".
+    setWindowTitle(u"Bulk download"_s);
     auto* content = new QWidget;
     auto* page = new QVBoxLayout(content);
     page->setContentsMargins(staffPagePadding());
@@ -148,10 +150,11 @@ LessonPlansBulkDownloadScreen::LessonPlansBulkDownloadScreen(ProviderContainer& 
     m_generate->setObjectName(u"generateButton"_s);
     connect(m_generate, &QPushButton::clicked, this, &LessonPlansBulkDownloadScreen::generate);
     page->addWidget(m_generate);
-    auto* help = Theme::label(u"The server reads every approved plan for the chosen term and builds the ZIP. On a large "
-                              u"term this can take a moment. You can leave this screen while it runs; the file is "
-                              u"saved on this phone and nothing opens until you tap Open."_s,
-                              TextStyle::BodySmall, Theme::colors().onSurfaceVariant);
+    auto* help = Theme::label(
+        u"The server reads every approved plan for the chosen term and builds the ZIP. On a large "
+        u"term this can take a moment. You can leave this screen while it runs; the file is "
+        u"saved on this phone and nothing opens until you tap Open."_s,
+        TextStyle::BodySmall, Theme::colors().onSurfaceVariant);
     help->setWordWrap(true);
     page->addWidget(help);
     m_banners = new QWidget;
@@ -329,10 +332,9 @@ void LessonPlansBulkDownloadScreen::showStatus() {
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(12);
     tiles->addWidget(bulkFigureTile(u"Approved plans"_s, QString::number(status.totalApprovedPlans)), 1);
-    tiles->addWidget(bulkFigureTile(
-                         u"Last download"_s,
-                         status.lastDownload ? status.lastDownload->displayTimestamp() : u"Never"_s),
-                     1);
+    tiles->addWidget(
+        bulkFigureTile(u"Last download"_s, status.lastDownload ? status.lastDownload->displayTimestamp() : u"Never"_s),
+        1);
     column->addLayout(tiles);
     if (const std::optional<BulkDownloadEntry>& last = status.lastDownload) {
         auto* box = new QFrame;
@@ -343,9 +345,9 @@ void LessonPlansBulkDownloadScreen::showStatus() {
         bold.setBold(true);
         name->setFont(bold);
         lines->addWidget(name);
-        lines->addWidget(Theme::label(u"%1 plan(s) · %2 · %3 %4"_s.arg(last->planCount)
-                                          .arg(last->fileSizeText, last->term, last->session),
-                                      TextStyle::BodySmall, Theme::colors().onSurfaceVariant));
+        lines->addWidget(Theme::label(
+            u"%1 plan(s) · %2 · %3 %4"_s.arg(last->planCount).arg(last->fileSizeText, last->term, last->session),
+            TextStyle::BodySmall, Theme::colors().onSurfaceVariant));
         column->addWidget(box);
     }
 }
@@ -359,8 +361,8 @@ void LessonPlansBulkDownloadScreen::showGenerate() {
     m_generate->setBusy(running);
     QVBoxLayout* column = bulkClearedBox(m_banners);
     if (running) {
-        column->addWidget(new Banner(Banner::Kind::Info, u"Preparing %1 %2. You can leave this screen."_s.arg(
-                                                             job.term, job.session)));
+        column->addWidget(new Banner(Banner::Kind::Info,
+                                     u"Preparing %1 %2. You can leave this screen."_s.arg(job.term, job.session)));
     }
     if (m_localError) {
         column->addWidget(new Banner(Banner::Kind::Error, *m_localError));
@@ -449,9 +451,8 @@ void LessonPlansBulkDownloadScreen::showHistory() {
 void LessonPlansBulkDownloadScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const QMargins padding = staffPagePadding();
-    m_inputs->setDirection(width() - padding.left() - padding.right() >= kBulkInputsRowWidth
-                               ? QBoxLayout::LeftToRight
-                               : QBoxLayout::TopToBottom);
+    m_inputs->setDirection(width() - padding.left() - padding.right() >= kBulkInputsRowWidth ? QBoxLayout::LeftToRight
+                                                                                             : QBoxLayout::TopToBottom);
 }
 
 }  // namespace zorvi

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -101,6 +102,8 @@ LessonPlansMyPlansScreen::LessonPlansMyPlansScreen(ProviderContainer& container,
                              {u"Feedback"_s, 4},
                              {u"Status"_s, 0, 110, Qt::AlignRight}});
     m_table->setObjectName(u"myPlansTable"_s);
+    // The table only shows from kTableWidth on: at that width, less a vertical scroll bar, it fits its pane.
+    m_table->setMinimumTableWidth(kTableWidth - m_table->verticalScrollBar()->sizeHint().width());
     connect(m_table, &WideTable::rowClicked, this, [this](int row) { open(m_shown.value(row).id); });
     m_tableHolder = new QWidget;
     auto* holder = new QVBoxLayout(m_tableHolder);
@@ -258,6 +261,9 @@ QWidget* LessonPlansMyPlansScreen::tileFor(const LessonPlanSummary& plan) {
     auto* tile = new Card(Card::Style::Outlined);
     tile->setClickable(true);
     tile->setObjectName(u"planTile"_s);
+    // As tall as its wrapped lines need: capped at the height hinted for one line each, a wrapped subject line
+    // would be drawn over the lines around it.
+    tile->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout;
     tile->contentLayout()->addLayout(row);
     row->addWidget(myPlansStatusIcon(plan.status), 0, Qt::AlignTop);
