@@ -19,7 +19,7 @@ const QStringList& paymentPurposes();
 // The pay action's checks on the amount field's text, in order: a number above 0, at least ₦100.00, and not
 // more than an outstanding balance (an extra payment is allowed without a balance or with none owed). Amount and
 // balance are compared in whole kobo, each rounded as the money text writes it, so the amount filled from a
-// balance is always accepted.
+// balance is always accepted; a balance below half a kobo owes nothing.
 struct PayAmountCheck {
     std::optional<double> amount;  // set when accepted
     QString problem;               // the message when refused
@@ -34,7 +34,7 @@ PayAmountCheck checkPayAmount(const QString& text, std::optional<double> balance
 class AmountPrefill {
 public:
     // The screen shows this child with this balance (none while loading, reloading or failed): the text to put
-    // in the field ("15000.00", "" when nothing is owed), or none to leave the field alone.
+    // in the field ("15000.00", "" when nothing is owed to the kobo), or none to leave the field alone.
     std::optional<QString> take(qint64 childId, std::optional<double> balance);
     void forget() { m_childId.reset(); }
 

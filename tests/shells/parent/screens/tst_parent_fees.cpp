@@ -138,6 +138,8 @@ private Q_SLOTS:
         QTest::newRow("in credit: an extra payment")
             << u"100"_s << std::optional(-2500.0) << std::optional(100.0) << QString();
         QTest::newRow("blanks around") << u" 120.5 "_s << std::optional(15000.0) << std::optional(120.5) << QString();
+        QTest::newRow("less than half a kobo owed: an extra payment")
+            << u"100"_s << std::optional(0.0049999) << std::optional(100.0) << QString();
     }
     void payAmountChecks() {
         QFETCH(QString, text);
@@ -206,6 +208,7 @@ private Q_SLOTS:
         QTest::newRow("owed, with kobo") << balanceReply(1234.5) << u"1234.50"_s << true << false;
         QTest::newRow("paid up") << balanceReply(0) << QString() << false << true;
         QTest::newRow("in credit") << balanceReply(-2500) << QString() << false << true;
+        QTest::newRow("less than half a kobo") << balanceReply(0.0049999) << QString() << true << false;
         QTest::newRow("no bill") << balanceReply(15000, "", "", false) << u"15000.00"_s << false << false;
         QTest::newRow("failed") << FakeReply::json(500, "{}") << QString() << false << false;
     }
