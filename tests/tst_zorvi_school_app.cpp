@@ -1047,6 +1047,8 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->codeBox(u"inventory.item.list"_s) != nullptr);
         QTRY_VERIFY(!screen->controller()->isReadingMember());
         screen->tabs()->setCurrentIndex(1);
+        // The rows open once the admin's own scope has arrived too.
+        QTRY_VERIFY(screen->codeBox(u"inventory.item.list"_s)->isEnabled());
         QCheckBox* box = screen->codeBox(u"inventory.item.list"_s);
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
         QTest::mouseClick(screen->saveButton(), Qt::LeftButton);

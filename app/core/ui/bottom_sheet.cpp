@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/ui/theme.h"
 
@@ -58,6 +59,12 @@ void BottomSheet::setDraggable(bool draggable) {
     m_handle->setCursor(draggable ? Qt::SizeVerCursor : Qt::ArrowCursor);
 }
 
+void BottomSheet::setDragRange(double minFraction, double maxFraction) {
+    m_dragMin = std::clamp(minFraction, 0.0, 1.0);
+    m_dragMax = std::clamp(maxFraction, m_dragMin, 1.0);
+    setDraggable(true);
+}
+
 void BottomSheet::setShowDragHandle(bool show) {
     m_handle->setVisible(show);
 }
@@ -78,6 +85,17 @@ QRect BottomSheet::panelGeometry(const QRect& area) const {
     return {area.left() + (area.width() - w) / 2, top, w, h};
 }
 
+void BottomSheet::resizeByDrag(int wanted) {
+    const int area = height();
+    const int smallest = int(area * m_dragMin);
+    const int largest = int(area * m_dragMax);
+    wanted = std::min(wanted, largest);
+    // Half a pixel more, so the share gives back the very height when it is multiplied out again.
+    m_fraction = (std::max(wanted, smallest) + 0.5) / std::max(area, 1);
+    // Below the smallest height the sheet keeps that height and follows the pointer down.
+    m_dragOffset = std::max(0, smallest - wanted);
+}
+
 bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_handle && m_draggable) {
         switch (event->type()) {
@@ -85,21 +103,27 @@ bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
                 auto* me = static_cast<QMouseEvent*>(event);
                 if (me->button() == Qt::LeftButton) {
                     m_dragStartY = int(me->globalPosition().y());
+                    m_dragStartHeight = panel()->height();
                     return true;
                 }
                 break;
             }
             case QEvent::MouseMove:
                 if (m_dragStartY >= 0) {
-                    m_dragOffset =
-                        std::max(0, int(static_cast<QMouseEvent*>(event)->globalPosition().y()) - m_dragStartY);
+                    const int moved = int(static_cast<QMouseEvent*>(event)->globalPosition().y()) - m_dragStartY;
+                    if (m_dragMin > 0) {
+                        resizeByDrag(m_dragStartHeight - moved);
+                    } else {
+                        m_dragOffset = std::max(0, moved);
+                    }
                     relayout();
                     return true;
                 }
                 break;
             case QEvent::MouseButtonRelease:
                 if (m_dragStartY >= 0) {
-                    const bool close = m_dragOffset > panel()->height() / 3;
+                    // With a drag range the sheet was pulled below its smallest height; else far enough down.
+                    const bool close = m_dragMin > 0 ? m_dragOffset > 0 : m_dragOffset > panel()->height() / 3;
                     m_dragStartY = -1;
                     m_dragOffset = 0;
                     relayout();

@@ -11,7 +11,8 @@ namespace zorvi {
 // (setHeightFraction) or its content's height up to a share (setMaxHeightFraction; the default, 0.9);
 // longer content should sit in a scroll area. Escape or a click above it closes it (reject) unless it
 // is not dismissible; when draggable, dragging the handle down by more than a third of its height
-// closes it, a shorter drag snaps it back.
+// closes it, a shorter drag snaps it back. With a drag range, dragging the handle resizes it instead,
+// between the two shares of the window's height, and letting go below the smaller one closes it.
 class BottomSheet : public ModalOverlay {
     Q_OBJECT
 public:
@@ -24,6 +25,8 @@ public:
     void setMaxHeightFraction(double fraction);
     void setDraggable(bool draggable);
     bool isDraggable() const { return m_draggable; }
+    // Makes it draggable and lets the drag resize it between these shares of the window's height.
+    void setDragRange(double minFraction, double maxFraction);
     // The handle strip (for tests and for screens that want it without dragging).
     QWidget* dragHandle() const { return m_handle; }
     void setShowDragHandle(bool show);
@@ -33,13 +36,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Sets the height a drag asks for, within the drag range; below it the sheet moves down instead.
+    void resizeByDrag(int wanted);
+
     QVBoxLayout* m_content = nullptr;
     QWidget* m_handle = nullptr;
     double m_fraction = 0;
     double m_maxFraction = 0.9;
     bool m_draggable = false;
+    double m_dragMin = 0;  // 0: no drag range
+    double m_dragMax = 0;
     int m_dragOffset = 0;
     int m_dragStartY = -1;
+    int m_dragStartHeight = 0;
 };
 
 }  // namespace zorvi

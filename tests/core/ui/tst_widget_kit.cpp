@@ -1297,6 +1297,43 @@ private Q_SLOTS:
         }
     }
 
+    // With a drag range the handle resizes the sheet between the two shares of the window's height; let go
+    // below the smaller one, it closes.
+    void bottomSheetResizesWithinItsDragRange_data() {
+        QTest::addColumn<int>("by");
+        QTest::addColumn<int>("height");  // 0: closed
+        QTest::newRow("up, held at the largest") << -200 << 570;
+        QTest::newRow("down, within") << 100 << 350;
+        QTest::newRow("down, below the smallest") << 200 << 0;
+    }
+    void bottomSheetResizesWithinItsDragRange() {
+        QFETCH(int, by);
+        QFETCH(int, height);
+        Window window({800, 600});
+        QVERIFY(window.ready());
+        auto* sheet = new BottomSheet(&window.widget);
+        sheet->setHeightFraction(0.75);
+        sheet->setDragRange(0.5, 0.95);
+        auto task = showModal(sheet);
+        QCOMPARE(sheet->panel()->height(), 450);
+        QWidget* handle = sheet->dragHandle();
+        // The handle moves with the sheet: the points are taken where the drag began.
+        const QPoint start = handle->mapTo(sheet, handle->rect().center());
+        const auto at = [&](int dy) { return handle->mapFrom(sheet, start + QPoint(0, dy)); };
+        QTest::mousePress(handle, Qt::LeftButton, {}, at(0));
+        QTest::mouseMove(handle, at(by / 2));
+        QTest::mouseMove(handle, at(by));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, at(by));
+        if (height == 0) {
+            QCOMPARE(QCoro::waitFor(task), int(QDialog::Rejected));
+            return;
+        }
+        QCOMPARE(sheet->panel()->height(), height);
+        QCOMPARE(sheet->panel()->geometry().bottom(), 599);
+        sheet->accept();
+        QCOMPARE(QCoro::waitFor(task), int(QDialog::Accepted));
+    }
+
     void bottomSheetFitsContentUpToShare() {
         Window window({800, 600});
         QVERIFY(window.ready());

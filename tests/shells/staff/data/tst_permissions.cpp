@@ -541,6 +541,26 @@ private Q_SLOTS:
         QVERIFY(!rig.state().errorMessage);
     }
 
+    // Grants the server applied before a revoke failed are held: the next save sends only the revoke.
+    void grantsAppliedBeforeAFailedRevokeAreHeld() {
+        PermRig rig;
+        rig.start();
+        rig.select(5, permSnapshotReply(u"cbt.edit"_s));
+        rig.backend().on("POST", kPermRevoke, FakeReply::json(500, R"({"success":false,"message":"Try later."})"));
+        rig.controller()->setCode(u"fee.manage"_s, true);
+        rig.controller()->setCode(u"cbt.edit"_s, false);
+        QCoro::waitFor(rig.controller()->save());
+        QCOMPARE(rig.state().errorMessage, std::optional(u"Try later."_s));
+        QCOMPARE(rig.state().held, (QStringList{u"fee.manage"_s, u"cbt.edit"_s}));
+        QCOMPARE(rig.state().working, QStringList{u"fee.manage"_s});
+        rig.backend().on("POST", kPermRevoke, FakeReply::ok());
+        QCoro::waitFor(rig.controller()->save());
+        QCOMPARE(rig.backend().requests("POST", kPermGrant).size(), 1);
+        QCOMPARE(rig.bodies(kPermRevoke).last(), Json::parse(R"({"staff_id":5,"permissions":["cbt.edit"]})"));
+        QCOMPARE(rig.state().infoMessage, std::optional(u"Saved 0 grant(s) and 1 revoke(s)."_s));
+        QCOMPARE(rig.state().held, QStringList{u"fee.manage"_s});
+    }
+
     // One's own row: ticks are refused, removals go in one revoke, and the session is refreshed.
     void ownSaveRefreshesTheSession() {
         PermRig rig;

@@ -1,10 +1,14 @@
 // The User Permissions screen and the grantable-scope editor over the fake backend, driven as a person would:
 // both layouts, picking a member, ticking, saving with its banners, the rows of one's own and of the proprietor,
-// and a new manager limited through the dialog and the sheet.
+// what the server did not apply, rows that wait for the permissions they show, and a new manager limited
+// through the dialog and the sheet.
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPointer>
+#include <QStyleOptionButton>
 #include <QtTest>
+#include <algorithm>
 
 #include "core/auth/token_store.h"
 #include "core/ui/alert_dialog.h"
@@ -22,6 +26,7 @@
 #include "tests/core/auth/screens/auth_screen_fixture.h"
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/text_fit.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -43,6 +48,11 @@ QByteArray permScreenSnapshot(const char* codes, const char* scope = "null", boo
            R"(,"is_bypass_role":)" + (bypass ? "true" : "false") + "}";
 }
 
+FakeReply permScreenHeld(FakeReply reply) {
+    reply.held = true;
+    return reply;
+}
+
 // Clicks a box where its indicator is, as a person does.
 void permScreenClick(QCheckBox* box) {
     QVERIFY(box);
@@ -55,14 +65,12 @@ struct PermScreenRig {
     AuthScreenFixture f;
     PermissionManagementScreen* screen = nullptr;
 
-    explicit PermScreenRig(int width = 1100) : f({sessionFromTest(&hold)}) {
+    explicit PermScreenRig(int width = 1100, int height = 760) : f({sessionFromTest(&hold)}) {
         f.storage->setEntry(TokenStore::kToken, kPermScreenToken);
-        setTestSession(*f.container,
-                       makeSession(u"staff"_s, {u"permission.assign"_s}, false, 1, kPermScreenToken));
+        setTestSession(*f.container, makeSession(u"staff"_s, {u"permission.assign"_s}, false, 1, kPermScreenToken));
         QCoro::waitFor(f.container->readFuture(authSessionProvider));
-        f.window.resize(width, 760);
-        backend().on("GET", u"/admin/staff/permission/active-staff"_s,
-                     FakeReply::json(R"({"status":"success","data":[
+        f.window.resize(width, height);
+        backend().on("GET", u"/admin/staff/permission/active-staff"_s, FakeReply::json(R"({"status":"success","data":[
                          {"id":1,"staff_id":"ST-001","full_name":"Adaeze Okafor","department":"Administration",
                           "role_title":"Principal"},
                          {"id":2,"staff_id":"ST-014","full_name":"Musa Bello","department":" Sciences ",
@@ -95,11 +103,13 @@ struct PermScreenRig {
     FakeBackend& backend() { return f.backend; }
     const PermissionScreenState& state() { return screen->controller()->state(); }
 
-    PermissionManagementScreen* open() {
+    // Opens the screen and waits for its loads (the caller's own scope too, unless its reply is held).
+    PermissionManagementScreen* open(bool waitForCallerScope = true) {
         screen = f.show<PermissionManagementScreen>();
-        if (!QTest::qWaitFor([this] {
+        if (!QTest::qWaitFor([this, waitForCallerScope] {
                 const PermissionScreenState& s = state();
-                return !s.staffLoading && !s.catalogueLoading && !s.callerScopeLoading && !s.staff.isEmpty();
+                return !s.staffLoading && !s.catalogueLoading && (!waitForCallerScope || !s.callerScopeLoading) &&
+                       !s.staff.isEmpty();
             })) {
             qWarning("the permission screen did not load");
         }
@@ -364,6 +374,250 @@ private Q_SLOTS:
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(rig.screen->infoBanner()->text(), u"No scope change to save."_s);
         QVERIFY(rig.bodies(kPermScreenScope).isEmpty());
+    }
+
+    // Codes the server lists as skipped keep their former state on screen and are named; the counts are of what
+    // was applied, and a second save finds nothing to send.
+    void skippedCodesStayAsTheServerHasThem_data() {
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QByteArray>("grantReply");
+        QTest::addColumn<QByteArray>("revokeReply");
+        QTest::addColumn<QStringList>("ticked");
+        QTest::addColumn<QString>("info");
+        QTest::newRow("grant skipped") << QStringList{u"fee.manage"_s, u"cbt.manage"_s}
+                                       << QByteArray(R"({"success":true,"granted":1,"skipped":["fee.manage"]})")
+                                       << QByteArray() << QStringList{u"cbt.edit"_s, u"fee.edit"_s, u"cbt.manage"_s}
+                                       << u"Saved 1 grant(s) and 0 revoke(s); not applied: fee.manage."_s;
+        QTest::newRow("revoke skipped") << QStringList{u"fee.edit"_s, u"cbt.edit"_s} << QByteArray()
+                                        << QByteArray(R"({"success":true,"revoked":1,"skipped":[" fee.edit "]})")
+                                        << QStringList{u"fee.edit"_s}
+                                        << u"Saved 0 grant(s) and 1 revoke(s); not applied: fee.edit."_s;
+        QTest::newRow("both skipped, an unsent code ignored")
+            << QStringList{u"fee.manage"_s, u"fee.edit"_s}
+            << QByteArray(R"({"success":true,"granted":0,"skipped":["fee.manage","school.settings"]})")
+            << QByteArray(R"({"success":true,"revoked":0,"skipped":["fee.edit"]})")
+            << QStringList{u"cbt.edit"_s, u"fee.edit"_s}
+            << u"Saved 0 grant(s) and 0 revoke(s); not applied: fee.manage, fee.edit."_s;
+    }
+    void skippedCodesStayAsTheServerHasThem() {
+        QFETCH(QStringList, clicks);
+        QFETCH(QByteArray, grantReply);
+        QFETCH(QByteArray, revokeReply);
+        QFETCH(QStringList, ticked);
+        QFETCH(QString, info);
+        PermScreenRig rig;
+        if (!grantReply.isEmpty()) {
+            rig.backend().on("POST", kPermScreenGrant, FakeReply::json(grantReply));
+        }
+        if (!revokeReply.isEmpty()) {
+            rig.backend().on("POST", kPermScreenRevoke, FakeReply::json(revokeReply));
+        }
+        rig.open();
+        rig.pick(2);
+        for (const QString& code : clicks) {
+            permScreenClick(rig.screen->codeBox(code));
+        }
+        rig.save();
+        QCOMPARE(rig.screen->infoBanner()->text(), info);
+        QStringList shown;
+        for (const QString& code : {u"school.settings"_s, u"permission.assign"_s, u"cbt.manage"_s, u"cbt.edit"_s,
+                                    u"fee.manage"_s, u"fee.edit"_s}) {
+            if (rig.screen->codeBox(code)->isChecked()) {
+                shown.append(code);
+            }
+        }
+        std::sort(shown.begin(), shown.end());
+        std::sort(ticked.begin(), ticked.end());
+        QCOMPARE(shown, ticked);
+        QVERIFY(rig.state().held.contains(u"push.send"_s));
+        const int posts = int(rig.backend().requests("POST", kPermScreenGrant).size() +
+                              rig.backend().requests("POST", kPermScreenRevoke).size());
+        rig.save();
+        QCOMPARE(rig.screen->infoBanner()->text(), u"No changes to save."_s);
+        QCOMPARE(int(rig.backend().requests("POST", kPermScreenGrant).size() +
+                     rig.backend().requests("POST", kPermScreenRevoke).size()),
+                 posts);
+    }
+
+    // A skipped grant of the assign code makes no manager: no question about limits, no scope card.
+    void skippedAssignMakesNoManager() {
+        PermScreenRig rig;
+        rig.backend().on("POST", kPermScreenGrant,
+                         FakeReply::json(R"({"success":true,"granted":0,"skipped":["permission.assign"]})"));
+        rig.open();
+        rig.pick(7);
+        permScreenClick(rig.screen->codeBox(u"permission.assign"_s));
+        rig.save();
+        QCOMPARE(rig.screen->infoBanner()->text(),
+                 u"Saved 0 grant(s) and 0 revoke(s); not applied: permission.assign."_s);
+        QVERIFY(!rig.screen->codeBox(u"permission.assign"_s)->isChecked());
+        QVERIFY(rig.screen->scopeCard()->isHidden());
+        QVERIFY(rig.f.window.findChild<AlertDialog*>() == nullptr);
+    }
+
+    // Until the caller's own scope has arrived nothing can be ticked or saved: a scoped caller's screen would
+    // otherwise offer every code and send grants outside the scope.
+    void nothingIsGrantedBeforeTheCallerScope() {
+        PermScreenRig rig;
+        rig.backend().on(
+            "GET", permScreenMember(1),
+            permScreenHeld(FakeReply::json(permScreenSnapshot(R"(["permission.assign"])", R"(["fee.manage"])"))));
+        rig.open(false);
+        QCOMPARE(rig.backend().heldCount(), 1);
+        QVERIFY(rig.state().callerScopeLoading);
+        rig.pick(7);
+        for (const QString& code : {u"fee.manage"_s, u"cbt.manage"_s}) {
+            QVERIFY2(!rig.screen->codeBox(code)->isEnabled(), qPrintable(code));
+        }
+        QVERIFY(!rig.screen->groupBox(u"cbt"_s)->isEnabled());
+        QVERIFY(!rig.screen->selectAllButton()->isEnabled());
+        QVERIFY(!rig.screen->saveButton()->isEnabled());
+        permScreenClick(rig.screen->codeBox(u"cbt.manage"_s));
+        permScreenClick(rig.screen->groupBox(u"cbt"_s));
+        QVERIFY(rig.state().working.isEmpty());
+        QVERIFY(!QCoro::waitFor(rig.screen->controller()->save()));
+        QVERIFY(rig.bodies(kPermScreenGrant).isEmpty());
+
+        rig.backend().releaseHeld();
+        QTRY_VERIFY(!rig.state().callerScopeLoading);
+        QTRY_VERIFY(rig.screen->codeBox(u"fee.manage"_s) && rig.screen->codeBox(u"fee.manage"_s)->isEnabled());
+        QVERIFY(!rig.screen->codeBox(u"cbt.manage"_s)->isEnabled());
+        QTest::mouseClick(rig.screen->selectAllButton(), Qt::LeftButton);
+        rig.save();
+        QCOMPARE(rig.bodies(kPermScreenGrant),
+                 QList<Json>{Json::parse(R"({"staff_id":7,"permissions":["fee.manage"]})")});
+    }
+
+    // A member's rows wait for the member's permissions: an edit made before would be replaced by them. The
+    // proprietor's rows stay read-only throughout.
+    void rowsWaitForTheMembersPermissions_data() {
+        QTest::addColumn<qint64>("member");
+        QTest::addColumn<bool>("editableAfter");
+        QTest::addColumn<QStringList>("tickedAfter");
+        QTest::newRow("member") << qint64(2) << true << QStringList{u"cbt.edit"_s, u"fee.edit"_s};
+        QTest::newRow("proprietor") << qint64(4) << false << QStringList{};
+    }
+    void rowsWaitForTheMembersPermissions() {
+        QFETCH(qint64, member);
+        QFETCH(bool, editableAfter);
+        QFETCH(QStringList, tickedAfter);
+        PermScreenRig rig;
+        const QByteArray snapshot = member == 4 ? permScreenSnapshot("[]", "null", true)
+                                                : permScreenSnapshot(R"(["cbt.edit","fee.edit","push.send"])");
+        rig.backend().on("GET", permScreenMember(member), permScreenHeld(FakeReply::json(snapshot)));
+        rig.open();
+        QTest::mouseClick(rig.screen->staffRow(member), Qt::LeftButton);
+        QTRY_COMPARE(rig.backend().heldCount(), 1);
+        QVERIFY(rig.screen->controller()->isReadingMember());
+        QTRY_VERIFY(rig.screen->codeBox(u"fee.manage"_s) != nullptr);
+        for (const QString& code : {u"fee.manage"_s, u"cbt.edit"_s, u"permission.assign"_s}) {
+            QVERIFY2(!rig.screen->codeBox(code)->isEnabled(), qPrintable(code));
+        }
+        QVERIFY(!rig.screen->groupBox(u"fee"_s)->isEnabled());
+        QVERIFY(!rig.screen->selectAllButton()->isEnabled());
+        QVERIFY(!rig.screen->clearButton()->isEnabled());
+        QVERIFY(!rig.screen->saveButton()->isEnabled());
+        permScreenClick(rig.screen->codeBox(u"fee.manage"_s));
+        QVERIFY(rig.state().working.isEmpty());
+        QVERIFY(!QCoro::waitFor(rig.screen->controller()->save()));
+
+        rig.backend().releaseHeld();
+        QTRY_VERIFY(!rig.screen->controller()->isReadingMember());
+        QCOMPARE(rig.screen->codeBox(u"fee.manage"_s)->isEnabled(), editableAfter);
+        QCOMPARE(rig.screen->groupBox(u"fee"_s)->isEnabled(), editableAfter);
+        QCOMPARE(rig.screen->saveButton()->isVisible(), editableAfter);
+        QCOMPARE(rig.screen->readOnlyNote()->isVisible(), !editableAfter);
+        for (const QString& code : {u"fee.manage"_s, u"fee.edit"_s, u"cbt.edit"_s}) {
+            QCOMPARE(rig.screen->codeBox(code)->isChecked(), tickedAfter.contains(code));
+        }
+        QVERIFY(rig.bodies(kPermScreenGrant).isEmpty());
+        QVERIFY(rig.bodies(kPermScreenRevoke).isEmpty());
+    }
+
+    // The scope editor opens at 92 % of the window's height; its handle drags it between 50 % and 95 %, and
+    // letting go below 50 % closes it without sending anything.
+    void scopeSheetIsDraggedBetweenHalfAndMost() {
+        PermScreenRig rig;
+        rig.backend().on("GET", permScreenMember(7), FakeReply::json(permScreenSnapshot(R"(["permission.assign"])")));
+        rig.open();
+        rig.pick(7);
+        QTest::mouseClick(rig.screen->editScopeButton(), Qt::LeftButton);
+        ScopeEditorSheet* sheet = rig.waitForModal<ScopeEditorSheet>();
+        QVERIFY(sheet);
+        const int area = sheet->height();
+        QCOMPARE(area, 760);
+        QCOMPARE(sheet->panel()->height(), int(area * 0.92));
+        QCOMPARE(sheet->panel()->geometry().bottom(), area - 1);
+        QWidget* handle = sheet->dragHandle();
+        // The handle moves with the sheet: each point is taken from where the drag began in the sheet.
+        QPoint start;
+        const auto at = [&](int by) { return handle->mapFrom(sheet, start + QPoint(0, by)); };
+        const auto drag = [&](int by, bool release) {
+            start = handle->mapTo(sheet, handle->rect().center());
+            QTest::mousePress(handle, Qt::LeftButton, {}, at(0));
+            QTest::mouseMove(handle, at(by / 2));
+            QTest::mouseMove(handle, at(by));
+            if (release) {
+                QTest::mouseRelease(handle, Qt::LeftButton, {}, at(by));
+            }
+        };
+        drag(-200, true);
+        QCOMPARE(sheet->panel()->height(), int(area * 0.95));
+        QCOMPARE(sheet->panel()->geometry().bottom(), area - 1);
+        drag(300, true);
+        QCOMPARE(sheet->panel()->height(), int(area * 0.95) - 300);
+        QVERIFY(sheet->isVisible());
+        // Pulled below half: it follows the pointer down and closes when let go.
+        drag(200, false);
+        QVERIFY(sheet->panel()->geometry().top() > area / 2);
+        QVERIFY(sheet->isVisible());
+        QPointer<ScopeEditorSheet> watched(sheet);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, at(200));
+        QTRY_VERIFY(!watched || !watched->isVisible());
+        QVERIFY(rig.bodies(kPermScreenScope).isEmpty());
+        QVERIFY(!rig.screen->infoBanner()->isVisible());
+    }
+
+    // The scope editor at a wide and at a small window: the group boxes stand clear of the group titles, and
+    // no text is cut.
+    void scopeSheetLayout_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("400x600") << QSize(400, 600);
+    }
+    void scopeSheetLayout() {
+        QFETCH(QSize, size);
+        PermScreenRig rig(size.width(), size.height());
+        rig.backend().on(
+            "GET", permScreenMember(7),
+            FakeReply::json(permScreenSnapshot(R"(["permission.assign"])", R"(["fee.manage","cbt.edit"])")));
+        rig.open();
+        rig.pick(7);
+        QTest::mouseClick(rig.screen->editScopeButton(), Qt::LeftButton);
+        ScopeEditorSheet* sheet = rig.waitForModal<ScopeEditorSheet>();
+        QVERIFY(sheet);
+        sheet->setGroupExpanded(u"fee"_s, true);
+        const QImage picture =
+            saveScreenshot(&rig.f.window, u"permissions_scope_sheet_"_s + QString::number(size.width()) + u'x' +
+                                              QString::number(size.height()));
+        QVERIFY(!picture.isNull());
+        for (const QString& group : {u"School Settings"_s, u"administration"_s, u"cbt"_s, u"fee"_s}) {
+            QCheckBox* box = sheet->groupBox(group);
+            QLabel* title = sheet->groupTitle(group);
+            QVERIFY(box && title);
+            QCOMPARE(title->text(), group);
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+            const QRect boxArea = QRect(box->mapTo(sheet, indicator.topLeft()), indicator.size())
+                                      .united(QRect(box->mapTo(sheet, QPoint(0, 0)), box->size()));
+            const QRect titleArea(title->mapTo(sheet, QPoint(0, 0)), title->size());
+            // A clear gap, not boxes touching the first letter.
+            const int gap = titleArea.left() - boxArea.right() - 1;
+            QVERIFY2(gap >= 8, qPrintable(group + u": "_s + QString::number(gap) + u" px between box and title"_s));
+        }
+        const QStringList cut = textsCutWithoutEllipsis(&rig.f.window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
     }
 };
 

@@ -24,6 +24,21 @@ QCoro::Task<> permissionSessionUnchanged() {
     co_return;
 }
 
+// What a save applied, and what the server left as it was.
+QString savedMessage(bool isSelf, qsizetype grants, qsizetype revokes, const QStringList& notApplied) {
+    const QString revoked = QString::number(revokes) + u" revoke(s)"_s;
+    QString text =
+        isSelf ? u"Saved "_s + revoked : QString(u"Saved "_s + QString::number(grants) + u" grant(s) and "_s + revoked);
+    if (!notApplied.isEmpty()) {
+        text += u"; not applied: "_s + notApplied.join(u", "_s);
+    }
+    text += u'.';
+    if (isSelf) {
+        text += u" Self-grants are not allowed."_s;
+    }
+    return text;
+}
+
 }  // namespace
 
 PermissionController::PermissionController(Collaborators collaborators) : m_c(std::move(collaborators)) {}
@@ -150,7 +165,8 @@ QList<ActiveStaff> PermissionController::filteredStaff() const {
     }
     QList<ActiveStaff> found;
     for (const ActiveStaff& member : state().staff) {
-        if (member.fullName.toLower().contains(query) || member.department.value_or(QString()).toLower().contains(query) ||
+        if (member.fullName.toLower().contains(query) ||
+            member.department.value_or(QString()).toLower().contains(query) ||
             member.roleTitle.value_or(QString()).toLower().contains(query)) {
             found.append(member);
         }
@@ -165,13 +181,14 @@ QCoro::Task<> PermissionController::selectStaff(ActiveStaff member) {
     }
     // Answers are not ordered: only the answer for the latest selection is shown.
     const quint64 run = ++m_selectRun;
-    m_readingMember = true;
     const std::optional<qint64> me = m_c.sessionStaffId();
     PermissionScreenState next = state();
     next.selectedId = member.id;
     next.selectedName = member.fullName;
     next.selectedIsBypass = false;
     next.selectedHoldsAssign = false;
+    next.memberLoading = true;
+    next.memberLoaded = false;
     next.selectedIsSelf = me && *me == member.id;
     next.held.clear();
     next.working.clear();
@@ -187,8 +204,8 @@ QCoro::Task<> PermissionController::selectStaff(ActiveStaff member) {
     if (isDisposed() || run != m_selectRun) {
         co_return;
     }
-    m_readingMember = false;
     next = state();
+    next.memberLoading = false;
     if (const ApiError* error = result.errorIf()) {
         next.errorMessage = error->message();
         publish(std::move(next));
@@ -201,6 +218,7 @@ QCoro::Task<> PermissionController::selectStaff(ActiveStaff member) {
     next.working = next.held;
     next.selectedScope = scopeOfManager(snapshot);
     next.pendingScope = next.selectedScope.value_or(QStringList());
+    next.memberLoaded = true;
     publish(std::move(next));
 }
 
@@ -212,19 +230,21 @@ bool PermissionController::mayGrant(const QString& code) const {
     return mayGrantCode(state().callerScope, code);
 }
 
-bool PermissionController::editable() const {
+bool PermissionController::isEditable() const {
     const PermissionScreenState& s = state();
-    return s.selectedId && !s.selectedIsBypass && !s.saving;
+    // Until the caller's own scope is known every code would look grantable; until the member's permissions
+    // are known an edit would be replaced by them, and a save would be undone.
+    return s.selectedId && s.memberLoaded && !s.callerScopeLoading && !s.selectedIsBypass && !s.saving;
 }
 
 bool PermissionController::isCodeEnabled(const QString& code) const {
     const PermissionScreenState& s = state();
-    return editable() && !(s.selectedIsSelf && !s.working.contains(code)) && mayGrant(code);
+    return isEditable() && !(s.selectedIsSelf && !s.working.contains(code)) && mayGrant(code);
 }
 
 bool PermissionController::isGroupEnabled(const PermissionModule& group) const {
     const PermissionScreenState& s = state();
-    return editable() && (!s.selectedIsSelf || countIn(s.working, codesOf(group)) > 0);
+    return isEditable() && (!s.selectedIsSelf || countIn(s.working, codesOf(group)) > 0);
 }
 
 bool PermissionController::setCode(const QString& code, bool ticked) {
@@ -258,7 +278,7 @@ bool PermissionController::setGroup(const QString& group, bool ticked) {
 }
 
 void PermissionController::selectAll() {
-    if (!editable() || state().selectedIsSelf) {
+    if (!isEditable() || state().selectedIsSelf) {
         return;
     }
     PermissionScreenState next = state();
@@ -267,7 +287,7 @@ void PermissionController::selectAll() {
 }
 
 void PermissionController::clear() {
-    if (!editable() || state().selectedIsSelf) {
+    if (!isEditable() || state().selectedIsSelf) {
         return;
     }
     PermissionScreenState next = state();
@@ -277,7 +297,7 @@ void PermissionController::clear() {
 
 QCoro::Task<bool> PermissionController::save() {
     const std::shared_ptr<PermissionController> self = shared_from_this();
-    if (!editable()) {
+    if (!isEditable()) {
         co_return false;
     }
     const qint64 id = *state().selectedId;
@@ -296,9 +316,13 @@ QCoro::Task<bool> PermissionController::save() {
     publish(std::move(next));
 
     const PermissionRepository repository(m_c.api);
+    // What the server applied: the codes it lists as skipped keep their former state.
+    QStringList granted = changes.grants;
+    QStringList revoked = changes.revokes;
+    QStringList notApplied;
     // A failed grant stops the save before the revokes; the held set stays, so a second save sends both again.
     for (const bool granting : {true, false}) {
-        const QStringList& codes = granting ? changes.grants : changes.revokes;
+        QStringList& codes = granting ? granted : revoked;
         if (codes.isEmpty()) {
             continue;
         }
@@ -312,8 +336,18 @@ QCoro::Task<bool> PermissionController::save() {
             next = state();
             next.saving = false;
             next.errorMessage = error->message();
+            // Grants the server applied before a failed revoke are held; the edits stay for the next save.
+            if (!granting) {
+                next.held = heldAfterSave(next.held, next.working, granted, {});
+                next.selectedHoldsAssign = next.held.contains(QString(kPermissionAssignCode));
+            }
             publish(std::move(next));
             co_return false;
+        }
+        for (const QString& code : result.data().skipped) {
+            if (codes.removeAll(code) > 0) {
+                notApplied.append(code);
+            }
         }
     }
     if (m_c.sessionStaffId() == id) {
@@ -325,18 +359,17 @@ QCoro::Task<bool> PermissionController::save() {
     }
 
     next = state();
-    const bool holdsAssign = next.working.contains(QString(kPermissionAssignCode));
+    // The boxes show what the server holds now.
+    next.held = heldAfterSave(next.held, next.working, granted, revoked);
+    next.working = next.held;
+    const bool holdsAssign = next.held.contains(QString(kPermissionAssignCode));
     next.saving = false;
-    next.held = next.working;
     next.selectedHoldsAssign = holdsAssign;
     if (!holdsAssign) {
         next.selectedScope.reset();
         next.pendingScope.clear();
     }
-    const QString revoked = QString::number(changes.revokes.size());
-    next.infoMessage = isSelf ? QString(u"Saved "_s + revoked + u" revoke(s). Self-grants are not allowed."_s)
-                              : QString(u"Saved "_s + QString::number(changes.grants.size()) + u" grant(s) and "_s +
-                                        revoked + u" revoke(s)."_s);
+    next.infoMessage = savedMessage(isSelf, granted.size(), revoked.size(), notApplied);
     const bool askToLimit = holdsAssign && !heldAssign && !next.selectedIsBypass && !isSelf && !next.callerScope &&
                             !next.callerScopeLoading && next.catalogue.has_value();
     publish(std::move(next));
@@ -370,7 +403,8 @@ QCoro::Task<> PermissionController::saveScope(QStringList pending) {
     next.infoMessage.reset();
     publish(std::move(next));
 
-    QCoro::Task<ApiResult<PermissionScopeResult>> call = readableResult(PermissionRepository(m_c.api).setScope(id, codes));
+    QCoro::Task<ApiResult<PermissionScopeResult>> call =
+        readableResult(PermissionRepository(m_c.api).setScope(id, codes));
     const ApiResult<PermissionScopeResult> result = co_await call;
     if (isDisposed()) {
         co_return;

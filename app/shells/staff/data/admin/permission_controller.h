@@ -35,9 +35,11 @@ struct PermissionScreenState {
     std::optional<QString> selectedName;
     bool selectedIsBypass = false;
     bool selectedIsSelf = false;
-    bool selectedHoldsAssign = false;  // as last loaded or saved
-    QStringList held;                  // as last read from or saved to the server
-    QStringList working;               // as edited
+    bool selectedHoldsAssign = false;          // as last loaded or saved
+    bool memberLoading = false;                // the selected member's permissions are being read
+    bool memberLoaded = false;                 // they have arrived (nothing can be edited before)
+    QStringList held;                          // as last read from or saved to the server
+    QStringList working;                       // as edited
     std::optional<QStringList> selectedScope;  // the member's limit when a scoped manager
     QStringList pendingScope;                  // empty: unrestricted
 
@@ -76,14 +78,15 @@ public:
     // Does nothing while saving.
     QCoro::Task<> selectStaff(ActiveStaff member);
     // The selected member's permissions have been asked for and not answered yet (the screen shows no progress
-    // for it; edits made meanwhile would be replaced by the answer).
-    bool isReadingMember() const { return m_readingMember; }
+    // for it; the rows stay disabled meanwhile, as an edit would be replaced by the answer).
+    bool isReadingMember() const { return state().memberLoading; }
 
     // The catalogue as display groups (empty without a catalogue).
     QList<PermissionModule> displayGroups() const;
     bool mayGrant(const QString& code) const;
-    // What the rows allow: refused (false) for a bypass member, while saving, for codes the caller may not
-    // grant, and for ticks on the signed-in member's own rows.
+    // What the rows allow: refused (false) until both the member's permissions and the caller's own scope have
+    // arrived, for a bypass member, while saving, for codes the caller may not grant, and for ticks on the
+    // signed-in member's own rows.
     bool setCode(const QString& code, bool ticked);
     bool setGroup(const QString& group, bool ticked);
     void selectAll();
@@ -92,8 +95,11 @@ public:
     bool isCodeEnabled(const QString& code) const;
     bool isGroupEnabled(const PermissionModule& group) const;
 
-    // Sends the grants, then the revokes. True when the caller should be asked whether to limit the member
-    // they have just made a manager.
+    // Select all, clear and save may be used (the same conditions as the rows, apart from the code's own).
+    bool isEditable() const;
+    // Sends the grants, then the revokes. Codes the server skips keep their former state and are named in the
+    // info message. True when the caller should be asked whether to limit the member they have just made a
+    // manager.
     QCoro::Task<bool> save();
 
     // The selected member's grantable scope may be edited here.
@@ -106,13 +112,11 @@ private:
     QCoro::Task<> loadCatalogue();
     QCoro::Task<> loadCallerScope();
     void publish(PermissionScreenState next);
-    bool editable() const;
 
     Collaborators m_c;
     quint64 m_staffRun = 0;
     quint64 m_catalogueRun = 0;
     quint64 m_selectRun = 0;
-    bool m_readingMember = false;
 };
 
 std::shared_ptr<PermissionController> makePermissionController(Ref& ref);

@@ -166,6 +166,22 @@ PermissionChanges planPermissionSave(const std::optional<QStringList>& callerSco
     return changes;
 }
 
+QStringList heldAfterSave(const QStringList& held, const QStringList& working, const QStringList& granted,
+                          const QStringList& revoked) {
+    QStringList now;
+    for (const QString& code : working) {
+        if ((held.contains(code) && !revoked.contains(code)) || granted.contains(code)) {
+            addOnce(now, code);
+        }
+    }
+    for (const QString& code : held) {
+        if (!working.contains(code) && !revoked.contains(code)) {
+            addOnce(now, code);
+        }
+    }
+    return now;
+}
+
 QStringList withAllGrantable(const QStringList& working, const QList<PermissionModule>& groups,
                              const std::optional<QStringList>& callerScope) {
     QStringList next = working;

@@ -48,6 +48,12 @@ struct PermissionChanges {
 PermissionChanges planPermissionSave(const std::optional<QStringList>& callerScope, bool isSelf,
                                      const QStringList& held, const QStringList& working);
 
+// What the member holds after a save in which the server applied these grants and revokes: the working codes
+// that were held or granted (in working order), then the held codes it did not revoke that the working set
+// had dropped. Codes the server skipped, or that were not sent, stay as they were.
+QStringList heldAfterSave(const QStringList& held, const QStringList& working, const QStringList& granted,
+                          const QStringList& revoked);
+
 // "Select all modules": adds every shown code the caller may grant. Codes already in the working set stay,
 // hidden ones and those outside the caller's scope included, so the button never revokes anything.
 QStringList withAllGrantable(const QStringList& working, const QList<PermissionModule>& groups,

@@ -414,7 +414,8 @@ void PermissionManagementScreen::rebuildGroups(const PermissionScreenState& stat
         for (const PermissionLeaf& leaf : group.permissions) {
             QString subtitle = leaf.description;
             if (!mayGrantCode(state.callerScope, leaf.name)) {
-                subtitle = subtitle.isEmpty() ? u"outside your scope"_s : QString(subtitle + u" · outside your scope"_s);
+                subtitle =
+                    subtitle.isEmpty() ? u"outside your scope"_s : QString(subtitle + u" · outside your scope"_s);
             }
             QCheckBox* box = nullptr;
             m_groupList->addWidget(permissionCodeRow(leaf.name, subtitle, &box));
@@ -469,15 +470,15 @@ void PermissionManagementScreen::showCatalogue(const PermissionScreenState& stat
     m_scopeCard->setVisible(c->canEditScope());
     const bool limited = state.selectedScope && !state.selectedScope->isEmpty();
     m_scopeIcon->setIconName(limited ? u"lock"_s : u"lock_open"_s);
-    m_scopeSubtitle->setText(limited ? QString(u"Limited to "_s + QString::number(state.selectedScope->size()) +
-                                               u" permission(s)"_s)
-                                     : u"Unrestricted: can grant any permission"_s);
+    m_scopeSubtitle->setText(
+        limited ? QString(u"Limited to "_s + QString::number(state.selectedScope->size()) + u" permission(s)"_s)
+                : u"Unrestricted: can grant any permission"_s);
     m_scopeCard->setBackground(limited ? Theme::colors().secondaryContainer : Theme::colors().surfaceContainerHigh);
     m_editScope->setEnabled(!state.saving);
 
     m_bulkRow->setVisible(!state.selectedIsBypass && !state.selectedIsSelf);
-    m_selectAll->setEnabled(!state.saving);
-    m_clear->setEnabled(!state.saving);
+    m_selectAll->setEnabled(c->isEditable());
+    m_clear->setEnabled(c->isEditable());
     syncGroups(state);
 
     m_error->setVisible(state.errorMessage.has_value());
@@ -488,7 +489,8 @@ void PermissionManagementScreen::showCatalogue(const PermissionScreenState& stat
     m_save->setVisible(!state.selectedIsBypass);
     m_save->setText(state.selectedIsSelf ? u"Save (revokes only)"_s : u"Save changes"_s);
     m_save->setBusy(state.saving);
-    m_save->setEnabled(!state.saving);
+    // Also disabled until the member's permissions and the caller's own scope have arrived.
+    m_save->setEnabled(c->isEditable());
 }
 
 void PermissionManagementScreen::showState(const PermissionScreenState& state) {

@@ -24,8 +24,7 @@ ScopeEditorSheet::ScopeEditorSheet(QWidget* parent, const QList<PermissionModule
     : BottomSheet(parent), m_groups(groups), m_draft(ScopeDraft::from(initialScope)) {
     setObjectName(u"ScopeEditorSheet"_s);
     setHeightFraction(0.92);
-    setMaxHeightFraction(0.95);
-    setDraggable(true);
+    setDragRange(0.5, 0.95);
     QVBoxLayout* content = contentLayout();
     content->setSpacing(8);
 
@@ -96,6 +95,8 @@ QWidget* ScopeEditorSheet::buildSection(const PermissionModule& group) {
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(8, 4, 8, 4);
+    // The box has no text of its own: without spacing it would touch the title.
+    header->setSpacing(12);
     section.box = new QCheckBox;
     section.box->setObjectName(u"scopeGroup:"_s + group.module);
     section.box->setTristate(true);
@@ -103,7 +104,8 @@ QWidget* ScopeEditorSheet::buildSection(const PermissionModule& group) {
     header->addWidget(section.box);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    texts->addWidget(Theme::label(group.module, TextStyle::TitleSmall));
+    section.title = Theme::label(group.module, TextStyle::TitleSmall);
+    texts->addWidget(section.title);
     section.subtitle = Theme::label({}, TextStyle::BodySmall, Theme::colors().onSurfaceVariant);
     texts->addWidget(section.subtitle);
     header->addLayout(texts, 1);
@@ -180,6 +182,15 @@ QCheckBox* ScopeEditorSheet::groupBox(const QString& group) const {
     for (const Section& s : m_sections) {
         if (s.group.module == group) {
             return s.box;
+        }
+    }
+    return nullptr;
+}
+
+QLabel* ScopeEditorSheet::groupTitle(const QString& group) const {
+    for (const Section& s : m_sections) {
+        if (s.group.module == group) {
+            return s.title;
         }
     }
     return nullptr;

@@ -40,6 +40,7 @@ public:
     Button* cancelButton() const { return m_cancel; }
     QWidget* groupList() const { return m_list; }
     QCheckBox* groupBox(const QString& group) const;
+    QLabel* groupTitle(const QString& group) const;
     QLabel* groupSubtitle(const QString& group) const;
     QCheckBox* codeBox(const QString& code) const;
     // Opens or closes a group's section.
@@ -49,6 +50,7 @@ private:
     struct Section {
         PermissionModule group;
         QCheckBox* box = nullptr;
+        QLabel* title = nullptr;
         QLabel* subtitle = nullptr;
         QWidget* body = nullptr;
         QList<QCheckBox*> codes;
