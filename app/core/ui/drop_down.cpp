@@ -43,6 +43,8 @@ public:
         return fontMetrics().elidedText(text, Qt::ElideRight, textRect().width());
     }
 
+    void setMaxPopupHeight(int pixels) { m_maxPopupHeight = std::max(0, pixels); }
+
     void showPopup() override {
         QComboBox::showPopup();
         QWidget* popup = view()->window();
@@ -52,14 +54,26 @@ public:
         QRect at = popup->geometry();
         at.setWidth(std::max(at.width(), box->width()));
         at.moveLeft(box->mapToGlobal(QPoint(0, 0)).x());
-        if (const QScreen* screen = box->screen()) {
-            const QRect room = screen->availableGeometry();
+        const QRect boxAt(box->mapToGlobal(QPoint(0, 0)), box->size());
+        const QScreen* screen = box->screen();
+        const QRect room = screen ? screen->availableGeometry() : QRect();
+        // The style lays the whole list out; a capped one goes under the box, or above it without room below.
+        if (m_maxPopupHeight > 0 && at.height() > m_maxPopupHeight) {
+            at.setHeight(m_maxPopupHeight);
+            at.moveTop(boxAt.bottom() + 1);
+            if (screen && at.bottom() > room.bottom() && boxAt.top() - room.top() > room.bottom() - boxAt.bottom())
+                at.moveBottom(boxAt.top() - 1);
+        }
+        if (screen) {
             if (at.right() > room.right())
                 at.moveRight(room.right());
             if (at.left() < room.left())
                 at.moveLeft(room.left());
+            if (m_maxPopupHeight > 0)
+                at = at.intersected(room);
         }
         popup->setGeometry(at);
+        view()->scrollTo(view()->currentIndex());
     }
 
 protected:
@@ -83,6 +97,8 @@ protected:
     }
 
 private:
+    int m_maxPopupHeight = 0;
+
     void updateToolTip() {
         const QString text = currentText();
         setToolTip(shownText(text) != text ? text : QString());
@@ -141,6 +157,10 @@ void DropDown::setCurrentIndex(int index) {
 
 void DropDown::setHint(const QString& hint) {
     m_combo->setPlaceholderText(hint);
+}
+
+void DropDown::setMaxPopupHeight(int pixels) {
+    static_cast<DropDownCombo*>(m_combo)->setMaxPopupHeight(pixels);
 }
 
 void DropDown::mousePressEvent(QMouseEvent* event) {

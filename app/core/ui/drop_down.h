@@ -26,6 +26,9 @@ public:
     void setCurrentIndex(int index);
     // Shown while nothing is selected.
     void setHint(const QString& hint);
+    // The open list's greatest height in pixels (0, the default: as high as the screen allows); a longer
+    // list scrolls, under the box or, when there is no room below it, above it.
+    void setMaxPopupHeight(int pixels);
 
     QComboBox* comboBox() const { return m_combo; }
 

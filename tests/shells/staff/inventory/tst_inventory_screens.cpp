@@ -2,6 +2,8 @@
 // with the low-stock count, the exports and their messages, the create page, the detail page with its stock
 // sheet and what a change reloads, and the history tab.
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -26,7 +28,9 @@
 #include "tests/core/auth/screens/auth_screen_fixture.h"
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/test_metatypes.h"
+#include "tests/support/text_fit.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -133,6 +137,20 @@ QString describeTile(const InventoryTile* tile) {
     const InventoryTile::Values& v = tile->values();
     return v.name + u" | "_s + v.subtitle.value_or(u"-"_s) + u" | "_s + v.quantity + u' ' + v.unit.value_or(u"-"_s) +
            u" | "_s + (v.low ? u"low"_s : u"ok"_s) + (tile->showsLowPill() ? u", pill"_s : QString());
+}
+
+// A list of count items named "Item <n>" in the "Cleaning supplies and equipment" category, every third one low.
+QByteArray manyInventoryItems(int count) {
+    QByteArray body = R"({"status":"success","data":[)";
+    for (int n = 1; n <= count; ++n) {
+        body +=
+            (n > 1 ? "," : "") + QStringLiteral(R"({"id":%1,"item_name":"Item %1","category":"Cleaning supplies )"
+                                                R"(and equipment","quantity":%2,"minimum_threshold":5,"unit":"pcs"})")
+                                     .arg(n)
+                                     .arg(n % 3 == 0 ? 2 : 40)
+                                     .toUtf8();
+    }
+    return body + "]}";
 }
 
 InventoryItemList* inventoryTab(InventoryHomeScreen* home) {
@@ -599,6 +617,56 @@ private Q_SLOTS:
         QTRY_VERIFY(!rig.sheet());
         QTRY_COMPARE(detail->value(u"Quantity"_s), u"58 pcs"_s);
         QCOMPARE(rig.snack(), u"Stock added."_s);
+    }
+
+    // At the window's largest and smallest sizes every text is whole or ends in "…", the low-stock count sits
+    // right after its label, and the history's item list opens at most 360 high however many items it holds.
+    void inventoryPictures_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("400x600") << QSize(400, 600);
+    }
+    void inventoryPictures() {
+        QFETCH(QSize, size);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        InventoryRig rig;
+        rig.f.backend.on("GET", kAll, FakeReply::json(manyInventoryItems(30)));
+        rig.f.window.resize(size);
+        InventoryHomeScreen* home = rig.home();
+        QTRY_VERIFY(home->lowStockCount()->isVisible());
+        QTRY_COMPARE(inventoryTab(home)->tiles().size(), 30);
+        // The count follows the label, the two centred in the tab together.
+        QTabBar* bar = home->tabs()->tabBar();
+        const QRect tab = bar->tabRect(int(InventoryHomeScreen::Tab::LowStock));
+        const QRect pill(home->lowStockCount()->mapTo(bar, QPoint(0, 0)), home->lowStockCount()->size());
+        const int label = bar->fontMetrics().horizontalAdvance(u"Low Stock"_s);
+        QVERIFY2(pill.left() > tab.center().x() && pill.left() <= tab.center().x() + label / 2 + 12,
+                 qPrintable(u"count at %1 in a tab from %2 to %3"_s.arg(pill.left()).arg(tab.left()).arg(tab.right())));
+        QVERIFY(tab.contains(pill));
+        QVERIFY(!saveScreenshot(&rig.f.window, u"inventory_tabs_"_s + tag).isNull());
+        QStringList cut = textsCutWithoutEllipsis(&rig.f.window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+
+        home->setTab(InventoryHomeScreen::Tab::History);
+        auto* history = qobject_cast<InventoryHistoryScreen*>(home->page());
+        QVERIFY(history);
+        QTRY_COMPARE(history->pager()->page(), AsyncPager::Page::Content);
+        history->picker()->setCurrentIndex(2);
+        Q_EMIT history->picker()->activated(2, history->picker()->items().at(2));
+        QTRY_COMPARE(history->list()->pager()->page(), AsyncPager::Page::Content);
+        QVERIFY(!saveScreenshot(&rig.f.window, u"inventory_history_"_s + tag).isNull());
+        cut = textsCutWithoutEllipsis(&rig.f.window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+
+        QComboBox* box = history->picker()->comboBox();
+        box->showPopup();
+        QWidget* popup = box->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        const QRect picker(history->picker()->mapToGlobal(QPoint(0, 0)), history->picker()->size());
+        QVERIFY2(popup->height() <= 360 && popup->height() >= 300, qPrintable(QString::number(popup->height())));
+        QVERIFY(popup->geometry().top() > picker.bottom() || popup->geometry().bottom() < picker.top());
+        QVERIFY(box->view()->visualRect(box->view()->currentIndex()).intersects(box->view()->viewport()->rect()));
+        box->hidePopup();
     }
 
     // Nothing chosen at first; a chosen item shows its stock, its movements and their export; an item that leaves

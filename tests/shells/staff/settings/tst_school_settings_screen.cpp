@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -17,12 +18,15 @@
 #include "core/ui/password_field.h"
 #include "core/ui/tab_view.h"
 #include "core/ui/text_field.h"
+#include "core/ui/theme.h"
 #include "shells/staff/screens/settings/school_document_list.h"
 #include "shells/staff/screens/settings/school_settings_screen.h"
 #include "shells/staff/screens/settings/system_settings_tab.h"
 #include "shells/staff/widgets/inline_retry.h"
 #include "tests/shells/staff/screens/school_data_rig.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/test_metatypes.h"
+#include "tests/support/text_fit.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -94,6 +98,20 @@ QString documentRowEnd(const SchoolDocumentList* list, const QString& name) {
         return u"spinner"_s;
     }
     return row->findChildren<IconButton*>().size() == 2 ? u"buttons"_s : QString();
+}
+
+// The left-most x in rect of the picture whose colour is within a small distance of colour, or -1.
+int leftmostOf(const QImage& picture, const QRect& rect, const QColor& colour) {
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            const QColor at = picture.pixelColor(x, y);
+            if (std::abs(at.red() - colour.red()) <= 8 && std::abs(at.green() - colour.green()) <= 8 &&
+                std::abs(at.blue() - colour.blue()) <= 8) {
+                return x;
+            }
+        }
+    }
+    return -1;
 }
 
 }  // namespace
@@ -339,6 +357,34 @@ private Q_SLOTS:
         QTRY_VERIFY(!list->isLoading());
         QTRY_COMPARE(documentRowEnd(list, u"Staff handbook.pdf"_s), u"buttons"_s);
         QCOMPARE(rig.f.backend.requests("DELETE", kStaffDocs + u"/*"_s).size(), 2);
+    }
+
+    // At the window's largest and smallest sizes the documents' tab shows its icon right before its label, and
+    // every text of the two libraries is whole or ends in "…".
+    void documentPictures_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("400x600") << QSize(400, 600);
+    }
+    void documentPictures() {
+        QFETCH(QSize, size);
+        SettingsRig rig({u"document.manage"_s});
+        rig.f.window.resize(size);
+        SchoolSettingsScreen* screen = rig.open();
+        QTRY_COMPARE(documentList(screen, u"staff"_s)->documents().size(), 2);
+        QTRY_COMPARE(documentList(screen, u"parent-students"_s)->documents().size(), 1);
+        const QImage picture =
+            saveScreenshot(&rig.f.window, u"school_documents_"_s + QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(!picture.isNull());
+        const QTabBar* bar = screen->tabs()->tabBar();
+        const QRect tab(bar->mapTo(&rig.f.window, bar->tabRect(0).topLeft()), bar->tabRect(0).size());
+        // The icon is the left-most mark in the primary colour, above the underline.
+        const int icon = leftmostOf(picture, tab.adjusted(0, 0, 0, -4), Theme::colors().primary);
+        const int label = bar->fontMetrics().horizontalAdvance(u"Documents"_s);
+        QVERIFY2(icon >= tab.center().x() - label / 2 - 32 && icon < tab.center().x() - label / 2,
+                 qPrintable(u"icon at %1 in a tab from %2 to %3"_s.arg(icon).arg(tab.left()).arg(tab.right())));
+        const QStringList cut = textsCutWithoutEllipsis(&rig.f.window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
     }
 
     // A staff document is downloaded with the session's token and opened; a parent document goes to the browser,

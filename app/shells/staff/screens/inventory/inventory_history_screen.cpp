@@ -1,6 +1,5 @@
 #include "shells/staff/screens/inventory/inventory_history_screen.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRegularExpression>
@@ -201,7 +200,7 @@ InventoryHistoryScreen::InventoryHistoryScreen(ProviderContainer& container, QWi
     m_picker = new DropDown(u"Select item"_s);
     m_picker->setObjectName(u"historyItemPicker"_s);
     m_picker->setLeadingIcon(u"inventory_2"_s);
-    m_picker->comboBox()->setMaxVisibleItems(9);  // about 360 high
+    m_picker->setMaxPopupHeight(360);
     auto* pickerRow = new QHBoxLayout;
     pickerRow->setContentsMargins(16, 0, 16, 0);
     pickerRow->addWidget(m_picker);

@@ -22,23 +22,21 @@ InventoryHomeScreen::InventoryHomeScreen(ProviderContainer& container, QWidget* 
         {u"Low Stock"_s, {}, [c] { return new InventoryItemList(*c, InventoryItemList::Kind::LowStock); }},
         {u"History"_s, {}, [c] { return new InventoryHistoryScreen(*c); }},
     });
-    QTabBar* bar = tabs()->tabBar();
-    bar->setElideMode(Qt::ElideRight);
+    tabs()->tabBar()->setElideMode(Qt::ElideRight);
     m_lowCount = new InvPill(QString(), true);
     m_lowCount->setObjectName(u"lowStockCount"_s);
-    m_lowCount->setParent(bar);
+    m_lowCount->setParent(tabs()->tabBar());
     m_lowCount->hide();
 
     // The count stays at its last loaded value while the list reloads or after a failed reload.
     m_lowStock = container.listen(
         inventoryLowStockProvider,
-        [this, bar](const AsyncValue<QList<InventoryItem>>& next) {
+        [this](const AsyncValue<QList<InventoryItem>>& next) {
             if (next.hasValue() && !next.hasError()) {
                 const qsizetype count = next.value().size();
                 m_lowCount->setText(QString::number(count));
-                // Placed only while shown, so that an empty list leaves no gap in the label.
-                bar->setTabButton(int(Tab::LowStock), QTabBar::RightSide, count > 0 ? m_lowCount : nullptr);
-                m_lowCount->setVisible(count > 0);
+                // Placed only while there is a count, so that an empty list leaves no gap after the label.
+                tabs()->setTabBadge(int(Tab::LowStock), count > 0 ? m_lowCount : nullptr);
             }
         },
         true);
