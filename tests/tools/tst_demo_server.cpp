@@ -70,6 +70,16 @@ struct Exchange {
     QJsonArray data() const { return body.value(u"data"_s).toArray(); }
 };
 
+// Waits for the reply: its status and JSON body.
+Exchange exchanged(std::unique_ptr<QNetworkReply> reply) {
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    finished.wait(10000);
+    Exchange out;
+    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    out.body = QJsonDocument::fromJson(reply->readAll()).object();
+    return out;
+}
+
 Exchange call(QNetworkAccessManager& network, quint16 port, const QByteArray& method, const QString& path,
               const QByteArray& token = {}, const QByteArray& body = {}) {
     QNetworkRequest request(QUrl(u"http://127.0.0.1:%1%2"_s.arg(port).arg(path)));
@@ -77,13 +87,7 @@ Exchange call(QNetworkAccessManager& network, quint16 port, const QByteArray& me
     if (!token.isEmpty()) {
         request.setRawHeader("Authorization", "Bearer " + token);
     }
-    std::unique_ptr<QNetworkReply> reply(network.sendCustomRequest(request, method, body));
-    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-    finished.wait(10000);
-    Exchange out;
-    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    out.body = QJsonDocument::fromJson(reply->readAll()).object();
-    return out;
+    return exchanged(std::unique_ptr<QNetworkReply>(network.sendCustomRequest(request, method, body)));
 }
 
 // A multipart form: the text fields and one file under "file".
@@ -105,12 +109,7 @@ Exchange upload(QNetworkAccessManager& network, quint16 port, const QString& pat
     request.setRawHeader("Authorization", "Bearer " + token);
     std::unique_ptr<QNetworkReply> reply(network.post(request, form));
     form->setParent(reply.get());
-    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-    finished.wait(10000);
-    Exchange out;
-    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    out.body = QJsonDocument::fromJson(reply->readAll()).object();
-    return out;
+    return exchanged(std::move(reply));
 }
 
 QByteArray tokenOf(const Exchange& signIn) {
