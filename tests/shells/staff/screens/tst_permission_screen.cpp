@@ -573,7 +573,8 @@ private Q_SLOTS:
         QVERIFY(sheet->isVisible());
         QPointer<ScopeEditorSheet> watched(sheet);
         QTest::mouseRelease(handle, Qt::LeftButton, {}, at(200));
-        QTRY_VERIFY(!watched || !watched->isVisible());
+        // Gone only once the screen's wait for its answer has ended.
+        QTRY_VERIFY(!watched);
         QVERIFY(rig.bodies(kPermScreenScope).isEmpty());
         QVERIFY(!rig.screen->infoBanner()->isVisible());
     }
@@ -618,6 +619,10 @@ private Q_SLOTS:
         }
         const QStringList cut = textsCutWithoutEllipsis(&rig.f.window);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+        // Closed, so the screen's wait for the sheet's answer ends with the test.
+        QPointer<ScopeEditorSheet> watched(sheet);
+        sheet->reject();
+        QTRY_VERIFY(!watched);
     }
 };
 
