@@ -5,8 +5,8 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyleOptionComboBox>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 #include "core/ui/icon_label.h"
@@ -36,12 +36,16 @@ public:
     QRect textRect() const {
         QStyleOptionComboBox option;
         initStyleOption(&option);
-        return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this)
+        return style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this)
             .adjusted(1, 0, -1, 0);
     }
     QString shownText(const QString& text) const {
         return fontMetrics().elidedText(text, Qt::ElideRight, textRect().width());
     }
+
+    // The list is as wide as the box, not as the longest choice.
+    bool fieldWide = false;
 
     void showPopup() override {
         QComboBox::showPopup();
@@ -50,7 +54,7 @@ public:
         if (!popup->isVisible() || !box)
             return;
         QRect at = popup->geometry();
-        at.setWidth(std::max(at.width(), box->width()));
+        at.setWidth(fieldWide ? box->width() : std::max(at.width(), box->width()));
         at.moveLeft(box->mapToGlobal(QPoint(0, 0)).x());
         if (const QScreen* screen = box->screen()) {
             const QRect room = screen->availableGeometry();
@@ -137,6 +141,10 @@ int DropDown::currentIndex() const {
 
 void DropDown::setCurrentIndex(int index) {
     m_combo->setCurrentIndex(index >= 0 && index < m_combo->count() ? index : -1);
+}
+
+void DropDown::setListFieldWide(bool fieldWide) {
+    static_cast<DropDownCombo*>(m_combo)->fieldWide = fieldWide;
 }
 
 void DropDown::setHint(const QString& hint) {

@@ -26,6 +26,9 @@ public:
     void setCurrentIndex(int index);
     // Shown while nothing is selected.
     void setHint(const QString& hint);
+    // The list opens exactly as wide as the field, for rows that wrap their text (drawn by an item delegate of
+    // the combo box), rather than wide enough for the longest choice on one line.
+    void setListFieldWide(bool fieldWide);
 
     QComboBox* comboBox() const { return m_combo; }
 
