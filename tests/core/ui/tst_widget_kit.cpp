@@ -1008,6 +1008,42 @@ private Q_SLOTS:
         QCOMPARE(changed.first().at(1).toString(), u"ICT Fee"_s);
     }
 
+    // Closed, a drop-down steps through its choices with Up and Down, as a desktop combo box does: each step is a
+    // choice made, the list stays closed, the focus stays on it and the ends hold; in a page and in a sheet.
+    void dropDownArrowsStepTheChoice_data() {
+        QTest::addColumn<bool>("inSheet");
+        QTest::newRow("page") << false;
+        QTest::newRow("sheet") << true;
+    }
+    void dropDownArrowsStepTheChoice() {
+        QFETCH(bool, inSheet);
+        Window w({560, 360});
+        auto* classes = new DropDown(u"Class"_s, {u"JSS 1"_s, u"JSS 2"_s, u"JSS 3"_s});
+        auto* note = new TextField(u"Note"_s);
+        auto* sheet = inSheet ? new BottomSheet(&w.widget) : nullptr;
+        QBoxLayout* column = sheet ? sheet->contentLayout() : qobject_cast<QBoxLayout*>(w.widget.layout());
+        column->addWidget(classes);
+        column->addWidget(note);
+        QVERIFY(w.ready());
+        auto shown = sheet ? showModal(sheet) : QCoro::Task<int>();
+        QTRY_VERIFY(classes->isVisible());
+        classes->comboBox()->setFocus();
+        QSignalSpy picked(classes, &DropDown::activated);
+        for (const auto& [key, index] :
+             {std::pair{Qt::Key_Down, 0}, std::pair{Qt::Key_Down, 1}, std::pair{Qt::Key_Down, 2},
+              std::pair{Qt::Key_Down, 2}, std::pair{Qt::Key_Up, 1}}) {
+            QTest::keyClick(w.widget.windowHandle(), key);  // as typed: to whatever has the focus
+            QCOMPARE(classes->currentIndex(), index);
+            QCOMPARE(QApplication::focusWidget(), classes->comboBox());
+            QVERIFY(!classes->comboBox()->view()->isVisible());
+        }
+        QCOMPARE(picked.size(), 4);
+        if (sheet) {
+            ModalOverlay::closeAll(&w.widget);
+            QCoro::waitFor(shown);
+        }
+    }
+
     // A keyboard user sees the row Return will pick: the arrows move a marked row through the open list, Return
     // picks it, Escape leaves the choice as it was. The list lies under the whole outlined box, not only the
     // editor inside it.
