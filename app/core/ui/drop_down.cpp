@@ -45,6 +45,8 @@ public:
     }
 
     void setMaxPopupHeight(int pixels) { m_maxPopupHeight = std::max(0, pixels); }
+    // The list is as wide as the box, not as the longest choice.
+    bool fieldWide = false;
 
     void showPopup() override {
         QComboBox::showPopup();
@@ -53,7 +55,7 @@ public:
         if (!popup->isVisible() || !box)
             return;
         QRect at = popup->geometry();
-        at.setWidth(std::max(at.width(), box->width()));
+        at.setWidth(fieldWide ? box->width() : std::max(at.width(), box->width()));
         at.moveLeft(box->mapToGlobal(QPoint(0, 0)).x());
         const QRect boxAt(box->mapToGlobal(QPoint(0, 0)), box->size());
         const QScreen* screen = box->screen();
@@ -154,6 +156,10 @@ int DropDown::currentIndex() const {
 
 void DropDown::setCurrentIndex(int index) {
     m_combo->setCurrentIndex(index >= 0 && index < m_combo->count() ? index : -1);
+}
+
+void DropDown::setListFieldWide(bool fieldWide) {
+    static_cast<DropDownCombo*>(m_combo)->fieldWide = fieldWide;
 }
 
 void DropDown::setHint(const QString& hint) {

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QLocale>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTextCharFormat>
@@ -16,6 +17,32 @@
 using namespace Qt::StringLiterals;
 
 namespace zorvi {
+
+namespace {
+
+// Qt draws the days outside the range like any other (it only refuses to select them): they are drawn greyed out
+// here, as a disabled control's text, so that a person sees which days the picker takes before trying one.
+class RangeCalendar : public QCalendarWidget {
+public:
+    using QCalendarWidget::QCalendarWidget;
+
+protected:
+    void paintCell(QPainter* painter, const QRect& rect, QDate date) const override {
+        if (date >= minimumDate() && date <= maximumDate()) {
+            QCalendarWidget::paintCell(painter, rect, date);
+            return;
+        }
+        const QWidget* grid = findChild<QTableView*>();
+        painter->save();
+        painter->fillRect(rect, (grid ? grid : this)->palette().color(QPalette::Base));
+        painter->setPen(Theme::withAlpha(Theme::colors().onSurface, 0.38));
+        painter->setFont(font());
+        painter->drawText(rect, Qt::AlignCenter, QString::number(date.day()));
+        painter->restore();
+    }
+};
+
+}  // namespace
 
 MonthCalendar::MonthCalendar(QWidget* parent) : QWidget(parent) {
     const ColorScheme& c = Theme::colors();
@@ -35,7 +62,7 @@ MonthCalendar::MonthCalendar(QWidget* parent) : QWidget(parent) {
     column->addLayout(header);
 
     m_stack = new QStackedWidget(this);
-    m_calendar = new QCalendarWidget(m_stack);
+    m_calendar = new RangeCalendar(m_stack);
     m_calendar->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     m_calendar->setFirstDayOfWeek(Qt::Sunday);
     m_calendar->setNavigationBarVisible(false);

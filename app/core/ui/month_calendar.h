@@ -13,8 +13,8 @@ class Button;
 class IconButton;
 
 // The month grid of the date pickers: a "March 2025" button that switches to a list of the years in range,
-// previous/next month buttons, and a calendar that offers only the dates from first to last. Keyboard:
-// arrows move the day, Page Up/Down the month, Enter picks (activated()).
+// previous/next month buttons, and a calendar that offers only the dates from first to last (the others drawn greyed
+// out). Keyboard: arrows move the day, Page Up/Down the month, Enter picks (activated()).
 class MonthCalendar : public QWidget {
     Q_OBJECT
 public:

@@ -19,6 +19,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimeEdit>
@@ -1007,6 +1008,42 @@ private Q_SLOTS:
         QCOMPARE(changed.first().at(1).toString(), u"ICT Fee"_s);
     }
 
+    // Closed, a drop-down steps through its choices with Up and Down, as a desktop combo box does: each step is a
+    // choice made, the list stays closed, the focus stays on it and the ends hold; in a page and in a sheet.
+    void dropDownArrowsStepTheChoice_data() {
+        QTest::addColumn<bool>("inSheet");
+        QTest::newRow("page") << false;
+        QTest::newRow("sheet") << true;
+    }
+    void dropDownArrowsStepTheChoice() {
+        QFETCH(bool, inSheet);
+        Window w({560, 360});
+        auto* classes = new DropDown(u"Class"_s, {u"JSS 1"_s, u"JSS 2"_s, u"JSS 3"_s});
+        auto* note = new TextField(u"Note"_s);
+        auto* sheet = inSheet ? new BottomSheet(&w.widget) : nullptr;
+        QBoxLayout* column = sheet ? sheet->contentLayout() : qobject_cast<QBoxLayout*>(w.widget.layout());
+        column->addWidget(classes);
+        column->addWidget(note);
+        QVERIFY(w.ready());
+        auto shown = sheet ? showModal(sheet) : QCoro::Task<int>();
+        QTRY_VERIFY(classes->isVisible());
+        classes->comboBox()->setFocus();
+        QSignalSpy picked(classes, &DropDown::activated);
+        for (const auto& [key, index] :
+             {std::pair{Qt::Key_Down, 0}, std::pair{Qt::Key_Down, 1}, std::pair{Qt::Key_Down, 2},
+              std::pair{Qt::Key_Down, 2}, std::pair{Qt::Key_Up, 1}}) {
+            QTest::keyClick(w.widget.windowHandle(), key);  // as typed: to whatever has the focus
+            QCOMPARE(classes->currentIndex(), index);
+            QCOMPARE(QApplication::focusWidget(), classes->comboBox());
+            QVERIFY(!classes->comboBox()->view()->isVisible());
+        }
+        QCOMPARE(picked.size(), 4);
+        if (sheet) {
+            ModalOverlay::closeAll(&w.widget);
+            QCoro::waitFor(shown);
+        }
+    }
+
     // A keyboard user sees the row Return will pick: the arrows move a marked row through the open list, Return
     // picks it, Escape leaves the choice as it was. The list lies under the whole outlined box, not only the
     // editor inside it.
@@ -1407,6 +1444,83 @@ private Q_SLOTS:
         QCOMPARE(dialog->selectedDate(), first);
         QTest::mouseClick(dialog->action(u"Cancel"_s), Qt::LeftButton);
         QCOMPARE(QCoro::waitFor(before), std::nullopt);
+    }
+
+    // Every picker draws the days it refuses (before a start date, after today) greyed out, as a disabled
+    // control's text; the days it offers in the text colour.
+    void datePickersGreyOutRefusedDays_data() {
+        QTest::addColumn<bool>("range");
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::addColumn<QList<int>>("refused");  // days of March 2026
+        QTest::addColumn<QList<int>>("offered");
+        QTest::newRow("not before a start date")
+            << false << QDate(2026, 3, 10) << QDate(2026, 6, 30) << QList<int>{1, 9} << QList<int>{11, 31};
+        QTest::newRow("not after today") << false << QDate(2020, 1, 1) << QDate(2026, 3, 10) << QList<int>{11, 31}
+                                         << QList<int>{1, 9};
+        QTest::newRow("range") << true << QDate(2026, 3, 3) << QDate(2026, 3, 20) << QList<int>{2, 21}
+                               << QList<int>{3, 20};
+    }
+    void datePickersGreyOutRefusedDays() {
+        QFETCH(bool, range);
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        QFETCH(QList<int>, refused);
+        QFETCH(QList<int>, offered);
+        Window window;
+        QVERIFY(window.ready());
+        const QDate start(2026, 3, 10);  // shown selected
+        const auto check = [&] {
+            auto* dialog = shown<CalendarDialog>(&window.widget);
+            QVERIFY(dialog);
+            auto* grid = dialog->monthCalendar()->calendar()->findChild<QTableView*>();
+            const QImage picture =
+                shot(grid->viewport(), u"date_picker_refused_"_s + QString::fromLatin1(QTest::currentDataTag()));
+            // Each day of the month shown, by its cell: the month runs from the first "1" to the next.
+            QMap<int, QModelIndex> days;
+            bool inMonth = false;
+            for (int row = 1; row < grid->model()->rowCount(); ++row) {
+                for (int column = 0; column < grid->model()->columnCount(); ++column) {
+                    const QModelIndex cell = grid->model()->index(row, column);
+                    const int day = cell.data().toInt();
+                    inMonth = day == 1 ? !inMonth : inMonth;
+                    if (inMonth) {
+                        days.insert(day, cell);
+                    }
+                }
+            }
+            QCOMPARE(days.size(), 31);
+            // The darkest pixel of a day's number.
+            const auto ink = [&](int day) {
+                const QRect rect = grid->visualRect(days.value(day));
+                int darkest = 255;
+                for (int y = rect.top(); y <= rect.bottom(); ++y) {
+                    for (int x = rect.left(); x <= rect.right(); ++x) {
+                        darkest = std::min(darkest, qGray(picture.pixel(x, y)));
+                    }
+                }
+                return darkest;
+            };
+            const ColorScheme& c = Theme::colors();
+            const int disabled = qGray(Theme::blend(c.surfaceContainerHigh, c.onSurface, 0.38).rgb());
+            for (int day : refused) {
+                QVERIFY2(std::abs(ink(day) - disabled) <= 24, qPrintable(u"day %1: %2"_s.arg(day).arg(ink(day))));
+            }
+            for (int day : offered) {
+                QVERIFY2(ink(day) < disabled - 60, qPrintable(u"day %1: %2"_s.arg(day).arg(ink(day))));
+            }
+        };
+        if (range) {
+            auto task = DateRangePickerDialog::pick(&window.widget, start, start, first, last);
+            check();
+            ModalOverlay::closeAll(&window.widget);
+            QCOMPARE(QCoro::waitFor(task), std::nullopt);
+        } else {
+            auto task = DatePickerDialog::pick(&window.widget, start, first, last);
+            check();
+            ModalOverlay::closeAll(&window.widget);
+            QCOMPARE(QCoro::waitFor(task), std::nullopt);
+        }
     }
 
     void datePickerYearList() {

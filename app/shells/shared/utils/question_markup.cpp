@@ -256,18 +256,31 @@ std::optional<QString> scriptCharacters(const QString& text, int script) {
 }
 
 QString richText(const TextPiece& pieceRuns, int pixelSize, double lineHeight) {
-    // Line breaks that close a piece (a paragraph's end, a break before an image) would show as empty lines:
-    // the piece ends where its box ends.
+    // Line breaks that close a piece (a paragraph's end, a break before an image) would show as empty lines, and
+    // so would the white space that markup laid out on lines of its own leaves after them: the piece ends where
+    // its last line of text ends. Line breaks between lines of text stay.
     TextPiece runs = pieceRuns;
-    while (!runs.isEmpty()) {
-        QString& last = runs.last().text;
-        while (last.endsWith(u'\n') || last.endsWith(u'\r')) {
-            last.chop(1);
+    qsizetype run = runs.size() - 1;
+    qsizetype end = run >= 0 ? runs.at(run).text.size() : 0;
+    bool breaksLine = false;
+    while (run >= 0) {
+        const QString& text = runs.at(run).text;
+        while (end > 0 && text.at(end - 1).isSpace()) {
+            breaksLine = breaksLine || text.at(end - 1) == u'\n' || text.at(end - 1) == u'\r';
+            --end;
         }
-        if (!last.isEmpty()) {
+        if (end > 0) {
             break;
         }
-        runs.removeLast();
+        if (--run >= 0) {
+            end = runs.at(run).text.size();
+        }
+    }
+    if (breaksLine) {
+        runs.resize(run + 1);
+        if (run >= 0) {
+            runs.last().text.truncate(end);
+        }
     }
     QString html =
         u"<div style=\"white-space:pre-wrap; line-height:"_s + QString::number(qRound(lineHeight * 100)) + u"%;\">"_s;

@@ -8,14 +8,15 @@
 #include "shells/shared/utils/question_markup.h"
 #include "shells/shared/widgets/network_image_cache.h"
 #include "shells/shared/widgets/question_image.h"
+#include "shells/shared/widgets/question_text_label.h"
 
 namespace zorvi {
 
 using namespace Qt::StringLiterals;
 
 StaffQuestionHtml::StaffQuestionHtml(ProviderContainer& container, const QString& html, int pixelSize,
-                                     double lineHeight, int imageMaxHeight, qint64 examId,
-                                     std::optional<QString> scope, QWidget* parent)
+                                     double lineHeight, int imageMaxHeight, qint64 examId, std::optional<QString> scope,
+                                     QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"staffQuestionHtml"_s);
     const QList<questionmarkup::Piece> pieces = questionmarkup::parse(html);
@@ -33,14 +34,7 @@ StaffQuestionHtml::StaffQuestionHtml(ProviderContainer& container, const QString
             if (questionmarkup::isBlankPiece(*runs)) {
                 continue;
             }
-            auto* label = new QLabel(this);
-            label->setTextFormat(Qt::RichText);
-            label->setWordWrap(true);
-            label->setTextInteractionFlags(Qt::NoTextInteraction);
-            QFont font = label->font();
-            font.setPixelSize(pixelSize);
-            label->setFont(font);
-            label->setText(questionmarkup::richText(*runs, pixelSize, lineHeight));
+            auto* label = new QuestionTextLabel(*runs, pixelSize, lineHeight, this);
             column->addWidget(label);
             m_texts.append(label);
             continue;
@@ -48,8 +42,8 @@ StaffQuestionHtml::StaffQuestionHtml(ProviderContainer& container, const QString
         const auto& image = std::get<questionmarkup::ImagePiece>(piece);
         // The cache loads without a token when given none.
         auto* view = new QuestionImage(container.read(networkImageCacheProvider), image.source,
-                                       questionmarkup::resolveImageUrl(base, image.source, exam, scope),
-                                       imageMaxHeight, this, QuestionImage::Retry::NotOffered);
+                                       questionmarkup::resolveImageUrl(base, image.source, exam, scope), imageMaxHeight,
+                                       this, QuestionImage::Retry::NotOffered);
         column->addWidget(view, 0, Qt::AlignLeft);
         m_images.append(view);
     }

@@ -1,9 +1,13 @@
 // The exams home and the exam authoring page over the fake backend through the real client: what each state
 // shows, what the controls allow, the exam chosen after a create, and the snack-bar flashes on the test clock.
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -14,20 +18,21 @@
 #include "core/ui/card.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/page_scaffold.h"
-#include "shells/staff/data/staff_loaders.h"
+#include "core/ui/text_field.h"
 #include "shells/shared/widgets/question_image.h"
+#include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/screens/exams/exams_home_screen.h"
 #include "shells/staff/screens/exams/exams_results_screen.h"
 #include "shells/staff/screens/exams/question_upload_screen.h"
-#include "core/ui/card.h"
-#include "core/ui/text_field.h"
 #include "shells/staff/widgets/staff_button.h"
 #include "shells/staff/widgets/staff_question_html.h"
 #include "tests/core/auth/screens/auth_screen_fixture.h"
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/png_bytes.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/test_metatypes.h"
+#include "tests/support/text_fit.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -100,9 +105,8 @@ struct ExamRig {
         f.showPage(screen);
         auto* examsPager = examPart(screen);
         // The exam list can arrive before the page's reference data: the page shows once both have.
-        if (!QTest::qWaitFor([examsPager] {
-                return examsPager->page() == AsyncPager::Page::Content && examsPager->isVisible();
-            })) {
+        if (!QTest::qWaitFor(
+                [examsPager] { return examsPager->page() == AsyncPager::Page::Content && examsPager->isVisible(); })) {
             qWarning("the exam list did not load");
         }
         return screen;
@@ -136,6 +140,84 @@ QString figure(QWidget* page, const QString& label) {
 
 QString chipText(QWidget* page, const QString& chip) {
     return named<QWidget>(page, chip)->findChild<QLabel*>(u"chipText"_s)->text();
+}
+
+// The rows of rect in the picture that hold text (a dark pixel), in bands of touching rows: one band per line.
+QList<std::pair<int, int>> inkBands(const QImage& picture, const QRect& rect) {
+    QList<std::pair<int, int>> bands;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        bool ink = false;
+        for (int x = rect.left(); x <= rect.right() && !ink; ++x) {
+            ink = qGray(picture.pixel(x, y)) < 150;
+        }
+        if (ink && !bands.isEmpty() && bands.last().second == y - 1) {
+            bands.last().second = y;
+        } else if (ink) {
+            bands.append({y, y});
+        }
+    }
+    return bands;
+}
+
+// Where the picture holds text between the columns left and right (excluded).
+QRect inkBox(const QImage& picture, int left, int right) {
+    QRect box;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = left; x < right && x < picture.width(); ++x) {
+            if (qGray(picture.pixel(x, y)) < 150) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
+}
+
+// The results page at one size, with attempt 6 of the JS1 exam opened and its analysis listing these questions.
+ExamsResultsScreen* openCorrections(ExamRig& rig, const QStringList& questions, QSize size = {900, 1000}) {
+    Json missed = Json::array();
+    for (qsizetype i = 0; i < questions.size(); ++i) {
+        missed.push_back(Json{{"question_number", i + 1},
+                              {"question_text", questions.at(i).toStdString()},
+                              {"correct_option", "B"},
+                              {"chosen_option", "A"}});
+    }
+    const Json analysis{
+        {"success", true},
+        {"analysis", {{"attempt_id", 6}, {"exam_id", 4}, {"score", 6}, {"total", 10}, {"missed", missed}}}};
+    rig.backend().on("GET", u"/admin/cbt/exams/4/attempts"_s, FakeReply::json(kResultsAttempts));
+    rig.backend().on("GET", u"/admin/cbt/attempts/6/analysis"_s,
+                     FakeReply::json(QByteArray::fromStdString(analysis.dump())));
+    rig.f.window.resize(size);
+    auto* screen = new ExamsResultsScreen(*rig.f.container);
+    rig.f.showPage(screen);
+    pick(named<DropDown>(screen, u"classDrop"_s), u"JS1"_s);
+    pick(named<DropDown>(screen, u"examDrop"_s), u"Mathematics — Second Term 2025/2026 (published)"_s);
+    Card* card = nullptr;
+    if (!QTest::qWaitFor([&] { return (card = screen->findChild<Card*>(u"attempt:6"_s)) != nullptr; })) {
+        qWarning("the attempts did not load");
+        return screen;
+    }
+    QTest::mouseClick(card, Qt::LeftButton);
+    // Shown, and laid out: each text block as high as its text at its width.
+    const auto settled = [](const QLabel* block) {
+        return block->isVisible() && block->height() == block->heightForWidth(block->width());
+    };
+    if (!QTest::qWaitFor([&] {
+            const QList<StaffQuestionHtml*> shown = screen->findChildren<StaffQuestionHtml*>();
+            return shown.size() == questions.size() && std::ranges::all_of(shown, [&](const StaffQuestionHtml* html) {
+                       return std::ranges::all_of(html->textBlocks(), settled);
+                   });
+        })) {
+        qWarning("the corrections did not show");
+    }
+    return screen;
+}
+
+// Whether the widget lies wholly in the part of the page's scroll area on show.
+bool inView(QWidget* page, QWidget* widget) {
+    auto* scroll = page->findChild<QScrollArea*>();
+    const QRect at(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+    return scroll->viewport()->rect().contains(at);
 }
 
 }  // namespace
@@ -344,8 +426,7 @@ private Q_SLOTS:
                  u"English Language — JS2 — Second Term 2025/2026 (published)\nQuestions: 12\nEssay on file: no"_s);
         QTRY_VERIFY(named<StaffButton>(screen, u"cancelDelete"_s)->hasFocus());
         QScrollArea* page = screen->findChild<QScrollArea*>();
-        QTRY_VERIFY(page->viewport()->rect().contains(
-            QRect(box->mapTo(page->viewport(), QPoint(0, 0)), box->size())));
+        QTRY_VERIFY(page->viewport()->rect().contains(QRect(box->mapTo(page->viewport(), QPoint(0, 0)), box->size())));
         QVERIFY(!saveScreenshot(&rig.f.window, u"exam_delete_confirmation"_s).isNull());
         QTest::mouseClick(named<StaffButton>(screen, u"cancelDelete"_s), Qt::LeftButton);
         QVERIFY(!box->isVisible());
@@ -443,12 +524,166 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.backend().requests("GET", u"/admin/cbt/exams/4/attempts"_s).size(), 2);
     }
 
+    // An exam's entry in the list keeps its subject, term, session and status whole on up to two lines; the
+    // closed drop-down shows it on one, cut with an ellipsis and said whole in its tooltip.
+    void resultsExamEntriesTakeTwoLines_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(1280, 800);
+        QTest::newRow("narrow") << QSize(400, 600);
+    }
+    void resultsExamEntriesTakeTwoLines() {
+        QFETCH(QSize, size);
+        Json exams = Json::parse(kResultsExams.toStdString());
+        exams["data"][1]["class_name"] = "JS1";
+        exams["data"][1]["subject"] = "Christian Religious Studies and Moral Instruction";
+        ExamRig rig(QByteArray::fromStdString(exams.dump()));
+        rig.f.window.resize(size);
+        auto* screen = new ExamsResultsScreen(*rig.f.container);
+        rig.f.showPage(screen);
+        pick(named<DropDown>(screen, u"classDrop"_s), u"JS1"_s);
+        auto* drop = named<DropDown>(screen, u"examDrop"_s);
+        const QString longEntry =
+            u"Christian Religious Studies and Moral Instruction — Second Term 2025/2026 (published)"_s;
+        QCOMPARE(drop->items(), (QStringList{u"Mathematics — Second Term 2025/2026 (published)"_s, longEntry}));
+
+        QComboBox* combo = drop->comboBox();
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Space);
+        QAbstractItemView* list = combo->view();
+        QTRY_VERIFY(list->isVisible());
+        const QImage picture =
+            saveScreenshot(list->window(), u"exam_results_entries_"_s + QString::fromLatin1(QTest::currentDataTag()));
+        const QFontMetrics metrics(combo->font());  // the list's rows are drawn in the field's type
+        for (int row = 0; row < 2; ++row) {
+            const QRect rect = list->visualRect(list->model()->index(row, 0));
+            const QRect at(list->viewport()->mapTo(list->window(), rect.topLeft()), rect.size());
+            // As many lines as the text needs at the row's width, two at most, each drawn whole inside the row.
+            const bool wraps = metrics.horizontalAdvance(drop->items().at(row)) > rect.width() - 24;
+            const QList<std::pair<int, int>> lines = inkBands(picture, at.adjusted(8, 1, -8, -1));
+            QCOMPARE(lines.size(), wraps ? 2 : 1);
+            QVERIFY(lines.first().first > at.top() + 1 && lines.last().second < at.bottom() - 1);
+        }
+        // The list stays as wide as the drop-down: in a narrow window the long entry wraps.
+        QCOMPARE(list->window()->width(), drop->width());
+        if (size.width() < 600) {
+            QVERIFY(metrics.horizontalAdvance(longEntry) > list->width() - 24);
+        }
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(drop->currentText(), longEntry);
+        QCOMPARE(combo->toolTip().isEmpty(), size.width() >= 600);
+        QStringList cut;
+        QTRY_VERIFY2((cut = textsCutWithoutEllipsis(&rig.f.window)).isEmpty(), qPrintable(cut.join(u'\n')));
+    }
+
+    // A grade the page refuses is told where the teacher is looking: the page scrolls to its message at the foot.
+    void resultsRefusedGradeScrollsToItsMessage_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(1280, 800);
+        QTest::newRow("narrow") << QSize(400, 600);
+    }
+    void resultsRefusedGradeScrollsToItsMessage() {
+        QFETCH(QSize, size);
+        Json exams = Json::parse(kResultsExams.toStdString());
+        exams["data"][0]["essay_max"] = 25;
+        ExamRig rig(QByteArray::fromStdString(exams.dump()));
+        ExamsResultsScreen* screen = openCorrections(rig, {u"<p>Factorise x<sup>2</sup> &#8722; 9.</p>"_s}, size);
+        auto* essay = named<TextField>(screen, u"essayScore"_s);
+        QTRY_COMPARE(essay->text(), u"25/40"_s);
+        essay->lineEdit()->clear();
+        typeInto(essay, u"30"_s);
+        auto* grade = named<StaffButton>(screen, u"gradeButton"_s);
+        screen->findChild<QScrollArea*>()->ensureWidgetVisible(grade);
+        auto* error = named<Banner>(screen, u"pageError"_s);
+        for (int click = 1; click <= 2; ++click) {  // again after the teacher scrolled back up
+            QVERIFY(!error->isVisible() || !inView(screen, error));
+            QTest::mouseClick(grade, Qt::LeftButton);
+            QCOMPARE(error->text(), u"Enter the essay score as E_raw/E_max (e.g. 30/40)."_s);
+            QTRY_VERIFY(inView(screen, error));
+            screen->findChild<QScrollArea*>()->verticalScrollBar()->setValue(0);
+        }
+        QVERIFY(rig.backend().requests("POST", u"/admin/cbt/attempts/6/grade"_s).isEmpty());
+        screen->findChild<QScrollArea*>()->ensureWidgetVisible(error);
+        QVERIFY(
+            !saveScreenshot(&rig.f.window, u"exam_results_refused_"_s + QString::fromLatin1(QTest::currentDataTag()))
+                 .isNull());
+        QStringList cut;
+        QTRY_VERIFY2((cut = textsCutWithoutEllipsis(&rig.f.window)).isEmpty(), qPrintable(cut.join(u'\n')));
+    }
+
+    // A sub- or superscript with no Unicode form: small text (0.7 of the question's size), its middle on the
+    // middle of the line, then lowered 4 px or raised 6 px.
+    void questionScriptWithoutUnicodeForm() {
+        ExamRig rig(kResultsExams);
+        ExamsResultsScreen* screen = openCorrections(rig, {u"b<sup>b</sup>"_s, u"b<sub>b</sub>"_s});
+        const QList<StaffQuestionHtml*> questions = screen->findChildren<StaffQuestionHtml*>();
+        QVERIFY(!saveScreenshot(&rig.f.window, u"exam_results_scripts"_s).isNull());
+        QList<QRect> base;
+        QList<QRect> small;
+        for (StaffQuestionHtml* question : questions) {
+            QCOMPARE(question->textBlocks().size(), 1);
+            QLabel* block = question->textBlocks().first();
+            const QImage picture = block->grab().toImage();
+            const int split = QFontMetrics(block->font()).horizontalAdvance(u'b');
+            base.append(inkBox(picture, 0, split));
+            small.append(inkBox(picture, split, picture.width()));
+            QVERIFY(!base.last().isEmpty() && !small.last().isEmpty());
+        }
+        QLabel* block = questions.first()->textBlocks().first();
+        QFont font = block->font();
+        const QFontMetricsF line(font);
+        QFont smallFont = font;
+        smallFont.setPointSizeF(0.7 * 13 * 72 / block->logicalDpiY());
+        const QFontMetricsF text(smallFont);
+        // The small b is drawn whole, as high as a b of 0.7 of the size.
+        QVERIFY2(small.at(0).top() > 0, "cut at the top");
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(std::abs(base.at(i).height() - line.tightBoundingRect(u"b"_s).height()) <= 1);
+            QVERIFY2(std::abs(small.at(i).height() - text.tightBoundingRect(u"b"_s).height()) <= 1,
+                     qPrintable(u"%1 %2"_s.arg(small.at(i).height()).arg(text.tightBoundingRect(u"b"_s).height())));
+        }
+        // The baselines (the foot of a b) against the line's: 6 px up and 4 px down from where the small text
+        // is centred on the line.
+        const int up = small.at(0).bottom() - base.at(0).bottom();
+        const int down = small.at(1).bottom() - base.at(1).bottom();
+        QVERIFY2(std::abs(down - up - 10) <= 1, qPrintable(u"%1 %2"_s.arg(up).arg(down)));
+        const double centred = 1.35 * ((line.descent() - line.ascent()) - (text.descent() - text.ascent())) / 2;
+        const double unmoved = (up + 6 + down - 4) / 2.0;
+        QVERIFY2(std::abs(unmoved - centred) <= 1, qPrintable(u"%1 %2"_s.arg(unmoved).arg(centred)));
+    }
+
+    // Each paragraph's line feed starts the next line; after the last line of a block (at the end, or before an
+    // image) it would only draw an empty line, and is left out with the white space that follows it.
+    void questionParagraphLines_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QList<int>>("lines");  // per text block
+        QTest::newRow("two paragraphs") << u"<p>First line.</p><p>Second line.</p>"_s << QList<int>{2};
+        QTest::newRow("laid out on lines") << u"<p>First line.</p>\n<p>Second line.</p>\n  "_s << QList<int>{3};
+        QTest::newRow("break before an image")
+            << u"<p>Look:</p>\n<img src='a.png'><p>Then answer.</p>\n"_s << QList<int>{1, 1};
+        QTest::newRow("line breaks kept") << u"a<br>b<br/><br>c &nbsp;<br>\r\n"_s << QList<int>{4};
+    }
+    void questionParagraphLines() {
+        QFETCH(QString, html);
+        QFETCH(QList<int>, lines);
+        ExamRig rig(kResultsExams);
+        ExamsResultsScreen* screen = openCorrections(rig, {html});
+        StaffQuestionHtml* question = screen->findChildren<StaffQuestionHtml*>().first();
+        const StaffQuestionHtml oneLine(*rig.f.container, u"A"_s, 13, 1.35, 200, 4, std::nullopt);
+        const int lineHeight = oneLine.textBlocks().first()->heightForWidth(300);
+        QList<int> shown;
+        for (QLabel* block : question->textBlocks()) {
+            shown.append(qRound(double(block->height()) / lineHeight));
+        }
+        QCOMPARE(shown, lines);
+    }
+
     // A reply that comes after the page was closed changes nothing (and touches nothing freed).
     void closedPageIgnoresTheReply() {
         ExamRig rig;
         QuestionUploadScreen* screen = rig.open();
-        rig.backend().on("GET", u"/admin/cbt/questions/template"_s,
-                         examHeldTemplate());
+        rig.backend().on("GET", u"/admin/cbt/questions/template"_s, examHeldTemplate());
         QTest::mouseClick(named<StaffButton>(screen, u"downloadTemplate"_s), Qt::LeftButton);
         QTRY_COMPARE(rig.backend().heldCount(), 1);
         const std::shared_ptr<ExamAuthoringController> controller = screen->controller();

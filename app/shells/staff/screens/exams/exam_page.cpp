@@ -1,17 +1,111 @@
 #include "shells/staff/screens/exams/exam_page.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/auth/router/router.h"
 #include "core/format/text_format.h"
+#include "core/ui/drop_down.h"
+#include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 
 namespace zorvi {
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kEntryPadding = 12;
+constexpr int kMarkerGap = 8;
+
+class ExamEntryDelegate : public QStyledItemDelegate {
+public:
+    ExamEntryDelegate(DropDown* drop, bool markers) : QStyledItemDelegate(drop), m_drop(drop), m_markers(markers) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        plain.text.clear();
+        QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, option.widget);
+        const QRect area = option.rect.adjusted(kEntryPadding, 6, -kEntryPadding, -6);
+        const QFontMetrics metrics(option.font);
+        painter->save();
+        painter->setFont(option.font);
+        painter->setPen(option.palette.color(QPalette::Text));
+        const QRect text = area.adjusted(0, 0, -markersWidth(metrics), 0);
+        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                          twoLines(index.data().toString(), metrics, text.width()));
+        if (m_markers) {
+            int x = text.right() + 1 + kMarkerGap;
+            for (const auto& [label, loaded] : {std::pair{u"Q"_s, index.data(kExamHasQuestionsRole).toBool()},
+                                                std::pair{u"Essay"_s, index.data(kExamHasEssayRole).toBool()}}) {
+                painter->setPen(loaded ? PaletteColors::kSuccess : PaletteColors::kCaution);
+                const QString marker = (loaded ? u"✓ "_s : u"○ "_s) + label;
+                painter->drawText(QRect(x, area.top(), markerWidth(metrics, label), area.height()), Qt::AlignCenter,
+                                  marker);
+                x += markerWidth(metrics, label) + kMarkerGap;
+            }
+        }
+        painter->restore();
+    }
+
+    // As many lines as the entry needs in the list, as wide as the drop-down less a scroll bar.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QFontMetrics metrics(option.font);
+        int listWidth = m_drop ? m_drop->width() : 480;
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        listWidth -= view ? view->verticalScrollBar()->sizeHint().width()
+                          : QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const int textWidth = std::max(1, listWidth - 2 * kEntryPadding - markersWidth(metrics));
+        const int lines = int(twoLines(index.data().toString(), metrics, textWidth).count(u'\n')) + 1;
+        return {listWidth, std::max(lines * metrics.lineSpacing() + 16, 40)};
+    }
+
+private:
+    static int markerWidth(const QFontMetrics& metrics, const QString& label) {
+        return metrics.horizontalAdvance(u"✓ "_s + label) + 4;
+    }
+    int markersWidth(const QFontMetrics& metrics) const {
+        return m_markers ? markerWidth(metrics, u"Q"_s) + markerWidth(metrics, u"Essay"_s) + 3 * kMarkerGap : 0;
+    }
+
+    // The text wrapped at word boundaries to the width, kept to two lines, the second cut with an ellipsis.
+    static QString twoLines(const QString& text, const QFontMetrics& metrics, int width) {
+        QStringList lines;
+        QString rest = text;
+        while (!rest.isEmpty() && lines.size() < 2) {
+            if (lines.size() == 1 || metrics.horizontalAdvance(rest) <= width) {
+                lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
+                break;
+            }
+            qsizetype cut = rest.size();
+            while (cut > 0 && metrics.horizontalAdvance(rest.left(cut)) > width) {
+                const qsizetype space = rest.lastIndexOf(u' ', cut - 1);
+                cut = space > 0 ? space : cut - 1;
+            }
+            lines.append(rest.left(std::max<qsizetype>(cut, 1)));
+            rest = rest.mid(std::max<qsizetype>(cut, 1)).trimmed();
+        }
+        return lines.join(u'\n');
+    }
+
+    QPointer<DropDown> m_drop;
+    bool m_markers;
+};
+
+}  // namespace
 
 PageScaffold* examPageScaffold(QWidget* page, const QString& title, PageScaffold::RefreshAction refresh) {
     auto* outer = new QVBoxLayout(page);
@@ -48,6 +142,11 @@ QLabel* examHelpText(const QString& text) {
 
 QString examRealText(double value) {
     return jsonValueAsText(Json(value));
+}
+
+void showExamEntriesOnTwoLines(DropDown* drop, bool markers) {
+    drop->comboBox()->setItemDelegate(new ExamEntryDelegate(drop, markers));
+    drop->setListFieldWide(true);
 }
 
 void examClearLayout(QVBoxLayout* layout) {

@@ -17,6 +17,7 @@
 #include "core/ui/page_scaffold.h"
 #include "core/ui/page_scroll_area.h"
 #include "core/ui/palette_colors.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
 #include "shells/staff/data/staff_loaders.h"
@@ -94,7 +95,7 @@ ExamsResultsScreen::ExamsResultsScreen(ProviderContainer& container, QWidget* pa
     m_classDrop->setObjectName(u"classDrop"_s);
     connect(m_classDrop, &DropDown::activated, this, [this](int index, const QString&) {
         controller()->selectClass(index >= 1 && index <= m_classes.size() ? std::optional(m_classes.at(index - 1))
-                                                                         : std::nullopt);
+                                                                          : std::nullopt);
     });
     list->addWidget(m_classDrop);
     m_noExams = resultsText(u"No exams for this class yet."_s, TextStyle::BodyMedium, Theme::colors().onSurfaceVariant);
@@ -102,6 +103,7 @@ ExamsResultsScreen::ExamsResultsScreen(ProviderContainer& container, QWidget* pa
     list->addWidget(m_noExams);
     m_examDrop = new DropDown(u"Exam"_s);
     m_examDrop->setObjectName(u"examDrop"_s);
+    showExamEntriesOnTwoLines(m_examDrop, false);
     connect(m_examDrop, &DropDown::activated, this, [this](int index, const QString&) {
         if (index >= 0 && index < m_classExams.size()) {
             controller()->selectExam(m_classExams.at(index).id);
@@ -118,7 +120,8 @@ ExamsResultsScreen::ExamsResultsScreen(ProviderContainer& container, QWidget* pa
     m_attemptsError->setObjectName(u"attemptsError"_s);
     m_attemptsPager->setFailurePage(m_attemptsError,
                                     [this](const QString& message, bool) { m_attemptsError->setText(message); });
-    m_noAttempts = resultsText(u"No attempts yet for this exam."_s, TextStyle::BodyMedium, Theme::colors().onSurfaceVariant);
+    m_noAttempts =
+        resultsText(u"No attempts yet for this exam."_s, TextStyle::BodyMedium, Theme::colors().onSurfaceVariant);
     m_noAttempts->setObjectName(u"noAttempts"_s);
     m_attemptsPager->setEmptyPage(m_noAttempts);
     QVBoxLayout* cardsLayout = nullptr;
@@ -185,13 +188,18 @@ QWidget* ExamsResultsScreen::buildDetail() {
         const std::optional<CbtExam> exam = selectedExam();
         if (attempt && exam) {
             controller()->grade(attempt->id, exam->id);
+            // Refused on the spot: the message is at the foot of the page, under the reset.
+            if (controller()->state().pageError) {
+                scrollIntoView(m_pageError);
+            }
         }
     });
     layout->addWidget(m_gradeButton);
 
     auto* box = new QFrame;
     box->setObjectName(u"breakdown"_s);
-    box->setStyleSheet(u"QFrame#breakdown { background: %1; border-radius: 8px; }"_s.arg(PaletteColors::kTagFill.name()));
+    box->setStyleSheet(
+        u"QFrame#breakdown { background: %1; border-radius: 8px; }"_s.arg(PaletteColors::kTagFill.name()));
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(12, 12, 12, 12);
     boxLayout->addWidget(resultsHeading(u"FINAL SCORE BREAKDOWN"_s));
@@ -225,7 +233,7 @@ QWidget* ExamsResultsScreen::buildDetail() {
     m_resetConfirm = examColumn(&confirm, 8);
     m_resetConfirm->setObjectName(u"resetConfirm"_s);
     confirm->addWidget(resultsText(u"This cannot be undone. Type a reason if you want it logged."_s,
-                               TextStyle::BodyMedium, PaletteColors::kDanger));
+                                   TextStyle::BodyMedium, PaletteColors::kDanger));
     m_resetReason = new TextField(u"Reason (optional)"_s);
     m_resetReason->setObjectName(u"resetReason"_s);
     connect(m_resetReason, &TextField::textChanged, this, [this](const QString& text) {
@@ -305,11 +313,10 @@ void ExamsResultsScreen::followSelection() {
     }
     if (state.selectedAttemptId != m_watchedAttempt) {
         m_watchedAttempt = state.selectedAttemptId;
-        m_analysisWatch = m_watchedAttempt
-                              ? m_container.listen(
-                                    cbtAttemptAnalysisProvider(*m_watchedAttempt),
-                                    [this](const AsyncValue<CbtAnalysis>&) { showAnalysis(); }, false)
-                              : Subscription();
+        m_analysisWatch = m_watchedAttempt ? m_container.listen(
+                                                 cbtAttemptAnalysisProvider(*m_watchedAttempt),
+                                                 [this](const AsyncValue<CbtAnalysis>&) { showAnalysis(); }, false)
+                                           : Subscription();
         showAnalysis();
     }
 }
@@ -329,8 +336,8 @@ void ExamsResultsScreen::showState() {
     }
     m_classDrop->setEnabled(!state.busy());
 
-    m_classExams = state.selectedClass ? ExamResultsController::examsOfClass(m_exams, *state.selectedClass)
-                                       : QList<CbtExam>();
+    m_classExams =
+        state.selectedClass ? ExamResultsController::examsOfClass(m_exams, *state.selectedClass) : QList<CbtExam>();
     m_noExams->setVisible(state.selectedClass && m_classExams.isEmpty());
     m_examDrop->setVisible(!m_classExams.isEmpty());
     {
@@ -356,10 +363,20 @@ void ExamsResultsScreen::showState() {
     m_attemptsSection->setVisible(exam.has_value());
     showAttempts();
 
+    // A new outcome shows where it is, at the foot of the page, rather than out of sight under the attempt.
+    const bool newError = state.pageError && state.pageError != m_shownError;
+    const bool newMessage = state.pageMessage && state.pageMessage != m_shownMessage;
+    m_shownError = state.pageError;
+    m_shownMessage = state.pageMessage;
     m_pageError->setVisible(state.pageError.has_value());
     m_pageError->setText(state.pageError.value_or(QString()));
     m_pageMessage->setVisible(state.pageMessage.has_value());
     m_pageMessage->setText(state.pageMessage.value_or(QString()));
+    if (newError) {
+        scrollIntoView(m_pageError);
+    } else if (newMessage) {
+        scrollIntoView(m_pageMessage);
+    }
 }
 
 void ExamsResultsScreen::showAttempts() {
@@ -369,8 +386,7 @@ void ExamsResultsScreen::showAttempts() {
         m_detail->hide();
         return;
     }
-    const AsyncValue<QList<CbtAttempt>> loaded =
-        m_container.read(cbtExamAttemptsProvider(examAttempts(exam->id)));
+    const AsyncValue<QList<CbtAttempt>> loaded = m_container.read(cbtExamAttemptsProvider(examAttempts(exam->id)));
     if (loaded.hasValue()) {
         const bool changed = m_attempts != loaded.value();
         m_attempts = loaded.value();
@@ -485,8 +501,8 @@ void ExamsResultsScreen::showAnalysis() {
     for (const CbtMissedQuestion& missed : a.missed) {
         auto* box = new QFrame;
         box->setObjectName(u"missedQuestion"_s);
-        box->setStyleSheet(u"QFrame#missedQuestion { background: %1; border-radius: 8px; }"_s.arg(
-            PaletteColors::kDangerFill.name()));
+        box->setStyleSheet(
+            u"QFrame#missedQuestion { background: %1; border-radius: 8px; }"_s.arg(PaletteColors::kDangerFill.name()));
         auto* layout = new QVBoxLayout(box);
         layout->setContentsMargins(12, 10, 12, 10);
         layout->setSpacing(6);

@@ -57,8 +57,8 @@ private:
     AsyncPager* m_pager = nullptr;
     QLabel* m_listError = nullptr;
     QStringList m_classes;
-    QList<CbtExam> m_exams;         // every exam
-    QList<CbtExam> m_classExams;    // those of the chosen class
+    QList<CbtExam> m_exams;       // every exam
+    QList<CbtExam> m_classExams;  // those of the chosen class
     std::optional<QList<CbtAttempt>> m_attempts;
 
     DropDown* m_classDrop = nullptr;
@@ -85,6 +85,8 @@ private:
 
     Banner* m_pageError = nullptr;
     Banner* m_pageMessage = nullptr;
+    std::optional<QString> m_shownError;
+    std::optional<QString> m_shownMessage;
 
     std::optional<qint64> m_watchedExam;
     std::optional<qint64> m_watchedAttempt;

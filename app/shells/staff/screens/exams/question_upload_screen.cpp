@@ -1,15 +1,11 @@
 #include "shells/staff/screens/exams/question_upload_screen.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QSignalBlocker>
-#include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
@@ -139,74 +135,6 @@ std::optional<QString> choiceOf(int index, const QStringList& choices) {
     return index >= 1 && index <= choices.size() ? std::optional<QString>(choices.at(index - 1)) : std::nullopt;
 }
 
-constexpr int kHasQuestionsRole = Qt::UserRole + 1;
-constexpr int kHasEssayRole = Qt::UserRole + 2;
-
-// An entry of the exam list: its label on at most two lines, cut with an ellipsis, then the compact "Q" and
-// "Essay" markers, ticked green when loaded and an empty circle in amber when not.
-class ExamEntryDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QStyleOptionViewItem plain = option;
-        initStyleOption(&plain, index);
-        plain.text.clear();
-        QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, option.widget);
-        const QRect area = option.rect.adjusted(12, 6, -12, -6);
-        const QFontMetrics metrics(option.font);
-        const int markersWidth = markerWidth(metrics, u"Q"_s) + markerWidth(metrics, u"Essay"_s) + 8;
-        painter->save();
-        painter->setFont(option.font);
-        painter->setPen(option.palette.color(QPalette::Text));
-        const QRect text = area.adjusted(0, 0, -markersWidth - 8, 0);
-        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                          twoLines(index.data().toString(), metrics, text.width()));
-        int x = area.right() - markersWidth;
-        for (const auto& [label, loaded] : {std::pair{u"Q"_s, index.data(kHasQuestionsRole).toBool()},
-                                            std::pair{u"Essay"_s, index.data(kHasEssayRole).toBool()}}) {
-            painter->setPen(loaded ? PaletteColors::kSuccess : PaletteColors::kCaution);
-            const QString marker = (loaded ? u"✓ "_s : u"○ "_s) + label;
-            painter->drawText(QRect(x, area.top(), markerWidth(metrics, label), area.height()), Qt::AlignCenter,
-                              marker);
-            x += markerWidth(metrics, label) + 8;
-        }
-        painter->restore();
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const QFontMetrics metrics(option.font);
-        const int lines = twoLines(index.data().toString(), metrics, 360).count(u'\n') + 1;
-        return {480, lines * metrics.lineSpacing() + 16};
-    }
-
-private:
-    static int markerWidth(const QFontMetrics& metrics, const QString& label) {
-        return metrics.horizontalAdvance(u"✓ "_s + label) + 4;
-    }
-
-    // The text wrapped at word boundaries to the width, kept to two lines, the second cut with an ellipsis.
-    static QString twoLines(const QString& text, const QFontMetrics& metrics, int width) {
-        QStringList lines;
-        QString rest = text;
-        while (!rest.isEmpty() && lines.size() < 2) {
-            if (lines.size() == 1 || metrics.horizontalAdvance(rest) <= width) {
-                lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
-                break;
-            }
-            qsizetype cut = rest.size();
-            while (cut > 0 && metrics.horizontalAdvance(rest.left(cut)) > width) {
-                const qsizetype space = rest.lastIndexOf(u' ', cut - 1);
-                cut = space > 0 ? space : cut - 1;
-            }
-            lines.append(rest.left(cut));
-            rest = rest.mid(cut).trimmed();
-        }
-        return lines.join(u'\n');
-    }
-};
-
 }  // namespace
 
 const ControllerProvider<ExamAuthoringController> examAuthoringControllerProvider(&makeExamAuthoringController,
@@ -331,7 +259,7 @@ QWidget* QuestionUploadScreen::buildExamPart() {
     m_examSections->setObjectName(u"examSections"_s);
     m_examDrop = new DropDown(u"Exam"_s);
     m_examDrop->setObjectName(u"examDrop"_s);
-    m_examDrop->comboBox()->setItemDelegate(new ExamEntryDelegate(m_examDrop->comboBox()));
+    showExamEntriesOnTwoLines(m_examDrop, true);
     connect(m_examDrop, &DropDown::activated, this, [this](int index, const QString&) {
         if (index >= 0 && index < m_exams.size()) {
             controller()->selectExam(m_exams.at(index).id);
@@ -611,8 +539,8 @@ void QuestionUploadScreen::showExams() {
         m_examDrop->setItems(labels);
     }
     for (qsizetype i = 0; i < m_exams.size(); ++i) {
-        m_examDrop->comboBox()->setItemData(int(i), m_exams.at(i).hasQuestions(), kHasQuestionsRole);
-        m_examDrop->comboBox()->setItemData(int(i), m_exams.at(i).hasEssayPaper(), kHasEssayRole);
+        m_examDrop->comboBox()->setItemData(int(i), m_exams.at(i).hasQuestions(), kExamHasQuestionsRole);
+        m_examDrop->comboBox()->setItemData(int(i), m_exams.at(i).hasEssayPaper(), kExamHasEssayRole);
     }
     m_examsPager->showContent();
     showState();
