@@ -193,7 +193,8 @@ void showOnStaffSide(const Json& record) {
         return;
     }
     StaffSchool& staff = staffSchool();
-    auto s = std::find_if(staff.students.begin(), staff.students.end(), [id](const Student& s) { return s.id == id; });
+    auto s = std::find_if(staff.students.begin(), staff.students.end(),
+                          [id](const Student& known) { return known.id == id; });
     if (s == staff.students.end()) {
         staff.students.push_back(Student{id, {}, {}, {}, 0, {}, {}});
         s = std::prev(staff.students.end());
