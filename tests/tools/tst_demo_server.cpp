@@ -112,6 +112,31 @@ Exchange upload(QNetworkAccessManager& network, quint16 port, const QString& pat
     return exchanged(std::move(reply));
 }
 
+// A GET whose reply is not JSON: its status, media type and bytes.
+struct Fetched {
+    int status = 0;
+    QByteArray type;
+    QByteArray bytes;
+};
+
+Fetched fetched(QNetworkAccessManager& network, quint16 port, const QString& path, const QByteArray& token = {}) {
+    QNetworkRequest request(QUrl(u"http://127.0.0.1:%1%2"_s.arg(port).arg(path)));
+    if (!token.isEmpty()) {
+        request.setRawHeader("Authorization", "Bearer " + token);
+    }
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    finished.wait(10000);
+    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+            reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll()};
+}
+
+// How many rows hold the value under the key.
+qsizetype rowsWith(const QJsonArray& rows, const QString& key, const QJsonValue& value) {
+    return std::count_if(rows.begin(), rows.end(),
+                         [&](const QJsonValue& row) { return row.toObject().value(key) == value; });
+}
+
 QByteArray tokenOf(const Exchange& signIn) {
     return signIn.body.value(u"token"_s).toString().toUtf8();
 }
@@ -324,6 +349,190 @@ private Q_SLOTS:
                       R"({"student_id":14,"exam_id":901,"client_request_id":"r-2"})")
                      .status,
                  409);
+    }
+
+    // The head changes the settings and the logo, uploads and deletes documents, writes a note and makes, links
+    // and deactivates students in School Data. After a restart on the same folder each is there once; the made
+    // student is the one the fee pages list for the class, a promotion moves it there, and the next student made
+    // gets a new number.
+    void schoolDataOutlivesARestart() {
+        QTemporaryDir data;
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        const QString publicShelf = u"/admin/settings/documents/parent-students"_s;
+        const QString staffShelf = u"/admin/settings/documents/staff"_s;
+        const QByteArray note =
+            R"({"student_id":14,"teacher_name":"Musa Bello","teacher_comment":"Kept note.","client_request_id":"n-1"})";
+        const auto roster = [&](const QString& className, const QByteArray& token) {
+            return call(network, port, "GET", u"/attendance/students?class_name="_s + className, token)
+                .body.value(u"students"_s)
+                .toArray();
+        };
+        const auto studentsNamed = [&](const QString& name, const QByteArray& token, const QString& list) {
+            QJsonArray found;
+            for (const QJsonValue& s : call(network, port, "GET", list, token).body.value(u"students"_s).toArray()) {
+                if (s.toObject().value(u"name"_s).toString() == name) {
+                    found.append(s);
+                }
+            }
+            return found;
+        };
+        QJsonObject made;
+        int left = 0;
+        int parent = 0;
+        {
+            DemoServer server(port, data.path());
+            QVERIFY(server.waitUntilListening());
+            const QByteArray head = tokenOf(call(network, port, "POST", u"/app-login"_s, {}, kHead));
+            QCOMPARE(call(network, port, "POST", u"/admin/settings/update"_s, head,
+                          R"({"school_name":"Zorvi Academy Annex","resumption_date":"2026-04-20"})")
+                         .status,
+                     200);
+            QCOMPARE(upload(network, port, u"/admin/settings/logo"_s, head, {}, "logo.png").status, 200);
+            QCOMPARE(upload(network, port, publicShelf, head, {}, "Term letter.pdf").status, 200);
+            QCOMPARE(upload(network, port, staffShelf, head, {}, "Duty roster.pdf").status, 200);
+            QCOMPARE(call(network, port, "DELETE", publicShelf + u"/Uniform%20guide.pdf"_s, head).status, 200);
+            QCOMPARE(call(network, port, "POST", u"/admin/communication/"_s, head, note).status, 200);
+
+            QCOMPARE(call(network, port, "POST", u"/admin/students/create"_s, head,
+                          R"({"name":"Ifeoma Kept","class_name":"JS1","admission_number":"ZA/2026/7001"})")
+                         .status,
+                     200);
+            QCOMPARE(call(network, port, "POST", u"/admin/students/create"_s, head,
+                          R"({"name":"Dayo Leaving","class_name":"JS1"})")
+                         .status,
+                     200);
+            const QJsonArray found = studentsNamed(u"Ifeoma Kept"_s, head, u"/admin/students/"_s);
+            QCOMPARE(found.size(), 1);
+            made = found.first().toObject();
+            left =
+                studentsNamed(u"Dayo Leaving"_s, head, u"/admin/students/"_s).first().toObject().value(u"id"_s).toInt();
+            QVERIFY(left > made.value(u"id"_s).toInt());
+            // Already offered by the fee pages before any restart.
+            QCOMPARE(rowsWith(roster(u"JS1"_s, head), u"id"_s, made.value(u"id"_s)), 1);
+            QCOMPARE(call(network, port, "POST", u"/admin/students/deactivate"_s, head, json({{u"student_id"_s, left}}))
+                         .status,
+                     200);
+            parent = call(network, port, "GET", u"/admin/parents/"_s, head)
+                         .body.value(u"parents"_s)
+                         .toArray()
+                         .first()
+                         .toObject()
+                         .value(u"id"_s)
+                         .toInt();
+            QCOMPARE(call(network, port, "POST", u"/admin/students/assign-parent"_s, head,
+                          json({{u"parent_id"_s, parent}, {u"student_id"_s, made.value(u"id"_s)}}))
+                         .status,
+                     200);
+        }
+        network.clearConnectionCache();
+        DemoServer again(port, data.path());
+        QVERIFY(again.waitUntilListening());
+        const QByteArray head = tokenOf(call(network, port, "POST", u"/app-login"_s, {}, kHead));
+
+        const QJsonObject settings =
+            call(network, port, "GET", u"/admin/settings/all"_s, head).body.value(u"settings"_s).toObject();
+        QCOMPARE(settings.value(u"school_name"_s).toString(), u"Zorvi Academy Annex"_s);
+        QCOMPARE(settings.value(u"resumption_date"_s).toString(), u"2026-04-20"_s);
+        QCOMPARE(fetched(network, port, u"/admin/settings/logo"_s, head).bytes, QByteArray("PK-not-really-a-document"));
+
+        const QJsonArray publicDocuments = call(network, port, "GET", publicShelf, head).data();
+        QCOMPARE(rowsWith(publicDocuments, u"name"_s, u"Term letter.pdf"_s), 1);
+        QCOMPARE(rowsWith(publicDocuments, u"name"_s, u"Uniform guide.pdf"_s), 0);
+        QCOMPARE(rowsWith(publicDocuments, u"name"_s, u"School calendar 2025-2026.pdf"_s), 1);
+        QCOMPARE(rowsWith(call(network, port, "GET", staffShelf, head).data(), u"name"_s, u"Duty roster.pdf"_s), 1);
+        QCOMPARE(fetched(network, port, publicShelf + u"/view/Term%20letter.pdf"_s).status, 200);
+        QCOMPARE(fetched(network, port, staffShelf + u"/view/Duty%20roster.pdf"_s).status, 401);
+        QCOMPARE(fetched(network, port, staffShelf + u"/view/Duty%20roster.pdf"_s, head).status, 200);
+
+        // The note is there once, and its replay is not applied again.
+        const auto notes = [&] {
+            return rowsWith(call(network, port, "GET", u"/admin/communication/14"_s, head)
+                                .body.value(u"communications"_s)
+                                .toArray(),
+                            u"teacher_comment"_s, u"Kept note."_s);
+        };
+        QCOMPARE(notes(), 1);
+        QCOMPARE(call(network, port, "POST", u"/admin/communication/"_s, head, note).status, 200);
+        QCOMPARE(notes(), 1);
+
+        // The records and the fee pages' class list show the same student; the one who left is in neither list of
+        // the class, the link is still there.
+        QCOMPARE(studentsNamed(u"Ifeoma Kept"_s, head, u"/admin/students/"_s), QJsonArray{made});
+        QJsonObject offered;
+        for (const QJsonValue& s : roster(u"JS1"_s, head)) {
+            if (s.toObject().value(u"id"_s) == made.value(u"id"_s)) {
+                QVERIFY(offered.isEmpty());
+                offered = s.toObject();
+            }
+        }
+        QCOMPARE(offered.value(u"name"_s), made.value(u"name"_s));
+        QCOMPARE(offered.value(u"admission_number"_s).toString(), u"ZA/2026/7001"_s);
+        QCOMPARE(offered.value(u"class_name"_s).toString(), u"JS1"_s);
+        QCOMPARE(rowsWith(roster(u"JS1"_s, head), u"id"_s, left), 0);
+        QCOMPARE(studentsNamed(u"Dayo Leaving"_s, head, u"/admin/students/inactive"_s).size(), 1);
+        int links = 0;
+        for (const QJsonValue& link : call(network, port, "GET", u"/admin/parents/links"_s, head).data()) {
+            if (link.toObject().value(u"parent_id"_s).toInt() == parent &&
+                link.toObject().value(u"student_id"_s) == made.value(u"id"_s)) {
+                ++links;
+            }
+        }
+        QCOMPARE(links, 1);
+
+        QCOMPARE(call(network, port, "POST", u"/admin/students/promote"_s, head,
+                      json({{u"student_id"_s, made.value(u"id"_s)}, {u"new_class"_s, u"JS2"_s}}))
+                     .status,
+                 200);
+        QCOMPARE(rowsWith(roster(u"JS1"_s, head), u"id"_s, made.value(u"id"_s)), 0);
+        QCOMPARE(rowsWith(roster(u"JS2"_s, head), u"id"_s, made.value(u"id"_s)), 1);
+
+        QCOMPARE(call(network, port, "POST", u"/admin/students/create"_s, head,
+                      R"({"name":"Nneka After","class_name":"JS1"})")
+                     .status,
+                 200);
+        const QJsonArray after = studentsNamed(u"Nneka After"_s, head, u"/admin/students/"_s);
+        QCOMPARE(after.size(), 1);
+        QVERIFY(after.first().toObject().value(u"id"_s).toInt() > left);
+        QCOMPARE(rowsWith(roster(u"JS1"_s, head), u"id"_s, after.first().toObject().value(u"id"_s)), 1);
+    }
+
+    // A parents' and students' document opens in the system browser, which sends no session; a staff document
+    // needs a staff session; only a document on the shelf is served, by its exact name.
+    void documentViewsAndTheSession_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("signIn");
+        QTest::addColumn<int>("status");
+        const QString shelf = u"/admin/settings/documents/"_s;
+        const QByteArray none;
+        const QByteArray parent = R"({"phone":"08030000003","password":"parent123"})";
+        QTest::newRow("public, no session") << shelf + u"parent-students/view/Uniform%20guide.pdf"_s << none << 200;
+        QTest::newRow("public, parent") << shelf + u"parent-students/view/Uniform%20guide.pdf"_s << parent << 200;
+        QTest::newRow("public, unknown") << shelf + u"parent-students/view/Nothing.pdf"_s << none << 404;
+        QTest::newRow("public, a path") << shelf + u"parent-students/view/..%2F..%2Fdemo_accounts.json"_s << none
+                                        << 404;
+        QTest::newRow("staff, no session") << shelf + u"staff/view/Staff%20handbook.pdf"_s << none << 401;
+        QTest::newRow("staff, parent") << shelf + u"staff/view/Staff%20handbook.pdf"_s << parent << 403;
+        QTest::newRow("staff, staff") << shelf + u"staff/view/Staff%20handbook.pdf"_s << kTeacher << 200;
+    }
+
+    void documentViewsAndTheSession() {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, signIn);
+        QFETCH(int, status);
+        QTemporaryDir data;
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        DemoServer server(port, data.path());
+        QVERIFY(server.waitUntilListening());
+        const QByteArray token =
+            signIn.isEmpty() ? QByteArray() : tokenOf(call(network, port, "POST", u"/app-login"_s, {}, signIn));
+        const Fetched got = fetched(network, port, path, token);
+        QCOMPARE(got.status, status);
+        if (status == 200) {
+            QCOMPARE(got.type, QByteArray("application/pdf"));
+            QVERIFY(got.bytes.startsWith("%PDF"));
+        }
     }
 
     // A teacher makes and publishes an exam and uploads a lesson plan; a student sits the exam. The teacher sees

@@ -3,6 +3,7 @@
 // a change shows in the teacher's classes and subjects too.
 
 #include <algorithm>
+#include <cstdio>
 
 #include "staff_school.h"
 
@@ -314,6 +315,44 @@ void registerSupervisorRoutes(httplib::Server& server, DemoSchool& school) {
 }  // namespace
 
 void registerAcademicRoutes(httplib::Server& server, DemoSchool& school) {
+    // The supervisors and the numbers of new rows outlive a restart; class teachers are kept with the staff school.
+    school.keep(
+        "academic",
+        [] {
+            const AcademicBook& book = academicBook();
+            return Json{{"supervisors", book.supervisors},
+                        {"next_class_teacher_id", book.nextClassTeacherId},
+                        {"next_supervision_id", book.nextSupervisionId}};
+        },
+        [](const Json& saved) {
+            if (!saved.is_object() || !saved.value("supervisors", Json()).is_array()) {
+                std::fprintf(stderr, "Ignoring the kept academic book: it is not complete\n");
+                return;
+            }
+            AcademicBook& book = academicBook();
+            book.supervisors = Json::array();
+            for (const Json& row : saved["supervisors"]) {
+                if (row.is_object() && row.value("id", Json()).is_number_integer() &&
+                    row.value("teacher_id", Json()).is_number_integer() &&
+                    row.value("supervisor_id", Json()).is_number_integer()) {
+                    book.supervisors.push_back(row);
+                } else {
+                    std::fprintf(stderr, "Ignoring a malformed supervisor row of the kept academic book\n");
+                }
+            }
+            // Numbers are never given twice, whatever the kept counters say.
+            const auto highest = [](const Json& rows) {
+                int id = 0;
+                for (const Json& row : rows) {
+                    id = std::max(id, jsonInt(row.value("id", Json())));
+                }
+                return id;
+            };
+            book.nextSupervisionId =
+                std::max(jsonInt(saved.value("next_supervision_id", Json())), highest(book.supervisors) + 1);
+            book.nextClassTeacherId = std::max(jsonInt(saved.value("next_class_teacher_id", Json())),
+                                               highest(staffSchool().classTeachers) + 1);
+        });
     registerClassTeacherRoutes(server, school);
     registerSubjectTeacherRoutes(server, school);
     registerSupervisorRoutes(server, school);

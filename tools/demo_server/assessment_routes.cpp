@@ -2,6 +2,8 @@
 // report card rendered from an unsaved profile.
 
 #include <algorithm>
+#include <cstdio>
+#include <set>
 
 #include "demo_files.h"
 #include "staff_school.h"
@@ -31,6 +33,56 @@ std::string isoNow() {
     return localDate() + "T" + localClock() + "Z";
 }
 
+// The sections of the sections document and of the freezes: those whose profiles are kept.
+std::set<std::string> knownSections(const Json& sections, const Json& freezes) {
+    std::set<std::string> keys;
+    if (sections.value("sections", Json()).is_object()) {
+        for (const auto& [key, entry] : sections["sections"].items()) {
+            keys.insert(key);
+        }
+    }
+    for (const Json& f : freezes) {
+        keys.insert(text(f.value("section", Json())));
+    }
+    keys.erase("");
+    return keys;
+}
+
+Json savedAssessment(StaffSchool& staff) {
+    Json profiles = Json::object();
+    for (const std::string& key : knownSections(book().sections, book().freezes)) {
+        profiles[key] = sectionProfile(staff, key);
+    }
+    return Json{{"sections", book().sections}, {"freezes", book().freezes}, {"profiles", profiles}};
+}
+
+void restoreAssessment(StaffSchool& staff, const Json& saved) {
+    const auto sections = saved.is_object() ? saved.value("sections", Json()) : Json();
+    if (!sections.is_object() || !sections.value("sections", Json()).is_object() ||
+        !saved.value("freezes", Json()).is_array() || !saved.value("profiles", Json()).is_object()) {
+        std::fprintf(stderr, "Ignoring the kept assessment book: it is not complete\n");
+        return;
+    }
+    book().sections = saved["sections"];
+    book().freezes = Json::array();
+    for (const Json& f : saved["freezes"]) {
+        if (f.is_object() && f.value("section", Json()).is_string() && f.value("term", Json()).is_string() &&
+            f.value("session", Json()).is_string()) {
+            book().freezes.push_back(f);
+        } else {
+            std::fprintf(stderr, "Ignoring a malformed freeze of the kept assessment book\n");
+        }
+    }
+    for (const auto& [key, profile] : saved["profiles"].items()) {
+        if (profile.is_object() && profile.value("components", Json()).is_array() &&
+            profile.value("grading_bands", Json()).is_array()) {
+            sectionProfile(staff, key) = profile;
+        } else {
+            std::fprintf(stderr, "Ignoring the malformed kept profile of section %s\n", key.c_str());
+        }
+    }
+}
+
 }  // namespace
 
 std::string assessmentSectionOf(const std::string& className) {
@@ -50,6 +102,9 @@ std::string assessmentSectionOf(const std::string& className) {
 }
 
 void registerAssessmentRoutes(httplib::Server& server, DemoSchool& school) {
+    school.keep(
+        "assessment", [] { return savedAssessment(staffSchool()); },
+        [](const Json& saved) { restoreAssessment(staffSchool(), saved); });
     server.Get("/results/admin/assessment/sections",
                staffOnly(school, [](StaffSchool&, Account&, const httplib::Request&, auto& res) {
                    reply(res, 200, Json{{"success", true}, {"data", book().sections}});

@@ -1,6 +1,8 @@
 // Broadcasts with attachments, announcements, and the school's document library with its downloads.
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 
 #include "demo_files.h"
 #include "staff_school.h"
@@ -91,18 +93,30 @@ void serveShelf(httplib::Server& server, DemoSchool& school, const std::string& 
     server.Get(base, guarded([shelf](StaffSchool& staff, Account&, auto&, httplib::Response& res) {
                    reply(res, 200, Json{{"success", true}, {"data", staff.*shelf}});
                }));
-    server.Get(base + "/view/(.+)",
-               guarded([shelf](StaffSchool& staff, Account&, const httplib::Request& req, httplib::Response& res) {
-                   const std::string name = req.matches[1].str();  // the path arrives decoded
-                   for (const Json& document : staff.*shelf) {
-                       if (document["name"] == name) {
-                           const auto [content, type] = documentFile(name);
-                           res.set_content(content, type);
-                           return;
-                       }
-                   }
-                   reply(res, 404, Json{{"success", false}, {"detail", "Document not found."}});
-               }));
+    // Only a document on the shelf, by its exact name; its file is made from the name, never read from disk.
+    const auto view = [shelf](StaffSchool& staff, const httplib::Request& req, httplib::Response& res) {
+        const std::string name = req.matches[1].str();  // the path arrives decoded
+        for (const Json& document : staff.*shelf) {
+            if (document["name"] == name) {
+                const auto [content, type] = documentFile(name);
+                res.set_content(content, type);
+                return;
+            }
+        }
+        reply(res, 404, Json{{"success", false}, {"detail", "Document not found."}});
+    };
+    // The app opens a parents' and students' document in the system browser, which has no session: that shelf
+    // is public. Staff documents need a staff session.
+    if (forParents) {
+        server.Get(base + "/view/(.+)", [&school, view](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(school.mutex);
+            view(staffSchool(), req, res);
+        });
+    } else {
+        server.Get(base + "/view/(.+)",
+                   staffOnly(school, [view](StaffSchool& staff, Account&, const httplib::Request& req,
+                                            httplib::Response& res) { view(staff, req, res); }));
+    }
 }
 
 // School announcements: publishing needs "announcement.create", editing "announcement.update"; a repeated
@@ -156,9 +170,60 @@ void registerAnnouncementRoutes(httplib::Server& server, DemoSchool& school) {
                }));
 }
 
+// A broadcast's attachments outlive a restart, as its notifications do.
+void keepBroadcastFiles(DemoSchool& school) {
+    school.keep(
+        "broadcast_files",
+        [&school] {
+            Json files = Json::array();
+            for (const auto& [broadcastId, list] : school.broadcastFiles) {
+                for (const DemoSchool::BroadcastFile& file : list) {
+                    files.push_back(Json{{"broadcast_id", broadcastId},
+                                         {"id", file.id},
+                                         {"media_type", file.mediaType},
+                                         {"file_name", file.fileName},
+                                         {"content_type", file.contentType},
+                                         {"base64", base64(file.bytes)}});
+                }
+            }
+            return Json{{"files", files}, {"next_file_id", school.nextBroadcastFileId}};
+        },
+        [&school](const Json& saved) {
+            if (!saved.is_object() || !saved.value("files", Json()).is_array()) {
+                std::fprintf(stderr, "Ignoring the kept broadcast files: they are not complete\n");
+                return;
+            }
+            school.broadcastFiles.clear();
+            int highestFile = 0;
+            int highestBroadcast = 0;
+            for (const Json& file : saved["files"]) {
+                const auto text = [&file](const char* key) { return file.value(key, Json()).is_string(); };
+                const std::optional<std::string> bytes =
+                    file.is_object() && text("base64") ? fromBase64(file["base64"].get<std::string>()) : std::nullopt;
+                if (!bytes || !file.value("broadcast_id", Json()).is_number_integer() ||
+                    !file.value("id", Json()).is_number_integer() || !text("media_type") || !text("file_name") ||
+                    !text("content_type")) {
+                    std::fprintf(stderr, "Ignoring a malformed kept broadcast file\n");
+                    continue;
+                }
+                const int broadcastId = file["broadcast_id"].get<int>();
+                school.broadcastFiles[broadcastId].push_back(
+                    {file["id"].get<int>(), file["media_type"].get<std::string>(), file["file_name"].get<std::string>(),
+                     file["content_type"].get<std::string>(), *bytes});
+                highestFile = std::max(highestFile, file["id"].get<int>());
+                highestBroadcast = std::max(highestBroadcast, broadcastId);
+            }
+            // Numbers are never given twice, whatever the kept counters say.
+            school.nextBroadcastFileId =
+                std::max({school.nextBroadcastFileId, jsonInt(saved.value("next_file_id", Json())), highestFile + 1});
+            staffSchool().nextBroadcastId = std::max(staffSchool().nextBroadcastId, highestBroadcast + 1);
+        });
+}
+
 }  // namespace
 
 void registerBroadcastRoutes(httplib::Server& server, DemoSchool& school) {
+    keepBroadcastFiles(school);
     server.Post(
         "/admin/broadcast",
         staffOnly(school, [&school](StaffSchool& staff, Account&, const httplib::Request& req, httplib::Response& res) {

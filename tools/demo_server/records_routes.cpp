@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <sstream>
 
 #include "staff_school.h"
@@ -48,6 +49,14 @@ Json* byId(Json& list, const char* key, int id) {
     return it == list.end() ? nullptr : &*it;
 }
 
+int highestRecordId(const Json& list, const char* key) {
+    int highest = 0;
+    for (const Json& record : list) {
+        highest = std::max(highest, idOf(record, key));
+    }
+    return highest;
+}
+
 void seed(RecordsBook& book) {
     // The school's own pupils first (the other features know them), then the rest of the roll.
     for (const Student& s : staffSchool().students) {
@@ -58,7 +67,7 @@ void seed(RecordsBook& book) {
                  {"admission_number", s.admissionNumber},
                  {"gender", s.id % 2 ? "Female" : "Male"},
                  {"date_of_birth", "2012-0" + std::to_string(1 + s.id % 9) + "-1" + std::to_string(s.id % 9)},
-                 {"status", "active"}});
+                 {"status", s.active ? "active" : "inactive"}});
     }
     int n = 0;
     const auto pupil = [&](const std::string& className) {
@@ -87,6 +96,8 @@ void seed(RecordsBook& book) {
         pupil("Special Needs Unit");
     }
     pupil("");
+    // The staff side may already know students made here before (kept in another book): no id is given twice.
+    book.nextStudentId = std::max(book.nextStudentId, highestRecordId(book.students, "id") + 1);
 
     const auto staff = [&book](int id, const char* name, const char* phone, const char* department, const char* role,
                                int active) {
@@ -172,6 +183,35 @@ RecordsBook& recordsBook() {
 
 bool isActiveStudent(const Json& s) {
     return s.value("status", "active") != "inactive";
+}
+
+// The staff side (class rosters, fees, attendance, notes) knows a student by the same id, name, admission number
+// and class as the records do, and a deactivated one leaves its class roster.
+void showOnStaffSide(const Json& record) {
+    const int id = idOf(record, "id");
+    if (id == 0) {
+        return;
+    }
+    StaffSchool& staff = staffSchool();
+    auto s = std::find_if(staff.students.begin(), staff.students.end(),
+                          [id](const Student& known) { return known.id == id; });
+    if (s == staff.students.end()) {
+        staff.students.push_back(Student{id, {}, {}, {}, 0, {}, {}});
+        s = std::prev(staff.students.end());
+    }
+    const auto text = [&record](const char* key, const std::string& otherwise) {
+        const Json value = record.value(key, Json());
+        return value.is_string() ? value.get<std::string>() : otherwise;
+    };
+    s->name = text("name", s->name);
+    s->admissionNumber = text("admission_number", s->admissionNumber);
+    s->className = text("class_name", s->className);
+    s->active = isActiveStudent(record);
+    // A class the staff side has not had yet becomes one its pickers offer.
+    if (!s->className.empty() &&
+        std::find(staff.classes.begin(), staff.classes.end(), s->className) == staff.classes.end()) {
+        staff.classes.push_back(s->className);
+    }
 }
 
 Json studentList(bool active) {
@@ -262,6 +302,8 @@ struct RecordKind {
     std::string notFound;
     // After a create from a form: what the body holds beyond the sheet's texts (a student's "parent_id").
     void (*created)(const Json& body) = nullptr;
+    // After an update: the record as it now is.
+    void (*changed)(const Json& record) = nullptr;
 };
 
 Json& studentsList() {
@@ -323,6 +365,9 @@ void addUpdateRoute(httplib::Server& server, DemoSchool& school, const std::stri
                         return reply(res, 409, Json{{"success", false}, {"message", "Phone number already exists"}});
                     }
                     applyFields(*record, body, *kind.keys);
+                    if (kind.changed) {
+                        kind.changed(*record);
+                    }
                     done(res, message);
                 }));
 }
@@ -386,6 +431,7 @@ std::string addStudentRow(const std::map<std::string, std::string>& row) {
         record["admission_number"] = "ZA/2026/" + pad(record["id"].get<int>(), 4);
     }
     book.students.push_back(record);
+    showOnStaffSide(book.students.back());
     return {};
 }
 
@@ -504,18 +550,38 @@ void registerRecordsRoutes(httplib::Server& server, DemoSchool& school) {
             if (!saved.is_object() || !saved.value("students", Json()).is_array()) {
                 return;
             }
+            // Only records the routes can read are taken; numbers are never given twice, whatever the kept
+            // counters say.
+            const auto records = [&saved](const char* list, std::initializer_list<const char*> idKeys) {
+                Json kept = Json::array();
+                const Json all = saved.value(list, Json::array());
+                for (const Json& record : all.is_array() ? all : Json::array()) {
+                    if (record.is_object() && std::all_of(idKeys.begin(), idKeys.end(), [&record](const char* key) {
+                            return idOf(record, key) != 0;
+                        })) {
+                        kept.push_back(record);
+                    }
+                }
+                if (kept.size() != all.size()) {
+                    std::fprintf(stderr, "Ignoring malformed %s of the kept records\n", list);
+                }
+                return kept;
+            };
             RecordsBook& b = recordsBook();
-            b.students = saved["students"];
-            b.staff = saved.value("staff", Json::array());
-            b.parents = saved.value("parents", Json::array());
-            b.links = saved.value("links", Json::array());
-            b.nextStudentId = saved.value("next_student_id", b.nextStudentId);
-            b.nextStaffId = saved.value("next_staff_id", b.nextStaffId);
-            b.nextParentId = saved.value("next_parent_id", b.nextParentId);
-            b.nextLinkId = saved.value("next_link_id", b.nextLinkId);
+            b.students = records("students", {"id"});
+            b.staff = records("staff", {});
+            b.parents = records("parents", {"id"});
+            b.links = records("links", {"parent_id", "student_id"});
+            const auto counter = [&saved](const char* key, int highest) {
+                return std::max(jsonInt(saved.value(key, Json())), highest + 1);
+            };
+            b.nextStudentId = counter("next_student_id", highestRecordId(b.students, "id"));
+            b.nextStaffId = counter("next_staff_id", highestRecordId(b.staff, "id"));
+            b.nextParentId = counter("next_parent_id", highestRecordId(b.parents, "id"));
+            b.nextLinkId = counter("next_link_id", highestRecordId(b.links, "link_id"));
         });
-    const RecordKind students{"student.manage", &studentsList,        &kStudentKeys,
-                              &addStudentRow,   "Student not found.", &linkCreatedStudent};
+    const RecordKind students{"student.manage",     &studentsList,       &kStudentKeys,   &addStudentRow,
+                              "Student not found.", &linkCreatedStudent, &showOnStaffSide};
     const RecordKind staff{"staff.manage", &staffList, &kStaffKeys, &addStaffRow, "Staff not found."};
     const RecordKind parents{"parent.manage", &parentsList, &kParentKeys, &addParentRow, "Parent not found."};
     const auto list = [&school](const char* permission, std::function<Json()> body) {
@@ -549,6 +615,7 @@ void registerRecordsRoutes(httplib::Server& server, DemoSchool& school) {
                         return reply(res, 404, Json{{"success", false}, {"message", "Student not found."}});
                     }
                     (*s)["status"] = "inactive";
+                    showOnStaffSide(*s);
                     done(res, "Student deactivated.");
                 }));
     server.Post("/admin/students/promote",
@@ -559,6 +626,7 @@ void registerRecordsRoutes(httplib::Server& server, DemoSchool& school) {
                         return reply(res, 400, Json{{"success", false}, {"message", "Choose a student and a class."}});
                     }
                     (*s)["class_name"] = body["new_class"];
+                    showOnStaffSide(*s);
                     done(res, "Student promoted to " + body["new_class"].get<std::string>() + ".");
                 }));
     const auto linkStudent = [](const char* message) {

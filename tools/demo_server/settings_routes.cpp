@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
+#include "demo_files.h"
 #include "demo_png.h"
 #include "staff_school.h"
 
@@ -90,6 +92,22 @@ void serveShelfWrites(httplib::Server& server, DemoSchool& school, const std::st
 }  // namespace
 
 void registerSettingsRoutes(httplib::Server& server, DemoSchool& school) {
+    // The uploaded logo outlives a restart (the settings and documents are kept with the staff school).
+    school.keep(
+        "logo",
+        [] {
+            return Json{{"base64", base64(storedLogo())}};
+        },
+        [](const Json& saved) {
+            const std::optional<std::string> bytes = saved.is_object() && saved.value("base64", Json()).is_string()
+                                                         ? fromBase64(saved["base64"].get<std::string>())
+                                                         : std::nullopt;
+            if (!bytes) {
+                std::fprintf(stderr, "Ignoring the kept logo: it is not Base64 text\n");
+                return;
+            }
+            storedLogo() = *bytes;
+        });
     server.Get("/admin/settings/all", staffOnly(school, [](StaffSchool& staff, Account&, auto&, auto& res) {
                    reply(res, 200, Json{{"success", true}, {"settings", staff.settings}});
                }));

@@ -32,7 +32,7 @@ void registerReferenceRoutes(httplib::Server& server, DemoSchool& school) {
                    const std::string className = req.get_param_value("class_name");
                    Json students = Json::array();
                    for (const Student& s : staff.students) {
-                       if (s.className == className) {
+                       if (s.className == className && s.active) {
                            students.push_back(studentJson(s));
                        }
                    }
@@ -255,6 +255,7 @@ void registerCommunicationRoutes(httplib::Server& server, DemoSchool& school) {
 }  // namespace
 
 void registerStaffRoutes(httplib::Server& server, DemoSchool& school) {
+    keepStaffSchool(school);
     registerReferenceRoutes(server, school);
     registerAttendanceRoutes(server, school);
     registerCommunicationRoutes(server, school);

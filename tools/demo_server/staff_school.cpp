@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 namespace zorvi::demo {
 
@@ -149,6 +150,158 @@ void seed(StaffSchool& staff) {
     seedFeeDemoStudents(staff);
 }
 
+int highestRowId(const Json& rows) {
+    int highest = 0;
+    for (const Json& row : rows) {
+        highest = std::max(highest, jsonInt(row.value("id", Json())));
+    }
+    return highest;
+}
+
+// The rows of a kept list that are objects holding every key with a value of its kind ('i' integer, 's' text,
+// 'b' true or false); the others are dropped with a message, so a hand-edited file cannot make a route fail later.
+Json wellFormedRows(const Json& rows, const char* list, std::initializer_list<std::pair<const char*, char>> keys) {
+    Json kept = Json::array();
+    for (const Json& row : rows) {
+        const bool whole =
+            row.is_object() && std::all_of(keys.begin(), keys.end(), [&row](const std::pair<const char*, char>& key) {
+                const Json value = row.value(key.first, Json());
+                return key.second == 'i'   ? value.is_number_integer()
+                       : key.second == 's' ? value.is_string()
+                                           : value.is_boolean();
+            });
+        if (whole) {
+            kept.push_back(row);
+        }
+    }
+    if (kept.size() != rows.size()) {
+        std::fprintf(stderr, "Ignoring %zu malformed entries of the kept %s\n", rows.size() - kept.size(), list);
+    }
+    return kept;
+}
+
+Json savedStaffSchool(const StaffSchool& staff) {
+    Json students = Json::array();
+    for (const Student& s : staff.students) {
+        students.push_back(Json{{"id", s.id},
+                                {"name", s.name},
+                                {"admission_number", s.admissionNumber},
+                                {"class_name", s.className},
+                                {"parent_id", s.parentId},
+                                {"parent_name", s.parentName},
+                                {"parent_phone", s.parentPhone},
+                                {"active", s.active}});
+    }
+    Json qrCodes = Json::array();
+    for (const auto& [id, code] : staff.qrCodes) {
+        qrCodes.push_back(code);
+    }
+    return Json{{"settings", staff.settings},
+                {"classes", staff.classes},
+                {"students", students},
+                {"subjects", staff.subjects},
+                {"class_teachers", staff.classTeachers},
+                {"communications", staff.communications},
+                {"public_documents", staff.publicDocuments},
+                {"staff_documents", staff.staffDocuments},
+                {"announcements", staff.announcements},
+                {"qr_codes", qrCodes},
+                {"failed_deliveries", staff.failedDeliveries},
+                {"seen_request_ids", staff.seenRequestIds},
+                {"next_communication_id", staff.nextCommunicationId},
+                {"next_subject_id", staff.nextSubjectId},
+                {"next_qr_id", staff.nextQrId},
+                {"next_failure_id", staff.nextFailureId},
+                {"next_broadcast_id", staff.nextBroadcastId},
+                {"next_announcement_id", staff.nextAnnouncementId}};
+}
+
+std::optional<Student> keptStudent(const Json& row) {
+    const auto text = [&row](const char* key) {
+        const Json value = row.value(key, Json());
+        return value.is_string() ? std::optional(value.get<std::string>()) : std::nullopt;
+    };
+    if (!row.is_object() || !row.value("id", Json()).is_number_integer() || !text("name") || !text("class_name")) {
+        return std::nullopt;
+    }
+    return Student{row["id"].get<int>(),
+                   *text("name"),
+                   text("admission_number").value_or(""),
+                   *text("class_name"),
+                   jsonInt(row.value("parent_id", Json())),
+                   text("parent_name").value_or(""),
+                   text("parent_phone").value_or(""),
+                   row.value("active", Json(true)) != Json(false)};
+}
+
+void restoreStaffSchool(StaffSchool& staff, const Json& saved) {
+    const auto isArray = [&saved](const char* key) { return saved.value(key, Json()).is_array(); };
+    if (!saved.is_object() || !saved.value("settings", Json()).is_object() || !isArray("classes") ||
+        !isArray("students") || !isArray("subjects") || !isArray("class_teachers") || !isArray("communications") ||
+        !isArray("public_documents") || !isArray("staff_documents") || !isArray("announcements") ||
+        !isArray("qr_codes") || !isArray("failed_deliveries") || !isArray("seen_request_ids")) {
+        std::fprintf(stderr, "Ignoring the kept staff school: it is not complete\n");
+        return;
+    }
+    StaffSchool kept;
+    kept.attendance = std::move(staff.attendance);  // kept on its own
+    kept.nextAttendanceId = staff.nextAttendanceId;
+    kept.settings = saved["settings"];
+    for (const Json& name : saved["classes"]) {
+        if (name.is_string()) {
+            kept.classes.push_back(name.get<std::string>());
+        }
+    }
+    std::set<int> studentIds;
+    for (const Json& row : saved["students"]) {
+        const std::optional<Student> s = keptStudent(row);
+        if (s && studentIds.insert(s->id).second) {
+            kept.students.push_back(*s);
+        } else {
+            std::fprintf(stderr, "Ignoring a malformed student of the kept staff school\n");
+        }
+    }
+    kept.subjects = wellFormedRows(saved["subjects"], "subjects", {{"id", 'i'}, {"subject_name", 's'}});
+    for (Json& subject : kept.subjects) {
+        if (!subject.value("staff_ids", Json()).is_array()) {
+            subject["staff_ids"] = Json::array();
+        }
+    }
+    kept.classTeachers =
+        wellFormedRows(saved["class_teachers"], "class teachers", {{"class_name", 's'}, {"staff_id", 'i'}});
+    kept.communications =
+        wellFormedRows(saved["communications"], "communication notes", {{"id", 'i'}, {"student_id", 'i'}});
+    kept.publicDocuments = wellFormedRows(saved["public_documents"], "public documents", {{"name", 's'}});
+    kept.staffDocuments = wellFormedRows(saved["staff_documents"], "staff documents", {{"name", 's'}});
+    kept.announcements =
+        wellFormedRows(saved["announcements"], "announcements", {{"id", 'i'}, {"title", 's'}, {"message", 's'}});
+    for (const Json& code : wellFormedRows(saved["qr_codes"], "QR codes", {{"id", 'i'}, {"student_id", 'i'}})) {
+        kept.qrCodes[code["student_id"].get<int>()] = code;
+    }
+    kept.failedDeliveries = wellFormedRows(saved["failed_deliveries"], "failed deliveries",
+                                           {{"id", 'i'}, {"student_id", 'i'}, {"resolved", 'b'}});
+    for (const Json& id : saved["seen_request_ids"]) {
+        if (id.is_string()) {
+            kept.seenRequestIds.insert(id.get<std::string>());
+        }
+    }
+    // Numbers are never given twice, whatever the kept counters say.
+    const auto counter = [&saved](const char* key, int highest) {
+        return std::max(jsonInt(saved.value(key, Json())), highest + 1);
+    };
+    Json qrRows = Json::array();
+    for (const auto& [id, code] : kept.qrCodes) {
+        qrRows.push_back(code);
+    }
+    kept.nextCommunicationId = counter("next_communication_id", highestRowId(kept.communications));
+    kept.nextSubjectId = counter("next_subject_id", highestRowId(kept.subjects));
+    kept.nextQrId = counter("next_qr_id", highestRowId(qrRows));
+    kept.nextFailureId = counter("next_failure_id", highestRowId(kept.failedDeliveries));
+    kept.nextBroadcastId = counter("next_broadcast_id", staff.nextBroadcastId - 1);
+    kept.nextAnnouncementId = counter("next_announcement_id", highestRowId(kept.announcements));
+    staff = std::move(kept);
+}
+
 }  // namespace
 
 StaffSchool& staffSchool() {
@@ -158,6 +311,12 @@ StaffSchool& staffSchool() {
         return s;
     }();
     return staff;
+}
+
+void keepStaffSchool(DemoSchool& school) {
+    school.keep(
+        "staff_school", [] { return savedStaffSchool(staffSchool()); },
+        [](const Json& saved) { restoreStaffSchool(staffSchool(), saved); });
 }
 
 const Student* findStudent(const StaffSchool& staff, int id) {

@@ -23,6 +23,7 @@ struct Student {
     int parentId = 0;  // 0: no parent on file, so QR codes cannot be delivered
     std::string parentName;
     std::string parentPhone;
+    bool active = true;  // a deactivated student leaves the class rosters
 };
 
 struct StaffSchool {
@@ -102,6 +103,8 @@ std::vector<std::string> csvLine(const std::string& line);
 
 // The records book: students, staff, parents and their links, with bulk uploads and templates.
 void registerRecordsRoutes(httplib::Server& server, DemoSchool& school);
+// Keeps the staff school (all but attendance, which is kept on its own) in the data folder.
+void keepStaffSchool(DemoSchool& school);
 
 // Whether the caller holds the permission (full access holds every one).
 bool mayUse(const Account& caller, const std::string& permission);
