@@ -141,6 +141,24 @@ QByteArray tokenOf(const Exchange& signIn) {
     return signIn.body.value(u"token"_s).toString().toUtf8();
 }
 
+// The whole activity log, newest first, page by page as the screen reads it.
+QJsonArray wholeActivityLog(QNetworkAccessManager& network, quint16 port, const QByteArray& token) {
+    QJsonArray all;
+    QString cursor;
+    for (int page = 0; page < 100; ++page) {
+        const Exchange got = call(network, port, "GET", u"/admin/activity-log?limit=200"_s + cursor, token);
+        for (const QJsonValue& entry : got.data()) {
+            all.append(entry);
+        }
+        const QJsonValue next = got.body.value(u"next_cursor"_s);
+        if (!next.isDouble()) {
+            break;
+        }
+        cursor = u"&before_id=%1"_s.arg(next.toInt());
+    }
+    return all;
+}
+
 QByteArray json(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
@@ -211,6 +229,206 @@ private Q_SLOTS:
         QVERIFY(again.waitUntilListening());
         QCOMPARE(call(network, port, "GET", u"/me/permissions"_s, token).status, 200);
         QCOMPARE(call(network, port, "GET", u"/me/permissions"_s, "not-a-token").status, 401);
+    }
+
+    // Stock moved, a factor added and permissions changed are there once after each of two restarts on the same
+    // folder; the seed is not applied again, so stock levels stay where they were, and what is made next gets new
+    // numbers.
+    void administrationOutlivesRestarts() {
+        QTemporaryDir data;
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        const auto get = [&](const QString& path, const QByteArray& token) {
+            return call(network, port, "GET", path, token);
+        };
+        const auto post = [&](const QString& path, const QByteArray& token, const QByteArray& body) {
+            return call(network, port, "POST", path, token, body);
+        };
+        const auto levels = [&](const QByteArray& token) {
+            QMap<QString, int> byName;
+            for (const QJsonValue& item : get(u"/admin/inventory/all"_s, token).data()) {
+                byName.insert(item[u"item_name"_s].toString(), item[u"quantity"_s].toInt());
+            }
+            return byName;
+        };
+        const auto countOf = [](const QJsonArray& rows, const QString& key, const QJsonValue& value) {
+            return std::count_if(rows.begin(), rows.end(), [&](const QJsonValue& row) { return row[key] == value; });
+        };
+        int chalk = 0;
+        int toner = 0;
+        int lastItem = 0;
+        int movement = 0;
+        int factor = 0;
+        qsizetype chalkMoves = 0;
+        QMap<QString, int> kept;
+        {
+            DemoServer server(port, data.path());
+            QVERIFY(server.waitUntilListening());
+            const QByteArray head = tokenOf(call(network, port, "POST", u"/app-login"_s, {}, kHead));
+            for (const QJsonValue& item : get(u"/admin/inventory/all"_s, head).data()) {
+                const int id = item[u"id"_s].toInt();
+                lastItem = std::max(lastItem, id);
+                chalk = item[u"item_name"_s] == u"Chalk (white)"_s ? id : chalk;
+                toner = item[u"item_name"_s] == u"Printer toner"_s ? id : toner;
+            }
+            QVERIFY(chalk != 0 && toner != 0);
+            // The seed's last days used the only toner left.
+            QCOMPARE(levels(head).value(u"Printer toner"_s), 0);
+            QCOMPARE(post(u"/admin/inventory/remove-stock"_s, head,
+                          json({{u"item_id"_s, chalk},
+                                {u"quantity"_s, 3},
+                                {u"reason"_s, u"Science fair"_s},
+                                {u"performed_by"_s, u"Adaeze Okafor"_s}}))
+                         .status,
+                     200);
+            const QJsonArray history = get(u"/admin/inventory/history/%1"_s.arg(chalk), head).data();
+            QCOMPARE(history.first()[u"reason"_s].toString(), u"Science fair"_s);
+            movement = history.first()[u"id"_s].toInt();
+            QVERIFY(movement > 0);
+            chalkMoves = history.size();
+
+            const Exchange added = post(u"/admin/staff/appraisal/factors"_s, head,
+                                        R"({"factor":"Keeps the laboratory safe","category":"General Appraisal"})");
+            QCOMPARE(added.status, 200);
+            factor = added.body[u"data"_s][u"id"_s].toInt();
+            QVERIFY(factor > 0);
+
+            QCOMPARE(post(u"/admin/permissions/grant"_s, head, R"({"staff_id":5,"permissions":["qr.manage"]})")
+                         .body[u"granted"_s]
+                         .toInt(),
+                     1);
+            QCOMPARE(post(u"/admin/permissions/revoke"_s, head, R"({"staff_id":2,"permissions":["cbt.manage"]})")
+                         .body[u"revoked"_s]
+                         .toInt(),
+                     1);
+            QCOMPARE(
+                post(u"/admin/permissions/scope"_s, head, R"({"staff_id":7,"grantable_scope":["fee.manage"]})").status,
+                200);
+            kept = levels(head);
+        }
+        for (int restart = 1; restart <= 2; ++restart) {
+            network.clearConnectionCache();
+            DemoServer again(port, data.path());
+            QVERIFY(again.waitUntilListening());
+            const QByteArray head = tokenOf(call(network, port, "POST", u"/app-login"_s, {}, kHead));
+            QCOMPARE(levels(head), kept);
+            const QJsonArray history = get(u"/admin/inventory/history/%1"_s.arg(chalk), head).data();
+            QCOMPARE(history.size(), chalkMoves);
+            QCOMPARE(countOf(history, u"reason"_s, u"Science fair"_s), 1);
+            QCOMPARE(countOf(get(u"/admin/inventory/history/%1"_s.arg(toner), head).data(), u"reason"_s,
+                             u"Used in the office"_s),
+                     1);
+            QCOMPARE(countOf(get(u"/admin/staff/appraisal/factors"_s, head).data(), u"id"_s, factor), 1);
+
+            const auto member = [&](int staffId) {
+                return get(u"/admin/permissions/staff/%1"_s.arg(staffId), head).body;
+            };
+            QVERIFY(member(5)[u"permissions"_s].toArray().contains(u"qr.manage"_s));
+            QVERIFY(!member(2)[u"permissions"_s].toArray().contains(u"cbt.manage"_s));
+            QVERIFY(member(2)[u"permissions"_s].toArray().contains(u"result.edit"_s));
+            QCOMPARE(member(7)[u"grantable_scope"_s].toArray(), QJsonArray{u"fee.manage"_s});
+            if (restart < 2) {
+                continue;
+            }
+            QCOMPARE(
+                post(u"/admin/inventory/add-stock"_s, head, json({{u"item_id"_s, chalk}, {u"quantity"_s, 5}})).status,
+                200);
+            QVERIFY(get(u"/admin/inventory/history/%1"_s.arg(chalk), head).data().first()[u"id"_s].toInt() > movement);
+            QVERIFY(
+                post(u"/admin/inventory/create"_s, head,
+                     R"({"item_name":"Globes","category":"Geography","quantity":4,"minimum_threshold":1,"unit":null})")
+                    .body[u"id"_s]
+                    .toInt() > lastItem);
+            QVERIFY(post(u"/admin/staff/appraisal/factors"_s, head,
+                         R"({"factor":"Keeps the stores tidy","category":"General Appraisal"})")
+                        .body[u"data"_s][u"id"_s]
+                        .toInt() > factor);
+        }
+    }
+
+    // What staff do shows in the activity log, newest first, with who did it and how it went; sign-ins too, a
+    // refused one under the phone typed and never with a password. After a restart the log is whole: nothing lost,
+    // the seed not made again.
+    void theActivityLogShowsWhatStaffDo() {
+        QTemporaryDir data;
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        const QByteArray grant = R"({"staff_id":5,"permissions":["qr.manage"]})";
+        const auto idsFall = [](const QJsonArray& log) {
+            for (qsizetype i = 1; i < log.size(); ++i) {
+                if (log[i][u"id"_s].toInt() >= log[i - 1][u"id"_s].toInt()) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        QJsonArray before;
+        {
+            DemoServer server(port, data.path());
+            QVERIFY(server.waitUntilListening());
+            QCOMPARE(call(network, port, "POST", u"/app-login"_s, {},
+                          R"({"phone":"08030000002","password":"not-the-password"})")
+                         .status,
+                     401);
+            QCOMPARE(
+                call(network, port, "POST", u"/app-login"_s, {}, R"({"phone":"typed-secret","password":"x"})").status,
+                401);
+            const QByteArray teacher = tokenOf(call(network, port, "POST", u"/app-login"_s, {}, kTeacher));
+            const QByteArray head = tokenOf(call(network, port, "POST", u"/app-login"_s, {}, kHead));
+            QCOMPARE(call(network, port, "POST", u"/admin/permissions/grant"_s, head, grant).status, 200);
+            QCOMPARE(call(network, port, "POST", u"/admin/permissions/grant"_s, teacher, grant).status, 403);
+            before = wholeActivityLog(network, port, head);
+            QVERIFY(before.size() > 1000);
+            QVERIFY(idsFall(before));
+
+            const QString today = QDateTime::currentDateTimeUtc().toString(u"yyyy-MM-dd"_s);
+            // action, actor, phone, status code
+            const QList<std::tuple<QString, QString, QString, int>> expected{
+                {u"activity_log.view"_s, u"Adaeze Okafor"_s, u"08030000001"_s, 200},
+                {u"permission.assign"_s, u"Musa Bello"_s, u"08030000002"_s, 403},
+                {u"permission.assign"_s, u"Adaeze Okafor"_s, u"08030000001"_s, 200},
+                {u"auth.login"_s, u"Adaeze Okafor"_s, u"08030000001"_s, 200},
+                {u"auth.login"_s, u"Musa Bello"_s, u"08030000002"_s, 200},
+                {u"auth.login_failed"_s, {}, {}, 401},
+                {u"auth.login_failed"_s, {}, u"08030000002"_s, 401}};
+            for (qsizetype i = 0; i < expected.size(); ++i) {
+                const auto& [action, actor, phone, code] = expected[i];
+                const QJsonObject entry = before[i].toObject();
+                const QString seen = QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact));
+                QVERIFY2(entry[u"action"_s] == action, qPrintable(seen));
+                QVERIFY2(entry[u"actor_name"_s].toString() == actor, qPrintable(seen));
+                QVERIFY2(entry[u"actor_phone"_s].toString() == phone, qPrintable(seen));
+                QVERIFY2(entry[u"status_code"_s].toInt() == code, qPrintable(seen));
+                QVERIFY2(entry[u"status"_s].toString() == (code < 400 ? u"success"_s : u"failed"_s), qPrintable(seen));
+                QVERIFY2(entry[u"occurred_at"_s].toString().startsWith(today), qPrintable(seen));
+            }
+            QCOMPARE(before[1][u"summary"_s].toString(), u"POST /admin/permissions/grant"_s);
+            QCOMPARE(before[3][u"summary"_s].toString(), u"POST /app-login"_s);
+            QCOMPARE(before[1][u"shell"_s].toString(), u"staff"_s);
+
+            const QByteArray written = QJsonDocument(before).toJson();
+            for (const QByteArray& secret : {QByteArray("not-the-password"), QByteArray("typed-secret"),
+                                             QByteArray("admin123"), QByteArray("teacher123"), head, teacher}) {
+                QVERIFY2(!written.contains(secret), secret.constData());
+            }
+        }
+        network.clearConnectionCache();
+        DemoServer again(port, data.path());
+        QVERIFY(again.waitUntilListening());
+        const QByteArray head = tokenOf(call(network, port, "POST", u"/app-login"_s, {}, kHead));
+        const QJsonArray after = wholeActivityLog(network, port, head);
+        QVERIFY(idsFall(after));
+        const int lastBefore = before.first()[u"id"_s].toInt();
+        QJsonArray kept;
+        for (const QJsonValue& entry : after) {
+            if (entry[u"id"_s].toInt() <= lastBefore) {
+                kept.append(entry);
+            }
+        }
+        QCOMPARE(kept, before);
+        QCOMPARE(after.size(), before.size() + 2);
+        QCOMPARE(after[0][u"action"_s].toString(), u"activity_log.view"_s);
+        QCOMPARE(after[1][u"action"_s].toString(), u"auth.login"_s);
     }
 
     // A parent's payment stays pending until someone completes it on the demo's own checkout page, which records

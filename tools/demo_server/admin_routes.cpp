@@ -2,7 +2,11 @@
 // comments, reports); the inventory is in inventory_routes.cpp.
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <tuple>
 
@@ -27,9 +31,14 @@ struct AdminBook {
     std::vector<Json> staff;
     std::vector<Json> factors;
     std::map<std::tuple<int, std::string, std::string>, Appraisal> appraisals;  // (appraisee, term, session)
-    std::map<std::string, std::string> reports;                                 // file name -> PDF
+    std::map<std::string, std::vector<std::string>> reports;                    // file name -> its PDF's lines
     int nextLogId = 1;
     int nextFactorId = 1;
+    // The seeded year of activity ends the day before this (yyyy-mm-dd); a kept book is seeded from the same day,
+    // so only what was logged after the seed need be written.
+    std::string logSeededOn;
+    int lastSeededLogId = 0;
+    std::size_t keptLogSize = 0;  // entries of the log in its kept copy
 };
 
 void logEntry(AdminBook& book, const std::string& at, const std::string& name, const std::string& role,
@@ -48,7 +57,30 @@ void logEntry(AdminBook& book, const std::string& at, const std::string& name, c
                             {"ip", "10.0.0." + std::to_string(10 + book.nextLogId % 40)}});
 }
 
-void seedLog(AdminBook& book) {
+// The day (yyyy-mm-dd) so many days before the given one; local calendar days, as localDate() counts them.
+std::string daysBefore(const std::string& day, int days) {
+    std::tm date{};
+    if (std::sscanf(day.c_str(), "%4d-%2d-%2d", &date.tm_year, &date.tm_mon, &date.tm_mday) != 3) {
+        return day;
+    }
+    date.tm_year -= 1900;
+    date.tm_mon -= 1;
+    date.tm_mday -= days;
+    date.tm_hour = 12;
+    date.tm_isdst = -1;
+    std::mktime(&date);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &date);
+    return text;
+}
+
+bool isDay(const Json& value) {
+    static const std::regex kDay(R"(\d{4}-\d{2}-\d{2})");
+    return value.is_string() && std::regex_match(value.get<std::string>(), kDay);
+}
+
+// The year of activity before the given day.
+void seedLog(AdminBook& book, const std::string& seededOn) {
     struct Event {
         const char* name;
         const char* role;
@@ -77,9 +109,12 @@ void seedLog(AdminBook& book) {
             const Event& e = events[n++ % std::size(events)];
             char at[32];
             std::snprintf(at, sizeof at, "T%02d:%02d:00Z", hour - 1, (n * 7) % 60);
-            logEntry(book, localDate(-day) + at, e.name, e.role, e.phone, e.action, e.summary, e.failed, e.code);
+            logEntry(book, daysBefore(seededOn, day) + at, e.name, e.role, e.phone, e.action, e.summary, e.failed,
+                     e.code);
         }
     }
+    book.logSeededOn = seededOn;
+    book.lastSeededLogId = book.nextLogId - 1;
 }
 
 void seedAppraisal(AdminBook& book) {
@@ -114,18 +149,119 @@ void seedAppraisal(AdminBook& book) {
             Json{{"id", book.nextFactorId++}, {"factor", text}, {"category", kCategories[category]}});
     }
     // Filed under a category the school no longer uses: listed after the five.
-    book.factors.push_back(
-        Json{{"id", book.nextFactorId++}, {"factor", "Plans lessons around the pupils' needs"}, {"category", "Teaching Skills"}});
+    book.factors.push_back(Json{{"id", book.nextFactorId++},
+                                {"factor", "Plans lessons around the pupils' needs"},
+                                {"category", "Teaching Skills"}});
 }
 
 AdminBook& adminBook() {
     static AdminBook book = [] {
         AdminBook b;
-        seedLog(b);
+        seedLog(b, localDate());
         seedAppraisal(b);
         return b;
     }();
     return book;
+}
+
+bool wellFormedLogEntry(const Json& e) {
+    return e.is_object() && e.value("id", Json()).is_number_integer() && e.value("occurred_at", Json()).is_string() &&
+           e.value("actor_phone", Json()).is_string() && e.value("action", Json()).is_string() &&
+           e.value("status", Json()).is_string();
+}
+
+// Kept in the data folder: the log's entries after its seed (the seed is made again from its day), the factors,
+// the appraisals and the reports generated, so a restart shows the same administration.
+void keepAdminBook(DemoSchool& school) {
+    school.keep(
+        "administration",
+        [] {
+            AdminBook& book = adminBook();
+            Json added = Json::array();
+            for (const Json& e : book.log) {
+                if (e["id"].get<int>() > book.lastSeededLogId) {
+                    added.push_back(e);
+                }
+            }
+            book.keptLogSize = book.log.size();
+            Json appraisals = Json::array();
+            for (const auto& [key, appraisal] : book.appraisals) {
+                Json segments = Json::object();
+                for (const auto& [category, segment] : appraisal.segments) {
+                    segments[category] = Json::array({segment.first, segment.second});
+                }
+                appraisals.push_back(Json{{"appraisee_id", std::get<0>(key)},
+                                          {"term", std::get<1>(key)},
+                                          {"session", std::get<2>(key)},
+                                          {"segments", segments},
+                                          {"comment", appraisal.comment}});
+            }
+            return Json{{"log_seeded_on", book.logSeededOn},
+                        {"log", added},
+                        {"next_log_id", book.nextLogId},
+                        {"factors", book.factors},
+                        {"next_factor_id", book.nextFactorId},
+                        {"appraisals", appraisals},
+                        {"reports", book.reports}};
+        },
+        [](const Json& saved) {
+            if (!saved.is_object() || !isDay(saved.value("log_seeded_on", Json())) ||
+                !saved.value("log", Json()).is_array() || !saved.value("factors", Json()).is_array()) {
+                std::fprintf(stderr, "Ignoring the kept administration book: it is not one this demo wrote\n");
+                return;
+            }
+            AdminBook& book = adminBook();
+            book.log.clear();
+            book.nextLogId = 1;
+            seedLog(book, saved["log_seeded_on"].get<std::string>());
+            for (const Json& e : saved["log"]) {
+                // Ids only rise, so the screen's pages (by id) stay newest first.
+                if (wellFormedLogEntry(e) && e["id"].get<int>() >= book.nextLogId) {
+                    book.log.push_back(e);
+                    book.nextLogId = e["id"].get<int>() + 1;
+                }
+            }
+            book.nextLogId = std::max(book.nextLogId, jsonInt(saved.value("next_log_id", Json()), 1));
+            book.keptLogSize = book.log.size();
+
+            book.factors.clear();
+            book.nextFactorId = jsonInt(saved.value("next_factor_id", Json()), 1);
+            for (const Json& f : saved["factors"]) {
+                if (f.is_object() && f.value("id", Json()).is_number_integer() &&
+                    f.value("factor", Json()).is_string() && f.value("category", Json()).is_string()) {
+                    book.factors.push_back(f);
+                    book.nextFactorId = std::max(book.nextFactorId, f["id"].get<int>() + 1);
+                }
+            }
+
+            book.appraisals.clear();
+            for (const Json& a : saved.value("appraisals", Json::array())) {
+                if (!a.is_object() || !a.value("appraisee_id", Json()).is_number_integer() ||
+                    !a.value("term", Json()).is_string() || !a.value("session", Json()).is_string() ||
+                    !a.value("segments", Json()).is_object()) {
+                    continue;
+                }
+                Appraisal appraisal;
+                for (const auto& [category, segment] : a["segments"].items()) {
+                    if (segment.is_array() && segment.size() == 2 && segment[0].is_number_integer() &&
+                        segment[1].is_number_integer() && segment[1].get<int>() > 0) {
+                        appraisal.segments[category] = {segment[0].get<int>(), segment[1].get<int>()};
+                    }
+                }
+                appraisal.comment = a.value("comment", Json());
+                book.appraisals[{a["appraisee_id"].get<int>(), a["term"].get<std::string>(),
+                                 a["session"].get<std::string>()}] = appraisal;
+            }
+
+            book.reports.clear();
+            const Json reports = saved.value("reports", Json::object());
+            for (const auto& [file, lines] : reports.items()) {
+                if (reports.is_object() && lines.is_array() &&
+                    std::all_of(lines.begin(), lines.end(), [](const Json& line) { return line.is_string(); })) {
+                    book.reports[file] = lines.get<std::vector<std::string>>();
+                }
+            }
+        });
 }
 
 void refuse(httplib::Response& res, int status, const std::string& message) {
@@ -418,7 +554,7 @@ void registerAppraisalRoutes(httplib::Server& server, DemoSchool& school) {
             }
             const std::string file =
                 "appraisal_" + std::to_string(staffId) + "_" + std::to_string(book.reports.size() + 1) + ".pdf";
-            book.reports[file] = placeholderPdf(lines);
+            book.reports[file] = lines;
             reply(res, 200,
                   Json{{"status", "success"},
                        {"message", "Report generated and sent."},
@@ -434,13 +570,128 @@ void registerAppraisalRoutes(httplib::Server& server, DemoSchool& school) {
                        reply(res, 404, Json{{"status", "error"}, {"detail", "Report not found."}});
                        return;
                    }
-                   res.set_content(it->second, "application/pdf");
+                   res.set_content(placeholderPdf(it->second), "application/pdf");
                }));
 }
 
 }  // namespace
 
+namespace {
+
+// Writes named as the seeded log names them; the first whose "METHOD /path" prefix matches.
+const std::pair<const char*, const char*> kNamedWrites[] = {
+    {"POST /admin/permissions/grant", "permission.assign"},
+    {"POST /admin/permissions/revoke", "permission.revoke"},
+    {"POST /admin/permissions/scope", "permission.scope"},
+    {"POST /app/change-password", "auth.change_password"},
+    {"POST /switch-shell", "auth.switch_shell"},
+    {"POST /admin/fee/create", "fee.create"},
+    {"PUT /admin/fee/update/", "fee.update"},
+    {"DELETE /admin/fee/", "fee.delete"},
+    {"POST /admin/fee/paystack/init", "fee.payment.start"},
+    {"POST /admin/inventory/create", "inventory.item.create"},
+    {"POST /admin/inventory/add-stock", "inventory.stock.add"},
+    {"POST /admin/inventory/remove-stock", "inventory.stock.remove"},
+    {"POST /admin/staff/appraisal/factors/bulk-upload", "appraisal.factor.upload"},
+    {"POST /admin/staff/appraisal/factors", "appraisal.factor.create"},
+    {"DELETE /admin/staff/appraisal/factors/", "appraisal.factor.delete"},
+    {"POST /admin/staff/appraisal/upload", "appraisal.score.upload"},
+    {"POST /admin/staff/appraisal/comment", "appraisal.comment"},
+    {"POST /admin/staff/appraisal/generate-report", "appraisal.report"},
+    {"POST /attendance/mark", "attendance.mark"},
+    {"PUT /attendance/update/", "attendance.update"},
+    {"POST /results/batch", "result.edit"},
+    {"POST /results/report-card/submit", "report_card.stage1"},
+};
+
+// Any other write is named after its path: up to three words of it (not "admin", not numbers), then "delete" or
+// "update" for those methods: "POST /admin/lesson-plans/approve/5" is "lesson_plans.approve".
+std::string actionOf(const std::string& method, const std::string& path) {
+    const std::string request = method + " " + path;
+    for (const auto& [prefix, action] : kNamedWrites) {
+        if (request.rfind(prefix, 0) == 0) {
+            return action;
+        }
+    }
+    std::vector<std::string> words;
+    std::istringstream parts(path);
+    for (std::string part; words.size() < 3 && std::getline(parts, part, '/');) {
+        std::replace(part.begin(), part.end(), '-', '_');
+        const bool word = !part.empty() && std::all_of(part.begin(), part.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        });
+        if (!word) {
+            if (part.empty()) {
+                continue;
+            }
+            break;
+        }
+        if (part != "admin" && part.find_first_not_of("0123456789") != std::string::npos) {
+            words.push_back(part);
+        }
+    }
+    const std::string verb = method == "DELETE" ? "delete" : method == "PUT" || method == "PATCH" ? "update" : "";
+    if (!verb.empty() && (words.empty() || words.back() != verb)) {
+        words.push_back(verb);
+    }
+    std::string action;
+    for (const std::string& word : words) {
+        action += (action.empty() ? "" : ".") + word;
+    }
+    return action.empty() ? "request" : action;
+}
+
+// The log is sent and kept as JSON: a path's bytes that are not UTF-8 become U+FFFD, and a long one is cut.
+std::string loggable(std::string text) {
+    if (text.size() > 300) {
+        text.resize(300);
+    }
+    return Json::parse(Json(text).dump(-1, ' ', false, Json::error_handler_t::replace)).get<std::string>();
+}
+
+void logActivity(const std::string& name, const std::string& role, const std::string& phone, const std::string& shell,
+                 const std::string& action, const std::string& summary, int status, const std::string& ip) {
+    AdminBook& book = adminBook();
+    logEntry(book, utcStamp(), name, role, phone, action, summary, status >= 400, status);
+    book.log.back()["shell"] = shell;
+    book.log.back()["ip"] = ip;
+}
+
+}  // namespace
+
+void logWrite(DemoSchool& school, const httplib::Request& req, const httplib::Response& res) {
+    static const std::set<std::string> kWrites = {"POST", "PUT", "PATCH", "DELETE"};
+    // A sign-in is logged by its route, which knows whose it was.
+    if (!kWrites.count(req.method) || req.path == "/app-login") {
+        return;
+    }
+    const auto session = school.sessionOf(req);
+    if (!session) {
+        return;
+    }
+    const Account& actor = *session->first;
+    logActivity(actor.data.value("display_name", ""), actor.data.value("role", ""), actor.phone(), session->second,
+                actionOf(req.method, req.path), loggable(req.method + " " + req.path), res.status, req.remote_addr);
+}
+
+void logSignIn(const httplib::Request& req, const Account* account, const std::string& phone) {
+    const std::string summary = "POST " + req.path;
+    if (account) {
+        logActivity(account->data.value("display_name", ""), account->data.value("role", ""), account->phone(),
+                    account->data.value("shell", "staff"), "auth.login", summary, 200, req.remote_addr);
+        return;
+    }
+    // Only what looks like a phone number: someone may type the password in the phone's place.
+    const bool phoneLike = phone.size() <= 20 && phone.find_first_not_of("+0123456789 ") == std::string::npos;
+    logActivity("", "", phoneLike ? phone : "", "staff", "auth.login_failed", summary, 401, req.remote_addr);
+}
+
+bool activityLogUnsaved() {
+    return adminBook().log.size() != adminBook().keptLogSize;
+}
+
 void registerAdminRoutes(httplib::Server& server, DemoSchool& school) {
+    keepAdminBook(school);
     registerActivityLogRoutes(server, school);
     registerAppraisalRoutes(server, school);
     registerInventoryRoutes(server, school);

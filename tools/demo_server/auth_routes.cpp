@@ -47,9 +47,11 @@ void registerAuthRoutes(httplib::Server& server, DemoSchool& school) {
                 refusal["detail"] = Json{{"is_proprietor_phone", true}};
             }
             reply(res, 401, refusal);
+            logSignIn(req, nullptr, phone);
             return;
         }
         reply(res, 200, sessionBody(school, *account, account->data.value("shell", "staff")));
+        logSignIn(req, account, phone);
     });
 
     server.Post("/app/change-password", [&school](const httplib::Request& req, httplib::Response& res) {

@@ -94,7 +94,8 @@ void writeJsonFile(const std::filesystem::path& file, const Json& value) {
     const std::filesystem::path partial = file.string() + ".part";
     {
         std::ofstream out(partial, std::ios::trunc);
-        out << value.dump(1) << '\n';
+        // Text from a form need not be UTF-8; such bytes are written as U+FFFD rather than failing the save.
+        out << value.dump(1, ' ', false, Json::error_handler_t::replace) << '\n';
         if (!out) {
             std::fprintf(stderr, "Could not write %s\n", partial.c_str());
             return;

@@ -72,6 +72,13 @@ void fail(httplib::Response& res, int status, const std::string& message);
 // Parses the request's JSON body; an empty object when it is not JSON.
 Json jsonBody(const httplib::Request& req);
 
+// The activity log (admin_routes.cpp); the caller holds the mutex. A write by a signed-in person is logged with
+// its method and path (never its body); a sign-in with its account, or refused (account null) with the phone given.
+void logWrite(DemoSchool& school, const httplib::Request& req, const httplib::Response& res);
+void logSignIn(const httplib::Request& req, const Account* account, const std::string& phone);
+// Whether the log holds entries that are not in the data folder yet.
+bool activityLogUnsaved();
+
 // Each feature adds its routes in a file of its own.
 void registerSchoolRoutes(httplib::Server& server, DemoSchool& school);
 void registerAuthRoutes(httplib::Server& server, DemoSchool& school);

@@ -1,6 +1,8 @@
 // The school inventory: some thirty items, a few of them low (one at 0 with a minimum of 0, one with neither
-// unit nor category), their stock movements, and stock changes that update the items.
+// unit nor category), their stock movements, and stock changes that update the items. The seed ends with a few
+// movements of the last days, so that today's and this week's reports of a new demo have rows.
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 
@@ -14,6 +16,7 @@ struct InventoryBook {
     std::vector<Json> items;
     std::map<int, std::vector<Json>> movements;  // by item id, oldest first
     int nextItemId = 1;
+    int nextMovementId = 1;
 };
 
 struct SeedItem {
@@ -24,14 +27,69 @@ struct SeedItem {
     const char* unit;  // nullptr: none
 };
 
-Json inventoryMovement(bool in, int before, int change, const char* reason, const char* by, const std::string& at) {
-    return Json{{"movement_type", in ? "STOCK_IN" : "STOCK_OUT"},
+Json inventoryMovement(InventoryBook& book, bool in, int before, int change, const Json& reason, const Json& by,
+                       const std::string& at) {
+    return Json{{"id", book.nextMovementId++},
+                {"movement_type", in ? "STOCK_IN" : "STOCK_OUT"},
                 {"previous_quantity", before},
                 {"quantity_changed", change},
                 {"new_quantity", in ? before + change : before - change},
-                {"reason", reason ? Json(reason) : Json(nullptr)},
-                {"performed_by", by ? Json(by) : Json(nullptr)},
+                {"reason", reason},
+                {"performed_by", by},
                 {"created_at", at}};
+}
+
+Json* inventoryItemById(InventoryBook& book, int id) {
+    for (Json& item : book.items) {
+        if (item["id"] == id) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+Json* inventoryItemNamed(InventoryBook& book, const std::string& name) {
+    for (Json& item : book.items) {
+        if (item.value("item_name", "") == name) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+// Movements of the last days before the first start, that leave each item where the rest of the seed left it,
+// except the toner, which runs out.
+void seedRecentMovements(InventoryBook& book) {
+    struct Recent {
+        const char* item;
+        int days;  // before today
+        const char* clock;
+        bool in;
+        int quantity;
+        const char* by;
+        const char* reason;
+    };
+    const Recent recent[] = {
+        {"Lab beakers", 12, "10:15:00", false, 4, "Musa Bello", "Broken in a practical"},
+        {"Marker pens", 9, "12:00:00", true, 6, "Ibrahim Yusuf", "Restock"},
+        {"Lab beakers", 5, "09:40:00", true, 4, "Ibrahim Yusuf", "Replacements"},
+        {"Chalk (white)", 3, "08:30:00", true, 20, "Ibrahim Yusuf", "Termly restock"},
+        {"Marker pens", 1, "14:20:00", false, 6, "Musa Bello", "Issued to SS1"},
+        {"Exercise books", 0, "07:45:00", true, 80, "Ibrahim Yusuf", "Delivery from the supplier"},
+        {"Chalk (white)", 0, "08:10:00", false, 20, "Musa Bello", "Issued to JS classes"},
+        {"Printer toner", 0, "09:30:00", false, 1, "Musa Bello", "Used in the office"},
+        {"Exercise books", 0, "10:20:00", false, 80, "Musa Bello", "Issued to Primary 5"},
+    };
+    for (const Recent& r : recent) {
+        Json* item = inventoryItemNamed(book, r.item);
+        if (!item) {
+            continue;
+        }
+        const int before = (*item)["quantity"].get<int>();
+        (*item)["quantity"] = r.in ? before + r.quantity : before - r.quantity;
+        book.movements[(*item)["id"].get<int>()].push_back(
+            inventoryMovement(book, r.in, before, r.quantity, r.reason, r.by, localDate(-r.days) + "T" + r.clock));
+    }
 }
 
 void seedInventoryBook(InventoryBook& book) {
@@ -78,10 +136,12 @@ void seedInventoryBook(InventoryBook& book) {
                                   {"created_at", "2025-09-01T09:00:00"}});
         std::vector<Json>& moves = book.movements[id];
         moves.push_back(
-            inventoryMovement(true, 0, s.quantity + 10, "Opening stock", "Ibrahim Yusuf", "2025-09-01T09:00:00"));
-        moves.push_back(inventoryMovement(false, s.quantity + 10, 10, id % 3 == 0 ? nullptr : "Issued to classes",
-                                          "Musa Bello", "2026-01-13T11:30:00"));
+            inventoryMovement(book, true, 0, s.quantity + 10, "Opening stock", "Ibrahim Yusuf", "2025-09-01T09:00:00"));
+        moves.push_back(inventoryMovement(book, false, s.quantity + 10, 10,
+                                          id % 3 == 0 ? Json(nullptr) : Json("Issued to classes"), "Musa Bello",
+                                          "2026-01-13T11:30:00"));
     }
+    seedRecentMovements(book);
 }
 
 InventoryBook& inventoryBook() {
@@ -93,17 +153,31 @@ InventoryBook& inventoryBook() {
     return book;
 }
 
-void inventoryRefuse(httplib::Response& res, int status, const std::string& message) {
-    reply(res, status, Json{{"status", "error"}, {"message", message}});
+// What the routes and reports read of a kept item or movement is there, so a hand-edited file cannot break them.
+bool wellFormedItem(const Json& item) {
+    return item.is_object() && item.value("id", Json()).is_number_integer() &&
+           item.value("item_name", Json()).is_string() && item.value("quantity", Json()).is_number() &&
+           item.value("minimum_threshold", Json()).is_number();
 }
 
-Json* inventoryItemById(InventoryBook& book, int id) {
-    for (Json& item : book.items) {
-        if (item["id"] == id) {
-            return &item;
+// The reports read the category and unit of every item: null when none was given.
+Json withCategoryAndUnit(Json item) {
+    for (const char* key : {"category", "unit"}) {
+        if (!item.contains(key)) {
+            item[key] = nullptr;
         }
     }
-    return nullptr;
+    return item;
+}
+
+bool wellFormedMovement(const Json& move) {
+    return move.is_object() && move.value("movement_type", Json()).is_string() &&
+           move.value("quantity_changed", Json()).is_number() && move.value("created_at", Json()).is_string() &&
+           move.contains("performed_by") && move.contains("reason");
+}
+
+void inventoryRefuse(httplib::Response& res, int status, const std::string& message) {
+    reply(res, status, Json{{"status", "error"}, {"message", message}});
 }
 
 }  // namespace
@@ -118,7 +192,10 @@ void registerInventoryRoutes(httplib::Server& server, DemoSchool& school) {
             for (const auto& [id, moves] : book.movements) {
                 movements[std::to_string(id)] = moves;
             }
-            return Json{{"items", book.items}, {"movements", movements}, {"next_item_id", book.nextItemId}};
+            return Json{{"items", book.items},
+                        {"movements", movements},
+                        {"next_item_id", book.nextItemId},
+                        {"next_movement_id", book.nextMovementId}};
         },
         [](const Json& saved) {
             if (!saved.is_object() || !saved.value("items", Json()).is_array() ||
@@ -127,16 +204,37 @@ void registerInventoryRoutes(httplib::Server& server, DemoSchool& school) {
                 return;
             }
             InventoryBook& book = inventoryBook();
-            book.items = saved["items"].get<std::vector<Json>>();
+            book.items.clear();
             book.movements.clear();
+            book.nextItemId = saved["next_item_id"].get<int>();
+            book.nextMovementId = jsonInt(saved.value("next_movement_id", Json()), 1);
+            for (const Json& item : saved["items"]) {
+                if (wellFormedItem(item)) {
+                    book.items.push_back(withCategoryAndUnit(item));
+                    book.nextItemId = std::max(book.nextItemId, item["id"].get<int>() + 1);
+                }
+            }
             for (const auto& [id, moves] : saved["movements"].items()) {
                 int itemId = 0;
                 const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), itemId);
-                if (error == std::errc() && end == id.data() + id.size() && moves.is_array()) {
-                    book.movements[itemId] = moves.get<std::vector<Json>>();
+                if (error != std::errc() || end != id.data() + id.size() || !moves.is_array()) {
+                    continue;
+                }
+                for (const Json& move : moves) {
+                    if (wellFormedMovement(move)) {
+                        book.movements[itemId].push_back(move);
+                        book.nextMovementId = std::max(book.nextMovementId, jsonInt(move.value("id", Json())) + 1);
+                    }
                 }
             }
-            book.nextItemId = saved["next_item_id"].get<int>();
+            // A book kept before movements had numbers gets them now.
+            for (auto& [itemId, moves] : book.movements) {
+                for (Json& move : moves) {
+                    if (!move.value("id", Json()).is_number_integer()) {
+                        move["id"] = book.nextMovementId++;
+                    }
+                }
+            }
         });
     server.Get("/admin/inventory/all", staffOnly(school, [](StaffSchool&, Account&, auto&, auto& res) {
                    reply(res, 200, Json{{"status", "success"}, {"data", inventoryBook().items}});
@@ -182,16 +280,12 @@ void registerInventoryRoutes(httplib::Server& server, DemoSchool& school) {
                         return;
                     }
                     const int id = book.nextItemId++;
-                    Json item = body;
+                    Json item = withCategoryAndUnit(body);
                     item.update(Json{{"id", id}, {"created_at", localDate() + "T" + localClock()}});
                     book.items.push_back(item);
-                    book.movements[id].push_back(Json{{"movement_type", "STOCK_IN"},
-                                                      {"previous_quantity", 0},
-                                                      {"quantity_changed", quantity},
-                                                      {"new_quantity", quantity},
-                                                      {"reason", "Opening stock"},
-                                                      {"performed_by", caller.data.value("display_name", "")},
-                                                      {"created_at", item["created_at"]}});
+                    book.movements[id].push_back(inventoryMovement(book, true, 0, quantity, "Opening stock",
+                                                                   caller.data.value("display_name", ""),
+                                                                   item["created_at"].get<std::string>()));
                     reply(res, 200, Json{{"status", "success"}, {"message", "Item created."}, {"id", id}});
                 }));
     const auto stock = [&school](bool adding) {
@@ -214,13 +308,8 @@ void registerInventoryRoutes(httplib::Server& server, DemoSchool& school) {
             const int after = adding ? before + quantity : before - quantity;
             (*item)["quantity"] = after;
             book.movements[(*item)["id"].get<int>()].push_back(
-                Json{{"movement_type", adding ? "STOCK_IN" : "STOCK_OUT"},
-                     {"previous_quantity", before},
-                     {"quantity_changed", quantity},
-                     {"new_quantity", after},
-                     {"reason", body.value("reason", Json())},
-                     {"performed_by", body.value("performed_by", Json())},
-                     {"created_at", localDate() + "T" + localClock()}});
+                inventoryMovement(book, adding, before, quantity, body.value("reason", Json()),
+                                  body.value("performed_by", Json()), localDate() + "T" + localClock()));
             reply(res, 200, Json{{"status", "success"}, {"message", "Stock updated."}, {"new_quantity", after}});
         });
     };

@@ -52,10 +52,12 @@ int main(int argc, char* argv[]) {
             reply(res, res.status, Json{{"success", false}, {"message", "Not found"}});
         }
     });
-    // Whatever a request changed is in the data folder before its reply goes out.
+    // Whatever a request changed, and the activity log's note of it, is in the data folder before its reply goes
+    // out.
     server.set_post_routing_handler([&school](const httplib::Request& req, httplib::Response& res) {
-        if (req.method != "GET" && req.method != "HEAD" && res.status < 400) {
-            std::lock_guard lock(school.mutex);
+        std::lock_guard lock(school.mutex);
+        logWrite(school, req, res);
+        if ((req.method != "GET" && req.method != "HEAD" && res.status < 400) || activityLogUnsaved()) {
             school.saveKept();
         }
     });

@@ -1,6 +1,6 @@
 // The proprietor's operations: statement and document downloads, and the inventory's report pickers and
-// reports over the administration book's items and movements. A few recent movements are added to that book at
-// start, so that today's and this week's reports have rows whatever the date.
+// reports over the administration book's items and movements (whose seed has movements of the last days, so
+// that today's and this week's reports of a new demo have rows).
 
 #include <algorithm>
 #include <ctime>
@@ -64,58 +64,6 @@ void serveProprietorDocument(const httplib::Request& req, httplib::Response& res
     }
     res.set_content(placeholderPdf(std::vector<std::string>{name, "For the " + audience + " audience"}),
                     "application/pdf");
-}
-
-Json* opsItemNamed(const std::string& name) {
-    for (Json& item : inventoryItems()) {
-        if (item.value("item_name", "") == name) {
-            return &item;
-        }
-    }
-    return nullptr;
-}
-
-// Movements of the last days that leave each item where the seed left it, except the toner, which runs out.
-void seedRecentMovements() {
-    struct Recent {
-        const char* item;
-        int days;  // before today
-        const char* clock;
-        bool in;
-        int quantity;
-        const char* by;
-        const char* reason;
-    };
-    const Recent recent[] = {
-        {"Lab beakers", 12, "10:15:00", false, 4, "Musa Bello", "Broken in a practical"},
-        {"Marker pens", 9, "12:00:00", true, 6, "Ibrahim Yusuf", "Restock"},
-        {"Lab beakers", 5, "09:40:00", true, 4, "Ibrahim Yusuf", "Replacements"},
-        {"Chalk (white)", 3, "08:30:00", true, 20, "Ibrahim Yusuf", "Termly restock"},
-        {"Marker pens", 1, "14:20:00", false, 6, "Musa Bello", "Issued to SS1"},
-        {"Exercise books", 0, "07:45:00", true, 80, "Ibrahim Yusuf", "Delivery from the supplier"},
-        {"Chalk (white)", 0, "08:10:00", false, 20, "Musa Bello", "Issued to JS classes"},
-        {"Printer toner", 0, "09:30:00", false, 1, "Musa Bello", "Used in the office"},
-        {"Exercise books", 0, "10:20:00", false, 80, "Musa Bello", "Issued to Primary 5"},
-    };
-    std::map<std::string, int> level;
-    for (const Recent& r : recent) {
-        Json* item = opsItemNamed(r.item);
-        if (!item) {
-            continue;
-        }
-        const int before = level.count(r.item) ? level[r.item] : (*item)["quantity"].get<int>();
-        const int after = r.in ? before + r.quantity : before - r.quantity;
-        level[r.item] = after;
-        (*item)["quantity"] = after;
-        inventoryMovements()[(*item)["id"].get<int>()].push_back(
-            Json{{"movement_type", r.in ? "STOCK_IN" : "STOCK_OUT"},
-                 {"previous_quantity", before},
-                 {"quantity_changed", r.quantity},
-                 {"new_quantity", after},
-                 {"reason", r.reason},
-                 {"performed_by", r.by},
-                 {"created_at", localDate(-r.days) + "T" + r.clock}});
-    }
 }
 
 std::string opsDate(std::tm day) {
@@ -290,8 +238,6 @@ Json inventoryReport(const httplib::Request& req) {
 }  // namespace
 
 void registerProprietorOpsRoutes(httplib::Server& server, DemoSchool& school) {
-    // Before the server answers anything, so every reader sees the same book.
-    seedRecentMovements();
     server.Get(R"(/admin/proprietor/statements/download/([^/]+)/([^/]+))", proprietorFile(school, &serveStatement));
     server.Get(R"(/admin/proprietor/documents/download/([^/]+)/([^/]+))",
                proprietorFile(school, &serveProprietorDocument));
