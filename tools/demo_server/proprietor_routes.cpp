@@ -36,10 +36,14 @@ httplib::Server::Handler proprietorOnly(DemoSchool& school, std::function<Json(S
     };
 }
 
+std::string textOf(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 // The term and session the rest of the school works in.
 std::string setting(const StaffSchool& staff, const char* key) {
-    const auto it = staff.settings.find(key);
-    return it != staff.settings.end() && it->is_string() ? it->get<std::string>() : std::string();
+    return textOf(staff.settings, key);
 }
 
 // The classes to report on: the school's, then any other a student on the roll is in.
@@ -76,8 +80,8 @@ TermFees termFees(const StaffSchool& staff) {
             continue;
         }
         StudentFees& student = fees.students[fee["student_id"].get<int>()];
-        student.name = fee.value("student_name", "");
-        student.className = fee.value("class_name", "");
+        student.name = textOf(fee, "student_name");
+        student.className = textOf(fee, "class_name");
         // Each record carries the term's bill and the balance after it, so the newest one holds both.
         student.expected = jsonReal(fee["term_total"]);
         student.balance = jsonReal(fee["new_balance"]);
@@ -249,11 +253,7 @@ Json feesSummary(StaffSchool& staff) {
     // Newest first: by payment date, then by when the record was written.
     std::vector<const Json*> recent = fees.payments;
     const auto when = [](const Json* fee) {
-        const auto text = [fee](const char* key) {
-            const Json value = fee->value(key, Json());
-            return value.is_string() ? value.get<std::string>() : std::string();
-        };
-        return std::pair{text("payment_date"), text("created_at")};
+        return std::pair{textOf(*fee, "payment_date"), textOf(*fee, "created_at")};
     };
     std::stable_sort(recent.begin(), recent.end(), [&when](const Json* a, const Json* b) { return when(a) > when(b); });
     Json recentRows = Json::array();
