@@ -1,6 +1,7 @@
 // The demo backend as `make run` starts it: a second server on a taken port refuses to start; the sessions it
 // issued and what people changed outlive a restart; its questions are written as the client can show them.
 
+#include <QDate>
 #include <QDeadlineTimer>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -88,6 +89,39 @@ Exchange call(QNetworkAccessManager& network, quint16 port, const QByteArray& me
         request.setRawHeader("Authorization", "Bearer " + token);
     }
     return exchanged(std::unique_ptr<QNetworkReply>(network.sendCustomRequest(request, method, body)));
+}
+
+const QByteArray kParent = R"({"phone":"08030000003","password":"parent123"})";
+const QByteArray kBursar = R"({"phone":"08030000007","password":"bursar123"})";
+const QByteArray kOwner = R"({"phone":"08030000004","password":"owner123"})";
+
+QByteArray signedIn(QNetworkAccessManager& network, quint16 port, const QByteArray& account) {
+    return call(network, port, "POST", u"/app-login"_s, {}, account).body.value(u"token"_s).toString().toUtf8();
+}
+
+// A parent's online payment for the student, completed on the checkout page or left pending: its reference.
+QString paidOnline(QNetworkAccessManager& network, quint16 port, const QByteArray& parent, int studentId, double amount,
+                   bool complete) {
+    const Exchange started =
+        call(network, port, "POST", u"/admin/fee/paystack/init"_s, parent,
+             QJsonDocument(QJsonObject{{u"student_id"_s, studentId}, {u"amount"_s, amount}}).toJson());
+    const QString reference = started.body.value(u"reference"_s).toString();
+    if (complete && !reference.isEmpty()) {
+        call(network, port, "POST", u"/demo/paystack/checkout/%1/complete"_s.arg(reference));
+    }
+    return reference;
+}
+
+// The rows of a list reply (fee records, account entries, proprietor tables) whose key has the value.
+QList<QJsonObject> rowsWhere(const QJsonArray& rows, const QString& key, const QJsonValue& value) {
+    QList<QJsonObject> found;
+    for (const QJsonValue& row : rows) {
+        const QJsonValue cell = row.toObject().value(key);
+        if (value.isDouble() ? cell.isDouble() && cell.toDouble() == value.toDouble() : cell == value) {
+            found << row.toObject();
+        }
+    }
+    return found;
 }
 
 // A multipart form: the text fields and one file under "file".
@@ -468,6 +502,218 @@ private Q_SLOTS:
         // A second answer changes nothing.
         call(network, port, "POST", checkout.path() + u"/decline"_s);
         QCOMPARE(status().value(u"status"_s).toString(), u"completed"_s);
+    }
+
+    // A parent pays one payment online and leaves another pending; the bursar records a payment and an income.
+    // After a restart on the same folder each is there once, the pending one can still be paid under its
+    // reference, and what is made next gets numbers after the old ones.
+    void theFinanceBookOutlivesARestart() {
+        QTemporaryDir data;
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const QByteArray income = json(
+            {{u"date"_s, today}, {u"category"_s, u"Donations"_s}, {u"amount"_s, 7000}, {u"description"_s, u"Gift"_s}});
+        // Taken on an earlier day, written today.
+        const QByteArray fee = R"({"student_id":14,"term":"Second Term","session":"2025/2026","amount_paid":1000,)"
+                               R"("payment_date":"2026-02-10"})";
+        QString paid;
+        QString pending;
+        int onlineFeeId = 0;
+        int feeId = 0;
+        int incomeId = 0;
+        {
+            DemoServer server(port, data.path());
+            QVERIFY(server.waitUntilListening());
+            const QByteArray parent = signedIn(network, port, kParent);
+            paid = paidOnline(network, port, parent, 12, 5000, true);
+            pending = paidOnline(network, port, parent, 15, 2500, false);
+            QVERIFY(!paid.isEmpty() && !pending.isEmpty());
+            onlineFeeId = call(network, port, "GET", u"/admin/fee/paystack/status/"_s + paid, parent)
+                              .body.value(u"data"_s)
+                              .toObject()
+                              .value(u"fee_id"_s)
+                              .toInt();
+            QVERIFY(onlineFeeId > 0);
+
+            const QByteArray bursar = signedIn(network, port, kBursar);
+            feeId = call(network, port, "POST", u"/admin/fee/create"_s, bursar, fee).body.value(u"id"_s).toInt();
+            incomeId = call(network, port, "POST", u"/admin/account/income/create"_s, bursar, income)
+                           .body.value(u"id"_s)
+                           .toInt();
+            QVERIFY(feeId > 0 && incomeId > 0);
+        }
+        network.clearConnectionCache();
+        DemoServer again(port, data.path());
+        QVERIFY(again.waitUntilListening());
+        const QByteArray parent = signedIn(network, port, kParent);
+        const QByteArray bursar = signedIn(network, port, kBursar);
+
+        // The online payment is a fee record the bursar sees, once, under its reference.
+        const QList<QJsonObject> online =
+            rowsWhere(call(network, port, "GET", u"/admin/fee/student/12"_s, bursar).data(), u"id"_s, onlineFeeId);
+        QCOMPARE(online.size(), 1);
+        QCOMPARE(online.first().value(u"receipt_number"_s).toString(), paid);
+        QCOMPARE(online.first().value(u"payment_method"_s).toString(), u"Online (Paystack)"_s);
+        QCOMPARE(online.first().value(u"amount_paid"_s).toDouble(), 5000.0);
+        // A record says when it was written, not when the money was taken.
+        const QList<QJsonObject> recorded =
+            rowsWhere(call(network, port, "GET", u"/admin/fee/?student_id=14"_s, bursar).data(), u"id"_s, feeId);
+        QCOMPARE(recorded.size(), 1);
+        QVERIFY2(recorded.first().value(u"created_at"_s).toString().startsWith(today + u'T'),
+                 qPrintable(recorded.first().value(u"created_at"_s).toString()));
+        const QJsonArray entries =
+            call(network, port, "GET", u"/admin/account/income/all?start_date=%1&limit=100000"_s.arg(today), bursar)
+                .data();
+        QCOMPARE(rowsWhere(entries, u"id"_s, incomeId).size(), 1);
+
+        const auto status = [&](const QString& reference) {
+            return call(network, port, "GET", u"/admin/fee/paystack/status/"_s + reference, parent)
+                .body.value(u"data"_s)
+                .toObject();
+        };
+        QCOMPARE(status(paid).value(u"status"_s).toString(), u"completed"_s);
+        QCOMPARE(status(paid).value(u"fee_id"_s).toInt(), onlineFeeId);
+        QCOMPARE(status(pending).value(u"status"_s).toString(), u"pending"_s);
+        QCOMPARE(status(pending).value(u"reference"_s).toString(), pending);
+        QCOMPARE(call(network, port, "POST", u"/demo/paystack/checkout/%1/complete"_s.arg(pending)).status, 200);
+        QCOMPARE(status(pending).value(u"status"_s).toString(), u"completed"_s);
+        QVERIFY(status(pending).value(u"fee_id"_s).toInt() > onlineFeeId);
+
+        const auto numberOf = [](const QString& reference) { return reference.section(u'-', -1).toInt(); };
+        const QString next = paidOnline(network, port, parent, 12, 1000, false);
+        QVERIFY2(numberOf(next) > std::max(numberOf(paid), numberOf(pending)), qPrintable(next));
+        QVERIFY(call(network, port, "POST", u"/admin/fee/create"_s, bursar, fee).body.value(u"id"_s).toInt() >
+                std::max(feeId, onlineFeeId));
+        QVERIFY(
+            call(network, port, "POST", u"/admin/account/income/create"_s, bursar, income).body.value(u"id"_s).toInt() >
+            incomeId);
+    }
+
+    // A finance file that is not whole is passed over with a message; the demo starts on the seeded book.
+    void aDamagedFinanceFileIsPassedOver_data() {
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("not JSON") << QByteArray("{\"fees\": [");
+        QTest::newRow("a fee id as text") << QByteArray(
+            R"({"fees":[{"id":"7","student_id":12,"term":"Second Term","session":"2025/2026","term_total":1.0,)"
+            R"("old_balance":1.0,"new_balance":1.0,"amount_paid":0.0}],"incomes":[],"expenses":[],"reports":[],)"
+            R"("online_payments":[]})");
+        QTest::newRow("a payment of unknown state") << QByteArray(
+            R"({"fees":[],"incomes":[],"expenses":[],"reports":[],"online_payments":[{"reference":"ZA-12-1001",)"
+            R"("parent_user_id":3,"student_id":12,"amount":100.0,"purpose":"x","term":"t","session":"s",)"
+            R"("status":"lost"}]})");
+        QTest::newRow("no expense book") << QByteArray(R"({"fees":[],"incomes":[],"reports":[],"online_payments":[]})");
+    }
+    void aDamagedFinanceFileIsPassedOver() {
+        QFETCH(QByteArray, saved);
+        QTemporaryDir data;
+        QFile file(data.filePath(u"finance.json"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(saved);
+        file.close();
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        DemoServer server(port, data.path());
+        QVERIFY(server.waitUntilListening());
+        const QString said = QString::fromUtf8(server.process.readAllStandardError());
+        QVERIFY2(said.contains(u"Ignoring"_s) && said.contains(u"finance"_s), qPrintable(said));
+        const Exchange balance =
+            call(network, port, "GET", u"/admin/fee/balance/12"_s, signedIn(network, port, kBursar));
+        QCOMPARE(balance.status, 200);
+        QCOMPARE(balance.body.value(u"current_balance"_s).toDouble(), 35000.0);
+    }
+
+    // A monthly statement opens with what the books held before its first day and closes where the next month
+    // opens; a term report over the same days agrees. The proprietor's enrolment adds up to the roll on the
+    // dashboard, both follow the school's term, and a parent's online payment counts in the fees figures.
+    void statementsAndTheProprietorsFiguresAddUp() {
+        QTemporaryDir data;
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        DemoServer server(port, data.path());
+        QVERIFY(server.waitUntilListening());
+        const QByteArray bursar = signedIn(network, port, kBursar);
+
+        const QDate first = QDate::currentDate().addMonths(-1).addDays(1 - QDate::currentDate().addMonths(-1).day());
+        const QDate last = first.addMonths(1).addDays(-1);
+        const auto monthly = [&](const QDate& month) {
+            return call(network, port, "POST", u"/admin/account/report/monthly"_s, bursar,
+                        json({{u"month"_s, month.month()}, {u"year"_s, month.year()}}))
+                .body;
+        };
+        const QJsonObject before = monthly(first.addMonths(-1));
+        const QJsonObject month = monthly(first);
+        const auto figure = [](const QJsonObject& report, const char* key) {
+            return report.value(QLatin1String(key)).toDouble();
+        };
+        const auto booked = [&](const QString& kind) {
+            double total = 0;
+            const QString path =
+                u"/admin/account/%1/all?end_date=%2&limit=100000"_s.arg(kind, first.addDays(-1).toString(Qt::ISODate));
+            for (const QJsonValue& entry : call(network, port, "GET", path, bursar).data()) {
+                total += entry.toObject().value(u"amount"_s).toDouble();
+            }
+            return total;
+        };
+        QVERIFY(figure(month, "total_income") > 0);
+        QCOMPARE(figure(month, "opening_balance"), booked(u"income"_s) - booked(u"expense"_s));
+        QCOMPARE(figure(month, "opening_balance"), figure(before, "closing_balance"));
+        QCOMPARE(figure(month, "closing_balance"),
+                 figure(month, "opening_balance") + figure(month, "total_income") - figure(month, "total_expense"));
+        const QJsonObject term = call(network, port, "POST", u"/admin/account/report/term"_s, bursar,
+                                      json({{u"term"_s, u"Second Term"_s},
+                                            {u"session"_s, u"2025/2026"_s},
+                                            {u"start_date"_s, first.toString(Qt::ISODate)},
+                                            {u"end_date"_s, last.toString(Qt::ISODate)}}))
+                                     .body;
+        for (const char* key : {"opening_balance", "total_income", "total_expense", "closing_balance"}) {
+            QCOMPARE(figure(term, key), figure(month, key));
+        }
+
+        const QByteArray owner = signedIn(network, port, kOwner);
+        const QJsonObject settings =
+            call(network, port, "GET", u"/admin/settings/all"_s, bursar).body.value(u"settings"_s).toObject();
+        const auto proprietor = [&](const QString& what) {
+            return call(network, port, "GET", u"/admin/proprietor/"_s + what, owner).body;
+        };
+        const QJsonObject dashboard = proprietor(u"dashboard"_s);
+        for (const QJsonObject& report : {dashboard, proprietor(u"fees-summary"_s), proprietor(u"results-summary"_s)}) {
+            QCOMPARE(report.value(u"term"_s).toString(), settings.value(u"current_term"_s).toString());
+            QCOMPARE(report.value(u"session"_s).toString(), settings.value(u"current_session"_s).toString());
+        }
+        int enrolled = 0;
+        for (const QJsonValue& row : proprietor(u"enrolment"_s).value(u"by_class"_s).toArray()) {
+            enrolled += row.toObject().value(u"count"_s).toInt();
+        }
+        const int roll = dashboard.value(u"enrolment"_s).toObject().value(u"total"_s).toInt();
+        QVERIFY(roll > 0);
+        QCOMPARE(enrolled, roll);
+        QCOMPARE(dashboard.value(u"attendance"_s).toObject().value(u"total_students"_s).toInt(), roll);
+
+        // Chidi Eze (JS2) pays online; every fees figure of the term moves by exactly that.
+        const auto collected = [&] {
+            const QJsonObject fees = proprietor(u"fees-summary"_s);
+            const auto total = [](const QList<QJsonObject>& rows, const QString& key) {
+                return rows.isEmpty() ? 0.0 : rows.first().value(key).toDouble();
+            };
+            return QList<double>{
+                proprietor(u"dashboard"_s).value(u"fees"_s).toObject().value(u"collected"_s).toDouble(),
+                total(rowsWhere(fees.value(u"by_class"_s).toArray(), u"class_name"_s, u"JS2"_s), u"collected"_s),
+                total(rowsWhere(fees.value(u"by_method"_s).toArray(), u"method"_s, u"Online (Paystack)"_s),
+                      u"total"_s)};
+        };
+        const QList<double> was = collected();
+        const QString reference = paidOnline(network, port, signedIn(network, port, kParent), 12, 4500, true);
+        QVERIFY(!reference.isEmpty());
+        const QList<double> now = collected();
+        for (qsizetype i = 0; i < was.size(); ++i) {
+            QCOMPARE(now[i] - was[i], 4500.0);
+        }
+        const QList<QJsonObject> recent = rowsWhere(proprietor(u"fees-summary"_s).value(u"recent_payments"_s).toArray(),
+                                                    u"student_name"_s, u"Chidi Eze"_s);
+        QVERIFY(!recent.isEmpty());
+        QCOMPARE(recent.first().value(u"amount_paid"_s).toDouble(), 4500.0);
+        QCOMPARE(recent.first().value(u"payment_method"_s).toString(), u"Online (Paystack)"_s);
     }
 
     // A teacher marks a register, saves a score and submits a report card, reads a notification; the student

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "account_book_seed.h"
@@ -56,9 +58,10 @@ const Json* latestRecord(const FinanceBook& book, int studentId, const std::stri
     return latest;
 }
 
+// A fee record as the bursar's pages list it; createdAt is when it was written, whatever date the payment has.
 Json feeRecord(FinanceBook& book, const Student& s, const std::string& term, const std::string& session,
                double termTotal, double oldBalance, double paid, const std::string& date, const Json& time,
-               const std::string& method, const std::string& purpose) {
+               const std::string& method, const std::string& purpose, const std::string& createdAt) {
     const double balance = oldBalance - paid;
     return Json{{"id", book.nextFeeId++},
                 {"student_id", s.id},
@@ -75,12 +78,23 @@ Json feeRecord(FinanceBook& book, const Student& s, const std::string& term, con
                 {"status", paid == 0 ? "Unpaid" : feeStatus(balance)},
                 {"payment_method", method},
                 {"payment_purpose", purpose},
-                {"created_at", date + "T09:00:00"},
+                {"created_at", createdAt},
                 {"updated_at", nullptr}};
+}
+
+std::string nowStamp() {
+    return localDate() + "T" + localClock();
 }
 
 void seed(FinanceBook& book, const StaffSchool& staff) {
     const std::string session = staff.settings.value("current_session", "");
+    // Seeded records were written when their payment was taken.
+    const auto record = [&book, &session](const Student& s, const std::string& term, double total, double owed,
+                                          double paid, const std::string& date, const Json& time,
+                                          const std::string& method, const std::string& purpose) {
+        const std::string at = date + "T" + (time.is_string() ? time.get<std::string>() : std::string("14:30:00"));
+        book.fees.push_back(feeRecord(book, s, term, session, total, owed, paid, date, time, method, purpose, at));
+    };
     int i = 0;
     // Three students not yet billed this term: one left 12,500 owing last term, one paid 3,000 more than the
     // bill, one is new this term.
@@ -92,31 +106,30 @@ void seed(FinanceBook& book, const StaffSchool& staff) {
         const auto left = leftLastTerm.find(s.id);
         const double firstPaid = left != leftLastTerm.end() ? total - left->second : i % 4 == 3 ? total - 15000 : total;
         if (s.id != newThisTerm) {
-            book.fees.push_back(feeRecord(book, s, "First Term", session, total, total, firstPaid, "2025-09-15",
-                                          "09:12:00", kPaymentMethods[i % 2], "School fees"));
+            record(s, "First Term", total, total, firstPaid, "2025-09-15", "09:12:00", kPaymentMethods[i % 2],
+                   "School fees");
         }
         // This term: a mix of paid, part-paid and not yet paid.
         const double carried = total - firstPaid;
         if (s.parentId == 1) {
             // The demo parent's children: one still owes part of this term, the other paid more than the bill.
             const double paid = s.id == 12 ? 50000 : total + carried + 2500;
-            book.fees.push_back(feeRecord(book, s, "Second Term", session, total + carried, total + carried, paid,
-                                          "2026-01-16", "11:05:00", "Bank Transfer", "School fees"));
+            record(s, "Second Term", total + carried, total + carried, paid, "2026-01-16", "11:05:00", "Bank Transfer",
+                   "School fees");
         } else if (i % 3 == 0) {
-            book.fees.push_back(feeRecord(book, s, "Second Term", session, total + carried, total + carried,
-                                          total + carried, "2026-01-14", "10:30:00", "Bank Transfer", "School fees"));
+            record(s, "Second Term", total + carried, total + carried, total + carried, "2026-01-14", "10:30:00",
+                   "Bank Transfer", "School fees");
         } else if (i % 3 == 1) {
-            book.fees.push_back(feeRecord(book, s, "Second Term", session, total + carried, total + carried, 40000,
-                                          "2026-01-20", 52200, "Cash", "School fees"));
+            record(s, "Second Term", total + carried, total + carried, 40000, "2026-01-20", 52200, "Cash",
+                   "School fees");
         }
         // The students added for the fee pages: a bill and one or two payments this term.
         if (s.id >= 100 && i % 3 != 2 && book.fees.back()["new_balance"].get<double>() > 0) {
             const double owed = book.fees.back()["new_balance"].get<double>();
             const double billed = book.fees.back()["term_total"].get<double>();
-            book.fees.push_back(feeRecord(book, s, "Second Term", session, billed, owed,
-                                          std::min(owed, 7500.0 + 500 * (i % 5)),
-                                          "2026-02-0" + std::to_string(2 + i % 7), "10:15:00", kPaymentMethods[i % 3],
-                                          i % 2 ? "PTA, levy" : "School \"fees\""));
+            record(s, "Second Term", billed, owed, std::min(owed, 7500.0 + 500 * (i % 5)),
+                   "2026-02-0" + std::to_string(2 + i % 7), "10:15:00", kPaymentMethods[i % 3],
+                   i % 2 ? "PTA, levy" : "School \"fees\"");
         }
         ++i;
     }
@@ -151,6 +164,12 @@ struct OnlinePayment {
 std::map<std::string, OnlinePayment>& onlinePayments() {
     static std::map<std::string, OnlinePayment> payments;
     return payments;
+}
+
+// The number of the next reference; kept with the book, so no reference is ever given twice.
+int& nextOnlineReference() {
+    static int next = 1001;
+    return next;
 }
 
 std::string htmlEscaped(const std::string& text) {
@@ -216,8 +235,7 @@ void registerOnlinePaymentRoutes(httplib::Server& server, DemoSchool& school) {
             fail(res, 400, "The minimum payment is " + naira(100) + ".");
             return;
         }
-        static int nextReference = 1001;
-        OnlinePayment payment{"ZA-" + std::to_string(studentId) + "-" + std::to_string(nextReference++),
+        OnlinePayment payment{"ZA-" + std::to_string(studentId) + "-" + std::to_string(nextOnlineReference()++),
                               session->first->userId(),
                               studentId,
                               amount,
@@ -283,7 +301,7 @@ void registerOnlinePaymentRoutes(httplib::Server& server, DemoSchool& school) {
             const double total = latest ? (*latest)["term_total"].get<double>() : termFee(s->className);
             const double owed = latest ? (*latest)["new_balance"].get<double>() : total;
             book.fees.push_back(feeRecord(book, *s, payment.term, payment.session, total, owed, payment.amount,
-                                          localDate(), localClock(), "Online (Paystack)", payment.purpose));
+                                          localDate(), localClock(), "Online (Paystack)", payment.purpose, nowStamp()));
             book.fees.back()["receipt_number"] = payment.reference;
             payment.status = "completed";
             payment.feeId = book.fees.back()["id"];
@@ -379,7 +397,7 @@ void registerFeeRoutes(httplib::Server& server, DemoSchool& school) {
                     book.fees.push_back(
                         feeRecord(book, *s, term, session, total, owed, paid, body.value("payment_date", localDate()),
                                   body.value("payment_time", Json(localClock())), body.value("payment_method", "Cash"),
-                                  body.value("payment_purpose", "School fees")));
+                                  body.value("payment_purpose", "School fees"), nowStamp()));
                     reply(res, 200,
                           Json{{"success", true},
                                {"id", book.fees.back()["id"]},
@@ -394,6 +412,13 @@ void registerFeeRoutes(httplib::Server& server, DemoSchool& school) {
                    for (Json& fee : financeBook(staff).fees) {
                        if (fee["id"] == id) {
                            const Json body = jsonBody(req);
+                           // The balances and reports add these up; a text in their place would break every one.
+                           for (const char* key : {"term_total", "amount_paid"}) {
+                               if (body.contains(key) && !body[key].is_number()) {
+                                   fail(res, 400, "Enter the amounts as numbers.");
+                                   return;
+                               }
+                           }
                            for (const char* key : {"term_total", "amount_paid", "payment_date", "payment_time",
                                                    "status", "payment_method", "payment_purpose"}) {
                                if (body.contains(key)) {
@@ -401,7 +426,7 @@ void registerFeeRoutes(httplib::Server& server, DemoSchool& school) {
                                }
                            }
                            fee["new_balance"] = fee["old_balance"].get<double>() - jsonReal(fee["amount_paid"]);
-                           fee["updated_at"] = localDate() + "T" + localClock();
+                           fee["updated_at"] = nowStamp();
                            reply(res, 200, Json{{"success", true}, {"message", "Fee record updated."}});
                            return;
                        }
@@ -420,36 +445,36 @@ void registerFeeRoutes(httplib::Server& server, DemoSchool& school) {
                   }));
 
     // A new term's bill carries what the student still owed at the end of the previous one.
-    server.Post("/admin/fee/generate-bill",
-                staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
-                    FinanceBook& book = financeBook(staff);
-                    const Json body = jsonBody(req);
-                    const Student* s = studentOfBody(staff, body, res);
-                    if (!s) {
-                        return;
-                    }
-                    const Json items = body.value("items", Json::array());
-                    if (!items.is_array() || items.empty()) {
-                        fail(res, 400, "Add at least one bill item.");
-                        return;
-                    }
-                    const std::string term = body.value("term", "");
-                    const std::string session = body.value("session", "");
-                    if (latestRecord(book, s->id, term, session)) {
-                        fail(res, 400, s->name + " already has a bill for " + term + " " + session + ".");
-                        return;
-                    }
-                    // The client's items already hold the balance brought forward.
-                    const double total = jsonReal(body.value("total_amount", Json()));
-                    book.fees.push_back(
-                        feeRecord(book, *s, term, session, total, total, 0, localDate(), nullptr, "", "Term bill"));
-                    reply(
-                        res, 200,
-                        Json{{"success", true},
-                             {"message", "Term bill of " + naira(total) + " generated for " + s->name + ".\n" +
-                                             std::to_string(items.size()) + " item(s); the parent has been notified."},
-                             {"term_total", total}});
-                }));
+    server.Post(
+        "/admin/fee/generate-bill",
+        staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
+            FinanceBook& book = financeBook(staff);
+            const Json body = jsonBody(req);
+            const Student* s = studentOfBody(staff, body, res);
+            if (!s) {
+                return;
+            }
+            const Json items = body.value("items", Json::array());
+            if (!items.is_array() || items.empty()) {
+                fail(res, 400, "Add at least one bill item.");
+                return;
+            }
+            const std::string term = body.value("term", "");
+            const std::string session = body.value("session", "");
+            if (latestRecord(book, s->id, term, session)) {
+                fail(res, 400, s->name + " already has a bill for " + term + " " + session + ".");
+                return;
+            }
+            // The client's items already hold the balance brought forward.
+            const double total = jsonReal(body.value("total_amount", Json()));
+            book.fees.push_back(
+                feeRecord(book, *s, term, session, total, total, 0, localDate(), nullptr, "", "Term bill", nowStamp()));
+            reply(res, 200,
+                  Json{{"success", true},
+                       {"message", "Term bill of " + naira(total) + " generated for " + s->name + ".\n" +
+                                       std::to_string(items.size()) + " item(s); the parent has been notified."},
+                       {"term_total", total}});
+        }));
 
     server.Get("/admin/fee/payment-methods", staffOnly(school, [](StaffSchool&, Account&, auto&, auto& res) {
                    reply(res, 200, Json{{"success", true}, {"payment_methods", kPaymentMethods}});
@@ -659,10 +684,21 @@ double sumOf(const std::vector<Json>& entries, const std::string& from, const st
     return total;
 }
 
-// A statement of one period: the totals, and the PDF filed for download under its name.
+double sumBefore(const std::vector<Json>& entries, const std::string& day) {
+    double total = 0;
+    for (const Json& item : entries) {
+        if (item.value("date", "") < day) {
+            total += jsonReal(item["amount"]);
+        }
+    }
+    return total;
+}
+
+// A statement of one period: the totals, and the PDF filed for download under its name. The opening balance is
+// what the books held before the period's first day, so that day counts once, in the period.
 Json statement(FinanceBook& book, const std::string& kind, const std::string& period, const std::string& from,
                const std::string& to) {
-    const double opening = from.empty() ? 0 : sumOf(book.incomes, "", from) - sumOf(book.expenses, "", from);
+    const double opening = from.empty() ? 0 : sumBefore(book.incomes, from) - sumBefore(book.expenses, from);
     const double income = sumOf(book.incomes, from, to);
     const double expense = sumOf(book.expenses, from, to);
     std::string name = kind + "_report_" + std::to_string(book.nextReportId++) + ".pdf";
@@ -725,9 +761,158 @@ void registerReportRoutes(httplib::Server& server, DemoSchool& school) {
                }));
 }
 
+// The book and the online payments as the data folder keeps them; the statements' PDFs as Base64.
+Json savedFinance(const FinanceBook& book) {
+    Json reports = Json::array();
+    for (const auto& [key, pdf] : book.reports) {
+        reports.push_back(Json{{"key", key}, {"base64", base64(pdf)}});
+    }
+    Json payments = Json::array();
+    for (const auto& [reference, p] : onlinePayments()) {
+        payments.push_back(Json{{"reference", reference},
+                                {"parent_user_id", p.parentUserId},
+                                {"student_id", p.studentId},
+                                {"amount", p.amount},
+                                {"purpose", p.purpose},
+                                {"term", p.term},
+                                {"session", p.session},
+                                {"status", p.status},
+                                {"fee_id", p.feeId},
+                                {"failed_reason", p.failedReason}});
+    }
+    return Json{{"fees", book.fees},
+                {"incomes", book.incomes},
+                {"expenses", book.expenses},
+                {"reports", reports},
+                {"next_fee_id", book.nextFeeId},
+                {"next_entry_id", book.nextEntryId},
+                {"next_report_id", book.nextReportId},
+                {"online_payments", payments},
+                {"next_reference", nextOnlineReference()}};
+}
+
+bool has(const Json& row, const char* key, bool (Json::*is)() const noexcept) {
+    const auto it = row.find(key);
+    return it != row.end() && ((*it).*is)();
+}
+
+// What the routes read of a row without checking again.
+bool isFeeRow(const Json& row) {
+    if (!row.is_object() || !has(row, "id", &Json::is_number_integer) ||
+        !has(row, "student_id", &Json::is_number_integer) || !has(row, "term", &Json::is_string) ||
+        !has(row, "session", &Json::is_string)) {
+        return false;
+    }
+    for (const char* key : {"term_total", "old_balance", "new_balance", "amount_paid"}) {
+        if (!has(row, key, &Json::is_number)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isEntryRow(const Json& row) {
+    return row.is_object() && has(row, "id", &Json::is_number_integer) && has(row, "date", &Json::is_string);
+}
+
+bool isReportRow(const Json& row) {
+    return row.is_object() && has(row, "key", &Json::is_string) && has(row, "base64", &Json::is_string);
+}
+
+bool isPaymentRow(const Json& row) {
+    if (!row.is_object() || !has(row, "reference", &Json::is_string) ||
+        !has(row, "parent_user_id", &Json::is_number_integer) || !has(row, "student_id", &Json::is_number_integer) ||
+        !has(row, "amount", &Json::is_number) || !has(row, "purpose", &Json::is_string) ||
+        !has(row, "term", &Json::is_string) || !has(row, "session", &Json::is_string) ||
+        !has(row, "status", &Json::is_string)) {
+        return false;
+    }
+    const std::string status = row["status"].get<std::string>();
+    const Json feeId = row.value("fee_id", Json());
+    const Json reason = row.value("failed_reason", Json());
+    return (status == "pending" || status == "completed" || status == "failed") &&
+           (feeId.is_null() || feeId.is_number_integer()) && (reason.is_null() || reason.is_string());
+}
+
+int highestId(const std::vector<Json>& rows) {
+    int highest = 0;
+    for (const Json& row : rows) {
+        highest = std::max(highest, row["id"].get<int>());
+    }
+    return highest;
+}
+
+// The number written after the last mark ("ZA-12-1003" after '-': 1003; "term_report_7.pdf" after '_': 7); 0 for
+// none.
+int numberAfter(const std::string& text, char mark) {
+    const std::size_t at = text.rfind(mark);
+    int number = 0;
+    for (std::size_t i = at == std::string::npos ? text.size() : at + 1;
+         i < text.size() && text[i] >= '0' && text[i] <= '9' && number < 100000000; ++i) {
+        number = number * 10 + (text[i] - '0');
+    }
+    return number;
+}
+
+// Replaces the seeded book and the online payments with the kept ones; a copy that is not whole is passed over
+// (the seed stays) and a counter never falls to a number already given.
+void restoreFinance(const Json& saved) {
+    const auto listOf = [&saved](const char* key, bool (*valid)(const Json&)) {
+        const Json list = saved.is_object() ? saved.value(key, Json()) : Json();
+        return list.is_array() && std::all_of(list.begin(), list.end(), valid);
+    };
+    if (!listOf("fees", isFeeRow) || !listOf("incomes", isEntryRow) || !listOf("expenses", isEntryRow) ||
+        !listOf("reports", isReportRow) || !listOf("online_payments", isPaymentRow)) {
+        std::fprintf(stderr, "Ignoring the kept finance book: it is not complete\n");
+        return;
+    }
+    FinanceBook kept;
+    kept.fees = saved["fees"].get<std::vector<Json>>();
+    kept.incomes = saved["incomes"].get<std::vector<Json>>();
+    kept.expenses = saved["expenses"].get<std::vector<Json>>();
+    int highestReport = 0;
+    for (const Json& row : saved["reports"]) {
+        const std::optional<std::string> pdf = fromBase64(row["base64"].get<std::string>());
+        if (!pdf) {
+            std::fprintf(stderr, "Ignoring the kept finance book: a statement is not Base64\n");
+            return;
+        }
+        const std::string key = row["key"].get<std::string>();
+        kept.reports[key] = *pdf;
+        highestReport = std::max(highestReport, numberAfter(key, '_'));
+    }
+    std::map<std::string, OnlinePayment> payments;
+    int highestReference = 0;
+    for (const Json& row : saved["online_payments"]) {
+        OnlinePayment p{row["reference"].get<std::string>(), row["parent_user_id"].get<int>(),
+                        row["student_id"].get<int>(),        row["amount"].get<double>(),
+                        row["purpose"].get<std::string>(),   row["term"].get<std::string>(),
+                        row["session"].get<std::string>(),   row["status"].get<std::string>(),
+                        row.value("fee_id", Json()),         row.value("failed_reason", Json())};
+        highestReference = std::max(highestReference, numberAfter(p.reference, '-'));
+        payments[p.reference] = std::move(p);
+    }
+    kept.nextFeeId = std::max(jsonInt(saved.value("next_fee_id", Json())), highestId(kept.fees) + 1);
+    kept.nextEntryId = std::max(
+        {jsonInt(saved.value("next_entry_id", Json())), highestId(kept.incomes) + 1, highestId(kept.expenses) + 1});
+    kept.nextReportId = std::max(jsonInt(saved.value("next_report_id", Json())), highestReport + 1);
+    financeBook(staffSchool()) = std::move(kept);
+    onlinePayments() = std::move(payments);
+    nextOnlineReference() =
+        std::max({jsonInt(saved.value("next_reference", Json())), highestReference + 1, nextOnlineReference()});
+}
+
 }  // namespace
 
+const std::vector<Json>& feeRecords() {
+    return financeBook(staffSchool()).fees;
+}
+
 void registerFinanceRoutes(httplib::Server& server, DemoSchool& school) {
+    // Fee records, bills, payments, both books, the statements and the online payments outlive a restart; ids and
+    // references go on from where they were.
+    school.keep(
+        "finance", [] { return savedFinance(financeBook(staffSchool())); }, restoreFinance);
     registerFeeRoutes(server, school);
     registerOnlinePaymentRoutes(server, school);
     registerBook(server, school, "income", &FinanceBook::incomes, kIncomeCategories, "receipt_number");

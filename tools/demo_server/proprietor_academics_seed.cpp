@@ -40,9 +40,13 @@ Json proprietorResultsSummary(StaffSchool& staff) {
         }
         ++i;
     }
-    // The dashboard's term and session.
-    return Json{{"term", "First Term"},
-                {"session", "2025/2026"},
+    // The school's current term and session, as the dashboard has them.
+    const auto setting = [&staff](const char* key) {
+        const auto it = staff.settings.find(key);
+        return it != staff.settings.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    return Json{{"term", setting("current_term")},
+                {"session", setting("current_session")},
                 {"submission", submission},
                 {"report_status", reports}};
 }

@@ -2,11 +2,16 @@
 // enrolment, the term's fees, statements and documents, each for the seeded school. The public document list
 // and class rankings come from the staff side, which admits the proprietor.
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "account_book_seed.h"
 #include "proprietor_academics_seed.h"
 #include "staff_school.h"
 
@@ -31,20 +36,110 @@ httplib::Server::Handler proprietorOnly(DemoSchool& school, std::function<Json(S
     };
 }
 
-const char* const kTerm = "First Term";
-const char* const kSession = "2025/2026";
+std::string textOf(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// The term and session the rest of the school works in.
+std::string setting(const StaffSchool& staff, const char* key) {
+    return textOf(staff.settings, key);
+}
+
+// The classes to report on: the school's, then any other a student on the roll is in.
+std::vector<std::string> classesOnRoll(const StaffSchool& staff) {
+    std::vector<std::string> classes = staff.classes;
+    for (const Student& s : staff.students) {
+        if (std::find(classes.begin(), classes.end(), s.className) == classes.end()) {
+            classes.push_back(s.className);
+        }
+    }
+    return classes;
+}
+
+// One student's fees this term, from the finance book: the bill, what was paid and the balance left.
+struct StudentFees {
+    std::string name;
+    std::string className;
+    double expected = 0;
+    double collected = 0;
+    double balance = 0;
+};
+
+struct TermFees {
+    std::map<int, StudentFees> students;
+    std::vector<const Json*> payments;  // oldest first
+};
+
+TermFees termFees(const StaffSchool& staff) {
+    const std::string term = setting(staff, "current_term");
+    const std::string session = setting(staff, "current_session");
+    TermFees fees;
+    for (const Json& fee : feeRecords()) {
+        if (fee["term"] != term || fee["session"] != session) {
+            continue;
+        }
+        StudentFees& student = fees.students[fee["student_id"].get<int>()];
+        student.name = textOf(fee, "student_name");
+        student.className = textOf(fee, "class_name");
+        // Each record carries the term's bill and the balance after it, so the newest one holds both.
+        student.expected = jsonReal(fee["term_total"]);
+        student.balance = jsonReal(fee["new_balance"]);
+        const double paid = jsonReal(fee["amount_paid"]);
+        student.collected += paid;
+        if (paid > 0) {
+            fees.payments.push_back(&fee);
+        }
+    }
+    return fees;
+}
+
+double rounded(double value, double places) {
+    const double scale = std::pow(10.0, places);
+    return std::round(value * scale) / scale;
+}
 
 Json dashboard(StaffSchool& staff) {
+    // Today's register of the students on the roll.
+    std::set<int> onRoll;
+    for (const Student& s : staff.students) {
+        onRoll.insert(s.id);
+    }
+    int marked = 0;
+    int present = 0;
+    int late = 0;
+    int absent = 0;
+    const std::string today = localDate();
+    for (const Json& row : staff.attendance) {
+        if (row.value("attendance_date", Json()) != today || !onRoll.count(jsonInt(row.value("student_id", Json())))) {
+            continue;
+        }
+        const Json status = row.value("status", Json());
+        ++marked;
+        present += status == "Present" ? 1 : 0;
+        late += status == "Late" ? 1 : 0;
+        absent += status == "Absent" ? 1 : 0;
+    }
+    double expected = 0;
+    double collected = 0;
+    double outstanding = 0;
+    for (const auto& [id, student] : termFees(staff).students) {
+        expected += student.expected;
+        collected += student.collected;
+        outstanding += std::max(0.0, student.balance);
+    }
+    const int roll = static_cast<int>(staff.students.size());
     return Json{
-        {"term", kTerm},
-        {"session", kSession},
-        {"attendance", {{"total_students", 450}, {"marked", 412}, {"present", 371}, {"late", 18}, {"absent", 23}}},
+        {"term", setting(staff, "current_term")},
+        {"session", setting(staff, "current_session")},
+        {"attendance",
+         {{"total_students", roll}, {"marked", marked}, {"present", present}, {"late", late}, {"absent", absent}}},
         {"fees",
-         {{"expected", 18500000.0},
-          {"collected", 12460000.0},
-          {"outstanding", 6040000.0},
-          {"collected_percent", 67.35}}},
-        {"enrolment", {{"total", 450}}},
+         {{"expected", expected},
+          {"collected", collected},
+          {"outstanding", outstanding},
+          {"collected_percent", expected > 0 ? rounded(collected * 100 / expected, 2) : 0.0}}},
+        {"enrolment", {{"total", roll}}},
         {"staff", {{"total", 38}}},
         {"attention",
          Json::array({{{"kind", "attendance_unmarked"},
@@ -64,12 +159,13 @@ Json dashboard(StaffSchool& staff) {
                     {"created_at", staff.announcements.front().value("created_at", localDate(-2))}}}};
 }
 
+// The roll by class; it adds up to the dashboard's total.
 Json enrolment(StaffSchool& staff) {
     Json byClass = Json::array();
-    int i = 0;
-    for (const std::string& name : staff.classes) {
-        byClass.push_back(Json{{"class_name", name}, {"count", 110 + i * 7}});
-        ++i;
+    for (const std::string& name : classesOnRoll(staff)) {
+        const auto count = std::count_if(staff.students.begin(), staff.students.end(),
+                                         [&name](const Student& s) { return s.className == name; });
+        byClass.push_back(Json{{"class_name", name}, {"count", count}});
     }
     return Json{{"by_class", byClass},
                 {"new_joiners", Json::array({{{"id", 901},
@@ -90,51 +186,93 @@ Json enrolment(StaffSchool& staff) {
                                           {"updated_at", localDate(-20) + " 14:00:00"}}})}};
 }
 
+// The term's bills and payments as the bursar recorded them, online payments included.
 Json feesSummary(StaffSchool& staff) {
+    const TermFees fees = termFees(staff);
+    std::vector<std::string> classes = classesOnRoll(staff);
+    for (const auto& [id, student] : fees.students) {
+        if (std::find(classes.begin(), classes.end(), student.className) == classes.end()) {
+            classes.push_back(student.className);
+        }
+    }
     Json byClass = Json::array();
-    const double rates[] = {82.5, 64.0, 38.2, 0};
-    int i = 0;
-    for (const std::string& name : staff.classes) {
-        const double expected = i == 3 ? 0 : 4000000.0 + i * 500000.0;
-        const double percent = i < 4 ? rates[i] : 50;
+    for (const std::string& name : classes) {
+        double expected = 0;
+        double collected = 0;
+        for (const auto& [id, student] : fees.students) {
+            if (student.className == name) {
+                expected += student.expected;
+                collected += student.collected;
+            }
+        }
         byClass.push_back(Json{{"class_name", name},
                                {"expected", expected},
-                               {"collected", std::round(expected * percent / 100)},
-                               {"percent", percent}});
-        ++i;
+                               {"collected", collected},
+                               {"percent", expected > 0 ? rounded(collected * 100 / expected, 1) : 0.0}});
     }
-    return Json{{"term", kTerm},
-                {"session", kSession},
+
+    std::vector<std::pair<int, const StudentFees*>> owing;
+    for (const auto& [id, student] : fees.students) {
+        if (student.balance > 0.005) {
+            owing.emplace_back(id, &student);
+        }
+    }
+    std::stable_sort(owing.begin(), owing.end(),
+                     [](const auto& a, const auto& b) { return a.second->balance > b.second->balance; });
+    Json topOutstanding = Json::array();
+    for (std::size_t i = 0; i < owing.size() && i < 5; ++i) {
+        const StudentFees& s = *owing[i].second;
+        topOutstanding.push_back(Json{{"student_id", owing[i].first},
+                                      {"name", s.name},
+                                      {"class_name", s.className},
+                                      {"expected", s.expected},
+                                      {"collected", s.collected},
+                                      {"balance", s.balance}});
+    }
+
+    std::vector<std::string> methods;
+    std::map<std::string, std::pair<int, double>> byMethod;
+    for (const Json* fee : fees.payments) {
+        const Json method = fee->value("payment_method", Json());
+        const std::string name =
+            method.is_string() && !method.get<std::string>().empty() ? method.get<std::string>() : std::string("Other");
+        if (!byMethod.count(name)) {
+            methods.push_back(name);
+        }
+        ++byMethod[name].first;
+        byMethod[name].second += jsonReal((*fee)["amount_paid"]);
+    }
+    std::stable_sort(methods.begin(), methods.end(), [&byMethod](const std::string& a, const std::string& b) {
+        return byMethod[a].second > byMethod[b].second;
+    });
+    Json methodRows = Json::array();
+    for (const std::string& name : methods) {
+        methodRows.push_back(Json{{"method", name}, {"count", byMethod[name].first}, {"total", byMethod[name].second}});
+    }
+
+    // Newest first: by payment date, then by when the record was written.
+    std::vector<const Json*> recent = fees.payments;
+    const auto when = [](const Json* fee) {
+        return std::pair{textOf(*fee, "payment_date"), textOf(*fee, "created_at")};
+    };
+    std::stable_sort(recent.begin(), recent.end(), [&when](const Json* a, const Json* b) { return when(a) > when(b); });
+    Json recentRows = Json::array();
+    for (std::size_t i = 0; i < recent.size() && i < 10; ++i) {
+        const Json& fee = *recent[i];
+        recentRows.push_back(Json{{"id", fee["id"]},
+                                  {"student_name", fee.value("student_name", Json())},
+                                  {"class_name", fee.value("class_name", Json())},
+                                  {"amount_paid", fee["amount_paid"]},
+                                  {"payment_date", fee.value("payment_date", Json())},
+                                  {"payment_method", fee.value("payment_method", Json())},
+                                  {"payment_purpose", fee.value("payment_purpose", Json())}});
+    }
+    return Json{{"term", setting(staff, "current_term")},
+                {"session", setting(staff, "current_session")},
                 {"by_class", byClass},
-                {"top_outstanding", Json::array({{{"student_id", 31},
-                                                  {"name", "Emeka Obi"},
-                                                  {"class_name", "SS1"},
-                                                  {"expected", 185000.0},
-                                                  {"collected", 0.0},
-                                                  {"balance", 185000.0}},
-                                                 {{"student_id", 27},
-                                                  {"name", "Halima Musa"},
-                                                  {"class_name", "JS2"},
-                                                  {"expected", 160000.0},
-                                                  {"collected", 40000.0},
-                                                  {"balance", 120000.0}}})},
-                {"by_method", Json::array({{{"method", "Bank transfer"}, {"count", 214}, {"total", 8120000.0}},
-                                           {{"method", "Cash"}, {"count", 96}, {"total", 2840000.0}},
-                                           {{"method", "Card (online)"}, {"count", 41}, {"total", 1500000.0}}})},
-                {"recent_payments", Json::array({{{"id", 5012},
-                                                  {"student_name", "Chidi Eze"},
-                                                  {"class_name", "JS1"},
-                                                  {"amount_paid", 75000.0},
-                                                  {"payment_date", localDate(-1) + "T11:20:00Z"},
-                                                  {"payment_method", "Bank transfer"},
-                                                  {"payment_purpose", "School fees"}},
-                                                 {{"id", 5011},
-                                                  {"student_name", "Ada Eze"},
-                                                  {"class_name", "Primary 5"},
-                                                  {"amount_paid", 30000.0},
-                                                  {"payment_date", localDate(-2)},
-                                                  {"payment_method", nullptr},
-                                                  {"payment_purpose", "Uniform"}}})}};
+                {"top_outstanding", topOutstanding},
+                {"by_method", methodRows},
+                {"recent_payments", recentRows}};
 }
 
 Json statements(StaffSchool&) {
