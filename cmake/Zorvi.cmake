@@ -6,9 +6,10 @@ set(ZORVI_WARNINGS -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor 
 set(ZORVI_WERROR ON CACHE BOOL "Treat warnings as errors")
 if(ZORVI_WERROR)
     list(APPEND ZORVI_WARNINGS -Werror)
-    # GCC's sanitizer instrumentation makes -Wmaybe-uninitialized report false positives (its manual
-    # advises against -Werror with sanitizers); the normal build keeps the check as an error.
-    if(ZORVI_SANITIZE)
+    # GCC's -Wmaybe-uninitialized reports false positives under sanitizer instrumentation (its manual advises
+    # against -Werror with sanitizers) and, once optimised, on moves of std::optional and std::variant inlined
+    # into coroutine frames; those builds keep it as a warning. The debug build keeps the check as an error.
+    if(ZORVI_SANITIZE OR NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
         list(APPEND ZORVI_WARNINGS -Wno-error=maybe-uninitialized)
     endif()
 endif()

@@ -51,8 +51,13 @@ void HostWindow::resizeEvent(QResizeEvent* event) {
 
 void HostWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
+    // The view takes the focus when the window comes to the front, unless a widget of its own already holds it
+    // (a field being typed in): that one keeps it, as on every return to the window.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_view) {
-        m_view->setFocus(Qt::ActiveWindowFocusReason);
+        QWidget* holder = focusWidget();
+        if (holder != m_view && !m_view->isAncestorOf(holder)) {
+            m_view->setFocus(Qt::ActiveWindowFocusReason);
+        }
     }
 }
 

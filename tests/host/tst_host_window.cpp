@@ -2,6 +2,7 @@
 // focus, the native plug-ins registered in order; and the host program started as a person would.
 
 #include <QLibrary>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -88,6 +89,19 @@ private Q_SLOTS:
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QTRY_VERIFY(view->hasFocus());
+
+        // A field of the view's own keeps the focus when the window is left and comes back to the front.
+        auto* field = new QLineEdit(view);
+        field->show();
+        field->setFocus();
+        QCOMPARE(QApplication::focusWidget(), field);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), field);
     }
 
     void closingTheWindowReleasesTheView() {
