@@ -327,7 +327,9 @@ bool FakeBackend::start() {
         m_state->stopping = false;
     }
     m_state->thread = std::thread([&server] { server.listen_after_bind(); });
-    for (int i = 0; i < 500 && !server.is_running(); ++i) {
+    // A loaded machine may take a while to schedule the new thread.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!server.is_running() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return server.is_running();
