@@ -308,6 +308,11 @@ bool FakeBackend::start() {
     server.set_keep_alive_max_count(100000);
     server.set_keep_alive_timeout(30);
     server.set_payload_max_length(512ull * 1024 * 1024);
+    // Each open connection keeps a worker for as long as it is kept alive, idle or not. The library's own pool
+    // (8 here) is less than what one test may open: three network managers (the client, the images, the
+    // documents) of up to six connections each. A connection beyond the pool would wait unread, unrecorded,
+    // until an idle one timed out; on a loaded machine replies are slower, so more connections are open at once.
+    server.new_task_queue = [] { return new httplib::ThreadPool(64); };
     const auto dispatch = [state = m_state.get()](const httplib::Request& req, httplib::Response& res) {
         state->handle(req, res);
     };
