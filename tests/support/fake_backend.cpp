@@ -308,6 +308,11 @@ bool FakeBackend::start() {
     server.set_keep_alive_max_count(100000);
     server.set_keep_alive_timeout(30);
     server.set_payload_max_length(512ull * 1024 * 1024);
+    // Each open connection keeps a worker for as long as it is kept alive, idle or not. The library's own pool
+    // (8 here) is less than what one test may open: three network managers (the client, the images, the
+    // documents) of up to six connections each. A connection beyond the pool would wait unread, unrecorded,
+    // until an idle one timed out; on a loaded machine replies are slower, so more connections are open at once.
+    server.new_task_queue = [] { return new httplib::ThreadPool(64); };
     const auto dispatch = [state = m_state.get()](const httplib::Request& req, httplib::Response& res) {
         state->handle(req, res);
     };
@@ -327,7 +332,9 @@ bool FakeBackend::start() {
         m_state->stopping = false;
     }
     m_state->thread = std::thread([&server] { server.listen_after_bind(); });
-    for (int i = 0; i < 500 && !server.is_running(); ++i) {
+    // A loaded machine may take a while to schedule the new thread.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!server.is_running() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return server.is_running();

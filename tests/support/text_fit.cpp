@@ -2,6 +2,8 @@
 
 #include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -77,6 +79,11 @@ QStringList textsCutWithoutEllipsis(const QWidget* root) {
     if (!root) {
         return cut;
     }
+    // The texts as the page shows them: a wait that ended just as a reply filled it has not yet run the layouts
+    // that this set off for the next turns of the event loop (on a loaded machine that is often so).
+    for (int turn = 0; turn < 10; ++turn) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
     for (const QLabel* label : root->findChildren<QLabel*>()) {
         check(label, label->text(), root, cut);
     }
@@ -94,8 +101,8 @@ QStringList textsCutWithoutEllipsis(const QWidget* root) {
         option.currentText = text;
         option.editable = combo->isEditable();
         option.frame = combo->hasFrame();
-        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                                          QStyle::SC_ComboBoxEditField, combo);
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
         if (combo->fontMetrics().horizontalAdvance(text) > field.width() - 2) {
             cut << describe(combo, text, u"its choice is wider than its box"_s);
         }

@@ -8,7 +8,9 @@
 #include <QSslConfiguration>
 #include <QtTest>
 #include <atomic>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "tests/support/fake_backend.h"
 
@@ -177,6 +179,32 @@ private Q_SLOTS:
         QVERIFY(!second->isFinished());
         backend.releaseHeld();
         QTRY_VERIFY(second->isFinished());
+    }
+
+    // Three managers (the client's, the images', the documents') with six connections each: every request is
+    // served at once, none waits for a worker that an open connection keeps.
+    void asManyConnectionsAsAppsOpenAreServedAtOnce() {
+        FakeBackend backend;
+        QVERIFY(backend.start());
+        FakeReply held = FakeReply::ok();
+        held.held = true;
+        backend.on("GET", u"/held"_s, held);
+        constexpr int kManagers = 3;
+        constexpr int kPerManager = 6;
+        std::vector<std::unique_ptr<QNetworkAccessManager>> managers;
+        std::vector<std::unique_ptr<QNetworkReply>> replies;
+        for (int m = 0; m < kManagers; ++m) {
+            managers.push_back(std::make_unique<QNetworkAccessManager>());
+            for (int i = 0; i < kPerManager; ++i) {
+                replies.emplace_back(managers.back()->get(requestFor(backend, u"/held"_s)));
+            }
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(backend.heldCount(), kManagers * kPerManager, 20000);
+        backend.releaseHeld();
+        for (const auto& r : replies) {
+            QTRY_VERIFY(r->isFinished());
+            QCOMPARE(r->error(), QNetworkReply::NoError);
+        }
     }
 
     void stopDoesNotWaitForIdleConnections() {

@@ -55,11 +55,12 @@ struct Client {
     ApiClient* operator->() const { return api.get(); }
 };
 
+// Bounds a hang without cutting off a loaded machine; a test of a time-out sets that one short itself.
 ApiClient::Options fastOptions() {
     ApiClient::Options options;
-    options.connectTimeout = 2000ms;
-    options.sendTimeout = 2000ms;
-    options.receiveTimeout = 2000ms;
+    options.connectTimeout = 10000ms;
+    options.sendTimeout = 10000ms;
+    options.receiveTimeout = 10000ms;
     return options;
 }
 
@@ -489,18 +490,25 @@ private Q_SLOTS:
         FakeBackend backend;
         QVERIFY(backend.start());
         FakeReply slow = FakeReply::ok();
-        slow.delayMs = 1000;
+        slow.held = true;
         backend.on("GET", u"/slow"_s, slow);
         backend.on("GET", u"/quick"_s, FakeReply::ok());
+        // Short, yet long enough for six connections to be made on a loaded machine.
         ApiClient::Options options = fastOptions();
-        options.connectTimeout = 250ms;
+        options.connectTimeout = 2000ms;
         Client client(backend.baseUrl(), options);
 
         std::vector<QCoro::Task<ApiResult<Json>>> slowCalls;
         for (int i = 0; i < ApiClient::kMaxConnections; ++i) {
             slowCalls.push_back(client->get(u"/slow"_s));
         }
-        const ApiResult<Json> quick = QCoro::waitFor(client->get(u"/quick"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(backend.heldCount(), ApiClient::kMaxConnections, 20000);
+        QCoro::Task<ApiResult<Json>> quickCall = client->get(u"/quick"_s);
+        // Waiting for a connection for longer than the connect time-out.
+        QTest::qWait(3000);
+        QCOMPARE(backend.requestCount(), ApiClient::kMaxConnections);
+        backend.releaseHeld();
+        const ApiResult<Json> quick = QCoro::waitFor(std::move(quickCall));
 
         QVERIFY2(quick.isSuccess(), qPrintable(quick.hasError() ? describe(quick.error()) : QString()));
         for (auto& call : slowCalls) {
@@ -578,20 +586,29 @@ private Q_SLOTS:
         FakeBackend backend;
         QVERIFY(backend.start());
         FakeReply slow = FakeReply::ok();
-        slow.delayMs = 900;
+        slow.held = true;
         backend.setFallback(slow);
-        // Long enough for a loaded machine to send in, far shorter than the reply takes.
+        // Long enough for a loaded machine to send in, shorter than the backend keeps each reply.
         ApiClient::Options options = fastOptions();
-        options.sendTimeout = 300ms;
-        options.receiveTimeout = 300ms;
+        options.sendTimeout = 1000ms;
+        options.receiveTimeout = 1000ms;
         Client client(backend.baseUrl(), options);
         MultipartForm form;
         form.addField(u"a"_s, u"b"_s);
+        // The backend answers once the request has waited there past the send time-out.
+        const auto answeredLate = [&backend](QCoro::Task<ApiResult<Json>> call) {
+            if (!QTest::qWaitFor([&backend] { return backend.heldCount() == 1; }, 20000)) {
+                return false;
+            }
+            QTest::qWait(1500);
+            backend.releaseHeld();
+            return QCoro::waitFor(std::move(call)).isSuccess();
+        };
 
-        QVERIFY(QCoro::waitFor(client->send(u"GET"_s, u"/a"_s, {.receiveTimeout = 5s})).isSuccess());
-        QVERIFY(QCoro::waitFor(client->post(u"/b"_s, Json{{"a", 1}}, std::nullopt, 5s)).isSuccess());
-        QVERIFY(QCoro::waitFor(client->post(u"/c"_s, form, std::nullopt, 5s)).isSuccess());
-        QVERIFY(QCoro::waitFor(client->post(u"/d"_s, {}, std::nullopt, 5s)).isSuccess());
+        QVERIFY(answeredLate(client->send(u"GET"_s, u"/a"_s, {.receiveTimeout = 20s})));
+        QVERIFY(answeredLate(client->post(u"/b"_s, Json{{"a", 1}}, std::nullopt, 20s)));
+        QVERIFY(answeredLate(client->post(u"/c"_s, form, std::nullopt, 20s)));
+        QVERIFY(answeredLate(client->post(u"/d"_s, {}, std::nullopt, 20s)));
         // The override was for those calls only.
         QCOMPARE(QCoro::waitFor(client->get(u"/e"_s)).error().message(), u"The server took too long to respond."_s);
     }

@@ -255,15 +255,17 @@ private Q_SLOTS:
 
     void theWindowIsBlockedWhileItDownloads() {
         Fixture t;
-        FakeReply slow = FakeReply::bytes(kPdf, "application/pdf");
-        slow.delayMs = 300;
-        t.f.backend.setFallback(slow);
+        FakeReply held = FakeReply::bytes(kPdf, "application/pdf");
+        held.held = true;
+        t.f.backend.setFallback(held);
         QCoro::Task<> running = openPublicDocument(t.context(), t.container(), u"Fees.pdf"_s);
-        QTRY_VERIFY(ModalOverlay::hasOpen(&t.f.window));
+        QTRY_COMPARE(t.f.backend.heldCount(), 1);
+        QVERIFY(ModalOverlay::hasOpen(&t.f.window));
         auto* dialog = ModalOverlay::openDialogs(&t.f.window).value(0);
         QCOMPARE(dialog->objectName(), u"documentProgress"_s);
         QTest::keyClick(dialog, Qt::Key_Escape);
         QVERIFY(ModalOverlay::hasOpen(&t.f.window));
+        t.f.backend.releaseHeld();
         QCoro::waitFor(std::move(running));
         QVERIFY(!ModalOverlay::hasOpen(&t.f.window));
         QCOMPARE(t.opener->opened.size(), 1);

@@ -27,7 +27,6 @@
 
 using namespace Qt::StringLiterals;
 
-
 namespace zorvi::test {
 
 namespace {
@@ -454,7 +453,8 @@ private Q_SLOTS:
         };
         QTRY_COMPARE(firstSubject(), u"Basic Science"_s);
         QCOMPARE(resultsPageOf(screen)->viewSelector()->currentIndex(), 1);
-        QCOMPARE(rig.count("GET", u"/results/student/6/pdfs"_s), 1);
+        // The report cards are asked for beside the results, and may reach the backend after them.
+        QTRY_COMPARE(rig.count("GET", u"/results/student/6/pdfs"_s), 1);
         QCOMPARE(rig.count("GET", kResultsSettings), 1);
     }
 

@@ -4,6 +4,7 @@
 
 #include <QUrlQuery>
 #include <QtTest>
+#include <algorithm>
 
 #include "core/api/api_client.h"
 #include "shells/staff/data/assessment/assessment_profile_controller.h"
@@ -396,10 +397,17 @@ private Q_SLOTS:
         Subscription shown = rig.container->listen(profile, [](const auto&) {});
         QTRY_COMPARE(rig.count(u"/results/admin/profile/by-class/JS%201"_s), 2);
         QTRY_VERIFY(rig.container->read(profile).isSettled() && !rig.container->read(profile).isReloading());
-        const QList<RecordedRequest> sent = rig.backend.requests("GET", u"/results/admin/profile/by-class/JS%201"_s);
-        QCOMPARE(sent.first().rawQuery, QByteArray());
-        QCOMPARE(queryItem(sent.last().rawQuery, u"term"_s), u"Second Term"_s);
-        QCOMPARE(queryItem(sent.last().rawQuery, u"session"_s), u"2025/2026"_s);
+        // The first may still be on its way on another connection when the second is sent: the backend can see them
+        // in either order.
+        QList<QByteArray> queries;
+        for (const RecordedRequest& request :
+             rig.backend.requests("GET", u"/results/admin/profile/by-class/JS%201"_s)) {
+            queries.append(request.rawQuery);
+        }
+        std::sort(queries.begin(), queries.end());
+        QCOMPARE(queries.first(), QByteArray());
+        QCOMPARE(queryItem(queries.last(), u"term"_s), u"Second Term"_s);
+        QCOMPARE(queryItem(queries.last(), u"session"_s), u"2025/2026"_s);
         QVERIFY(rig.container->read(profile).value() == defaultAssessmentProfile());
     }
 

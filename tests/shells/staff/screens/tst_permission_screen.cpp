@@ -463,7 +463,7 @@ private Q_SLOTS:
             "GET", permScreenMember(1),
             permScreenHeld(FakeReply::json(permScreenSnapshot(R"(["permission.assign"])", R"(["fee.manage"])"))));
         rig.open(false);
-        QCOMPARE(rig.backend().heldCount(), 1);
+        QTRY_COMPARE(rig.backend().heldCount(), 1);
         QVERIFY(rig.state().callerScopeLoading);
         rig.pick(7);
         for (const QString& code : {u"fee.manage"_s, u"cbt.manage"_s}) {

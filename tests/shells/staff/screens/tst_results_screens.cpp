@@ -3,7 +3,9 @@
 // scores and report, the class table, the class analysis and the ranking export, with pictures of each pane
 // for a class of 40.
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTableView>
 #include <QtTest>
@@ -123,15 +125,17 @@ ResultRow scored(double exam) {
     return row;
 }
 
-// Waits for a save's message; the delivery watch pauses on the test clock, which is moved on meanwhile.
+// Waits for a save's message. The delivery watch pauses on the test clock, which is moved on meanwhile, but
+// only while no request is out: a send that is slow on a loaded machine must not use up the watch's reads.
 bool waitForMessage(ResultsWindow& s, const QString& text) {
-    for (int i = 0; i < 200; ++i) {
-        if (s.snacks->currentText() == text) {
-            return true;
-        }
+    QDeadlineTimer deadline(30000);
+    QElapsedTimer sinceMove;
+    sinceMove.start();
+    while (s.snacks->currentText() != text && !deadline.hasExpired()) {
         QTest::qWait(10);
-        if (i % 5 == 4) {
+        if (sinceMove.elapsed() >= 50 && s.rig.api->requestsOut() == 0) {
             s.rig.clock->advance(std::chrono::milliseconds(400));
+            sinceMove.restart();
         }
     }
     return s.snacks->currentText() == text;

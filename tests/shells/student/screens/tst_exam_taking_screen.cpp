@@ -21,13 +21,13 @@
 #include "core/ui/icon_button.h"
 #include "core/ui/page_scaffold.h"
 #include "core/ui/theme.h"
+#include "shells/shared/widgets/network_image_cache.h"
+#include "shells/shared/widgets/question_image.h"
 #include "shells/student/data/student_providers.h"
 #include "shells/student/screens/exam_result_page.h"
 #include "shells/student/screens/exam_taking_screen.h"
-#include "shells/shared/widgets/network_image_cache.h"
 #include "shells/student/widgets/option_tile.h"
 #include "shells/student/widgets/question_html.h"
-#include "shells/shared/widgets/question_image.h"
 #include "shells/student/widgets/refreshable_loading.h"
 #include "shells/student/widgets/timer_chip.h"
 #include "tests/core/sync/outbox_test_rig.h"
@@ -233,7 +233,8 @@ private Q_SLOTS:
 
         screen->nextButton()->click();
         rig.dialog<AlertDialog>(u"submitExamDialog"_s)->action(u"Submit"_s)->click();
-        QTRY_COMPARE(screen->mode(), ExamTakingScreen::Mode::Submitted);
+        // A sync and a submit: two round trips, slow on a loaded machine.
+        QTRY_COMPARE_WITH_TIMEOUT(screen->mode(), ExamTakingScreen::Mode::Submitted, 20000);
         const Json synced =
             Json::parse(rig.backend.requests("POST", u"/admin/cbt/attempts/12/sync"_s).first().body.toStdString());
         QCOMPARE(synced.dump(), Json::parse(R"({"answers": [{"question_id": 101, "chosen_option": "D"}]})").dump());
@@ -252,6 +253,8 @@ private Q_SLOTS:
         saveScreenshot(&rig.window, u"student_exam_result_slow"_s);
         result->loadCorrectionsButton()->click();
         QVERIFY(!result->isSlow());  // the wait starts again
+        // A second request joins the first; both are answered together.
+        QTRY_COMPARE(rig.backend.heldCount(), 2);
         rig.clock->advance(9s);
         QVERIFY(!result->isSlow());
         rig.backend.releaseHeld();
