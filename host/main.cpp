@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -36,7 +38,11 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setOrganizationName(QStringLiteral(ZORVI_COMPANY_NAME));
     QCoreApplication::setApplicationName(QStringLiteral(ZORVI_PRODUCT_NAME));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZORVI_VERSION));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/zorvi_school_app.png")));
+    // Read as the PNG it is: a QIcon made from the file name detects the format, which loads every image plug-in
+    // (and the libraries they link) to ask each whether it reads the file.
+    QImageReader iconReader(QStringLiteral(":/zorvi_school_app.png"), "png");
+    iconReader.setAutoDetectImageFormat(false);
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(iconReader.read())));
 
     // Beside the program, wherever it is started from.
     const std::string libraryPath =
