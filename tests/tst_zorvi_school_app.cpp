@@ -188,7 +188,7 @@ struct Fixture {
     ~Fixture() {
         app.reset();
         container.reset();
-        // Requests cut short by the teardown end on queued
+        // Requests cut short by the teardown (the sign-in page's school-contact lookup) end on queued
         // calls: let them run, so their coroutine frames are freed before the next test or the exit.
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -593,13 +593,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.location(), u"/login"_s);
         auto* login = qobject_cast<LoginScreen*>(f.app->routerView()->currentPage());
         QVERIFY(login);
-        QTest::mouseClick(login->findChild<Button*>(u"forgotPasswordButton"_s), Qt::LeftButton);
         QTRY_COMPARE(login->schoolPhone(), u"0803"_s);
-        QTRY_VERIFY(qobject_cast<AlertDialog*>(ModalOverlay::openDialogs(f.app.get()).value(0)));
-        QTest::mouseClick(
-            qobject_cast<AlertDialog*>(ModalOverlay::openDialogs(f.app.get()).value(0))->action(u"Close"_s),
-            Qt::LeftButton);
-        QTRY_VERIFY(ModalOverlay::openDialogs(f.app.get()).isEmpty());
 
         typeInto(login->phoneField(), u"08031234567"_s);
         typeInto(login->passwordField(), u"secret1"_s);
@@ -952,8 +946,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.container->read(staffNavRequestProvider));
     }
 
-    // Signing out sends nothing: the closing workspace's loaders are not run again (without a token), and the
-    // sign-in page asks for nothing of its own until it is used.
+    // Signing out sends nothing: the closing workspace's loaders are not run again (without a token), so from
+    // the click on "Log out" until the sign-in page has settled the only request is the sign-in page's own.
     void signingOutSendsNothing() {
         Fixture f;
         f.storeParent(R"([])");
@@ -978,14 +972,14 @@ private Q_SLOTS:
         QVERIFY(logOut);
         QTest::mouseClick(logOut, Qt::LeftButton);
         QTRY_COMPARE(f.location(), u"/login"_s);
-        QCoreApplication::processEvents();
+        QTRY_COMPARE(f.backend.requests("GET", u"/app/school-contact"_s).size(), 1);
         // Whatever was still to be sent goes before a request made now.
         QVERIFY(QCoro::waitFor(f.container->read(apiClientProvider)->get(u"/after"_s)).isSuccess());
         QStringList sent;
         for (const test::RecordedRequest& request : f.backend.requests()) {
             sent << QString::fromLatin1(request.method) + u' ' + request.path;
         }
-        QCOMPARE(sent, (QStringList{u"GET /after"_s}));
+        QCOMPARE(sent, (QStringList{u"GET /app/school-contact"_s, u"GET /after"_s}));
     }
 
     void aTeacherSubmitsAReportCardFromTheWorkspace() {

@@ -163,6 +163,7 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent)
         true);
 
     updateView();
+    loadSchoolContact();
     // A flag left over from an earlier attempt must not show on a fresh page.
     QTimer::singleShot(0, this, [this] {
         try {
@@ -234,7 +235,6 @@ QCoro::Task<> LoginScreen::loadSchoolContact() {
         // The lookup is optional: the dialog then falls back to its general text.
     }
     if (self) {
-        m_contactChecked = true;
         Q_EMIT schoolContactChecked();
     }
 }
@@ -272,20 +272,6 @@ QCoro::Task<> LoginScreen::submit() {
 }
 
 QCoro::Task<> LoginScreen::showForgotPassword() {
-    // The school's number is asked for here, once per page, rather than when the page opens: most visits never
-    // need it, and asking brings up the whole network stack before anything else on the page does.
-    if (!m_contactChecked) {
-        if (m_forgot->isBusy()) {
-            co_return;
-        }
-        QPointer<LoginScreen> self(this);
-        m_forgot->setBusy(true);
-        co_await loadSchoolContact();
-        if (!self) {
-            co_return;
-        }
-        m_forgot->setBusy(false);
-    }
     co_await AlertDialog::inform(this, kForgotTitle, forgotPasswordText(m_schoolPhone), u"Close"_s);
 }
 

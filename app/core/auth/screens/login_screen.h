@@ -48,8 +48,7 @@ public:
     Button* signInButton() const { return m_signIn; }
 
 Q_SIGNALS:
-    // The school-contact lookup (made when the forgotten-password dialog is first asked for) is over, whatever
-    // its outcome.
+    // The school-contact lookup of the page's start is over, whatever its outcome.
     void schoolContactChecked();
 
 private:
@@ -77,7 +76,6 @@ private:
     bool m_busy = false;
     QString m_error;
     QString m_schoolPhone;
-    bool m_contactChecked = false;
     std::optional<QDateTime> m_lastReset;
     bool m_signedOutForInactivity = false;
     bool m_proprietorPhone = false;

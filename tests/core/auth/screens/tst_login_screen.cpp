@@ -32,11 +32,11 @@ class TestLoginScreen : public QObject {
     Q_OBJECT
 
 private:
-    // A page shown and its start handled; it sends nothing of its own until a control asks, so every request
-    // is the test's.
+    // A page whose start-up lookup is over, so that later requests are the test's own.
     LoginScreen* showSettled(AuthScreenFixture& f) {
         auto* screen = f.show<LoginScreen>();
-        QCoreApplication::processEvents();
+        QSignalSpy checked(screen, &LoginScreen::schoolContactChecked);
+        [&] { QVERIFY(checked.wait(5000)); }();
         return screen;
     }
 
@@ -299,21 +299,18 @@ private Q_SLOTS:
         AuthScreenFixture f;
         f.backend.on("GET", u"/app/school-contact"_s, reply);
         auto* screen = showSettled(f);
-        // The number is asked for when the dialog is, not when the page opens; and once per page.
-        QVERIFY(f.backend.requests("GET", u"/app/school-contact"_s).isEmpty());
-        for (int round = 0; round < 2; ++round) {
-            QTest::mouseClick(child<Button>(screen, u"forgotPasswordButton"_s), Qt::LeftButton);
-            QTRY_VERIFY(f.openDialog());
-            AlertDialog* dialog = f.openDialog();
-            QCOMPARE(dialog->title(), u"Forgot your password?"_s);
-            QCOMPARE(dialog->text(), text);
-            QCOMPARE(dialog->actions().size(), 1);
-            QTest::mouseClick(dialog->action(u"Close"_s), Qt::LeftButton);
-            QTRY_VERIFY(!f.openDialog());
-        }
         const auto lookups = f.backend.requests("GET", u"/app/school-contact"_s);
         QCOMPARE(lookups.size(), 1);
         QVERIFY(!lookups.first().hasHeader("authorization"));
+
+        QTest::mouseClick(child<Button>(screen, u"forgotPasswordButton"_s), Qt::LeftButton);
+        AlertDialog* dialog = f.openDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->title(), u"Forgot your password?"_s);
+        QCOMPARE(dialog->text(), text);
+        QCOMPARE(dialog->actions().size(), 1);
+        QTest::mouseClick(dialog->action(u"Close"_s), Qt::LeftButton);
+        QTRY_VERIFY(!f.openDialog());
     }
 
     void inactivityNoticeUntilSignedIn() {
