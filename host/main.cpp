@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QIconEngine>
+#include <QImageReader>
+#include <QPainter>
+#include <QPixmap>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -18,6 +22,54 @@
 
 #include <thread>
 #endif
+
+namespace {
+
+// The window icon, decoded whenever it is asked for (when a window is made) and not kept: held as a picture it
+// would take a quarter megabyte for the life of the program. Read as the PNG it is: detecting the format loads
+// every image plug-in (and the libraries they link) to ask each whether it reads the file.
+class PngIconEngine final : public QIconEngine {
+public:
+    explicit PngIconEngine(QString path) : m_path(std::move(path)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return fitted(size); }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        QImageReader reader(m_path, "png");
+        reader.setAutoDetectImageFormat(false);
+        const QSize target = fitted(size);
+        if (target.isValid() && target != reader.size()) {
+            reader.setScaledSize(target);
+        }
+        return QPixmap::fromImage(reader.read());
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        const QSize full = fullSize();
+        return full.isValid() ? QList<QSize>{full} : QList<QSize>{};
+    }
+    QIconEngine* clone() const override { return new PngIconEngine(m_path); }
+
+private:
+    QSize fullSize() const {
+        QImageReader reader(m_path, "png");
+        reader.setAutoDetectImageFormat(false);
+        return reader.size();
+    }
+    // The picture's size, made to fit `size` when it is larger.
+    QSize fitted(const QSize& size) const {
+        const QSize full = fullSize();
+        if (!full.isValid() || !size.isValid() || (full.width() <= size.width() && full.height() <= size.height())) {
+            return full;
+        }
+        return full.scaled(size, Qt::KeepAspectRatio);
+    }
+
+    QString m_path;
+};
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
 #ifdef ZORVI_HAVE_FONTCONFIG
@@ -36,7 +88,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setOrganizationName(QStringLiteral(ZORVI_COMPANY_NAME));
     QCoreApplication::setApplicationName(QStringLiteral(ZORVI_PRODUCT_NAME));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZORVI_VERSION));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/zorvi_school_app.png")));
+    QApplication::setWindowIcon(QIcon(new PngIconEngine(QStringLiteral(":/zorvi_school_app.png"))));
 
     // Beside the program, wherever it is started from.
     const std::string libraryPath =

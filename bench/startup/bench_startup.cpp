@@ -38,6 +38,8 @@
 #include <vector>
 
 #include "core/auth/auth_providers.h"
+#include "core/platform/native_services.h"
+#include "core/platform/platform_providers.h"
 #include "core/providers/provider_container.h"
 
 extern char** environ;
@@ -367,6 +369,8 @@ bool storeSession(const QString& serverDir) {
         std::fprintf(stderr, "No staff account in %s/demo_accounts.json\n", qUtf8Printable(serverDir));
         return false;
     }
+    // The store the host's secure-storage plug-in installs, so the session lands where the program looks.
+    zorvi::NativeServices::installed().secureStorage = &zorvi::makeQtSecureStorage;
     zorvi::ProviderContainer container;
     const QString failure =
         QCoro::waitFor(signIn(container.read(zorvi::authControllerProvider), account->first, account->second));
