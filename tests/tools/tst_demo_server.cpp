@@ -165,16 +165,6 @@ Fetched fetched(QNetworkAccessManager& network, quint16 port, const QString& pat
             reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll()};
 }
 
-// How many rows hold the value under the key.
-qsizetype rowsWith(const QJsonArray& rows, const QString& key, const QJsonValue& value) {
-    return std::count_if(rows.begin(), rows.end(),
-                         [&](const QJsonValue& row) { return row.toObject().value(key) == value; });
-}
-
-QByteArray tokenOf(const Exchange& signIn) {
-    return signIn.body.value(u"token"_s).toString().toUtf8();
-}
-
 // The whole activity log, newest first, page by page as the screen reads it.
 QJsonArray wholeActivityLog(QNetworkAccessManager& network, quint16 port, const QByteArray& token) {
     QJsonArray all;
@@ -298,7 +288,7 @@ private Q_SLOTS:
         {
             DemoServer server(port, data.path());
             QVERIFY(server.waitUntilListening());
-            const QByteArray head = tokenOf(call(network, port, "POST", u"/app-login"_s, {}, kHead));
+            const QByteArray head = signedIn(network, port, kHead);
             for (const QJsonValue& item : get(u"/admin/inventory/all"_s, head).data()) {
                 const int id = item[u"id"_s].toInt();
                 lastItem = std::max(lastItem, id);
@@ -344,7 +334,7 @@ private Q_SLOTS:
             network.clearConnectionCache();
             DemoServer again(port, data.path());
             QVERIFY(again.waitUntilListening());
-            const QByteArray head = tokenOf(call(network, port, "POST", u"/app-login"_s, {}, kHead));
+            const QByteArray head = signedIn(network, port, kHead);
             QCOMPARE(levels(head), kept);
             const QJsonArray history = get(u"/admin/inventory/history/%1"_s.arg(chalk), head).data();
             QCOMPARE(history.size(), chalkMoves);
@@ -407,8 +397,8 @@ private Q_SLOTS:
             QCOMPARE(
                 call(network, port, "POST", u"/app-login"_s, {}, R"({"phone":"typed-secret","password":"x"})").status,
                 401);
-            const QByteArray teacher = tokenOf(call(network, port, "POST", u"/app-login"_s, {}, kTeacher));
-            const QByteArray head = tokenOf(call(network, port, "POST", u"/app-login"_s, {}, kHead));
+            const QByteArray teacher = signedIn(network, port, kTeacher);
+            const QByteArray head = signedIn(network, port, kHead);
             QCOMPARE(call(network, port, "POST", u"/admin/permissions/grant"_s, head, grant).status, 200);
             QCOMPARE(call(network, port, "POST", u"/admin/permissions/grant"_s, teacher, grant).status, 403);
             before = wholeActivityLog(network, port, head);
@@ -449,7 +439,7 @@ private Q_SLOTS:
         network.clearConnectionCache();
         DemoServer again(port, data.path());
         QVERIFY(again.waitUntilListening());
-        const QByteArray head = tokenOf(call(network, port, "POST", u"/app-login"_s, {}, kHead));
+        const QByteArray head = signedIn(network, port, kHead);
         const QJsonArray after = wholeActivityLog(network, port, head);
         QVERIFY(idsFall(after));
         const int lastBefore = before.first()[u"id"_s].toInt();
@@ -473,8 +463,7 @@ private Q_SLOTS:
         QNetworkAccessManager network;
         DemoServer server(port, data.path());
         QVERIFY(server.waitUntilListening());
-        const QByteArray token = tokenOf(
-            call(network, port, "POST", u"/app-login"_s, {}, R"({"phone":"08030000003","password":"parent123"})"));
+        const QByteArray token = signedIn(network, port, kParent);
         QCOMPARE(call(network, port, "GET", u"/admin/fee/balance/14"_s, token).status, 403);
         const auto owed = [&] {
             return call(network, port, "GET", u"/admin/fee/balance/12"_s, token).body.value(u"current_balance"_s);
@@ -729,7 +718,7 @@ private Q_SLOTS:
         {
             DemoServer server(port, data.path());
             QVERIFY(server.waitUntilListening());
-            const QByteArray teacher = tokenOf(call(network, port, "POST", u"/app-login"_s, {}, kTeacher));
+            const QByteArray teacher = signedIn(network, port, kTeacher);
             QVERIFY(!teacher.isEmpty());
             QCOMPARE(call(network, port, "POST", u"/attendance/mark"_s, teacher,
                           json({{u"date"_s, date},
@@ -773,7 +762,7 @@ private Q_SLOTS:
         network.clearConnectionCache();
         DemoServer again(port, data.path());
         QVERIFY(again.waitUntilListening());
-        const QByteArray teacher = tokenOf(call(network, port, "POST", u"/app-login"_s, {}, kTeacher));
+        const QByteArray teacher = signedIn(network, port, kTeacher);
 
         const QJsonArray marked = call(network, port, "GET", u"/attendance/all?date=%1"_s.arg(date), teacher)
                                       .body.value(u"records"_s)
@@ -788,7 +777,7 @@ private Q_SLOTS:
         }
         QVERIFY(scored);
 
-        const QByteArray head = tokenOf(call(network, port, "POST", u"/app-login"_s, {}, kHead));
+        const QByteArray head = signedIn(network, port, kHead);
         QStringList pending;
         for (const QJsonValue& card : call(network, port, "GET", u"/results/report-card/pending"_s, head).data()) {
             pending << card.toObject().value(u"term"_s).toString();
@@ -847,7 +836,7 @@ private Q_SLOTS:
         {
             DemoServer server(port, data.path());
             QVERIFY(server.waitUntilListening());
-            const QByteArray head = tokenOf(call(network, port, "POST", u"/app-login"_s, {}, kHead));
+            const QByteArray head = signedIn(network, port, kHead);
             QCOMPARE(call(network, port, "POST", u"/admin/settings/update"_s, head,
                           R"({"school_name":"Zorvi Academy Annex","resumption_date":"2026-04-20"})")
                          .status,
@@ -873,7 +862,7 @@ private Q_SLOTS:
                 studentsNamed(u"Dayo Leaving"_s, head, u"/admin/students/"_s).first().toObject().value(u"id"_s).toInt();
             QVERIFY(left > made.value(u"id"_s).toInt());
             // Already offered by the fee pages before any restart.
-            QCOMPARE(rowsWith(roster(u"JS1"_s, head), u"id"_s, made.value(u"id"_s)), 1);
+            QCOMPARE(rowsWhere(roster(u"JS1"_s, head), u"id"_s, made.value(u"id"_s)).size(), 1);
             QCOMPARE(call(network, port, "POST", u"/admin/students/deactivate"_s, head, json({{u"student_id"_s, left}}))
                          .status,
                      200);
@@ -892,7 +881,7 @@ private Q_SLOTS:
         network.clearConnectionCache();
         DemoServer again(port, data.path());
         QVERIFY(again.waitUntilListening());
-        const QByteArray head = tokenOf(call(network, port, "POST", u"/app-login"_s, {}, kHead));
+        const QByteArray head = signedIn(network, port, kHead);
 
         const QJsonObject settings =
             call(network, port, "GET", u"/admin/settings/all"_s, head).body.value(u"settings"_s).toObject();
@@ -901,20 +890,22 @@ private Q_SLOTS:
         QCOMPARE(fetched(network, port, u"/admin/settings/logo"_s, head).bytes, QByteArray("PK-not-really-a-document"));
 
         const QJsonArray publicDocuments = call(network, port, "GET", publicShelf, head).data();
-        QCOMPARE(rowsWith(publicDocuments, u"name"_s, u"Term letter.pdf"_s), 1);
-        QCOMPARE(rowsWith(publicDocuments, u"name"_s, u"Uniform guide.pdf"_s), 0);
-        QCOMPARE(rowsWith(publicDocuments, u"name"_s, u"School calendar 2025-2026.pdf"_s), 1);
-        QCOMPARE(rowsWith(call(network, port, "GET", staffShelf, head).data(), u"name"_s, u"Duty roster.pdf"_s), 1);
+        QCOMPARE(rowsWhere(publicDocuments, u"name"_s, u"Term letter.pdf"_s).size(), 1);
+        QCOMPARE(rowsWhere(publicDocuments, u"name"_s, u"Uniform guide.pdf"_s).size(), 0);
+        QCOMPARE(rowsWhere(publicDocuments, u"name"_s, u"School calendar 2025-2026.pdf"_s).size(), 1);
+        QCOMPARE(rowsWhere(call(network, port, "GET", staffShelf, head).data(), u"name"_s, u"Duty roster.pdf"_s).size(),
+                 1);
         QCOMPARE(fetched(network, port, publicShelf + u"/view/Term%20letter.pdf"_s).status, 200);
         QCOMPARE(fetched(network, port, staffShelf + u"/view/Duty%20roster.pdf"_s).status, 401);
         QCOMPARE(fetched(network, port, staffShelf + u"/view/Duty%20roster.pdf"_s, head).status, 200);
 
         // The note is there once, and its replay is not applied again.
         const auto notes = [&] {
-            return rowsWith(call(network, port, "GET", u"/admin/communication/14"_s, head)
-                                .body.value(u"communications"_s)
-                                .toArray(),
-                            u"teacher_comment"_s, u"Kept note."_s);
+            return rowsWhere(call(network, port, "GET", u"/admin/communication/14"_s, head)
+                                 .body.value(u"communications"_s)
+                                 .toArray(),
+                             u"teacher_comment"_s, u"Kept note."_s)
+                .size();
         };
         QCOMPARE(notes(), 1);
         QCOMPARE(call(network, port, "POST", u"/admin/communication/"_s, head, note).status, 200);
@@ -933,7 +924,7 @@ private Q_SLOTS:
         QCOMPARE(offered.value(u"name"_s), made.value(u"name"_s));
         QCOMPARE(offered.value(u"admission_number"_s).toString(), u"ZA/2026/7001"_s);
         QCOMPARE(offered.value(u"class_name"_s).toString(), u"JS1"_s);
-        QCOMPARE(rowsWith(roster(u"JS1"_s, head), u"id"_s, left), 0);
+        QCOMPARE(rowsWhere(roster(u"JS1"_s, head), u"id"_s, left).size(), 0);
         QCOMPARE(studentsNamed(u"Dayo Leaving"_s, head, u"/admin/students/inactive"_s).size(), 1);
         int links = 0;
         for (const QJsonValue& link : call(network, port, "GET", u"/admin/parents/links"_s, head).data()) {
@@ -948,8 +939,8 @@ private Q_SLOTS:
                       json({{u"student_id"_s, made.value(u"id"_s)}, {u"new_class"_s, u"JS2"_s}}))
                      .status,
                  200);
-        QCOMPARE(rowsWith(roster(u"JS1"_s, head), u"id"_s, made.value(u"id"_s)), 0);
-        QCOMPARE(rowsWith(roster(u"JS2"_s, head), u"id"_s, made.value(u"id"_s)), 1);
+        QCOMPARE(rowsWhere(roster(u"JS1"_s, head), u"id"_s, made.value(u"id"_s)).size(), 0);
+        QCOMPARE(rowsWhere(roster(u"JS2"_s, head), u"id"_s, made.value(u"id"_s)).size(), 1);
 
         QCOMPARE(call(network, port, "POST", u"/admin/students/create"_s, head,
                       R"({"name":"Nneka After","class_name":"JS1"})")
@@ -958,7 +949,7 @@ private Q_SLOTS:
         const QJsonArray after = studentsNamed(u"Nneka After"_s, head, u"/admin/students/"_s);
         QCOMPARE(after.size(), 1);
         QVERIFY(after.first().toObject().value(u"id"_s).toInt() > left);
-        QCOMPARE(rowsWith(roster(u"JS1"_s, head), u"id"_s, after.first().toObject().value(u"id"_s)), 1);
+        QCOMPARE(rowsWhere(roster(u"JS1"_s, head), u"id"_s, after.first().toObject().value(u"id"_s)).size(), 1);
     }
 
     // A parents' and students' document opens in the system browser, which sends no session; a staff document
@@ -989,8 +980,7 @@ private Q_SLOTS:
         QNetworkAccessManager network;
         DemoServer server(port, data.path());
         QVERIFY(server.waitUntilListening());
-        const QByteArray token =
-            signIn.isEmpty() ? QByteArray() : tokenOf(call(network, port, "POST", u"/app-login"_s, {}, signIn));
+        const QByteArray token = signIn.isEmpty() ? QByteArray() : signedIn(network, port, signIn);
         const Fetched got = fetched(network, port, path, token);
         QCOMPARE(got.status, status);
         if (status == 200) {
@@ -1027,7 +1017,7 @@ private Q_SLOTS:
         {
             DemoServer server(port, data.path());
             QVERIFY(server.waitUntilListening());
-            const QByteArray teacher = tokenOf(call(network, port, "POST", u"/app-login"_s, {}, kTeacher));
+            const QByteArray teacher = signedIn(network, port, kTeacher);
             const Exchange created = call(network, port, "POST", u"/admin/cbt/exams/create"_s, teacher, newExam);
             QCOMPARE(created.status, 200);
             exam = created.body.value(u"exam_id"_s).toInt();
@@ -1084,7 +1074,7 @@ private Q_SLOTS:
         network.clearConnectionCache();
         DemoServer again(port, data.path());
         QVERIFY(again.waitUntilListening());
-        const QByteArray teacher = tokenOf(call(network, port, "POST", u"/app-login"_s, {}, kTeacher));
+        const QByteArray teacher = signedIn(network, port, kTeacher);
 
         const auto countWithId = [](const QJsonArray& rows, int id) {
             return std::count_if(rows.begin(), rows.end(),

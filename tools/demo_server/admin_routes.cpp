@@ -38,7 +38,6 @@ struct AdminBook {
     // so only what was logged after the seed need be written.
     std::string logSeededOn;
     int lastSeededLogId = 0;
-    std::size_t keptLogSize = 0;  // entries of the log in its kept copy
 };
 
 void logEntry(AdminBook& book, const std::string& at, const std::string& name, const std::string& role,
@@ -183,7 +182,6 @@ void keepAdminBook(DemoSchool& school) {
                     added.push_back(e);
                 }
             }
-            book.keptLogSize = book.log.size();
             Json appraisals = Json::array();
             for (const auto& [key, appraisal] : book.appraisals) {
                 Json segments = Json::object();
@@ -222,7 +220,6 @@ void keepAdminBook(DemoSchool& school) {
                 }
             }
             book.nextLogId = std::max(book.nextLogId, jsonInt(saved.value("next_log_id", Json()), 1));
-            book.keptLogSize = book.log.size();
 
             book.factors.clear();
             book.nextFactorId = jsonInt(saved.value("next_factor_id", Json()), 1);
@@ -276,7 +273,7 @@ std::string utcKey(const std::string& stamp) {
 void registerActivityLogRoutes(httplib::Server& server, DemoSchool& school) {
     server.Get(
         "/admin/activity-log",
-        staffOnly(school, [](StaffSchool&, Account& caller, const httplib::Request& req, auto& res) {
+        staffOnly(school, [&school](StaffSchool&, Account& caller, const httplib::Request& req, auto& res) {
             AdminBook& book = adminBook();
             if (!mayUse(caller, "activity_log.read")) {
                 reply(res, 403, Json{{"success", false}, {"message", "Access denied."}});
@@ -285,6 +282,8 @@ void registerActivityLogRoutes(httplib::Server& server, DemoSchool& school) {
             if (!req.has_param("before_id")) {
                 logEntry(book, utcStamp(), caller.data.value("display_name", ""), caller.data.value("role", ""),
                          caller.phone(), "activity_log.view", "GET /admin/activity-log", false, 200);
+                // A read that writes: kept here, as the writes are after theirs.
+                school.saveKept();
             }
             const int before = req.has_param("before_id") ? toInt(req.get_param_value("before_id")) : 1 << 30;
             const auto limit = static_cast<std::size_t>(std::clamp(toInt(req.get_param_value("limit"), 50), 1, 200));
@@ -684,10 +683,6 @@ void logSignIn(const httplib::Request& req, const Account* account, const std::s
     // Only what looks like a phone number: someone may type the password in the phone's place.
     const bool phoneLike = phone.size() <= 20 && phone.find_first_not_of("+0123456789 ") == std::string::npos;
     logActivity("", "", phoneLike ? phone : "", "staff", "auth.login_failed", summary, 401, req.remote_addr);
-}
-
-bool activityLogUnsaved() {
-    return adminBook().log.size() != adminBook().keptLogSize;
 }
 
 void registerAdminRoutes(httplib::Server& server, DemoSchool& school) {

@@ -87,28 +87,34 @@ std::string DemoSchool::issueToken(const Account& account, const std::string& sh
 
 namespace {
 
-// Written aside and renamed, so a stop in the middle leaves the earlier file whole.
-void writeJsonFile(const std::filesystem::path& file, const Json& value) {
+// A book's file text. Text from a form need not be UTF-8; such bytes are written as U+FFFD rather than failing
+// the save.
+std::string fileText(const Json& value) {
+    return value.dump(1, ' ', false, Json::error_handler_t::replace) + '\n';
+}
+
+// Written aside and renamed, so a stop in the middle leaves the earlier file whole; false when it could not be.
+bool writeFile(const std::filesystem::path& file, const std::string& text) {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
     const std::filesystem::path partial = file.string() + ".part";
     {
         std::ofstream out(partial, std::ios::trunc);
-        // Text from a form need not be UTF-8; such bytes are written as U+FFFD rather than failing the save.
-        out << value.dump(1, ' ', false, Json::error_handler_t::replace) << '\n';
+        out << text;
         if (!out) {
             std::fprintf(stderr, "Could not write %s\n", partial.c_str());
-            return;
+            return false;
         }
     }
     std::filesystem::rename(partial, file, error);
+    return !error;
 }
 
 }  // namespace
 
 void DemoSchool::keep(const std::string& name, std::function<Json()> save,
                       const std::function<void(const Json&)>& restore) {
-    m_kept.emplace_back(name, std::move(save));
+    m_kept.push_back(KeptBook{name, std::move(save), {}});
     if (dataFolder.empty()) {
         return;
     }
@@ -123,14 +129,19 @@ void DemoSchool::keep(const std::string& name, std::function<Json()> save,
         return;
     }
     restore(saved);
+    // What the book holds now, restored: the file need not be written again until that changes.
+    m_kept.back().written = fileText(m_kept.back().save());
 }
 
-void DemoSchool::saveKept() const {
+void DemoSchool::saveKept() {
     if (dataFolder.empty()) {
         return;
     }
-    for (const auto& [name, save] : m_kept) {
-        writeJsonFile(std::filesystem::path(dataFolder) / (name + ".json"), save());
+    for (KeptBook& book : m_kept) {
+        std::string text = fileText(book.save());
+        if (text != book.written && writeFile(std::filesystem::path(dataFolder) / (book.name + ".json"), text)) {
+            book.written = std::move(text);
+        }
     }
 }
 

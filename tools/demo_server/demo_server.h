@@ -53,11 +53,17 @@ struct DemoSchool {
     std::string dataFolder;
     // Keeps a book: restore() gets its saved copy now when there is one; save() gives what to write.
     void keep(const std::string& name, std::function<Json()> save, const std::function<void(const Json&)>& restore);
-    // Writes every kept book; the caller holds the mutex. Run after every request that changed something.
-    void saveKept() const;
+    // Writes each kept book whose text differs from what was last written or read; the caller holds the mutex.
+    // Run after every request that may have changed something.
+    void saveKept();
 
 private:
-    std::vector<std::pair<std::string, std::function<Json()>>> m_kept;
+    struct KeptBook {
+        std::string name;
+        std::function<Json()> save;
+        std::string written;  // the file's text as last written or read
+    };
+    std::vector<KeptBook> m_kept;
 };
 
 // Loads the accounts; false (with a message on stderr) when the file cannot be read.
@@ -76,8 +82,6 @@ Json jsonBody(const httplib::Request& req);
 // its method and path (never its body); a sign-in with its account, or refused (account null) with the phone given.
 void logWrite(DemoSchool& school, const httplib::Request& req, const httplib::Response& res);
 void logSignIn(const httplib::Request& req, const Account* account, const std::string& phone);
-// Whether the log holds entries that are not in the data folder yet.
-bool activityLogUnsaved();
 
 // Each feature adds its routes in a file of its own.
 void registerSchoolRoutes(httplib::Server& server, DemoSchool& school);

@@ -57,7 +57,8 @@ int main(int argc, char* argv[]) {
     server.set_post_routing_handler([&school](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(school.mutex);
         logWrite(school, req, res);
-        if ((req.method != "GET" && req.method != "HEAD" && res.status < 400) || activityLogUnsaved()) {
+        // Refused writes too: the log notes them. Only the books that changed are written.
+        if (req.method != "GET" && req.method != "HEAD") {
             school.saveKept();
         }
     });
