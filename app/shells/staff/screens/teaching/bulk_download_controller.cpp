@@ -8,6 +8,7 @@
 #include <exception>
 #include <nlohmann/json.hpp>
 
+#include "core/api/reply_classifier.h"
 #include "core/desktop/desktop_providers.h"
 #include "core/format/text_format.h"
 #include "core/platform/app_messenger.h"
@@ -38,10 +39,10 @@ std::optional<QString> saveBulkZip(const QString& path, const QByteArray& bytes)
 
 // Why a reply that is not an archive was refused: its JSON "message" when it has one.
 QString notAnArchiveMessage(const QByteArray& body) {
-    const Json reply = Json::parse(body.begin(), body.end(), nullptr, false);
-    if (reply.is_object()) {
-        const auto message = reply.find("message");
-        if (message != reply.end() && message->is_string()) {
+    const std::optional<Json> reply = reply::parseJson(body);
+    if (reply && reply->is_object()) {
+        const auto message = reply->find("message");
+        if (message != reply->end() && message->is_string()) {
             const QString text = QString::fromStdString(message->get<std::string>()).trimmed();
             if (!text.isEmpty()) {
                 return text;
