@@ -17,6 +17,7 @@
 #include "core/auth/router/router.h"
 #include "core/format/text_format.h"
 #include "core/ui/drop_down.h"
+#include "core/ui/elided_label.h"
 #include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 
@@ -46,7 +47,7 @@ public:
         painter->setPen(option.palette.color(QPalette::Text));
         const QRect text = area.adjusted(0, 0, -markersWidth(metrics), 0);
         painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                          twoLines(index.data().toString(), metrics, text.width()));
+                          elidedLines(index.data().toString(), option.font, text.width(), 2).join(u'\n'));
         if (m_markers) {
             int x = text.right() + 1 + kMarkerGap;
             for (const auto& [label, loaded] : {std::pair{u"Q"_s, index.data(kExamHasQuestionsRole).toBool()},
@@ -69,7 +70,7 @@ public:
         listWidth -= view ? view->verticalScrollBar()->sizeHint().width()
                           : QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         const int textWidth = std::max(1, listWidth - 2 * kEntryPadding - markersWidth(metrics));
-        const int lines = int(twoLines(index.data().toString(), metrics, textWidth).count(u'\n')) + 1;
+        const int lines = std::max(1, int(elidedLines(index.data().toString(), option.font, textWidth, 2).size()));
         return {listWidth, std::max(lines * metrics.lineSpacing() + 16, 40)};
     }
 
@@ -79,26 +80,6 @@ private:
     }
     int markersWidth(const QFontMetrics& metrics) const {
         return m_markers ? markerWidth(metrics, u"Q"_s) + markerWidth(metrics, u"Essay"_s) + 3 * kMarkerGap : 0;
-    }
-
-    // The text wrapped at word boundaries to the width, kept to two lines, the second cut with an ellipsis.
-    static QString twoLines(const QString& text, const QFontMetrics& metrics, int width) {
-        QStringList lines;
-        QString rest = text;
-        while (!rest.isEmpty() && lines.size() < 2) {
-            if (lines.size() == 1 || metrics.horizontalAdvance(rest) <= width) {
-                lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
-                break;
-            }
-            qsizetype cut = rest.size();
-            while (cut > 0 && metrics.horizontalAdvance(rest.left(cut)) > width) {
-                const qsizetype space = rest.lastIndexOf(u' ', cut - 1);
-                cut = space > 0 ? space : cut - 1;
-            }
-            lines.append(rest.left(std::max<qsizetype>(cut, 1)));
-            rest = rest.mid(std::max<qsizetype>(cut, 1)).trimmed();
-        }
-        return lines.join(u'\n');
     }
 
     QPointer<DropDown> m_drop;
