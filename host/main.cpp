@@ -25,48 +25,62 @@
 
 namespace {
 
-// The window icon, decoded whenever it is asked for (when a window is made) and not kept: held as a picture it
-// would take a quarter megabyte for the life of the program. Read as the PNG it is: detecting the format loads
-// every image plug-in (and the libraries they link) to ask each whether it reads the file.
+// The window icon, one picture for each size a window manager shows, each decoded whenever it is asked for (when a
+// window is made) and not kept. The window system is handed every size at once, converted, so the set stops at 128
+// pixels: a 256-pixel picture alone made that step take a megabyte, which stayed in the heap. Read as the PNG it
+// is: detecting the format loads every image plug-in (and the libraries they link) to ask each whether it reads
+// the file.
 class PngIconEngine final : public QIconEngine {
 public:
-    explicit PngIconEngine(QString path) : m_path(std::move(path)) {}
+    // `pattern` names the picture of each side in `sides` (ascending) through its %1.
+    PngIconEngine(QString pattern, QList<int> sides) : m_pattern(std::move(pattern)), m_sides(std::move(sides)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
         painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
     }
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return fitted(size); }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = sideFor(size);
+        return fitted(QSize(side, side), size);
+    }
     QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
-        QImageReader reader(m_path, "png");
+        const int side = sideFor(size);
+        QImageReader reader(m_pattern.arg(side), "png");
         reader.setAutoDetectImageFormat(false);
-        const QSize target = fitted(size);
-        if (target.isValid() && target != reader.size()) {
+        const QSize target = fitted(QSize(side, side), size);
+        if (target.isValid() && target != QSize(side, side)) {
             reader.setScaledSize(target);
         }
         return QPixmap::fromImage(reader.read());
     }
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
-        const QSize full = fullSize();
-        return full.isValid() ? QList<QSize>{full} : QList<QSize>{};
+        QList<QSize> sizes;
+        for (int side : m_sides) {
+            sizes.append(QSize(side, side));
+        }
+        return sizes;
     }
-    QIconEngine* clone() const override { return new PngIconEngine(m_path); }
+    QIconEngine* clone() const override { return new PngIconEngine(m_pattern, m_sides); }
 
 private:
-    QSize fullSize() const {
-        QImageReader reader(m_path, "png");
-        reader.setAutoDetectImageFormat(false);
-        return reader.size();
+    // The smallest picture that covers `size`, else the largest.
+    int sideFor(const QSize& size) const {
+        for (int side : m_sides) {
+            if (side >= size.width() && side >= size.height()) {
+                return side;
+            }
+        }
+        return m_sides.last();
     }
-    // The picture's size, made to fit `size` when it is larger.
-    QSize fitted(const QSize& size) const {
-        const QSize full = fullSize();
-        if (!full.isValid() || !size.isValid() || (full.width() <= size.width() && full.height() <= size.height())) {
+    // `full`, made to fit `size` when it is larger.
+    static QSize fitted(const QSize& full, const QSize& size) {
+        if (!size.isValid() || (full.width() <= size.width() && full.height() <= size.height())) {
             return full;
         }
         return full.scaled(size, Qt::KeepAspectRatio);
     }
 
-    QString m_path;
+    QString m_pattern;
+    QList<int> m_sides;
 };
 
 }  // namespace
@@ -88,7 +102,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setOrganizationName(QStringLiteral(ZORVI_COMPANY_NAME));
     QCoreApplication::setApplicationName(QStringLiteral(ZORVI_PRODUCT_NAME));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZORVI_VERSION));
-    QApplication::setWindowIcon(QIcon(new PngIconEngine(QStringLiteral(":/zorvi_school_app.png"))));
+    QApplication::setWindowIcon(
+        QIcon(new PngIconEngine(QStringLiteral(":/zorvi_school_app_%1.png"), {16, 32, 48, 64, 128})));
 
     // Beside the program, wherever it is started from.
     const std::string libraryPath =

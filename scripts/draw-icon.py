@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Draws the program's icon, 256 x 256 pixels: a white open book and a gold star on a maroon rounded square.
-Writes host/icon/zorvi_school_app.png and, for the Windows resource, the same PNG inside an .ico."""
+"""Draws the program's icon: a white open book and a gold star on a maroon rounded square, drawn on a 256-pixel
+grid. Writes the window icon at the sizes window managers show (host/icon/zorvi_school_app_N.png) and, for the
+Windows resource, the 256-pixel picture as a PNG inside an .ico."""
 import struct
 import zlib
 from pathlib import Path
 
-SIZE = 256
+SIZE = 256  # the grid the shapes are drawn on
+WINDOW_SIZES = (16, 32, 48, 64, 128)
 SAMPLES = 4  # per axis, for smooth edges
 MAROON = (122, 16, 72)
 WHITE = (255, 255, 255)
@@ -39,12 +41,13 @@ def in_star(x, y):
     return distance <= edge
 
 
-def pixel(px, py):
+def pixel(px, py, size):
+    scale = SIZE / size
     total = [0.0, 0.0, 0.0, 0.0]
     for sy in range(SAMPLES):
         for sx in range(SAMPLES):
-            x = px + (sx + 0.5) / SAMPLES
-            y = py + (sy + 0.5) / SAMPLES
+            x = (px + (sx + 0.5) / SAMPLES) * scale
+            y = (py + (sy + 0.5) / SAMPLES) * scale
             if not in_rounded_square(x, y):
                 continue
             colour = GOLD if in_star(x, y) else WHITE if in_book(x, y) else MAROON
@@ -63,7 +66,7 @@ def png(rows):
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
     raw = b"".join(b"\x00" + bytes(v for p in row for v in p) for row in rows)
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 6, 0, 0, 0)
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
@@ -74,13 +77,16 @@ def ico(png_bytes):
     return directory + entry + png_bytes
 
 
+def drawn(size):
+    return png([[pixel(x, y, size) for x in range(size)] for y in range(size)])
+
+
 def main():
-    rows = [[pixel(x, y) for x in range(SIZE)] for y in range(SIZE)]
-    data = png(rows)
     out = Path(__file__).resolve().parent.parent / "host" / "icon"
     out.mkdir(parents=True, exist_ok=True)
-    (out / "zorvi_school_app.png").write_bytes(data)
-    (out / "zorvi_school_app.ico").write_bytes(ico(data))
+    for size in WINDOW_SIZES:
+        (out / f"zorvi_school_app_{size}.png").write_bytes(drawn(size))
+    (out / "zorvi_school_app.ico").write_bytes(ico(drawn(SIZE)))
 
 
 if __name__ == "__main__":

@@ -37,7 +37,10 @@ protected:
         }
         m_reportedShown = true;
         const qreal ratio = top->devicePixelRatioF();
-        note(QStringLiteral("icon %1").arg(top->windowIcon().actualSize(QSize(512, 512)).width()));
+        // The largest picture, and one drawn at a size in between.
+        note(QStringLiteral("icon %1 %2")
+                 .arg(top->windowIcon().actualSize(QSize(512, 512)).width())
+                 .arg(top->windowIcon().pixmap(QSize(24, 24)).width()));
         note(QStringLiteral("paint shown %1x%2 native %3x%4 covers %5")
                  .arg(top->width())
                  .arg(top->height())

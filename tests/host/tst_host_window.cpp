@@ -132,7 +132,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("output");
         QTest::newRow("arguments intact, Qt's options too")
             << QStringList{u"first"_s, QString(), u"é"_s, u"-platform"_s, u"x"_s} << true << QString() << 0
-            << QStringList{u"arguments [first] [] [é] [-platform] [x]"_s, u"icon 256"_s};
+            << QStringList{u"arguments [first] [] [é] [-platform] [x]"_s, u"icon 128 24"_s};
         QTest::newRow("no arguments") << QStringList{} << true << QString() << 0 << QStringList{u"arguments \n"_s};
         QTest::newRow("sized in native pixels by Qt's scale factor")
             << QStringList{} << true << u"QT_SCALE_FACTOR=1.25"_s << 0
