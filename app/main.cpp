@@ -1,4 +1,6 @@
-// Entry point of the application library, called by the host once it has created the Qt application.
+// Entry point of the application library, called by the host once it has created the Qt application. The host
+// loads the library while Qt starts, on another thread: what the library makes as it loads (its static objects)
+// may not need the application object or belong to a thread.
 
 #include <QApplication>
 #include <QLocale>

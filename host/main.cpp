@@ -2,6 +2,8 @@
 // from the "data" folder beside the program and shows its root view, and runs the event loop until the window
 // closes.
 
+#include <dlfcn.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
@@ -10,7 +12,10 @@
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/common/window_geometry.h"
@@ -83,6 +88,17 @@ private:
     QList<int> m_sides;
 };
 
+// The application library: in the "data" folder beside the program, wherever it is started from. Found before Qt
+// starts from the kernel's link to the program; without it, from Qt once it has started.
+std::optional<std::string> libraryBesideProgram() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return std::nullopt;
+    }
+    return (program.parent_path() / "data" / "app.so").string();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -91,6 +107,15 @@ int main(int argc, char* argv[]) {
     // the application library together: do it on another core meanwhile, ready before the first font is looked up.
     std::thread fontConfiguration([] { FcInit(); });
 #endif
+    // Loading the application library and the libraries it links (the network stack among them) takes about a
+    // third as long as starting Qt: load it on another core meanwhile, as the view controller will (it then finds
+    // it loaded). A library that fails here fails there again, with its message. It stays loaded for the life of
+    // the program either way. So nothing the library makes as it loads may need the application object.
+    const std::optional<std::string> foundLibrary = libraryBesideProgram();
+    std::thread libraryLoad;
+    if (foundLibrary) {
+        libraryLoad = std::thread([path = *foundLibrary] { dlopen(path.c_str(), RTLD_LAZY); });
+    }
     // The application's arguments, as given: Qt gets none of them, so that an argument such as "-platform x"
     // reaches the application instead of changing how Qt starts.
     std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
@@ -105,9 +130,12 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(
         QIcon(new PngIconEngine(QStringLiteral(":/zorvi_school_app_%1.png"), {16, 32, 48, 64, 128})));
 
-    // Beside the program, wherever it is started from.
     const std::string libraryPath =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/app.so")).toStdString();
+        foundLibrary ? *foundLibrary
+                     : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/app.so")).toStdString();
+    if (libraryLoad.joinable()) {
+        libraryLoad.join();
+    }
     zorvi::host::HostWindow window({libraryPath, std::move(arguments)}, &zorvi::host::makeLibraryViewController,
                                    zorvi::host::libraryPluginEntries(libraryPath));
     const bool created = window.create(QStringLiteral("zorvi_school_app"), zorvi::host::kMainWindowRect);
