@@ -341,17 +341,9 @@ void registerAcademicRoutes(httplib::Server& server, DemoSchool& school) {
                 }
             }
             // Numbers are never given twice, whatever the kept counters say.
-            const auto highest = [](const Json& rows) {
-                int id = 0;
-                for (const Json& row : rows) {
-                    id = std::max(id, jsonInt(row.value("id", Json())));
-                }
-                return id;
-            };
-            book.nextSupervisionId =
-                std::max(jsonInt(saved.value("next_supervision_id", Json())), highest(book.supervisors) + 1);
-            book.nextClassTeacherId = std::max(jsonInt(saved.value("next_class_teacher_id", Json())),
-                                               highest(staffSchool().classTeachers) + 1);
+            book.nextSupervisionId = keptCounter(saved, "next_supervision_id", highestId(book.supervisors));
+            book.nextClassTeacherId =
+                keptCounter(saved, "next_class_teacher_id", highestId(staffSchool().classTeachers));
         });
     registerClassTeacherRoutes(server, school);
     registerSubjectTeacherRoutes(server, school);

@@ -834,14 +834,6 @@ bool isPaymentRow(const Json& row) {
            (feeId.is_null() || feeId.is_number_integer()) && (reason.is_null() || reason.is_string());
 }
 
-int highestId(const std::vector<Json>& rows) {
-    int highest = 0;
-    for (const Json& row : rows) {
-        highest = std::max(highest, row["id"].get<int>());
-    }
-    return highest;
-}
-
 // The number written after the last mark ("ZA-12-1003" after '-': 1003; "term_report_7.pdf" after '_': 7); 0 for
 // none.
 int numberAfter(const std::string& text, char mark) {
@@ -892,10 +884,9 @@ void restoreFinance(const Json& saved) {
         highestReference = std::max(highestReference, numberAfter(p.reference, '-'));
         payments[p.reference] = std::move(p);
     }
-    kept.nextFeeId = std::max(jsonInt(saved.value("next_fee_id", Json())), highestId(kept.fees) + 1);
-    kept.nextEntryId = std::max(
-        {jsonInt(saved.value("next_entry_id", Json())), highestId(kept.incomes) + 1, highestId(kept.expenses) + 1});
-    kept.nextReportId = std::max(jsonInt(saved.value("next_report_id", Json())), highestReport + 1);
+    kept.nextFeeId = keptCounter(saved, "next_fee_id", highestId(kept.fees));
+    kept.nextEntryId = keptCounter(saved, "next_entry_id", std::max(highestId(kept.incomes), highestId(kept.expenses)));
+    kept.nextReportId = keptCounter(saved, "next_report_id", highestReport);
     financeBook(staffSchool()) = std::move(kept);
     onlinePayments() = std::move(payments);
     nextOnlineReference() =

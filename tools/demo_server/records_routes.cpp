@@ -49,13 +49,6 @@ Json* byId(Json& list, const char* key, int id) {
     return it == list.end() ? nullptr : &*it;
 }
 
-int highestRecordId(const Json& list, const char* key) {
-    int highest = 0;
-    for (const Json& record : list) {
-        highest = std::max(highest, idOf(record, key));
-    }
-    return highest;
-}
 
 void seed(RecordsBook& book) {
     // The school's own pupils first (the other features know them), then the rest of the roll.
@@ -97,7 +90,7 @@ void seed(RecordsBook& book) {
     }
     pupil("");
     // The staff side may already know students made here before (kept in another book): no id is given twice.
-    book.nextStudentId = std::max(book.nextStudentId, highestRecordId(book.students, "id") + 1);
+    book.nextStudentId = std::max(book.nextStudentId, highestId(book.students) + 1);
 
     const auto staff = [&book](int id, const char* name, const char* phone, const char* department, const char* role,
                                int active) {
@@ -572,13 +565,10 @@ void registerRecordsRoutes(httplib::Server& server, DemoSchool& school) {
             b.staff = records("staff", {});
             b.parents = records("parents", {"id"});
             b.links = records("links", {"parent_id", "student_id"});
-            const auto counter = [&saved](const char* key, int highest) {
-                return std::max(jsonInt(saved.value(key, Json())), highest + 1);
-            };
-            b.nextStudentId = counter("next_student_id", highestRecordId(b.students, "id"));
-            b.nextStaffId = counter("next_staff_id", highestRecordId(b.staff, "id"));
-            b.nextParentId = counter("next_parent_id", highestRecordId(b.parents, "id"));
-            b.nextLinkId = counter("next_link_id", highestRecordId(b.links, "link_id"));
+            b.nextStudentId = keptCounter(saved, "next_student_id", highestId(b.students));
+            b.nextStaffId = keptCounter(saved, "next_staff_id", highestId(b.staff));
+            b.nextParentId = keptCounter(saved, "next_parent_id", highestId(b.parents));
+            b.nextLinkId = keptCounter(saved, "next_link_id", highestId(b.links, "link_id"));
         });
     const RecordKind students{"student.manage",     &studentsList,       &kStudentKeys,   &addStudentRow,
                               "Student not found.", &linkCreatedStudent, &showOnStaffSide};

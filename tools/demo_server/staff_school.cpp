@@ -150,13 +150,6 @@ void seed(StaffSchool& staff) {
     seedFeeDemoStudents(staff);
 }
 
-int highestRowId(const Json& rows) {
-    int highest = 0;
-    for (const Json& row : rows) {
-        highest = std::max(highest, jsonInt(row.value("id", Json())));
-    }
-    return highest;
-}
 
 // The rows of a kept list that are objects holding every key with a value of its kind ('i' integer, 's' text,
 // 'b' true or false); the others are dropped with a message, so a hand-edited file cannot make a route fail later.
@@ -286,19 +279,16 @@ void restoreStaffSchool(StaffSchool& staff, const Json& saved) {
         }
     }
     // Numbers are never given twice, whatever the kept counters say.
-    const auto counter = [&saved](const char* key, int highest) {
-        return std::max(jsonInt(saved.value(key, Json())), highest + 1);
-    };
     Json qrRows = Json::array();
     for (const auto& [id, code] : kept.qrCodes) {
         qrRows.push_back(code);
     }
-    kept.nextCommunicationId = counter("next_communication_id", highestRowId(kept.communications));
-    kept.nextSubjectId = counter("next_subject_id", highestRowId(kept.subjects));
-    kept.nextQrId = counter("next_qr_id", highestRowId(qrRows));
-    kept.nextFailureId = counter("next_failure_id", highestRowId(kept.failedDeliveries));
-    kept.nextBroadcastId = counter("next_broadcast_id", staff.nextBroadcastId - 1);
-    kept.nextAnnouncementId = counter("next_announcement_id", highestRowId(kept.announcements));
+    kept.nextCommunicationId = keptCounter(saved, "next_communication_id", highestId(kept.communications));
+    kept.nextSubjectId = keptCounter(saved, "next_subject_id", highestId(kept.subjects));
+    kept.nextQrId = keptCounter(saved, "next_qr_id", highestId(qrRows));
+    kept.nextFailureId = keptCounter(saved, "next_failure_id", highestId(kept.failedDeliveries));
+    kept.nextBroadcastId = keptCounter(saved, "next_broadcast_id", staff.nextBroadcastId - 1);
+    kept.nextAnnouncementId = keptCounter(saved, "next_announcement_id", highestId(kept.announcements));
     staff = std::move(kept);
 }
 
@@ -451,6 +441,10 @@ int toInt(const std::string& text, int fallback) {
 
 int jsonInt(const Json& value, int fallback) {
     return value.is_number() ? value.get<int>() : fallback;
+}
+
+int keptCounter(const Json& saved, const char* key, int highest) {
+    return std::max(jsonInt(saved.value(key, Json())), highest + 1);
 }
 
 double jsonReal(const Json& value, double fallback) {

@@ -5,6 +5,7 @@
 // changed only under DemoSchool::mutex. The feature books (results, teaching, finance, administration) keep
 // their own state in their route files, under the same lock.
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -94,6 +95,20 @@ Json classTeachersForParents(const Json& rows);
 // A path parameter or JSON value as an integer, or the fallback.
 int toInt(const std::string& text, int fallback = 0);
 int jsonInt(const Json& value, int fallback = 0);
+// The largest number under `key` in the rows (JSON objects); 0 for none.
+template <typename Rows>
+int highestId(const Rows& rows, const char* key = "id") {
+    int highest = 0;
+    for (const Json& row : rows) {
+        if (row.is_object()) {
+            highest = std::max(highest, jsonInt(row.value(key, Json())));
+        }
+    }
+    return highest;
+}
+// The next number a book read back from its file gives: its saved counter under `key`, but never one at or below
+// `highest`, the largest its rows already use.
+int keptCounter(const Json& saved, const char* key, int highest);
 // A JSON number as a real, or the fallback.
 double jsonReal(const Json& value, double fallback = 0);
 

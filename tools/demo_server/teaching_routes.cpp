@@ -340,14 +340,6 @@ Json savedTeaching(const TeachingBook& book) {
                 {"next_plan_notification_id", lessonPlanNotificationIds()}};
 }
 
-int highestId(const std::vector<Json>& rows) {
-    int highest = 0;
-    for (const Json& row : rows) {
-        highest = std::max(highest, jsonInt(row.value("id", Json())));
-    }
-    return highest;
-}
-
 // Replaces the seeded book with the kept one; a copy that is not whole is passed over (the seed stays).
 void restoreTeaching(TeachingBook& book, const Json& saved) {
     const auto isArray = [&saved](const char* key) { return saved.value(key, Json()).is_array(); };
@@ -386,9 +378,9 @@ void restoreTeaching(TeachingBook& book, const Json& saved) {
     }
     kept.nextExamId = std::max({jsonInt(saved.value("next_exam_id", Json())), highestId(kept.exams) + 1,
                                 studentExamIdsBelow(kFirstStudentExamId) + 1});
-    kept.nextQuestionId = std::max(jsonInt(saved.value("next_question_id", Json())), highestQuestion + 1);
-    kept.nextPlanId = std::max(jsonInt(saved.value("next_plan_id", Json())), highestId(kept.plans) + 1);
-    kept.nextLogId = std::max(jsonInt(saved.value("next_log_id", Json())), highestId(kept.bulkLog) + 1);
+    kept.nextQuestionId = keptCounter(saved, "next_question_id", highestQuestion);
+    kept.nextPlanId = keptCounter(saved, "next_plan_id", highestId(kept.plans));
+    kept.nextLogId = keptCounter(saved, "next_log_id", highestId(kept.bulkLog));
     lessonPlanNotificationIds() =
         std::max(lessonPlanNotificationIds(), jsonInt(saved.value("next_plan_notification_id", Json())));
     book = std::move(kept);
