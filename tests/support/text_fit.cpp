@@ -74,16 +74,19 @@ void check(const QWidget* widget, const QString& text, const QWidget* root, QStr
 
 }  // namespace
 
+void runPendingLayouts() {
+    for (int turn = 0; turn < 10; ++turn) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+}
+
 QStringList textsCutWithoutEllipsis(const QWidget* root) {
     QStringList cut;
     if (!root) {
         return cut;
     }
-    // The texts as the page shows them: a wait that ended just as a reply filled it has not yet run the layouts
-    // that this set off for the next turns of the event loop (on a loaded machine that is often so).
-    for (int turn = 0; turn < 10; ++turn) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    }
+    // The texts as the page shows them.
+    runPendingLayouts();
     for (const QLabel* label : root->findChildren<QLabel*>()) {
         check(label, label->text(), root, cut);
     }

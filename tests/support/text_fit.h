@@ -13,4 +13,9 @@ namespace zorvi::test {
 // view inside a scroll area.
 QStringList textsCutWithoutEllipsis(const QWidget* root);
 
+// Runs the layouts waiting for the next turns of the event loop: a wait that ended just as a reply filled a page
+// has not yet run those the filling set off (on a loaded machine that is often so), and a scroll bar may still come
+// or go.
+void runPendingLayouts();
+
 }  // namespace zorvi::test

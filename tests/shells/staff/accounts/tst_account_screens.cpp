@@ -550,11 +550,8 @@ private Q_SLOTS:
         QVERIFY(list);
         QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Content);
         QTRY_VERIFY(list->listView()->verticalScrollBar()->isVisible());
-        // The wait may end just as the list filled, before the layouts it set off for the next turns of the event
-        // loop (the dashboard's figures too) have run: on a loaded machine that is often so.
-        for (int turn = 0; turn < 10; ++turn) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        }
+        // The layouts the filling set off (the dashboard's figures too).
+        runPendingLayouts();
         QVERIFY(!list->listView()->horizontalScrollBar()->isVisible());
         saveScreenshot(&rig.f.window, u"accounts_list_fit_"_s + QString::fromLatin1(QTest::currentDataTag()));
         const QStringList cut = textsCutWithoutEllipsis(&rig.f.window);

@@ -545,11 +545,8 @@ private Q_SLOTS:
         const QString longEntry =
             u"Christian Religious Studies and Moral Instruction — Second Term 2025/2026 (published)"_s;
         QCOMPARE(drop->items(), (QStringList{u"Mathematics — Second Term 2025/2026 (published)"_s, longEntry}));
-        // The lists filled while the test waited, and the page lays itself out again (a scroll bar may come and go)
-        // in the next turns of the event loop: on a loaded machine the reply may have come at the end of the wait.
-        for (int turn = 0; turn < 10; ++turn) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        }
+        // The lists filled while the test waited; the page lays itself out again (a scroll bar may come or go).
+        runPendingLayouts();
 
         QComboBox* combo = drop->comboBox();
         combo->setFocus();
