@@ -1,11 +1,9 @@
 #include "core/branding/brand_footnote.h"
 
+#include <QBoxLayout>
 #include <QLabel>
-#include <QTextDocumentFragment>
-#include <QVBoxLayout>
 
 #include "core/branding/brand_texts.h"
-#include "core/ui/text_label.h"
 #include "core/ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -18,14 +16,23 @@ BrandFootnote::BrandFootnote(QWidget* parent) : QWidget(parent) {
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(2);
 
-    m_product = new TextLabel(this);
-    m_product->setObjectName(u"footnoteProduct"_s);
-    m_product->setTextFormat(Qt::RichText);
-    m_product->setText(u"A product of <b>"_s + BrandTexts::makerName().toHtmlEscaped() + u"</b>"_s);
-    m_product->setAlignment(Qt::AlignHCenter);
-    m_product->setWordWrap(true);
-    Theme::setTextStyle(m_product, TextStyle::BodySmall, c.onSurfaceVariant);
-    column->addWidget(m_product);
+    // Two plain labels side by side, not one rich-text label: a rich-text label builds a whole text document,
+    // which was a good part of the cost of making the sign-in page.
+    m_productPrefix = Theme::label(u"A product of"_s, TextStyle::BodySmall, c.onSurfaceVariant, this);
+    m_productName = Theme::label(BrandTexts::makerName(), TextStyle::BodySmall, c.onSurfaceVariant, this);
+    m_productName->setObjectName(u"footnoteProduct"_s);
+    QFont bold = m_productName->font();
+    bold.setBold(true);
+    m_productName->setFont(bold);
+    auto* product = new QHBoxLayout;
+    product->setSpacing(m_productPrefix->fontMetrics().horizontalAdvance(u' '));
+    product->addStretch();
+    for (QLabel* part : {m_productPrefix, m_productName}) {
+        part->setWordWrap(false);
+        product->addWidget(part);
+    }
+    product->addStretch();
+    column->addLayout(product);
 
     m_maker = Theme::label(BrandTexts::makerLine(), TextStyle::LabelSmall, c.onSurfaceVariant, this);
     m_maker->setObjectName(u"footnoteMaker"_s);
@@ -38,7 +45,7 @@ BrandFootnote::BrandFootnote(QWidget* parent) : QWidget(parent) {
 }
 
 QString BrandFootnote::productLine() const {
-    return QTextDocumentFragment::fromHtml(m_product->text()).toPlainText();
+    return m_productPrefix->text() + u' ' + m_productName->text();
 }
 
 QString BrandFootnote::makerLine() const {

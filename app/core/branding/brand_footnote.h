@@ -18,7 +18,8 @@ public:
     QString makerLine() const;
 
 private:
-    QLabel* m_product = nullptr;
+    QLabel* m_productPrefix = nullptr;
+    QLabel* m_productName = nullptr;
     QLabel* m_maker = nullptr;
 };
 

@@ -62,11 +62,16 @@ void blur(QImage& alpha, int radius) {
 }
 
 // The soft shadow under the logo's square, made once per pixel ratio and kept: a drop-shadow effect blurs the
-// whole picture again on every repaint of the area around it.
+// whole picture again on every repaint of the area around it. The logo is drawn from its kept picture too: asking
+// the effect for the widget's picture would render the widget off screen on every repaint.
 class LogoShadow final : public QGraphicsEffect {
 public:
-    LogoShadow(int size, QObject* parent)
-        : QGraphicsEffect(parent), m_size(size), m_blur(size * kShadowBlurShare), m_offset(size * kShadowOffsetShare) {}
+    explicit LogoShadow(BrandLogo* logo)
+        : QGraphicsEffect(logo),
+          m_logo(logo),
+          m_size(logo->logoSize()),
+          m_blur(m_size * kShadowBlurShare),
+          m_offset(m_size * kShadowOffsetShare) {}
 
     QRectF boundingRectFor(const QRectF& rect) const override {
         return rect.united(rect.translated(0, m_offset).adjusted(-m_blur, -m_blur, m_blur, m_blur));
@@ -76,20 +81,18 @@ protected:
     void draw(QPainter* painter) override {
         // In device pixels, as the built-in drop shadow draws: the painter of a widget rendered into another
         // device (a grab, a picture of the page) is already moved to the widget's place.
-        QPoint at;
-        const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &at, QGraphicsEffect::NoPad);
-        if (source.isNull())
-            return;
+        const QPoint at = sourceBoundingRect(Qt::DeviceCoordinates).toAlignedRect().topLeft();
         const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         if (m_shadow.isNull() || m_shadowRatio != dpr) {
             m_shadow = makeShadow(dpr);
             m_shadowRatio = dpr;
         }
+        const QPixmap& logo = m_logo->picture(dpr);
         const QTransform transform = painter->worldTransform();
         painter->setWorldTransform(QTransform());
-        const qreal pad = (m_shadow.width() - source.width()) / 2.0;
+        const qreal pad = (m_shadow.width() - logo.width()) / 2.0;
         painter->drawPixmap(QPointF(at) + QPointF(-pad, m_offset * dpr - pad), m_shadow);
-        painter->drawPixmap(at, source);
+        painter->drawPixmap(at, logo);
         painter->setWorldTransform(transform);
     }
 
@@ -111,6 +114,7 @@ private:
         return QPixmap::fromImage(alpha.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
 
+    BrandLogo* m_logo;
     int m_size;
     qreal m_blur;
     qreal m_offset;
@@ -135,7 +139,7 @@ BrandLogo::BrandLogo(int size, const QString& imagePath, QWidget* parent)
     m_showsImage = reader.canRead();
     setFixedSize(size, size);
     setAccessibleName(BrandTexts::logoLabel());
-    setGraphicsEffect(new LogoShadow(size, this));
+    setGraphicsEffect(new LogoShadow(this));
 }
 
 QSize BrandLogo::sizeHint() const {
@@ -143,9 +147,13 @@ QSize BrandLogo::sizeHint() const {
 }
 
 void BrandLogo::paintEvent(QPaintEvent*) {
-    // Drawn once per pixel ratio and kept: the shadow effect asks for the logo's picture on every repaint of the
-    // area around it, and scaling the image down smoothly is the dear part of it.
-    const qreal dpr = devicePixelRatioF();
+    QPainter p(this);
+    p.drawPixmap(0, 0, picture(devicePixelRatioF()));
+}
+
+const QPixmap& BrandLogo::picture(qreal dpr) const {
+    // Drawn once per pixel ratio and kept: the logo is drawn again on every repaint of the area around it (its
+    // shadow reaches beyond it), and scaling the image down smoothly is the dear part of it.
     if (m_picture.isNull() || m_picture.devicePixelRatio() != dpr) {
         m_picture = QPixmap(QSize(m_size, m_size) * dpr);
         m_picture.setDevicePixelRatio(dpr);
@@ -153,8 +161,7 @@ void BrandLogo::paintEvent(QPaintEvent*) {
         QPainter picture(&m_picture);
         drawLogo(picture);
     }
-    QPainter p(this);
-    p.drawPixmap(0, 0, m_picture);
+    return m_picture;
 }
 
 void BrandLogo::openImage(QImageReader& reader) const {

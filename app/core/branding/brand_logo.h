@@ -27,6 +27,9 @@ public:
     // False when the school icon is shown instead of the image.
     bool showsImage() const { return m_showsImage; }
 
+    // The logo as it is drawn (without its shadow), at the pixel ratio asked for.
+    const QPixmap& picture(qreal dpr) const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -40,7 +43,7 @@ private:
     int m_size;
     QString m_imagePath;
     bool m_showsImage = false;
-    QPixmap m_picture;  // the logo as painted, at the last pixel ratio
+    mutable QPixmap m_picture;  // the logo as drawn, at the last pixel ratio asked for
 };
 
 }  // namespace zorvi

@@ -80,6 +80,7 @@ private Q_SLOTS:
     void footnoteNamesTheMaker() {
         BrandFootnote footnote;
         QCOMPARE(footnote.productLine(), u"A product of "_s + BrandTexts::makerName());
+        QVERIFY(footnote.findChild<QLabel*>(u"footnoteProduct"_s)->font().bold());
         QCOMPARE(footnote.makerLine(), BrandTexts::makerLine());
         QVERIFY(footnote.findChild<QLabel*>(u"footnoteMaker"_s)->font().italic());
     }

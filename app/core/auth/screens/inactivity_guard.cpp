@@ -80,12 +80,11 @@ InactivityGuard::InactivityGuard(ProviderContainer& container, QWidget* page, QW
                                  },
                                  this);
 
-    m_overlay = new InactivityGuardOverlay(this);
-    m_overlay->hide();
-    connect(m_overlay, &InactivityGuardOverlay::staySignedInClicked, m_model, &InactivityGuardModel::staySignedIn);
-    connect(m_overlay, &InactivityGuardOverlay::signOutNowClicked, m_model, &InactivityGuardModel::expire);
     connect(m_model, &InactivityGuardModel::warningShownChanged, this, &InactivityGuard::showWarning);
     connect(m_model, &InactivityGuardModel::secondsLeftChanged, this, [this](int seconds) {
+        if (!m_overlay) {
+            return;
+        }
         m_overlay->setSecondsLeft(seconds);
         if (m_overlay->isVisible()) {
             m_overlay->raise();  // above a dialog opened since
@@ -105,18 +104,27 @@ InactivityGuard::~InactivityGuard() {
     delete m_overlay.data();
 }
 
-void InactivityGuard::showWarning(bool shown) {
+InactivityGuardOverlay* InactivityGuard::overlay() {
     if (!m_overlay) {
-        return;
+        m_overlay = new InactivityGuardOverlay(this);
+        m_overlay->hide();
+        m_overlay->setSecondsLeft(m_model->secondsLeft());
+        connect(m_overlay, &InactivityGuardOverlay::staySignedInClicked, m_model, &InactivityGuardModel::staySignedIn);
+        connect(m_overlay, &InactivityGuardOverlay::signOutNowClicked, m_model, &InactivityGuardModel::expire);
     }
+    return m_overlay;
+}
+
+void InactivityGuard::showWarning(bool shown) {
     if (shown) {
         QWidget* focused = QApplication::focusWidget();
         m_focusBeforeWarning = isInWarning(focused) ? nullptr : focused;
+        overlay();
         coverWindow();
         m_overlay->show();
         m_overlay->raise();
         m_overlay->focusStaySignedIn();
-    } else {
+    } else if (m_overlay) {
         const bool hadFocus = isInWarning(QApplication::focusWidget());
         m_overlay->hide();
         if (hadFocus && m_focusBeforeWarning && m_focusBeforeWarning->isVisible()) {

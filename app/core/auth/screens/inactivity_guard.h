@@ -25,8 +25,9 @@ public:
     ~InactivityGuard() override;
 
     InactivityGuardModel& model() const { return *m_model; }
-    // The warning, shown over the window while the count is in its last 30 seconds.
-    InactivityGuardOverlay* overlay() const { return m_overlay; }
+    // The warning, shown over the window while the count is in its last 30 seconds. Made when first asked for:
+    // the pages shown before it need none of its text laid out.
+    InactivityGuardOverlay* overlay();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

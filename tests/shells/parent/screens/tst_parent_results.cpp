@@ -390,7 +390,9 @@ private Q_SLOTS:
         ReportCardPanel* panel = resultsPageOf(screen)->reportCards();
         QTRY_COMPARE(panel->entries().size(), 6);
         QTRY_VERIFY(resultsPageOf(screen)->resultsList());
-        QTRY_COMPARE(panel->list()->height(), 72);
+        // The window grows to the page's least height once the results are in (a little over 360 points): the list
+        // takes its share of the height the window has, never under 72 points.
+        QTRY_COMPARE(panel->list()->height(), parent::reportCardListLimit(rig.f.window.height()));
         saveScreenshot(&rig.f.window, u"parent_results_report_cards_short_window"_s);
         QTRY_VERIFY(panel->list()->verticalScrollBar()->maximum() > 0);
 
