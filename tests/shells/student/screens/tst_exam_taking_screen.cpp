@@ -103,6 +103,16 @@ struct ExamRig : StudentWindowRig {
     }
 
     QList<OutboxRow> rows() const { return tableRows(dir.path()); }
+
+    // Answers sent to the school are cut off unanswered, so that their rows stay in the outbox (sent at once,
+    // they would leave it before a test looks).
+    void keepAnswersQueued() {
+        backend.on("POST", u"/admin/cbt/attempts/12/answer"_s, [](const RecordedRequest&) {
+            FakeReply cut;
+            cut.drop = FakeReply::Drop::BeforeReply;
+            return cut;
+        });
+    }
 };
 
 QStringList tileLetters(const ExamTakingScreen* screen) {
@@ -290,11 +300,7 @@ private Q_SLOTS:
     // Back asks in a running exam; "Stay" keeps it; "Leave" closes it, and the chosen answer stays queued.
     void leavingAsksFirst() {
         ExamRig rig;
-        rig.backend.on("POST", u"/admin/cbt/attempts/12/answer"_s, [](const RecordedRequest&) {
-            FakeReply cut;
-            cut.drop = FakeReply::Drop::BeforeReply;
-            return cut;
-        });
+        rig.keepAnswersQueued();
         rig.open();
         ExamTakingScreen* screen = rig.screen();
         QTRY_COMPARE(screen->mode(), ExamTakingScreen::Mode::Taking);
@@ -319,6 +325,7 @@ private Q_SLOTS:
     // The page shows a choice at once even while the database is busy with something else.
     void choiceShowsWhileTheDatabaseIsBusy() {
         ExamRig rig;
+        rig.keepAnswersQueued();
         rig.open();
         ExamTakingScreen* screen = rig.screen();
         QTRY_COMPARE(screen->mode(), ExamTakingScreen::Mode::Taking);
