@@ -24,8 +24,6 @@
 
 #ifdef ZORVI_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
-
-#include <thread>
 #endif
 
 namespace {

@@ -49,7 +49,6 @@ Json* byId(Json& list, const char* key, int id) {
     return it == list.end() ? nullptr : &*it;
 }
 
-
 void seed(RecordsBook& book) {
     // The school's own pupils first (the other features know them), then the rest of the roll.
     for (const Student& s : staffSchool().students) {

@@ -150,7 +150,6 @@ void seed(StaffSchool& staff) {
     seedFeeDemoStudents(staff);
 }
 
-
 // The rows of a kept list that are objects holding every key with a value of its kind ('i' integer, 's' text,
 // 'b' true or false); the others are dropped with a message, so a hand-edited file cannot make a route fail later.
 Json wellFormedRows(const Json& rows, const char* list, std::initializer_list<std::pair<const char*, char>> keys) {

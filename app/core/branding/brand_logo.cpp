@@ -69,9 +69,8 @@ public:
     explicit LogoShadow(BrandLogo* logo)
         : QGraphicsEffect(logo),
           m_logo(logo),
-          m_size(logo->logoSize()),
-          m_blur(m_size * kShadowBlurShare),
-          m_offset(m_size * kShadowOffsetShare) {}
+          m_blur(logo->logoSize() * kShadowBlurShare),
+          m_offset(logo->logoSize() * kShadowOffsetShare) {}
 
     QRectF boundingRectFor(const QRectF& rect) const override {
         return rect.united(rect.translated(0, m_offset).adjusted(-m_blur, -m_blur, m_blur, m_blur));
@@ -98,8 +97,9 @@ protected:
 
 private:
     QPixmap makeShadow(qreal dpr) const {
+        const int size = m_logo->logoSize();
         const int pad = qCeil(m_blur * dpr);
-        const int side = qCeil(m_size * dpr) + 2 * pad;
+        const int side = qCeil(size * dpr) + 2 * pad;
         QImage alpha(side, side, QImage::Format_Alpha8);
         alpha.fill(0);
         {
@@ -107,15 +107,14 @@ private:
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(0, 0, 0, kShadowAlpha));
-            const qreal radius = kCornerShare * m_size * dpr;
-            p.drawRoundedRect(QRectF(pad, pad, m_size * dpr, m_size * dpr), radius, radius);
+            const qreal radius = kCornerShare * size * dpr;
+            p.drawRoundedRect(QRectF(pad, pad, size * dpr, size * dpr), radius, radius);
         }
         blur(alpha, std::max(1, qRound(m_blur * dpr / 3)));
         return QPixmap::fromImage(alpha.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
 
     BrandLogo* m_logo;
-    int m_size;
     qreal m_blur;
     qreal m_offset;
     QPixmap m_shadow;  // in device pixels

@@ -119,11 +119,11 @@ void InactivityGuard::showWarning(bool shown) {
     if (shown) {
         QWidget* focused = QApplication::focusWidget();
         m_focusBeforeWarning = isInWarning(focused) ? nullptr : focused;
-        overlay();
+        InactivityGuardOverlay* warning = overlay();
         coverWindow();
-        m_overlay->show();
-        m_overlay->raise();
-        m_overlay->focusStaySignedIn();
+        warning->show();
+        warning->raise();
+        warning->focusStaySignedIn();
     } else if (m_overlay) {
         const bool hadFocus = isInWarning(QApplication::focusWidget());
         m_overlay->hide();
