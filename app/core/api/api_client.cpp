@@ -264,12 +264,16 @@ QCoro::Task<ApiClient::Exchange> ApiClient::exchange(Request request) {
     }
     const std::optional<reply::Failure> timedOut = watch->failure();
     const bool tooLarge = watch->tooLarge();
+    const bool cutShort = endedShortOfItsLength(*reply, out.body.size());
     reply->deleteLater();
 
     if (tooLarge) {
         out.failure = TransportError{u"The server's reply was too large to read."_s, false};
     } else if (timedOut) {
         out.failure = reply::failureError(*timedOut);
+    } else if (cutShort) {
+        out.failure = reply::failureError(reply::Failure::Unknown, {}, {},
+                                          failureText(QNetworkReply::RemoteHostClosedError));
     } else if (error == QNetworkReply::NoError || (status.isValid() && isStatusError(error))) {
         // A reply: its status goes to the classification.
     } else {

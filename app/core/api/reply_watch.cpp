@@ -107,4 +107,17 @@ void ReplyWatch::abortWith(std::optional<reply::Failure> failure, bool tooLarge)
     m_reply->abort();
 }
 
+bool endedShortOfItsLength(const QNetworkReply& reply, qint64 bodyBytes) {
+    if (reply.error() != QNetworkReply::NoError || reply.operation() == QNetworkAccessManager::HeadOperation) {
+        return false;
+    }
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 204 || status == 304) {
+        return false;
+    }
+    bool known = false;
+    const qint64 length = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    return known && bodyBytes < length;
+}
+
 }  // namespace zorvi

@@ -54,4 +54,9 @@ private:
     bool m_tooLarge = false;
 };
 
+// True when a reply that Qt finished without an error holds fewer body bytes than its Content-Length: Qt at
+// times ends that way a reply whose connection closed mid-body. Qt drops the header of a reply it decompressed,
+// so only a body as sent is measured.
+bool endedShortOfItsLength(const QNetworkReply& reply, qint64 bodyBytes);
+
 }  // namespace zorvi

@@ -2,12 +2,14 @@
 // byte replies, multipart bodies, the 401 sign-out latch and every way an exchange can fail.
 
 #include <QCoroTask>
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QtTest>
 #include <memory>
 
 #include "core/api/api_client.h"
 #include "core/api/endpoints.h"
+#include "core/api/reply_watch.h"
 #include "core/platform/secure_storage.h"
 #include "tests/support/fake_backend.h"
 
@@ -94,6 +96,23 @@ QString describe(const ApiError& error) {
     return u"rejection(%1): %2"_s.arg(error.statusCode() ? QString::number(*error.statusCode()) : u"-"_s,
                                       error.message());
 }
+
+// A reply in the state Qt leaves a finished one in, without a connection behind it.
+class FinishedReply : public QNetworkReply {
+public:
+    FinishedReply(QNetworkAccessManager::Operation operation, int status, const QVariant& contentLength,
+                  QNetworkReply::NetworkError error) {
+        setOperation(operation);
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
+        setHeader(QNetworkRequest::ContentLengthHeader, contentLength);
+        setError(error, QString());
+        setFinished(true);
+    }
+    void abort() override {}
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+};
 
 }  // namespace
 
@@ -644,6 +663,39 @@ private Q_SLOTS:
             u"transport(maybe sent): The server closed the connection before the reply was complete."_s;
         QCOMPARE(describe(QCoro::waitFor(client->post(u"/a"_s, Json::object())).error()), expected);
         QCOMPARE(describe(QCoro::waitFor(client->sendGetBinary(u"/a"_s)).error()), expected);
+    }
+
+    // Qt now and then finishes a reply cut off mid-body without an error; its length tells it apart.
+    void repliesShortOfTheirLength_data() {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QVariant>("contentLength");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<qint64>("received");
+        QTest::addColumn<bool>("cutShort");
+        const int get = QNetworkAccessManager::GetOperation;
+        const int ok = QNetworkReply::NoError;
+        QTest::newRow("half the body") << get << 200 << QVariant(39) << ok << qint64(19) << true;
+        QTest::newRow("the whole body") << get << 200 << QVariant(39) << ok << qint64(39) << false;
+        QTest::newRow("no length (chunked or decompressed)") << get << 200 << QVariant() << ok << qint64(19) << false;
+        QTest::newRow("a refusal's body too") << get << 404 << QVariant(39) << ok << qint64(0) << true;
+        QTest::newRow("no content") << get << 204 << QVariant(39) << ok << qint64(0) << false;
+        QTest::newRow("not modified") << get << 304 << QVariant(39) << ok << qint64(0) << false;
+        QTest::newRow("head") << int(QNetworkAccessManager::HeadOperation) << 200 << QVariant(39) << ok << qint64(0)
+                              << false;
+        QTest::newRow("already an error") << get << 200 << QVariant(39) << int(QNetworkReply::RemoteHostClosedError)
+                                          << qint64(19) << false;
+    }
+    void repliesShortOfTheirLength() {
+        QFETCH(int, operation);
+        QFETCH(int, status);
+        QFETCH(QVariant, contentLength);
+        QFETCH(int, error);
+        QFETCH(qint64, received);
+        QFETCH(bool, cutShort);
+        const FinishedReply reply(QNetworkAccessManager::Operation(operation), status, contentLength,
+                                  QNetworkReply::NetworkError(error));
+        QCOMPARE(endedShortOfItsLength(reply, received), cutShort);
     }
 
     void oversizedRepliesAreRefused() {

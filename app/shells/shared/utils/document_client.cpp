@@ -21,6 +21,7 @@ using Sink = std::function<bool(const QByteArray&)>;
 
 struct Progress {
     QByteArray refusal;  // the start of a reply outside 2xx
+    qint64 received = 0;  // the bytes of a 2xx reply
     bool sinkFailed = false;
 };
 
@@ -40,7 +41,10 @@ void drain(QNetworkReply* reply, Progress& progress, const Sink& sink) {
     }
     if (!isSuccess(status.toInt())) {
         progress.refusal += chunk.left(DocumentClient::kMaxRefusalBytes - progress.refusal.size());
-    } else if (!progress.sinkFailed && !sink(chunk)) {
+        return;
+    }
+    progress.received += chunk.size();
+    if (!progress.sinkFailed && !sink(chunk)) {
         progress.sinkFailed = true;
         reply->abort();
     }
@@ -101,6 +105,7 @@ QCoro::Task<std::optional<DocumentFailure>> exchange(QUrl url, QString token, QB
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
     const std::optional<reply::Failure> timedOut = watch->failure();
+    const bool cutShort = endedShortOfItsLength(*reply, progress->received);
     reply->deleteLater();
 
     if (timedOut) {
@@ -111,6 +116,9 @@ QCoro::Task<std::optional<DocumentFailure>> exchange(QUrl url, QString token, QB
     }
     if (status.isValid() && !isSuccess(status.toInt())) {
         co_return DocumentFailure::refused(status.toInt(), progress->refusal);
+    }
+    if (cutShort) {
+        co_return DocumentFailure::of(failureOf(QNetworkReply::RemoteHostClosedError));
     }
     if (error != QNetworkReply::NoError || !status.isValid()) {
         co_return DocumentFailure::of(failureOf(error));

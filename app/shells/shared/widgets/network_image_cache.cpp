@@ -4,6 +4,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include "core/api/reply_watch.h"
+
 namespace zorvi {
 
 using namespace Qt::StringLiterals;
@@ -97,7 +99,10 @@ void NetworkImageCache::done(QNetworkReply* reply, const QString& url) {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     QImage image;
     if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
-        image.loadFromData(reply->readAll());
+        const QByteArray bytes = reply->readAll();
+        if (!endedShortOfItsLength(*reply, bytes.size())) {
+            image.loadFromData(bytes);
+        }
     }
     if (image.isNull()) {
         Q_EMIT finished(url, QImage());
