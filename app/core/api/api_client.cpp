@@ -272,8 +272,8 @@ QCoro::Task<ApiClient::Exchange> ApiClient::exchange(Request request) {
     } else if (timedOut) {
         out.failure = reply::failureError(*timedOut);
     } else if (cutShort) {
-        out.failure = reply::failureError(reply::Failure::Unknown, {}, {},
-                                          failureText(QNetworkReply::RemoteHostClosedError));
+        out.failure =
+            reply::failureError(reply::Failure::Unknown, {}, {}, failureText(QNetworkReply::RemoteHostClosedError));
     } else if (error == QNetworkReply::NoError || (status.isValid() && isStatusError(error))) {
         // A reply: its status goes to the classification.
     } else {

@@ -683,8 +683,8 @@ private Q_SLOTS:
         QTest::newRow("not modified") << get << 304 << QVariant(39) << ok << qint64(0) << false;
         QTest::newRow("head") << int(QNetworkAccessManager::HeadOperation) << 200 << QVariant(39) << ok << qint64(0)
                               << false;
-        QTest::newRow("already an error") << get << 200 << QVariant(39) << int(QNetworkReply::RemoteHostClosedError)
-                                          << qint64(19) << false;
+        QTest::newRow("already an error")
+            << get << 200 << QVariant(39) << int(QNetworkReply::RemoteHostClosedError) << qint64(19) << false;
     }
     void repliesShortOfTheirLength() {
         QFETCH(int, operation);

@@ -20,7 +20,7 @@ namespace {
 using Sink = std::function<bool(const QByteArray&)>;
 
 struct Progress {
-    QByteArray refusal;  // the start of a reply outside 2xx
+    QByteArray refusal;   // the start of a reply outside 2xx
     qint64 received = 0;  // the bytes of a 2xx reply
     bool sinkFailed = false;
 };
