@@ -408,7 +408,6 @@ private Q_SLOTS:
             const QString today = QDateTime::currentDateTimeUtc().toString(u"yyyy-MM-dd"_s);
             // action, actor, phone, status code
             const QList<std::tuple<QString, QString, QString, int>> expected{
-                {u"activity_log.view"_s, u"Adaeze Okafor"_s, u"08030000001"_s, 200},
                 {u"permission.assign"_s, u"Musa Bello"_s, u"08030000002"_s, 403},
                 {u"permission.assign"_s, u"Adaeze Okafor"_s, u"08030000001"_s, 200},
                 {u"auth.login"_s, u"Adaeze Okafor"_s, u"08030000001"_s, 200},
@@ -426,9 +425,16 @@ private Q_SLOTS:
                 QVERIFY2(entry[u"status"_s].toString() == (code < 400 ? u"success"_s : u"failed"_s), qPrintable(seen));
                 QVERIFY2(entry[u"occurred_at"_s].toString().startsWith(today), qPrintable(seen));
             }
-            QCOMPARE(before[1][u"summary"_s].toString(), u"POST /admin/permissions/grant"_s);
-            QCOMPARE(before[3][u"summary"_s].toString(), u"POST /app-login"_s);
-            QCOMPARE(before[1][u"shell"_s].toString(), u"staff"_s);
+            QCOMPARE(before[0][u"summary"_s].toString(), u"POST /admin/permissions/grant"_s);
+            QCOMPARE(before[2][u"summary"_s].toString(), u"POST /app-login"_s);
+            QCOMPARE(before[0][u"shell"_s].toString(), u"staff"_s);
+
+            // Reading the log, filtered or not, adds nothing to it.
+            for (const QString& filter : {u"&status=failed"_s, u"&phone=0803000000"_s,
+                                          u"&date_from=%1T00:00:00Z&date_to=%1T23:59:59Z"_s.arg(today)}) {
+                QCOMPARE(call(network, port, "GET", u"/admin/activity-log?limit=20"_s + filter, head).status, 200);
+            }
+            QCOMPARE(wholeActivityLog(network, port, head), before);
 
             const QByteArray written = QJsonDocument(before).toJson();
             for (const QByteArray& secret : {QByteArray("not-the-password"), QByteArray("typed-secret"),
@@ -450,9 +456,8 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(kept, before);
-        QCOMPARE(after.size(), before.size() + 2);
-        QCOMPARE(after[0][u"action"_s].toString(), u"activity_log.view"_s);
-        QCOMPARE(after[1][u"action"_s].toString(), u"auth.login"_s);
+        QCOMPARE(after.size(), before.size() + 1);
+        QCOMPARE(after[0][u"action"_s].toString(), u"auth.login"_s);
     }
 
     // A parent's payment stays pending until someone completes it on the demo's own checkout page, which records

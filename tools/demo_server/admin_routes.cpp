@@ -273,17 +273,12 @@ std::string utcKey(const std::string& stamp) {
 void registerActivityLogRoutes(httplib::Server& server, DemoSchool& school) {
     server.Get(
         "/admin/activity-log",
-        staffOnly(school, [&school](StaffSchool&, Account& caller, const httplib::Request& req, auto& res) {
+        // Reading the log, with any filter, is not itself an entry of it.
+        staffOnly(school, [](StaffSchool&, Account& caller, const httplib::Request& req, auto& res) {
             AdminBook& book = adminBook();
             if (!mayUse(caller, "activity_log.read")) {
                 reply(res, 403, Json{{"success", false}, {"message", "Access denied."}});
                 return;
-            }
-            if (!req.has_param("before_id")) {
-                logEntry(book, utcStamp(), caller.data.value("display_name", ""), caller.data.value("role", ""),
-                         caller.phone(), "activity_log.view", "GET /admin/activity-log", false, 200);
-                // A read that writes: kept here, as the writes are after theirs.
-                school.saveKept();
             }
             const int before = req.has_param("before_id") ? toInt(req.get_param_value("before_id")) : 1 << 30;
             const auto limit = static_cast<std::size_t>(std::clamp(toInt(req.get_param_value("limit"), 50), 1, 200));
