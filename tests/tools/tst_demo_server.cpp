@@ -1175,6 +1175,34 @@ private Q_SLOTS:
         }
         QVERIFY(checked > 20);
     }
+
+    // "--help" prints the options and exits; anything else it does not know is refused with a message, and the
+    // server does not start.
+    void commandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");  // on standard output when it exits 0, otherwise on standard error
+        QTest::newRow("help") << QStringList{u"--help"_s} << 0 << u"--data DIR"_s;
+        QTest::newRow("help after an option") << QStringList{u"--port"_s, u"9"_s, u"--help"_s} << 0 << u"--port N"_s;
+        QTest::newRow("unknown") << QStringList{u"--verbose"_s} << 2 << u"Unknown option: --verbose"_s;
+        QTest::newRow("no value") << QStringList{u"--data"_s} << 2 << u"The option --data needs a value."_s;
+        QTest::newRow("bad port") << QStringList{u"--port"_s, u"80x"_s} << 2 << u"Not a port number: 80x"_s;
+    }
+
+    void commandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        QProcess program;
+        program.start(demoServerProgram(), arguments);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), exitCode);
+        const QString out = QString::fromUtf8(program.readAllStandardOutput());
+        const QString err = QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2((exitCode == 0 ? out : err).contains(said), qPrintable(out + err));
+        QVERIFY2(!out.contains(u"Sign in with"_s), qPrintable(out));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstDemoServer)

@@ -1,5 +1,5 @@
 // Demo backend: serves a small seeded school on 127.0.0.1 and logs one line per request.
-//   zorvi_demo_server [--port N] [--accounts FILE] [--data DIR]
+//   zorvi_demo_server [--port N] [--accounts FILE] [--data DIR] [--help]
 // The accounts default to demo_accounts.json beside the program; DIR (default: demo_data beside the program)
 // keeps the issued sessions and what people changed (attendance, scores, report cards, notifications read, exam
 // attempts), so a restart of the demo shows the same school and the app stays signed in.
@@ -7,10 +7,31 @@
 #include <sys/socket.h>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "demo_server.h"
+
+namespace {
+
+void printUsage(std::FILE* to, const char* program) {
+    std::fprintf(to,
+                 "Usage: %s [--port N] [--accounts FILE] [--data DIR]\n"
+                 "Serves the seeded demo school of Zorvi Academy on 127.0.0.1.\n"
+                 "  --port N         the port to listen on (default 8787, the address of the demo build of the app)\n"
+                 "  --accounts FILE  the sign-in accounts (default demo_accounts.json beside the program)\n"
+                 "  --data DIR       where sessions and changes are kept (default demo_data beside the program)\n"
+                 "  --help           print this and exit\n",
+                 program);
+}
+
+// The port of the text: a whole number from 1 to 65535, or 0.
+int portOf(const char* text) {
+    char* end = nullptr;
+    const long port = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && port >= 1 && port <= 65535 ? static_cast<int>(port) : 0;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     using namespace zorvi::demo;
@@ -19,12 +40,32 @@ int main(int argc, char* argv[]) {
     std::string accountsPath = beside + "demo_accounts.json";
     std::string dataFolder = beside + "demo_data";
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
-            port = std::atoi(argv[++i]);
-        } else if (std::strcmp(argv[i], "--accounts") == 0 && i + 1 < argc) {
-            accountsPath = argv[++i];
-        } else if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
-            dataFolder = argv[++i];
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            printUsage(stdout, argv[0]);
+            return 0;
+        }
+        if (option != "--port" && option != "--accounts" && option != "--data") {
+            std::fprintf(stderr, "Unknown option: %s\n", argv[i]);
+            printUsage(stderr, argv[0]);
+            return 2;
+        }
+        if (i + 1 == argc) {
+            std::fprintf(stderr, "The option %s needs a value.\n", argv[i]);
+            printUsage(stderr, argv[0]);
+            return 2;
+        }
+        const char* value = argv[++i];
+        if (option == "--port") {
+            port = portOf(value);
+            if (port == 0) {
+                std::fprintf(stderr, "Not a port number: %s (use 1 to 65535).\n", value);
+                return 2;
+            }
+        } else if (option == "--accounts") {
+            accountsPath = value;
+        } else {
+            dataFolder = value;
         }
     }
 
