@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <optional>
+
+#include "shells/staff/data/settings/system_settings_rules.h"
 
 using namespace Qt::StringLiterals;
 
@@ -1174,6 +1178,61 @@ private Q_SLOTS:
             }
         }
         QVERIFY(checked > 20);
+    }
+
+    // A newcomer's first save of the settings, only the address changed, passes the settings form's checks: the
+    // school has a QR token, a folder kept before it had one gets it, and parents never receive it.
+    void aFirstSettingsSaveOfTheAddressPasses() {
+        QTemporaryDir data;
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        {
+            DemoServer server(port, data.path());
+            QVERIFY(server.waitUntilListening());
+            const QByteArray head = signedIn(network, port, kHead);
+            const zorvi::Json stored = zorvi::Json::parse(
+                json(call(network, port, "GET", u"/admin/settings/all"_s, head).body.value(u"settings"_s).toObject())
+                    .toStdString());
+            zorvi::SettingsFormValues form = zorvi::settingsFormFill(stored);
+            form.texts[u"school_address"_s] = u"12 Palm Avenue, Ikeja"_s;
+            const zorvi::Json changes = zorvi::settingsChanges(stored, form);
+            QCOMPARE(QByteArray::fromStdString(changes.dump()),
+                     QByteArray(R"({"school_address":"12 Palm Avenue, Ikeja"})"));
+            const std::optional<zorvi::SettingsProblem> problem = zorvi::findSettingsProblem(changes, form);
+            QVERIFY2(!problem, problem ? qPrintable(problem->message) : "");
+            QCOMPARE(call(network, port, "POST", u"/admin/settings/update"_s, head,
+                          QByteArray::fromStdString(changes.dump()))
+                         .status,
+                     200);
+            const QJsonObject parents =
+                call(network, port, "GET", u"/results/admin/settings/all"_s, signedIn(network, port, kParent))
+                    .body.value(u"settings"_s)
+                    .toObject();
+            QCOMPARE(parents.value(u"school_name"_s).toString(), u"Zorvi Academy"_s);
+            QVERIFY(!parents.contains(u"school_token"_s));
+        }
+        // The staff school as a demo kept it before the school had a token.
+        QFile kept(data.filePath(u"staff_school.json"_s));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QJsonObject book = QJsonDocument::fromJson(kept.readAll()).object();
+        kept.close();
+        QJsonObject settings = book.value(u"settings"_s).toObject();
+        QVERIFY(settings.contains(u"school_token"_s));
+        settings.remove(u"school_token"_s);
+        book[u"settings"_s] = settings;
+        QVERIFY(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        kept.write(QJsonDocument(book).toJson());
+        kept.close();
+
+        network.clearConnectionCache();
+        DemoServer again(port, data.path());
+        QVERIFY(again.waitUntilListening());
+        const QJsonObject restored =
+            call(network, port, "GET", u"/admin/settings/all"_s, signedIn(network, port, kHead))
+                .body.value(u"settings"_s)
+                .toObject();
+        QCOMPARE(restored.value(u"school_address"_s).toString(), u"12 Palm Avenue, Ikeja"_s);
+        QVERIFY(!zorvi::validateSetting(u"school_token"_s, restored.value(u"school_token"_s).toString()));
     }
 
     // "--help" prints the options and exits; anything else it does not know is refused with a message, and the

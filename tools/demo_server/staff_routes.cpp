@@ -21,9 +21,18 @@ std::string trimmed(const std::string& text) {
 }
 
 void registerReferenceRoutes(httplib::Server& server, DemoSchool& school) {
-    server.Get("/results/admin/settings/all", staffOrParent(school, [](StaffSchool& staff, Account&, auto&, auto& res) {
-                   reply(res, 200, Json{{"success", true}, {"settings", staff.settings}});
-               }));
+    server.Get("/results/admin/settings/all",
+               staffOrParent(
+                   school,
+                   [](StaffSchool& staff, Account&, auto&, auto& res) {
+                       reply(res, 200, Json{{"success", true}, {"settings", staff.settings}});
+                   },
+                   // Parents read the school's name and terms; the gate QR codes' token stays with the staff.
+                   [](StaffSchool& staff, Account&, auto&, auto& res) {
+                       Json settings = staff.settings;
+                       settings.erase("school_token");
+                       reply(res, 200, Json{{"success", true}, {"settings", settings}});
+                   }));
     server.Get("/attendance/classes", staffOnly(school, [](StaffSchool& staff, Account&, auto&, auto& res) {
                    reply(res, 200, Json{{"success", true}, {"classes", staff.classes}});
                }));

@@ -20,6 +20,9 @@ std::string formatLocal(std::time_t time, const char* format) {
     return buffer;
 }
 
+// The gate QR codes' school token of the seed.
+constexpr const char* kDemoSchoolToken = "ZA-GATE-2026";
+
 std::time_t now() {
     return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
 }
@@ -41,11 +44,9 @@ Json attendanceRow(StaffSchool& staff, const Student& s, const std::string& date
 }
 
 void seed(StaffSchool& staff) {
-    staff.settings = Json{{"school_name", "Zorvi Academy"},
-                          {"current_term", "Second Term"},
-                          {"current_session", "2025/2026"},
-                          {"school_phone", "0803 555 0100"},
-                          {"resumption_date", "2026-01-12"}};
+    staff.settings =
+        Json{{"school_name", "Zorvi Academy"},  {"current_term", "Second Term"},   {"current_session", "2025/2026"},
+             {"school_phone", "0803 555 0100"}, {"resumption_date", "2026-01-12"}, {"school_token", kDemoSchoolToken}};
     staff.classes = {"Primary 5", "JS1", "JS2", "SS1"};
 
     const auto student = [&staff](int id, const char* name, const char* className, int parentId,
@@ -305,7 +306,11 @@ StaffSchool& staffSchool() {
 void keepStaffSchool(DemoSchool& school) {
     school.keep(
         "staff_school", [] { return savedStaffSchool(staffSchool()); },
-        [](const Json& saved) { restoreStaffSchool(staffSchool(), saved); });
+        [](const Json& saved) {
+            restoreStaffSchool(staffSchool(), saved);
+            // A folder kept before the school had a QR token gets the seeded one, or no settings save would pass.
+            staffSchool().settings.emplace("school_token", kDemoSchoolToken);
+        });
 }
 
 const Student* findStudent(const StaffSchool& staff, int id) {
