@@ -1180,6 +1180,76 @@ private Q_SLOTS:
         QVERIFY(checked > 20);
     }
 
+    // An essay paper a teacher uploads reaches the student's exam while it is shown to students: the exam list
+    // marks it, its view lists the pages and each page is an image; hidden again, it is gone.
+    void aTeachersEssayPaperReachesTheStudent() {
+        QTemporaryDir data;
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        DemoServer server(port, data.path());
+        QVERIFY(server.waitUntilListening());
+        const QByteArray teacher = signedIn(network, port, kTeacher);
+        const Exchange created = call(
+            network, port, "POST", u"/admin/cbt/exams/create"_s, teacher,
+            R"({"subject":"Civic Education","class_name":"JS1","term":"Second Term","session":"2025/2026",)"
+            R"("duration_minutes":30,"total_obtainable":60.0,"cbt_share":40.0,"essay_share":20.0,"essay_max":40.0})");
+        QCOMPARE(created.status, 200);
+        const int exam = created.body.value(u"exam_id"_s).toInt();
+        QCOMPARE(
+            upload(network, port, u"/admin/cbt/exams/%1/questions/upload"_s.arg(exam), teacher, {}, "questions.docx")
+                .status,
+            200);
+        QCOMPARE(upload(network, port, u"/admin/cbt/exams/%1/essay/upload"_s.arg(exam), teacher, {}, "civic_essay.pdf")
+                     .status,
+                 200);
+        const QString view = u"/admin/cbt/exams/%1/essay/view"_s.arg(exam);
+        QCOMPARE(call(network, port, "GET", view).status, 404);  // not before the exam is published
+        QCOMPARE(call(network, port, "POST", u"/admin/cbt/exams/%1/publish"_s.arg(exam), teacher).status, 200);
+        const QJsonObject staffSide =
+            rowsWhere(call(network, port, "GET", u"/admin/cbt/exams"_s, teacher).data(), u"id"_s, exam).value(0);
+        QVERIFY(staffSide.value(u"essay_enabled"_s).toBool());
+
+        const auto studentsExam = [&] {
+            return rowsWhere(
+                       call(network, port, "GET", u"/admin/cbt/student/exams?student_id=%1"_s.arg(kStudent)).data(),
+                       u"id"_s, exam)
+                .value(0);
+        };
+        QCOMPARE(studentsExam().value(u"essay_visible"_s), QJsonValue(true));
+        const Exchange paper = call(network, port, "GET", view);
+        QCOMPARE(paper.status, 200);
+        const QJsonObject shown = paper.body.value(u"data"_s).toObject();
+        QCOMPARE(shown.value(u"original_filename"_s).toString(), u"civic_essay.pdf"_s);
+        const QJsonArray pages = shown.value(u"page_urls"_s).toArray();
+        QVERIFY(!pages.isEmpty());
+        for (const QJsonValue& page : pages) {
+            const Fetched image = fetched(network, port, page.toString());
+            QCOMPARE(image.status, 200);
+            QCOMPARE(image.type, QByteArray("image/png"));
+            QVERIFY(image.bytes.startsWith("\x89PNG"));
+        }
+
+        QCOMPARE(call(network, port, "POST", u"/admin/cbt/exams/%1/essay-visibility"_s.arg(exam), teacher,
+                      R"({"enabled":false})")
+                     .status,
+                 200);
+        QCOMPARE(studentsExam().value(u"essay_visible"_s), QJsonValue(false));
+        QCOMPARE(call(network, port, "GET", view).status, 404);
+        QCOMPARE(fetched(network, port, pages.first().toString()).status, 404);
+        QCOMPARE(call(network, port, "POST", u"/admin/cbt/exams/%1/essay-visibility"_s.arg(exam), teacher,
+                      R"({"enabled":true})")
+                     .status,
+                 200);
+        QCOMPARE(studentsExam().value(u"essay_visible"_s), QJsonValue(true));
+        QCOMPARE(call(network, port, "GET", view).status, 200);
+        // The seeded paper is still there, with its two pages.
+        QCOMPARE(call(network, port, "GET", u"/admin/cbt/exams/901/essay/view"_s)
+                     .body.value(u"data"_s)[u"page_urls"_s]
+                     .toArray()
+                     .size(),
+                 2);
+    }
+
     // A newcomer's first save of the settings, only the address changed, passes the settings form's checks: the
     // school has a QR token, a folder kept before it had one gets it, and parents never receive it.
     void aFirstSettingsSaveOfTheAddressPasses() {

@@ -255,12 +255,40 @@ std::string trianglePng() {
     return c.png();
 }
 
-std::string essayPagePng(int page) {
+// Upper-case text cut into lines of at most `width` characters.
+std::vector<std::string> pageLines(const std::string& text, std::size_t width) {
+    std::vector<std::string> lines;
+    const std::string upperText = upper(text);
+    for (std::size_t at = 0; at < upperText.size(); at += width) {
+        lines.push_back(upperText.substr(at, width));
+    }
+    return lines;
+}
+
+// A page of an essay paper: the school, the title (upper case, wrapped) with the corner text beside it, a rule,
+// the lines and ruled lines to the foot.
+std::string paperPng(const std::string& title, const std::string& corner, const std::vector<std::string>& lines) {
     Canvas c(620, 877);
     c.text(40, 40, "ZORVI ACADEMY", 3, 30);
-    c.text(40, 80, "MATHEMATICS - ESSAY PAPER", 2, 30);
-    c.text(430, 80, "PAGE " + std::to_string(page) + " OF 2", 2, 90);
-    c.line(40, 110, 580, 110, 60, 2);
+    c.text(430, 80, corner, 2, 90);
+    int y = 80;
+    for (const std::string& line : pageLines(title, corner.empty() ? 44 : 30)) {
+        c.text(40, y, line, 2, 30);
+        y += 30;
+    }
+    c.line(40, y, 580, y, 60, 2);
+    y += 30;
+    for (const std::string& line : lines) {
+        c.text(40, y, line, 2, 20);
+        y += 30;
+    }
+    for (int row = y + 30; row < 840; row += 34) {
+        c.line(40, row, 580, row, 200, 1);
+    }
+    return c.png();
+}
+
+std::string essayPagePng(int page) {
     const std::vector<std::string> lines =
         page == 1 ? std::vector<std::string>{"ANSWER ALL THE QUESTIONS.",       "",
                                              "1. SOLVE FOR X: 5X - 7 = 18.",    "",
@@ -276,15 +304,28 @@ std::string essayPagePng(int page) {
                                              "6. EXPAND: (X + 2)(X + 3).",
                                              "",
                                              "END OF PAPER."};
-    int y = 140;
-    for (const std::string& line : lines) {
-        c.text(40, y, line, 2, 20);
-        y += 30;
+    return paperPng("MATHEMATICS - ESSAY PAPER", "PAGE " + std::to_string(page) + " OF 2", lines);
+}
+
+// The page that stands for an essay paper uploaded on the staff side: the demo keeps no PDF renderer, so the page
+// names the exam and the file the teacher sent.
+std::string uploadedPaperPng(const Json& e) {
+    std::vector<std::string> lines =
+        pageLines(e.value("class_name", "") + ", " + e.value("term", "") + ", " + e.value("session", ""), 44);
+    lines.emplace_back();
+    lines.emplace_back("UPLOADED PAPER:");
+    for (const std::string& line : pageLines(e.value("essay_filename", ""), 44)) {
+        lines.push_back(line);
     }
-    for (int row = y + 30; row < 840; row += 34) {
-        c.line(40, row, 580, row, 200, 1);
-    }
-    return c.png();
+    lines.emplace_back();
+    lines.emplace_back("THE DEMO SHOWS THIS PAGE IN THE PLACE");
+    lines.emplace_back("OF THE PAGES OF THE PDF.");
+    return paperPng(e.value("subject", "") + " - essay paper", "", lines);
+}
+
+// Whether an essay flag of the staff side is on: true or false, or a number; on when missing.
+bool essayFlag(const Json& value) {
+    return value.is_boolean() ? value.get<bool>() : jsonInt(value, 1) != 0;
 }
 
 }  // namespace
@@ -292,6 +333,8 @@ std::string essayPagePng(int page) {
 void showExamToStudents(const Json& exam, const Json& questions) {
     StudentBook& b = book();
     const int id = jsonInt(exam.value("id", Json()));
+    // An uploaded essay paper is one page here; the student sees it while the staff side shows it.
+    const bool hasEssay = jsonInt(exam.value("has_essay", Json())) > 0;
     Json shown{{"id", id},
                {"subject", exam.value("subject", "")},
                {"class_name", exam.value("class_name", "")},
@@ -299,9 +342,10 @@ void showExamToStudents(const Json& exam, const Json& questions) {
                {"session", exam.value("session", "")},
                {"duration_minutes", jsonInt(exam.value("duration_minutes", Json()), 60)},
                {"status", exam.value("status", "draft")},
-               // Essay papers uploaded on the staff side are not turned into pages here.
-               {"essay_visible", false},
-               {"pages", Json::array()},
+               {"essay_visible", essayFlag(exam.value("essay_enabled", Json()))},
+               {"essay_filename", exam.value("essay_filename", "essay_paper.pdf")},
+               {"pages", hasEssay ? Json::array({"/admin/cbt/exams/" + std::to_string(id) + "/essay/pages/1.png"})
+                                  : Json::array()},
                {"questions", questions}};
     if (Json* known = b.exam(id)) {
         *known = std::move(shown);
@@ -595,26 +639,43 @@ void registerStudentRoutes(httplib::Server& server, DemoSchool& school) {
         reply(res, 200, Json{{"success", true}, {"analysis", analysisOf(b, *a)}});
     });
 
-    server.Get(R"(/admin/cbt/exams/(9\d\d)/essay/view)",
-               [&school](const httplib::Request& req, httplib::Response& res) {
+    // The essay paper of a published exam, while it is shown to students: the seeded one's two pages, or the page
+    // that stands for a paper uploaded on the staff side.
+    const auto essayOf = [](const httplib::Request& req) -> const Json* {
+        const Json* e = book().exam(toInt(req.matches[1].str()));
+        return e && e->value("status", Json()) == Json("published") && !e->value("pages", Json::array()).empty() &&
+                       e->value("essay_visible", Json()) == Json(true)
+                   ? e
+                   : nullptr;
+    };
+    server.Get(R"(/admin/cbt/exams/(\d+)/essay/view)",
+               [&school, essayOf](const httplib::Request& req, httplib::Response& res) {
                    std::lock_guard lock(school.mutex);
-                   const Json* e = book().exam(toInt(req.matches[1].str()));
-                   if (!e || (*e)["pages"].empty() || !(*e)["essay_visible"].get<bool>()) {
+                   const Json* e = essayOf(req);
+                   if (!e) {
                        fail(res, 404, "No essay paper for this exam.");
                        return;
                    }
+                   const std::string id = std::to_string((*e)["id"].get<int>());
                    reply(res, 200,
                          Json{{"success", true},
                               {"data",
                                {{"page_urls", (*e)["pages"]},
-                                {"original_filename", "mathematics_essay.pdf"},
-                                {"pdf_path", "/uploads/essay/901.pdf"}}}});
+                                {"original_filename", e->value("essay_filename", "mathematics_essay.pdf")},
+                                {"pdf_path", "/uploads/essay/" + id + ".pdf"}}}});
                });
 
-    server.Get(R"(/admin/cbt/exams/901/essay/pages/([12])\.png)",
-               [](const httplib::Request& req, httplib::Response& res) {
-                   res.set_content(essayPagePng(toInt(req.matches[1].str())), "image/png");
-               });
+    server.Get(R"(/admin/cbt/exams/(\d+)/essay/pages/(\d+)\.png)", [&school, essayOf](const httplib::Request& req,
+                                                                                      httplib::Response& res) {
+        std::lock_guard lock(school.mutex);
+        const Json* e = essayOf(req);
+        const int page = toInt(req.matches[2].str());
+        if (!e || page < 1 || static_cast<std::size_t>(page) > (*e)["pages"].size()) {
+            fail(res, 404, "No such page of the essay paper.");
+            return;
+        }
+        res.set_content((*e)["id"] == kFirstStudentExamId ? essayPagePng(page) : uploadedPaperPng(*e), "image/png");
+    });
     server.Get("/admin/cbt/exams/901/images/triangle.png",
                [](const httplib::Request&, httplib::Response& res) { res.set_content(trianglePng(), "image/png"); });
 }

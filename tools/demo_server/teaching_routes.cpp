@@ -481,11 +481,13 @@ void registerExamRoutes(httplib::Server& server, DemoSchool& school) {
 
     server.Post(R"(/admin/cbt/exams/(\d+)/essay-visibility)",
                 staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
-                    Json* exam = examOfPath(teachingBook(staff), req, res);
+                    TeachingBook& book = teachingBook(staff);
+                    Json* exam = examOfPath(book, req, res);
                     if (!exam) {
                         return;
                     }
                     (*exam)["essay_enabled"] = jsonBody(req).value("enabled", false);
+                    showExamToStudents(*exam, book.questions[(*exam)["id"].get<int>()]);
                     reply(res, 200, Json{{"success", true}, {"essay_enabled", (*exam)["essay_enabled"]}});
                 }));
 
@@ -517,7 +519,8 @@ void registerExamRoutes(httplib::Server& server, DemoSchool& school) {
 
     server.Post(R"(/admin/cbt/exams/(\d+)/essay/upload)",
                 staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {
-                    Json* exam = examOfPath(teachingBook(staff), req, res);
+                    TeachingBook& book = teachingBook(staff);
+                    Json* exam = examOfPath(book, req, res);
                     if (!exam) {
                         return;
                     }
@@ -526,6 +529,8 @@ void registerExamRoutes(httplib::Server& server, DemoSchool& school) {
                         return;
                     }
                     (*exam)["has_essay"] = 1;
+                    (*exam)["essay_filename"] = req.get_file_value("file").filename;
+                    showExamToStudents(*exam, book.questions[(*exam)["id"].get<int>()]);
                     reply(res, 200, Json{{"success", true}, {"message", "Essay paper uploaded (1 page)."}});
                 }));
 
