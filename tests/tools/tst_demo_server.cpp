@@ -2,6 +2,7 @@
 // issued and what people changed outlive a restart; its questions are written as the client can show them.
 
 #include <QDate>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QHttpMultiPart>
@@ -11,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -40,7 +42,9 @@ quint16 freePort() {
 struct DemoServer {
     QProcess process;
 
-    DemoServer(quint16 port, const QString& dataFolder) {
+    DemoServer(quint16 port, const QString& dataFolder,
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+        process.setProcessEnvironment(environment);
         process.setProgram(demoServerProgram());
         process.setArguments({u"--port"_s, QString::number(port), u"--data"_s, dataFolder});
         process.start();
@@ -189,6 +193,55 @@ QJsonArray wholeActivityLog(QNetworkAccessManager& network, quint16 port, const 
 
 QByteArray json(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// Whether the text is a real calendar date (yyyy-MM-dd) or date and time (ISO, "T" or a space between, "Z" or
+// not).
+bool isRealDateOrTime(QString text) {
+    if (text.endsWith(u'Z')) {
+        text.chop(1);
+    }
+    if (text.size() == 10) {
+        return QDate::fromString(text, Qt::ISODate).isValid();
+    }
+    if (text.size() > 10 && text[10] == u' ') {
+        text[10] = u'T';
+    }
+    return QDateTime::fromString(text, Qt::ISODate).isValid();
+}
+
+// The dates of replies: "where: value" for each that is not a real one, and how many were seen. A field named as a
+// date holds a whole date or date and time (or nothing), and any text that starts like a date starts with a real
+// one.
+struct DateCheck {
+    QStringList bad;
+    int seen = 0;
+};
+
+void checkDates(const QJsonValue& value, const QString& where, const QString& key, DateCheck& check) {
+    static const QRegularExpression dateKey(u"(^|_)(date|at|on|created|submitted|modified|updated|begins|birth)$"_s);
+    static const QRegularExpression leadingDate(u"^(\\d{4})-(\\d{2})-(\\d{2})"_s);
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            checkDates(it.value(), where + u'.' + it.key(), it.key(), check);
+        }
+    } else if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            checkDates(array[i], where + u'[' + QString::number(i) + u']', key, check);
+        }
+    } else if (value.isString() && !value.toString().isEmpty()) {
+        const QString text = value.toString();
+        const QRegularExpressionMatch leading = leadingDate.match(text);
+        const bool named = dateKey.match(key).hasMatch();
+        check.seen += named || leading.hasMatch() ? 1 : 0;
+        if ((named && !isRealDateOrTime(text)) ||
+            (leading.hasMatch() &&
+             !QDate(leading.captured(1).toInt(), leading.captured(2).toInt(), leading.captured(3).toInt()).isValid())) {
+            check.bad << where + u": "_s + text;
+        }
+    }
 }
 
 // The seeded student Zainab Bello (JS1) and the seeded teacher and head.
@@ -1180,6 +1233,121 @@ private Q_SLOTS:
         QVERIFY(checked > 20);
     }
 
+    // Every date the demo sends, over the main routes of each workspace, is a real calendar date; a lesson plan of
+    // a late week has real days, and one submitted (or resubmitted) now says so.
+    void everyDateIsARealDate() {
+        QTemporaryDir data;
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        DemoServer server(port, data.path());
+        QVERIFY(server.waitUntilListening());
+        const QByteArray teacher = signedIn(network, port, kTeacher);
+        const QByteArray head = signedIn(network, port, kHead);
+        const auto planFields = [](const QByteArray& subject, const QByteArray& week, const QByteArray& period,
+                                   const QByteArray& requestId) {
+            return QList<QPair<QByteArray, QByteArray>>{{"class_name", "JS1"},
+                                                        {"subject", subject},
+                                                        {"term", "Second Term"},
+                                                        {"session", "2025/2026"},
+                                                        {"start_date", "2026-02-16"},
+                                                        {"end_date", "2026-02-20"},
+                                                        {"staff_id", "2"},
+                                                        {"week", week},
+                                                        {"period", period},
+                                                        {"submit", "true"},
+                                                        {"client_request_id", requestId}};
+        };
+        const Exchange sixth = upload(network, port, u"/admin/lesson-plans/upload"_s, teacher,
+                                      planFields("Mathematics", "6", "1", "dates-1"), "week6.docx");
+        QCOMPARE(sixth.status, 200);
+        // The seeded rejected plan (English Language, week 1, period 2), sent again.
+        const Exchange again = upload(network, port, u"/admin/lesson-plans/upload"_s, teacher,
+                                      planFields("English Language", "1", "2", "dates-2"), "again.docx");
+        QCOMPARE(again.status, 200);
+        QVERIFY2(again.body.value(u"message"_s).toString().contains(u"resubmitted"_s), json(again.body).constData());
+        for (const Exchange* sent : {&sixth, &again}) {
+            const QJsonObject plan = call(network, port, "GET",
+                                          u"/admin/lesson-plans/%1"_s.arg(sent->body.value(u"plan_id"_s).toInt()), head)
+                                         .body.value(u"data"_s)
+                                         .toObject();
+            const QDateTime submitted = QDateTime::fromString(plan.value(u"submitted_at"_s).toString(), Qt::ISODate);
+            QVERIFY2(submitted.isValid() && qAbs(submitted.secsTo(QDateTime::currentDateTime())) < 600,
+                     json(plan).constData());
+        }
+        const QJsonObject weekSix =
+            call(network, port, "GET", u"/admin/lesson-plans/%1"_s.arg(sixth.body.value(u"plan_id"_s).toInt()), head)
+                .body.value(u"data"_s)
+                .toObject();
+        QCOMPARE(weekSix.value(u"lesson_date"_s).toString(), u"2026-02-16"_s);
+        QCOMPARE(call(network, port, "POST", u"/admin/inventory/add-stock"_s, head,
+                      R"({"item_id":1,"quantity":5,"reason":"Delivery","performed_by":"Adaeze Okafor"})")
+                     .status,
+                 200);
+
+        const QString term = u"term=Second%20Term&session=2025/2026"_s;
+        const QList<QPair<QByteArray, QStringList>> routes{
+            {head,
+             {u"/me/permissions"_s,
+              u"/app/school-contact"_s,
+              u"/admin/push/notifications"_s,
+              u"/admin/settings/all"_s,
+              u"/results/admin/settings/all"_s,
+              u"/attendance/classes"_s,
+              u"/attendance/students?class_name=JS1"_s,
+              u"/attendance/all"_s,
+              u"/admin/communication/14"_s,
+              u"/admin/communication/announcement/all"_s,
+              u"/admin/settings/documents/parent-students"_s,
+              u"/admin/settings/documents/staff"_s,
+              u"/admin/cbt/exams"_s,
+              u"/admin/cbt/exams/1/attempts"_s,
+              u"/admin/lesson-plans/teacher/2"_s,
+              u"/admin/lesson-plans/pending"_s,
+              u"/admin/lesson-plans/approved"_s,
+              u"/admin/lesson-plans/bulk-download/history"_s,
+              u"/admin/motivational/"_s,
+              u"/admin/activity-log?limit=200"_s,
+              u"/admin/inventory/all"_s,
+              u"/admin/inventory/history/1"_s,
+              u"/admin/inventory/history/2"_s,
+              u"/admin/inventory/report?kind=activity&period=all"_s,
+              u"/admin/qr/status?student_id=14"_s,
+              u"/admin/qr/failed"_s,
+              u"/admin/students/"_s,
+              u"/admin/staff/"_s,
+              u"/admin/parents/"_s,
+              u"/admin/fee/"_s,
+              u"/admin/fee/student/14"_s,
+              u"/admin/account/income/all"_s,
+              u"/admin/account/expense/all"_s,
+              u"/results/admin/assessment/freezes"_s,
+              u"/results/report-card/pending"_s,
+              u"/results/student/14?"_s + term,
+              u"/admin/staff/appraisal/active-staff"_s}},
+            {teacher, {u"/admin/push/notifications"_s, u"/attendance/my-classes"_s, u"/admin/cbt/exams/1/attempts"_s}},
+            {signedIn(network, port, kOwner),
+             {u"/admin/proprietor/dashboard"_s, u"/admin/proprietor/attendance-summary"_s,
+              u"/admin/proprietor/results-summary"_s, u"/admin/proprietor/enrolment"_s,
+              u"/admin/proprietor/fees-summary"_s, u"/admin/proprietor/statements/list"_s,
+              u"/admin/proprietor/documents/list"_s, u"/admin/push/notifications"_s}},
+            {signedIn(network, port, kParent),
+             {u"/attendance/student/15?"_s + term, u"/attendance/analytics/15?"_s + term, u"/results/student/15/pdfs"_s,
+              u"/admin/communication/announcement/latest"_s, u"/admin/communication/12"_s, u"/admin/fee/student/12"_s,
+              u"/admin/push/notifications"_s, u"/results/admin/settings/all"_s}},
+            {{},
+             {u"/admin/cbt/student/exams?student_id=14"_s, u"/admin/cbt/student/practice-options?student_id=14"_s}}};
+        DateCheck check;
+        for (const auto& [token, paths] : routes) {
+            for (const QString& path : paths) {
+                const Exchange got = call(network, port, "GET", path, token);
+                QVERIFY2(got.status == 200, qPrintable(path + u" -> "_s + QString::number(got.status)));
+                checkDates(got.body, path, {}, check);
+            }
+        }
+        QVERIFY2(check.bad.isEmpty(), qPrintable(check.bad.join(u'\n')));
+        QVERIFY(check.seen > 1000);
+    }
+
     // An essay paper a teacher uploads reaches the student's exam while it is shown to students: the exam list
     // marks it, its view lists the pages and each page is an image; hidden again, it is gone.
     void aTeachersEssayPaperReachesTheStudent() {
@@ -1331,6 +1499,50 @@ private Q_SLOTS:
         const QString err = QString::fromUtf8(program.readAllStandardError());
         QVERIFY2((exitCode == 0 ? out : err).contains(said), qPrintable(out + err));
         QVERIFY2(!out.contains(u"Sign in with"_s), qPrintable(out));
+    }
+
+    // Today's seeded stock movements are stamped before the demo started, even when it starts early in the day, so a
+    // change made in the demo is listed above them with a later time.
+    void todaysSeededStockMovesComeBeforeTheStart() {
+        // A zone where the time is now a little after six, earlier than the school day's usual hours.
+        int ahead = (6 - QDateTime::currentDateTimeUtc().time().hour() + 24) % 24;
+        ahead = ahead > 12 ? ahead - 24 : ahead;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"TZ"_s, u"DMO%1%2"_s.arg(ahead > 0 ? u"-"_s : u"+"_s).arg(qAbs(ahead)));
+        QTemporaryDir data;
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        DemoServer server(port, data.path(), environment);
+        QVERIFY(server.waitUntilListening());
+        const QByteArray head = signedIn(network, port, kHead);
+        int chalk = 0;
+        for (const QJsonValue& item : call(network, port, "GET", u"/admin/inventory/all"_s, head).data()) {
+            if (item[u"item_name"_s].toString() == u"Chalk (white)"_s) {
+                chalk = item[u"id"_s].toInt();
+            }
+        }
+        QVERIFY(chalk > 0);
+        QCOMPARE(call(network, port, "POST", u"/admin/inventory/add-stock"_s, head,
+                      QByteArray(R"({"item_id":)" + QByteArray::number(chalk) +
+                                 R"(,"quantity":10,"reason":"Delivery","performed_by":"Adaeze Okafor"})"))
+                     .status,
+                 200);
+        const QJsonArray history =
+            call(network, port, "GET", u"/admin/inventory/history/%1"_s.arg(chalk), head).data();  // newest first
+        QVERIFY(history.size() > 2);
+        QCOMPARE(history[0][u"quantity_changed"_s].toInt(), 10);
+        const QString now = history[0][u"created_at"_s].toString();
+        QVERIFY2(QTime::fromString(now.mid(11), u"HH:mm:ss"_s).hour() == 6, qPrintable(now));
+        // The seed issued chalk today, before the start.
+        QVERIFY2(history[1][u"created_at"_s].toString().startsWith(now.left(10)),
+                 json(history[1].toObject()).constData());
+        for (qsizetype i = 1; i < history.size(); ++i) {
+            const QString newer = history[i - 1][u"created_at"_s].toString();
+            const QString older = history[i][u"created_at"_s].toString();
+            QVERIFY2(older <= newer, qPrintable(older + u" listed below "_s + newer));
+            QVERIFY2(history[i - 1][u"previous_quantity"_s] == history[i][u"new_quantity"_s],
+                     json(history[i].toObject()).constData());
+        }
     }
 };
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <iterator>
 #include <map>
 
 #include "staff_school.h"
@@ -57,13 +59,27 @@ Json* inventoryItemNamed(InventoryBook& book, const std::string& name) {
     return nullptr;
 }
 
+// A time of today between midnight and `now` (a local "yyyy-mm-dd hh:mm:ss"): the part of that span given, as
+// "yyyy-mm-ddThh:mm:ss".
+std::string earlierToday(const std::string& now, double part) {
+    int hours = 0;
+    int minutes = 0;
+    int seconds = 0;
+    std::sscanf(now.c_str() + std::min<std::size_t>(now.size(), 11), "%2d:%2d:%2d", &hours, &minutes, &seconds);
+    const int at = static_cast<int>((hours * 3600 + minutes * 60 + seconds) * part);
+    char clock[16];
+    std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", at / 3600, at / 60 % 60, at % 60);
+    return now.substr(0, 10) + "T" + clock;
+}
+
 // Movements of the last days before the first start, that leave each item where the rest of the seed left it,
-// except the toner, which runs out.
+// except the toner, which runs out. Today's are stamped between midnight and the seeding, in order, so that a
+// stock change made in the demo is listed after them, at a later time.
 void seedRecentMovements(InventoryBook& book) {
     struct Recent {
         const char* item;
-        int days;  // before today
-        const char* clock;
+        int days;           // before today
+        const char* clock;  // for today's: none, they are spread over the hours before the seeding
         bool in;
         int quantity;
         const char* by;
@@ -75,11 +91,15 @@ void seedRecentMovements(InventoryBook& book) {
         {"Lab beakers", 5, "09:40:00", true, 4, "Ibrahim Yusuf", "Replacements"},
         {"Chalk (white)", 3, "08:30:00", true, 20, "Ibrahim Yusuf", "Termly restock"},
         {"Marker pens", 1, "14:20:00", false, 6, "Musa Bello", "Issued to SS1"},
-        {"Exercise books", 0, "07:45:00", true, 80, "Ibrahim Yusuf", "Delivery from the supplier"},
-        {"Chalk (white)", 0, "08:10:00", false, 20, "Musa Bello", "Issued to JS classes"},
-        {"Printer toner", 0, "09:30:00", false, 1, "Musa Bello", "Used in the office"},
-        {"Exercise books", 0, "10:20:00", false, 80, "Musa Bello", "Issued to Primary 5"},
+        {"Exercise books", 0, nullptr, true, 80, "Ibrahim Yusuf", "Delivery from the supplier"},
+        {"Chalk (white)", 0, nullptr, false, 20, "Musa Bello", "Issued to JS classes"},
+        {"Printer toner", 0, nullptr, false, 1, "Musa Bello", "Used in the office"},
+        {"Exercise books", 0, nullptr, false, 80, "Musa Bello", "Issued to Primary 5"},
     };
+    const std::string now = localStamp();
+    const auto today = static_cast<double>(
+        std::count_if(std::begin(recent), std::end(recent), [](const Recent& r) { return r.days == 0; }));
+    int todays = 0;
     for (const Recent& r : recent) {
         Json* item = inventoryItemNamed(book, r.item);
         if (!item) {
@@ -87,8 +107,9 @@ void seedRecentMovements(InventoryBook& book) {
         }
         const int before = (*item)["quantity"].get<int>();
         (*item)["quantity"] = r.in ? before + r.quantity : before - r.quantity;
-        book.movements[(*item)["id"].get<int>()].push_back(
-            inventoryMovement(book, r.in, before, r.quantity, r.reason, r.by, localDate(-r.days) + "T" + r.clock));
+        book.movements[(*item)["id"].get<int>()].push_back(inventoryMovement(
+            book, r.in, before, r.quantity, r.reason, r.by,
+            r.days == 0 ? earlierToday(now, ++todays / (today + 1)) : localDate(-r.days) + "T" + r.clock));
     }
 }
 

@@ -2,6 +2,7 @@
 // uploads with attachments, review, the bulk ZIP download and its log) and the daily motivational messages.
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -166,7 +167,7 @@ void seedExams(TeachingBook& book, const StaffSchool& staff) {
                                      {"cbt_derived", correct * 4.0},
                                      {"essay_derived", graded ? Json(15.0) : Json(nullptr)},
                                      {"final_score", graded ? Json(correct * 4.0 + 15.0) : Json(nullptr)},
-                                     {"submitted_at", "2026-03-02T10:4" + std::to_string(i) + ":00"},
+                                     {"submitted_at", "2026-03-02T10:" + std::to_string(40 + i % 20) + ":00"},
                                      {"missed", missed}});
         ++i;
     }
@@ -182,10 +183,22 @@ Json attachmentEntry(int planId, const std::string& name, std::size_t size, bool
                 {"is_source_plan", sourcePlan}};
 }
 
+// The day so many days after the seeded term's first Monday, 2026-01-12 (yyyy-mm-dd).
+std::string termDay(int days) {
+    using namespace std::chrono;
+    const year_month_day date{sys_days{2026y / January / 12} + std::chrono::days{days}};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return text;
+}
+
 Json planJson(TeachingBook& book, int staffId, const char* teacher, const char* subject, const char* className,
               int week, const char* status, const std::string& session) {
     const int id = book.nextPlanId++;
-    const std::string day = "2026-01-" + std::to_string(10 + week * 7 - 5);
+    // Monday to Friday of the week; a week the term cannot have still gets a real day.
+    const int monday = 7 * (std::clamp(week, 1, 53) - 1);
+    const std::string day = termDay(monday);
     Json plan{{"id", id},
               {"staff_id", staffId},
               {"teacher_name", teacher},
@@ -200,7 +213,7 @@ Json planJson(TeachingBook& book, int staffId, const char* teacher, const char* 
               {"submitted_at", std::string(status) == "draft" ? Json(nullptr) : Json(day + "T16:00:00")},
               {"feedback", nullptr},
               {"start_date", day},
-              {"end_date", "2026-01-" + std::to_string(14 + week * 7 - 5)},
+              {"end_date", termDay(monday + 4)},
               {"topic", week == 1 ? "Fractions" : "Decimals"},
               {"objectives", "Pupils can add and compare fractions."},
               {"materials", "Fraction cards, chalk board"},
@@ -769,6 +782,7 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
                 return;
             }
             const bool submit = formField(req, "submit") == "true";
+            const Json submittedAt = submit ? Json(localDate() + "T" + localClock()) : Json(nullptr);
             const httplib::MultipartFormData upload = req.get_file_value("file");
             // Like the school's server: the same teacher's plan for the same class, subject, term, session, week
             // and period is a revision of it (a draft's new file, a rejected plan resubmitted), not a new plan.
@@ -798,7 +812,7 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
                 kept.insert(kept.begin(), attachmentEntry(id, upload.filename, upload.content.size(), true));
                 plan["attachments"] = kept;
                 plan.update(Json{{"status", submit ? "pending" : "draft"},
-                                 {"submitted_at", submit ? Json("2026-01-20T09:00:00") : Json(nullptr)},
+                                 {"submitted_at", submittedAt},
                                  {"feedback", nullptr},
                                  {"supervisor_name", nullptr},
                                  {"start_date", formField(req, "start_date")},
@@ -825,6 +839,8 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
             const httplib::MultipartFormData& file = upload;
             plan.update(Json{{"term", formField(req, "term")},
                              {"period", toInt(formField(req, "period"), 1)},
+                             {"submitted_at", submittedAt},
+                             {"lesson_date", formField(req, "start_date")},
                              {"start_date", formField(req, "start_date")},
                              {"end_date", formField(req, "end_date")},
                              {"topic", formField(req, "topic")},
