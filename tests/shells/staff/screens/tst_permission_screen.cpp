@@ -267,6 +267,8 @@ private Q_SLOTS:
         QVERIFY(rig.screen->infoBanner()->isVisible());
         QCOMPARE(rig.screen->infoBanner()->text(), u"Saved 1 grant(s) and 1 revoke(s)."_s);
         QVERIFY(rig.state().held.contains(u"push.send"_s));
+        // Nothing skipped: the member is not read again.
+        QCOMPARE(rig.backend().requests("GET", permScreenMember(2)).size(), 1);
         QVERIFY(!saveScreenshot(&rig.f.window, u"permissions_saved"_s).isNull());
 
         // "Select all modules" adds; "Clear" empties; a refused save shows the error banner.
@@ -451,13 +453,13 @@ private Q_SLOTS:
             permScreenClick(rig.screen->codeBox(code));
         }
         rig.save();
-        QCOMPARE(rig.backend().requests("GET", permScreenMember(2)).size(), 2);
         QCOMPARE(rig.screen->infoBanner()->text(), info);
         QVERIFY(!rig.screen->errorBanner()->isVisible());
         QCOMPARE(permScreenTicked(rig.screen), permScreenSorted(ticked));
         QCOMPARE(rig.screen->headline()->text(),
                  QString::number(ticked.size() + 1) + u" permission(s) selected for Musa Bello."_s);
         QVERIFY(rig.state().held.contains(u"push.send"_s));
+        QCOMPARE(rig.backend().requests("GET", permScreenMember(2)).size(), 2);
         const int posts = int(rig.backend().requests("POST", kPermScreenGrant).size() +
                               rig.backend().requests("POST", kPermScreenRevoke).size());
         rig.save();
