@@ -119,6 +119,12 @@ struct PermScreenRig {
 
     FakeBackend& backend() { return f.backend; }
     const PermissionScreenState& state() { return screen->controller()->state(); }
+    // Member 2 is read as at the start, then, when read again, with this reply.
+    void readMemberTwoAgainAs(FakeReply again) {
+        backend().onSequence(
+            "GET", permScreenMember(2),
+            {FakeReply::json(permScreenSnapshot(R"(["cbt.edit","fee.edit","push.send"])")), std::move(again)});
+    }
 
     // Opens the screen and waits for its loads (the caller's own scope too, unless its reply is held).
     PermissionManagementScreen* open(bool waitForCallerScope = true) {
@@ -444,9 +450,7 @@ private Q_SLOTS:
         if (!revokeReply.isEmpty()) {
             rig.backend().on("POST", kPermScreenRevoke, FakeReply::json(revokeReply));
         }
-        rig.backend().onSequence("GET", permScreenMember(2),
-                                 {FakeReply::json(permScreenSnapshot(R"(["cbt.edit","fee.edit","push.send"])")),
-                                  FakeReply::json(permScreenSnapshot(onServer.constData()))});
+        rig.readMemberTwoAgainAs(FakeReply::json(permScreenSnapshot(onServer.constData())));
         rig.open();
         rig.pick(2);
         for (const QString& code : clicks) {
@@ -511,9 +515,7 @@ private Q_SLOTS:
         PermScreenRig rig;
         rig.backend().on("POST", kPermScreenGrant,
                          FakeReply::json(R"({"success":true,"granted":1,"skipped":["fee.manage"]})"));
-        rig.backend().onSequence("GET", permScreenMember(2),
-                                 {FakeReply::json(permScreenSnapshot(R"(["cbt.edit","fee.edit","push.send"])")),
-                                  FakeReply::json(500, R"({"success":false,"message":"The server is busy."})")});
+        rig.readMemberTwoAgainAs(FakeReply::json(500, R"({"success":false,"message":"The server is busy."})"));
         rig.open();
         rig.pick(2);
         permScreenClick(rig.screen->codeBox(u"fee.manage"_s));
@@ -530,9 +532,7 @@ private Q_SLOTS:
         PermScreenRig rig;
         rig.backend().on("POST", kPermScreenGrant,
                          FakeReply::json(R"({"success":true,"granted":0,"skipped":["fee.manage"]})"));
-        rig.backend().onSequence("GET", permScreenMember(2),
-                                 {FakeReply::json(permScreenSnapshot(R"(["cbt.edit","fee.edit","push.send"])")),
-                                  permScreenHeld(FakeReply::json(permScreenSnapshot(R"(["fee.manage"])")))});
+        rig.readMemberTwoAgainAs(permScreenHeld(FakeReply::json(permScreenSnapshot(R"(["fee.manage"])"))));
         rig.open();
         rig.pick(2);
         permScreenClick(rig.screen->codeBox(u"fee.manage"_s));
