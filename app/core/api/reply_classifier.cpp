@@ -153,16 +153,21 @@ ApiResult<QByteArray> classifyBinaryReply(int statusCode, const QByteArray& body
     if (statusCode >= 200 && statusCode <= 299) {
         return body;
     }
-    QString message = rejectedMessage(statusCode);
+    return ServerRejection{byteRefusalText(body).value_or(rejectedMessage(statusCode)), statusCode, std::nullopt};
+}
+
+std::optional<QString> byteRefusalText(const QByteArray& body) {
     // Only bytes that are valid UTF-8 JSON count; the parser refuses ill-formed UTF-8.
-    if (std::optional<Json> parsed = parseJson(body); parsed && parsed->is_object()) {
-        if (const Json* detail = presentField(*parsed, "detail")) {
-            message = jsonValueAsText(*detail);
-        } else if (const Json* text = presentField(*parsed, "message")) {
-            message = jsonValueAsText(*text);
+    const std::optional<Json> parsed = parseJson(body);
+    if (!parsed || !parsed->is_object()) {
+        return std::nullopt;
+    }
+    for (const char* key : {"detail", "message"}) {
+        if (const Json* text = presentField(*parsed, key)) {
+            return jsonValueAsText(*text);
         }
     }
-    return ServerRejection{message, statusCode, std::nullopt};
+    return std::nullopt;
 }
 
 ApiError failureError(Failure failure, std::optional<int> status, std::optional<Json> body, const QString& clientText) {

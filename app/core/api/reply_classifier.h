@@ -36,6 +36,9 @@ ApiResult<Json> classifyJsonReply(int statusCode, const RawHeaders& headers, con
 ApiResult<Json> classifyDecodedReply(int statusCode, Json body);
 // Bytes or ServerRejection for a reply of a byte operation ("detail" wins over "message" here).
 ApiResult<QByteArray> classifyBinaryReply(int statusCode, const QByteArray& body);
+// The words of a byte operation's refusal: the JSON object's "detail", else its "message" (present and not null,
+// as text); nothing when the bytes are no JSON object (valid UTF-8) or hold neither.
+std::optional<QString> byteRefusalText(const QByteArray& body);
 
 // How the HTTP exchange failed instead of delivering a reply.
 enum class Failure {

@@ -11,6 +11,7 @@
 #include "core/api/endpoints.h"
 #include "core/api/reply_watch.h"
 #include "core/platform/secure_storage.h"
+#include "tests/support/cut_reply_server.h"
 #include "tests/support/fake_backend.h"
 
 using namespace Qt::StringLiterals;
@@ -696,6 +697,23 @@ private Q_SLOTS:
         const FinishedReply reply(QNetworkAccessManager::Operation(operation), status, contentLength,
                                   QNetworkReply::NetworkError(error));
         QCOMPARE(endedShortOfItsLength(reply, received), cutShort);
+    }
+
+    // A reply whose connection closes after 19 of the 39 bytes it announced is a transport failure, whether Qt
+    // reports the close or finishes the reply as if it were whole.
+    void aReplyCutShortOfItsLengthFails() {
+        const QByteArray body = R"({"success":true,"data":"0123456789abc"})";
+        QCOMPARE(body.size(), 39);
+        zorvi::test::CutReplyServer server(body, "application/json");
+        QVERIFY(server.start());
+        QCOMPARE(server.bytesSent(), 19);
+        Client client(server.baseUrl(), fastOptions());
+
+        const QString expected =
+            u"transport(maybe sent): The server closed the connection before the reply was complete."_s;
+        QCOMPARE(describe(QCoro::waitFor(client->get(u"/a"_s)).error()), expected);
+        QCOMPARE(describe(QCoro::waitFor(client->sendGetBinary(u"/a"_s)).error()), expected);
+        QCOMPARE(server.answered(), 2);
     }
 
     void oversizedRepliesAreRefused() {

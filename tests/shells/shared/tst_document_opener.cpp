@@ -1,6 +1,7 @@
 // The document opener against the fake backend: where each file is asked for and saved, what the user is
 // told when something fails, and that only types meant for reading are opened (the others are saved).
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
@@ -9,6 +10,7 @@
 #include "core/format/file_names.h"
 #include "shells/shared/utils/document_opener.h"
 #include "tests/core/auth/screens/auth_screen_fixture.h"
+#include "tests/support/cut_reply_server.h"
 #include "tests/support/fake_platform.h"
 
 using namespace Qt::StringLiterals;
@@ -34,10 +36,15 @@ struct Fixture {
     std::shared_ptr<FakeFileOpener> opener = std::make_shared<FakeFileOpener>();
     AuthScreenFixture f;
 
-    explicit Fixture(bool signedIn = true, std::shared_ptr<TestFolders> withFolders = std::make_shared<TestFolders>())
-        : folders(std::move(withFolders)),
-          f({foldersProvider.overrideWithValue(std::shared_ptr<Folders>(folders)),
-             fileOpenerProvider.overrideWithValue(std::shared_ptr<FileOpener>(opener))}) {
+    // extra: further overrides (another server's address).
+    explicit Fixture(bool signedIn = true, std::shared_ptr<TestFolders> withFolders = std::make_shared<TestFolders>(),
+                     std::vector<Override> extra = {})
+        : folders(std::move(withFolders)), f([&] {
+              std::vector<Override> all{foldersProvider.overrideWithValue(std::shared_ptr<Folders>(folders)),
+                                        fileOpenerProvider.overrideWithValue(std::shared_ptr<FileOpener>(opener))};
+              all.insert(all.end(), extra.begin(), extra.end());
+              return all;
+          }()) {
         if (signedIn) {
             f.storage->setEntry(TokenStore::kToken, kToken);
             f.storage->setEntry(TokenStore::kShell, u"staff"_s);
@@ -251,6 +258,33 @@ private Q_SLOTS:
         QCOMPARE(Fixture::contents(path), QByteArray("second"));
         QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList{u"Fees.pdf"_s});
         QCOMPARE(t.opener->opened.size(), 2);
+    }
+
+    // A reply whose connection closes after half of the length it announced: nothing is saved, opened or
+    // handed back, and the file saved before stays.
+    void aReplyCutShortOfItsLengthGivesNothing() {
+        const QByteArray whole = kPdf + QByteArray(39 - kPdf.size(), ' ');
+        CutReplyServer server(whole, "application/pdf");
+        QVERIFY(server.start());
+        Fixture t(true, std::make_shared<TestFolders>(), {baseUrlProvider.overrideWithValue(server.baseUrl())});
+        const QString path = t.download(u"documents_public/Fees.pdf"_s);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile before(path);
+        QVERIFY(before.open(QIODevice::WriteOnly));
+        before.write("first");
+        before.close();
+
+        t.run(openPublicDocument(t.context(), t.container(), u"Fees.pdf"_s));
+        QCOMPARE(server.answered(), 1);
+        QCOMPARE(t.snack(), u"Could not reach the server. Check your connection and try again."_s);
+        QCOMPARE(Fixture::contents(path), QByteArray("first"));
+        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList{u"Fees.pdf"_s});
+        QVERIFY(t.opener->opened.isEmpty());
+
+        const std::optional<QByteArray> preview =
+            QCoro::waitFor(postJsonForPdf(t.context(), t.container(), Json::object(), u"/preview"_s));
+        QCOMPARE(server.answered(), 2);
+        QVERIFY(!preview);
     }
 
     void theWindowIsBlockedWhileItDownloads() {

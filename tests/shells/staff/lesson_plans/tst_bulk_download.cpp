@@ -129,6 +129,16 @@ private Q_SLOTS:
         QTest::newRow("the server's refusal, answered 200")
             << FakeReply::json(R"({"success": false, "message": "No approved lesson plans for First Term 2025/2026."})")
             << false << int(BulkJobPhase::Failed) << u"No approved lesson plans for First Term 2025/2026."_s << 0;
+        // A refusal answered 200 is read as a refused download's: "detail", else "message".
+        QTest::newRow("the server's refusal in a detail, answered 200")
+            << FakeReply::json(R"({"detail": "Bulk download is switched off for this school."})") << false
+            << int(BulkJobPhase::Failed) << u"Bulk download is switched off for this school."_s << 0;
+        QTest::newRow("a detail wins over a message, answered 200")
+            << FakeReply::json(R"({"success": false, "message": "m", "detail": "No plans were approved."})") << false
+            << int(BulkJobPhase::Failed) << u"No plans were approved."_s << 0;
+        QTest::newRow("a refusal with neither, answered 200")
+            << FakeReply::json(R"({"success": false, "detail": null})") << false << int(BulkJobPhase::Failed)
+            << QString::fromLatin1(BulkDownloadController::kNotAnArchive) << 0;
         QTest::newRow("a refusal without a message")
             << FakeReply::json(R"({"success": false, "message": "  "})") << false << int(BulkJobPhase::Failed)
             << QString::fromLatin1(BulkDownloadController::kNotAnArchive) << 0;

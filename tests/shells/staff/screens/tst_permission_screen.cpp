@@ -59,6 +59,23 @@ void permScreenClick(QCheckBox* box) {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
 }
 
+QStringList permScreenSorted(QStringList codes) {
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+// The codes whose rows are ticked, sorted.
+QStringList permScreenTicked(PermissionManagementScreen* screen) {
+    QStringList shown;
+    for (const QString& code : {u"school.settings"_s, u"permission.assign"_s, u"cbt.manage"_s, u"cbt.edit"_s,
+                                u"fee.manage"_s, u"fee.edit"_s}) {
+        if (screen->codeBox(code) && screen->codeBox(code)->isChecked()) {
+            shown.append(code);
+        }
+    }
+    return permScreenSorted(shown);
+}
+
 // The signed-in manager is staff member 1 (unrestricted unless the test says otherwise).
 struct PermScreenRig {
     SessionHold hold;
@@ -102,6 +119,12 @@ struct PermScreenRig {
 
     FakeBackend& backend() { return f.backend; }
     const PermissionScreenState& state() { return screen->controller()->state(); }
+    // Member 2 is read as at the start, then, when read again, with this reply.
+    void readMemberTwoAgainAs(FakeReply again) {
+        backend().onSequence(
+            "GET", permScreenMember(2),
+            {FakeReply::json(permScreenSnapshot(R"(["cbt.edit","fee.edit","push.send"])")), std::move(again)});
+    }
 
     // Opens the screen and waits for its loads (the caller's own scope too, unless its reply is held).
     PermissionManagementScreen* open(bool waitForCallerScope = true) {
@@ -250,6 +273,8 @@ private Q_SLOTS:
         QVERIFY(rig.screen->infoBanner()->isVisible());
         QCOMPARE(rig.screen->infoBanner()->text(), u"Saved 1 grant(s) and 1 revoke(s)."_s);
         QVERIFY(rig.state().held.contains(u"push.send"_s));
+        // Nothing skipped: the member is not read again.
+        QCOMPARE(rig.backend().requests("GET", permScreenMember(2)).size(), 1);
         QVERIFY(!saveScreenshot(&rig.f.window, u"permissions_saved"_s).isNull());
 
         // "Select all modules" adds; "Clear" empties; a refused save shows the error banner.
@@ -376,33 +401,46 @@ private Q_SLOTS:
         QVERIFY(rig.bodies(kPermScreenScope).isEmpty());
     }
 
-    // Codes the server lists as skipped keep their former state on screen and are named; the counts are of what
-    // was applied, and a second save finds nothing to send.
+    // Codes the server lists as skipped are named; the counts are of what was applied. The member is read again
+    // and shown as the server holds them, and a second save finds nothing to send.
     void skippedCodesStayAsTheServerHasThem_data() {
         QTest::addColumn<QStringList>("clicks");
         QTest::addColumn<QByteArray>("grantReply");
         QTest::addColumn<QByteArray>("revokeReply");
+        QTest::addColumn<QByteArray>("onServer");  // the member's permissions when read again
         QTest::addColumn<QStringList>("ticked");
         QTest::addColumn<QString>("info");
         QTest::newRow("grant skipped") << QStringList{u"fee.manage"_s, u"cbt.manage"_s}
                                        << QByteArray(R"({"success":true,"granted":1,"skipped":["fee.manage"]})")
-                                       << QByteArray() << QStringList{u"cbt.edit"_s, u"fee.edit"_s, u"cbt.manage"_s}
+                                       << QByteArray()
+                                       << QByteArray(R"(["cbt.edit","fee.edit","push.send","cbt.manage"])")
+                                       << QStringList{u"cbt.edit"_s, u"fee.edit"_s, u"cbt.manage"_s}
                                        << u"Saved 1 grant(s) and 0 revoke(s); not applied: fee.manage."_s;
         QTest::newRow("revoke skipped") << QStringList{u"fee.edit"_s, u"cbt.edit"_s} << QByteArray()
                                         << QByteArray(R"({"success":true,"revoked":1,"skipped":[" fee.edit "]})")
-                                        << QStringList{u"fee.edit"_s}
+                                        << QByteArray(R"(["fee.edit","push.send"])") << QStringList{u"fee.edit"_s}
                                         << u"Saved 0 grant(s) and 1 revoke(s); not applied: fee.edit."_s;
         QTest::newRow("both skipped, an unsent code ignored")
             << QStringList{u"fee.manage"_s, u"fee.edit"_s}
             << QByteArray(R"({"success":true,"granted":0,"skipped":["fee.manage","school.settings"]})")
             << QByteArray(R"({"success":true,"revoked":0,"skipped":["fee.edit"]})")
-            << QStringList{u"cbt.edit"_s, u"fee.edit"_s}
+            << QByteArray(R"(["cbt.edit","fee.edit","push.send"])") << QStringList{u"cbt.edit"_s, u"fee.edit"_s}
             << u"Saved 0 grant(s) and 0 revoke(s); not applied: fee.manage, fee.edit."_s;
+        // Another manager changed the member meanwhile: the grant was skipped because the member already held
+        // the code, the revoke because the code was already gone, and a third code was granted.
+        QTest::newRow("a held code granted, a gone code revoked")
+            << QStringList{u"fee.manage"_s, u"cbt.edit"_s}
+            << QByteArray(R"({"success":true,"granted":0,"skipped":["fee.manage"]})")
+            << QByteArray(R"({"success":true,"revoked":0,"skipped":["cbt.edit"]})")
+            << QByteArray(R"(["fee.edit","push.send","fee.manage","school.settings"])")
+            << QStringList{u"fee.edit"_s, u"fee.manage"_s, u"school.settings"_s}
+            << u"Saved 0 grant(s) and 0 revoke(s); not applied: fee.manage, cbt.edit."_s;
     }
     void skippedCodesStayAsTheServerHasThem() {
         QFETCH(QStringList, clicks);
         QFETCH(QByteArray, grantReply);
         QFETCH(QByteArray, revokeReply);
+        QFETCH(QByteArray, onServer);
         QFETCH(QStringList, ticked);
         QFETCH(QString, info);
         PermScreenRig rig;
@@ -412,6 +450,7 @@ private Q_SLOTS:
         if (!revokeReply.isEmpty()) {
             rig.backend().on("POST", kPermScreenRevoke, FakeReply::json(revokeReply));
         }
+        rig.readMemberTwoAgainAs(FakeReply::json(permScreenSnapshot(onServer.constData())));
         rig.open();
         rig.pick(2);
         for (const QString& code : clicks) {
@@ -419,17 +458,12 @@ private Q_SLOTS:
         }
         rig.save();
         QCOMPARE(rig.screen->infoBanner()->text(), info);
-        QStringList shown;
-        for (const QString& code : {u"school.settings"_s, u"permission.assign"_s, u"cbt.manage"_s, u"cbt.edit"_s,
-                                    u"fee.manage"_s, u"fee.edit"_s}) {
-            if (rig.screen->codeBox(code)->isChecked()) {
-                shown.append(code);
-            }
-        }
-        std::sort(shown.begin(), shown.end());
-        std::sort(ticked.begin(), ticked.end());
-        QCOMPARE(shown, ticked);
+        QVERIFY(!rig.screen->errorBanner()->isVisible());
+        QCOMPARE(permScreenTicked(rig.screen), permScreenSorted(ticked));
+        QCOMPARE(rig.screen->headline()->text(),
+                 QString::number(ticked.size() + 1) + u" permission(s) selected for Musa Bello."_s);
         QVERIFY(rig.state().held.contains(u"push.send"_s));
+        QCOMPARE(rig.backend().requests("GET", permScreenMember(2)).size(), 2);
         const int posts = int(rig.backend().requests("POST", kPermScreenGrant).size() +
                               rig.backend().requests("POST", kPermScreenRevoke).size());
         rig.save();
@@ -439,19 +473,78 @@ private Q_SLOTS:
                  posts);
     }
 
-    // A skipped grant of the assign code makes no manager: no question about limits, no scope card.
-    void skippedAssignMakesNoManager() {
+    // A skipped grant of the assign code: whether the member is a manager now, and so whether to ask about
+    // limits and offer the scope card, is the server's answer when read again.
+    void skippedAssignIsAsTheServerHasIt_data() {
+        QTest::addColumn<QByteArray>("onServer");
+        QTest::addColumn<bool>("manager");
+        QTest::newRow("refused: no manager") << permScreenSnapshot("[]") << false;
+        QTest::newRow("another manager granted it first") << permScreenSnapshot(R"(["permission.assign"])") << true;
+    }
+    void skippedAssignIsAsTheServerHasIt() {
+        QFETCH(QByteArray, onServer);
+        QFETCH(bool, manager);
         PermScreenRig rig;
         rig.backend().on("POST", kPermScreenGrant,
                          FakeReply::json(R"({"success":true,"granted":0,"skipped":["permission.assign"]})"));
+        rig.backend().onSequence("GET", permScreenMember(7),
+                                 {FakeReply::json(permScreenSnapshot("[]")), FakeReply::json(onServer)});
         rig.open();
         rig.pick(7);
         permScreenClick(rig.screen->codeBox(u"permission.assign"_s));
+        QTest::mouseClick(rig.screen->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(rig.screen->infoBanner()->text(),
+                     u"Saved 0 grant(s) and 0 revoke(s); not applied: permission.assign."_s);
+        QTRY_VERIFY(!rig.state().saving);
+        QCOMPARE(rig.screen->codeBox(u"permission.assign"_s)->isChecked(), manager);
+        QCOMPARE(rig.screen->scopeCard()->isVisible(), manager);
+        if (manager) {
+            AlertDialog* dialog = rig.waitForModal<AlertDialog>();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->title(), u"Limit what they can hand out?"_s);
+            QTest::mouseClick(dialog->action(u"Keep unrestricted"_s), Qt::LeftButton);
+            QTRY_VERIFY(!dialog->isVisible());
+        } else {
+            QVERIFY(rig.f.window.findChild<AlertDialog*>() == nullptr);
+        }
+    }
+
+    // The second read fails: the rows are left as the replies tell (skipped codes as they were) and the
+    // failure is shown beside what was saved.
+    void aFailedRereadKeepsTheRepliesWord() {
+        PermScreenRig rig;
+        rig.backend().on("POST", kPermScreenGrant,
+                         FakeReply::json(R"({"success":true,"granted":1,"skipped":["fee.manage"]})"));
+        rig.readMemberTwoAgainAs(FakeReply::json(500, R"({"success":false,"message":"The server is busy."})"));
+        rig.open();
+        rig.pick(2);
+        permScreenClick(rig.screen->codeBox(u"fee.manage"_s));
+        permScreenClick(rig.screen->codeBox(u"cbt.manage"_s));
         rig.save();
-        QCOMPARE(rig.screen->infoBanner()->text(),
-                 u"Saved 0 grant(s) and 0 revoke(s); not applied: permission.assign."_s);
-        QVERIFY(!rig.screen->codeBox(u"permission.assign"_s)->isChecked());
-        QVERIFY(rig.screen->scopeCard()->isHidden());
+        QCOMPARE(rig.screen->infoBanner()->text(), u"Saved 1 grant(s) and 0 revoke(s); not applied: fee.manage."_s);
+        QVERIFY(rig.screen->errorBanner()->isVisible());
+        QCOMPARE(rig.screen->errorBanner()->text(), u"The server is busy."_s);
+        QCOMPARE(permScreenTicked(rig.screen), permScreenSorted({u"cbt.edit"_s, u"fee.edit"_s, u"cbt.manage"_s}));
+    }
+
+    // The screen closed while the member is read again: the answer touches nothing.
+    void theRereadOutlivesTheScreen() {
+        PermScreenRig rig;
+        rig.backend().on("POST", kPermScreenGrant,
+                         FakeReply::json(R"({"success":true,"granted":0,"skipped":["fee.manage"]})"));
+        rig.readMemberTwoAgainAs(permScreenHeld(FakeReply::json(permScreenSnapshot(R"(["fee.manage"])"))));
+        rig.open();
+        rig.pick(2);
+        permScreenClick(rig.screen->codeBox(u"fee.manage"_s));
+        QTest::mouseClick(rig.screen->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(rig.backend().heldCount(), 1);
+        QPointer<PermissionManagementScreen> watched(rig.screen);
+        delete rig.f.page;
+        rig.f.page = nullptr;
+        QVERIFY(!watched);
+        rig.backend().releaseHeld();
+        const std::shared_ptr<ApiClient> client = rig.f.container->read(apiClientProvider);
+        QTRY_COMPARE(client->requestsOut(), 0);
         QVERIFY(rig.f.window.findChild<AlertDialog*>() == nullptr);
     }
 

@@ -20,6 +20,17 @@ std::optional<QStringList> scopeOfManager(const StaffPermissionsSnapshot& snapsh
                                       : std::nullopt;
 }
 
+// The selected member as a snapshot of their permissions has them: nothing edited, nothing pending.
+void applyMemberSnapshot(PermissionScreenState& s, const StaffPermissionsSnapshot& snapshot) {
+    s.selectedIsBypass = snapshot.isBypassRole;
+    s.selectedHoldsAssign = snapshot.permissions.contains(QString(kPermissionAssignCode));
+    s.held = uniqueCodes(snapshot.permissions);
+    s.working = s.held;
+    s.selectedScope = scopeOfManager(snapshot);
+    s.pendingScope = s.selectedScope.value_or(QStringList());
+    s.memberLoaded = true;
+}
+
 QCoro::Task<> permissionSessionUnchanged() {
     co_return;
 }
@@ -211,14 +222,7 @@ QCoro::Task<> PermissionController::selectStaff(ActiveStaff member) {
         publish(std::move(next));
         co_return;
     }
-    const StaffPermissionsSnapshot& snapshot = result.data();
-    next.selectedIsBypass = snapshot.isBypassRole;
-    next.selectedHoldsAssign = snapshot.permissions.contains(QString(kPermissionAssignCode));
-    next.held = uniqueCodes(snapshot.permissions);
-    next.working = next.held;
-    next.selectedScope = scopeOfManager(snapshot);
-    next.pendingScope = next.selectedScope.value_or(QStringList());
-    next.memberLoaded = true;
+    applyMemberSnapshot(next, result.data());
     publish(std::move(next));
 }
 
@@ -301,6 +305,7 @@ QCoro::Task<bool> PermissionController::save() {
         co_return false;
     }
     const qint64 id = *state().selectedId;
+    const quint64 selection = m_selectRun;
     const bool isSelf = state().selectedIsSelf;
     const bool heldAssign = state().selectedHoldsAssign;
     const PermissionChanges changes = planPermissionSave(state().callerScope, isSelf, state().held, state().working);
@@ -320,6 +325,7 @@ QCoro::Task<bool> PermissionController::save() {
     QStringList granted = changes.grants;
     QStringList revoked = changes.revokes;
     QStringList notApplied;
+    bool anySkipped = false;
     // A failed grant stops the save before the revokes; the held set stays, so a second save sends both again.
     for (const bool granting : {true, false}) {
         QStringList& codes = granting ? granted : revoked;
@@ -345,9 +351,26 @@ QCoro::Task<bool> PermissionController::save() {
             co_return false;
         }
         for (const QString& code : result.data().skipped) {
+            anySkipped = true;
             if (codes.removeAll(code) > 0) {
                 notApplied.append(code);
             }
+        }
+    }
+    // A skipped code says the server's copy differed from the one on screen (another manager changed the
+    // member, say): what it holds now is read again rather than guessed from the replies.
+    std::optional<StaffPermissionsSnapshot> onServer;
+    std::optional<QString> rereadError;
+    if (anySkipped) {
+        QCoro::Task<ApiResult<StaffPermissionsSnapshot>> call = readableResult(repository.fetchStaffPermissions(id));
+        const ApiResult<StaffPermissionsSnapshot> result = co_await call;
+        if (isDisposed()) {
+            co_return false;
+        }
+        if (const ApiError* error = result.errorIf()) {
+            rereadError = error->message();
+        } else {
+            onServer = result.data();
         }
     }
     if (m_c.sessionStaffId() == id) {
@@ -359,16 +382,26 @@ QCoro::Task<bool> PermissionController::save() {
     }
 
     next = state();
-    // The boxes show what the server holds now.
-    next.held = heldAfterSave(next.held, next.working, granted, revoked);
-    next.working = next.held;
-    const bool holdsAssign = next.held.contains(QString(kPermissionAssignCode));
     next.saving = false;
-    next.selectedHoldsAssign = holdsAssign;
-    if (!holdsAssign) {
-        next.selectedScope.reset();
-        next.pendingScope.clear();
+    if (m_selectRun != selection || next.selectedId != id) {
+        // Another member is shown now: nothing of this save belongs on their rows.
+        publish(std::move(next));
+        co_return false;
     }
+    // The boxes show what the server holds now: as read again, else as the replies tell.
+    if (onServer) {
+        applyMemberSnapshot(next, *onServer);
+    } else {
+        next.held = heldAfterSave(next.held, next.working, granted, revoked);
+        next.working = next.held;
+        next.selectedHoldsAssign = next.held.contains(QString(kPermissionAssignCode));
+        if (!next.selectedHoldsAssign) {
+            next.selectedScope.reset();
+            next.pendingScope.clear();
+        }
+    }
+    const bool holdsAssign = next.selectedHoldsAssign;
+    next.errorMessage = rereadError;
     next.infoMessage = savedMessage(isSelf, granted.size(), revoked.size(), notApplied);
     const bool askToLimit = holdsAssign && !heldAssign && !next.selectedIsBypass && !isSelf && !next.callerScope &&
                             !next.callerScopeLoading && next.catalogue.has_value();

@@ -6,7 +6,6 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <exception>
-#include <nlohmann/json.hpp>
 
 #include "core/api/reply_classifier.h"
 #include "core/desktop/desktop_providers.h"
@@ -37,19 +36,11 @@ std::optional<QString> saveBulkZip(const QString& path, const QByteArray& bytes)
     return std::nullopt;
 }
 
-// Why a reply that is not an archive was refused: its JSON "message" when it has one.
+// Why a reply that is not an archive was refused: its own words, read as any refused download's are, when it
+// has any that are not blank.
 QString notAnArchiveMessage(const QByteArray& body) {
-    const std::optional<Json> reply = reply::parseJson(body);
-    if (reply && reply->is_object()) {
-        const auto message = reply->find("message");
-        if (message != reply->end() && message->is_string()) {
-            const QString text = QString::fromStdString(message->get<std::string>()).trimmed();
-            if (!text.isEmpty()) {
-                return text;
-            }
-        }
-    }
-    return QString::fromLatin1(BulkDownloadController::kNotAnArchive);
+    const std::optional<QString> text = reply::byteRefusalText(body);
+    return text && !text->trimmed().isEmpty() ? *text : QString::fromLatin1(BulkDownloadController::kNotAnArchive);
 }
 
 std::shared_ptr<BulkDownloadController> makeBulkDownloadController(Ref& ref) {
