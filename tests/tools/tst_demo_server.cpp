@@ -1274,6 +1274,37 @@ private Q_SLOTS:
         QVERIFY2(names.contains(u"cut.pdf"_s) && names.contains(u"whole.pdf"_s), qPrintable(names.join(u", "_s)));
     }
 
+    // The seeded plan that has no teacher's name, once approved, goes into its term's archive like the others.
+    void aPlanWithoutItsTeachersNameIsArchived() {
+        QTemporaryDir data;
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        DemoServer server(port, data.path());
+        QVERIFY(server.waitUntilListening());
+        const QByteArray head = signedIn(network, port, kHead);
+        int unnamed = 0;
+        for (const QJsonValue& plan :
+             call(network, port, "GET", u"/admin/lesson-plans/pending"_s, head).body.value(u"plans"_s).toArray()) {
+            if (!plan.toObject().contains(u"teacher_name"_s)) {
+                unnamed = plan.toObject().value(u"id"_s).toInt();
+            }
+        }
+        QVERIFY(unnamed > 0);
+        QCOMPARE(call(network, port, "POST", u"/admin/lesson-plans/approve/%1"_s.arg(unnamed), head, "{}").status, 200);
+        QCOMPARE(call(network, port, "POST", u"/admin/lesson-plans/bulk-download"_s, head,
+                      R"({"session":"2025/2026","term":"Second Term"})")
+                     .status,
+                 200);
+        QCOMPARE(call(network, port, "GET", u"/admin/lesson-plans/bulk-download/history"_s, head)
+                     .body.value(u"logs"_s)
+                     .toArray()
+                     .first()
+                     .toObject()
+                     .value(u"term"_s)
+                     .toString(),
+                 u"Second Term"_s);
+    }
+
     // Every seeded question and option uses only the entities the student's question renderer turns into
     // characters (the named few and numeric ones); anything else would show on screen as written.
     void questionsUseOnlyEntitiesTheClientShows() {

@@ -687,7 +687,8 @@ std::string planArchive(const TeachingBook& book, const std::vector<const Json*>
     std::string index = "id,teacher,subject,class,week,title\n";
     Json all = Json::array();
     for (const Json* plan : plans) {
-        index += std::to_string((*plan)["id"].get<int>()) + "," + (*plan)["teacher_name"].get<std::string>() + "," +
+        // A plan sent before teachers' names were kept has none: its cell is empty.
+        index += std::to_string((*plan)["id"].get<int>()) + "," + plan->value("teacher_name", std::string()) + "," +
                  (*plan)["subject"].get<std::string>() + "," + (*plan)["class_name"].get<std::string>() + "," +
                  std::to_string((*plan)["week"].get<int>()) + "," + (*plan)["title"].get<std::string>() + "\n";
         all.push_back(*plan);
