@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "shells/staff/data/settings/system_settings_rules.h"
@@ -244,6 +245,28 @@ void checkDates(const QJsonValue& value, const QString& where, const QString& ke
     }
 }
 
+// A file's bytes; empty when it cannot be read. Bounded, since a book replaced by a device would never end.
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(1 << 20) : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+// The lines the server wrote on stderr about kept books it could not read back; empty when it read them all.
+QString unreadBooks(DemoServer& server) {
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(server.process.readAllStandardError()).split(u'\n')) {
+        if (line.contains(u"Ignoring the kept book"_s)) {
+            lines << line;
+        }
+    }
+    return lines.join(u'\n');
+}
+
 // The seeded student Zainab Bello (JS1) and the seeded teacher and head.
 constexpr int kStudent = 14;
 const QByteArray kTeacher = R"({"phone":"08030000002","password":"teacher123"})";
@@ -308,6 +331,7 @@ private Q_SLOTS:
         network.clearConnectionCache();
         DemoServer again(port, data.path());
         QVERIFY(again.waitUntilListening());
+        QCOMPARE(unreadBooks(again), QString());
         QCOMPARE(call(network, port, "GET", u"/me/permissions"_s, token).status, 200);
         QCOMPARE(call(network, port, "GET", u"/me/permissions"_s, "not-a-token").status, 401);
     }
@@ -391,6 +415,7 @@ private Q_SLOTS:
             network.clearConnectionCache();
             DemoServer again(port, data.path());
             QVERIFY(again.waitUntilListening());
+            QCOMPARE(unreadBooks(again), QString());
             const QByteArray head = signedIn(network, port, kHead);
             QCOMPARE(levels(head), kept);
             const QJsonArray history = get(u"/admin/inventory/history/%1"_s.arg(chalk), head).data();
@@ -502,6 +527,7 @@ private Q_SLOTS:
         network.clearConnectionCache();
         DemoServer again(port, data.path());
         QVERIFY(again.waitUntilListening());
+        QCOMPARE(unreadBooks(again), QString());
         const QByteArray head = signedIn(network, port, kHead);
         const QJsonArray after = wholeActivityLog(network, port, head);
         QVERIFY(idsFall(after));
@@ -597,6 +623,7 @@ private Q_SLOTS:
         network.clearConnectionCache();
         DemoServer again(port, data.path());
         QVERIFY(again.waitUntilListening());
+        QCOMPARE(unreadBooks(again), QString());
         const QByteArray parent = signedIn(network, port, kParent);
         const QByteArray bursar = signedIn(network, port, kBursar);
 
@@ -672,6 +699,117 @@ private Q_SLOTS:
             call(network, port, "GET", u"/admin/fee/balance/12"_s, signedIn(network, port, kBursar));
         QCOMPARE(balance.status, 200);
         QCOMPARE(balance.body.value(u"current_balance"_s).toDouble(), 35000.0);
+    }
+
+    // A kept book the demo cannot read (not JSON, or JSON of another shape) is named on stderr and set aside, never
+    // over a file set aside before; the demo starts that book from its seeds and serves it as a new demo does. The
+    // damage is made to the book a new demo wrote, so that it is the book's only fault.
+    void aDamagedBookIsSetAsideAndSeeded_data() {
+        QTest::addColumn<QString>("book");
+        QTest::addColumn<QByteArray>("pointer");  // where the written book is damaged
+        QTest::addColumn<QByteArray>("value");    // the JSON put there; none: the field is removed
+        QTest::addColumn<QByteArray>("text");     // or the file's whole text
+        QTest::addColumn<QString>("path");        // a route that reads the book
+        QTest::addColumn<QByteArray>("account");
+        QTest::addColumn<bool>("setAsideBefore");
+        QTest::newRow("not JSON") << u"records"_s << QByteArray() << QByteArray() << QByteArray(R"({"students": [)")
+                                  << u"/admin/students/"_s << kHead << false;
+        QTest::newRow("an exam that is not an object") << u"teaching"_s << QByteArray("/exams/0") << QByteArray("7")
+                                                       << QByteArray() << u"/admin/cbt/exams"_s << kTeacher << false;
+        QTest::newRow("an amount paid as text")
+            << u"finance"_s << QByteArray("/fees/0/amount_paid") << QByteArray(R"("lots")") << QByteArray()
+            << u"/admin/fee/balance/12"_s << kBursar << false;
+        QTest::newRow("a lesson plan without its id")
+            << u"teaching"_s << QByteArray("/plans/0/id") << QByteArray() << QByteArray()
+            << u"/admin/lesson-plans/teacher/2"_s << kTeacher << false;
+        QTest::newRow("an attempt that is a number")
+            << u"student_attempts"_s << QByteArray() << QByteArray() << QByteArray(R"({"attempts":{"5001":1}})")
+            << u"/admin/cbt/student/exams?student_id=14"_s << kTeacher << true;
+    }
+    void aDamagedBookIsSetAsideAndSeeded() {
+        QFETCH(QString, book);
+        QFETCH(QByteArray, pointer);
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, account);
+        QFETCH(bool, setAsideBefore);
+        QNetworkAccessManager network;
+        QTemporaryDir freshData;
+        const quint16 freshPort = freePort();
+        DemoServer fresh(freshPort, freshData.path());
+        QVERIFY(fresh.waitUntilListening());
+        // The sign-in is a write: every book is written.
+        const Exchange expected = call(network, freshPort, "GET", path, signedIn(network, freshPort, account));
+        QCOMPARE(expected.status, 200);
+        if (text.isEmpty()) {
+            nlohmann::json saved =
+                nlohmann::json::parse(fileBytes(freshData.filePath(book + u".json"_s)).toStdString());
+            const nlohmann::json::json_pointer at(pointer.toStdString());
+            if (value.isEmpty()) {
+                QCOMPARE(saved.at(at.parent_pointer()).erase(at.back()), std::size_t(1));
+            } else {
+                saved.at(at) = nlohmann::json::parse(value.toStdString());
+            }
+            text = QByteArray::fromStdString(saved.dump(1));
+        }
+
+        QTemporaryDir data;
+        const QString file = data.filePath(book + u".json"_s);
+        QVERIFY(writeBytes(file, text));
+        if (setAsideBefore) {
+            QVERIFY(writeBytes(file + u".unreadable"_s, "set aside before"));
+        }
+        const quint16 port = freePort();
+        DemoServer server(port, data.path());
+        QVERIFY(server.waitUntilListening());
+        const QString said = unreadBooks(server);
+        QVERIFY2(said.contains(file) && said.contains(u"set aside"_s), qPrintable(said));
+        QCOMPARE(fileBytes(file + (setAsideBefore ? u".unreadable.2"_s : u".unreadable"_s)), text);
+        if (setAsideBefore) {
+            QCOMPARE(fileBytes(file + u".unreadable"_s), QByteArray("set aside before"));
+        }
+        QVERIFY(!QFile::exists(file));
+        const Exchange got = call(network, port, "GET", path, signedIn(network, port, account));
+        QCOMPARE(got.status, 200);
+        QCOMPARE(got.body, expected.body);
+        // The sign-in wrote the book again, from its seeds.
+        QVERIFY(!QJsonDocument::fromJson(fileBytes(file)).isNull());
+    }
+
+    // A book whose new text cannot be written (the disk is full) keeps its earlier file, with a message; the next
+    // write tries again.
+    void aBookThatCannotBeWrittenKeepsItsFile() {
+        if (!QFile::exists(u"/dev/full"_s)) {
+            QSKIP("needs /dev/full to stand for a full disk");
+        }
+        QTemporaryDir data;
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        DemoServer server(port, data.path());
+        QVERIFY(server.waitUntilListening());
+        const QString sessions = data.filePath(u"sessions.json"_s);
+        const QByteArray first = signedIn(network, port, kParent);
+        QVERIFY(fileBytes(sessions).contains(first));
+
+        // The book is written through "<book>.json.part": here a file on a full disk.
+        QVERIFY(QFile::link(u"/dev/full"_s, sessions + u".part"_s));
+        const QByteArray second = signedIn(network, port, kParent);
+        QVERIFY(!second.isEmpty());
+        QByteArray said;
+        QDeadlineTimer deadline(10000);
+        while (!(said += server.process.readAllStandardError()).contains("sessions.json") &&
+               server.process.waitForReadyRead(int(deadline.remainingTime()))) {
+        }
+        QVERIFY2(said.contains(QByteArray("Could not write the kept book " + sessions.toUtf8())), said.constData());
+        const QByteArray kept = fileBytes(sessions);
+        QVERIFY(kept.contains(first));
+        QVERIFY(!kept.contains(second));
+        QVERIFY(QJsonDocument::fromJson(kept).isObject());
+
+        const QByteArray third = signedIn(network, port, kParent);
+        QVERIFY(fileBytes(sessions).contains(second));
+        QVERIFY(fileBytes(sessions).contains(third));
     }
 
     // A monthly statement opens with what the books held before its first day and closes where the next month
@@ -824,6 +962,7 @@ private Q_SLOTS:
         network.clearConnectionCache();
         DemoServer again(port, data.path());
         QVERIFY(again.waitUntilListening());
+        QCOMPARE(unreadBooks(again), QString());
         const QByteArray teacher = signedIn(network, port, kTeacher);
 
         const QJsonArray marked = call(network, port, "GET", u"/attendance/all?date=%1"_s.arg(date), teacher)
@@ -943,6 +1082,7 @@ private Q_SLOTS:
         network.clearConnectionCache();
         DemoServer again(port, data.path());
         QVERIFY(again.waitUntilListening());
+        QCOMPARE(unreadBooks(again), QString());
         const QByteArray head = signedIn(network, port, kHead);
 
         const QJsonObject settings =
@@ -1136,6 +1276,7 @@ private Q_SLOTS:
         network.clearConnectionCache();
         DemoServer again(port, data.path());
         QVERIFY(again.waitUntilListening());
+        QCOMPARE(unreadBooks(again), QString());
         const QByteArray teacher = signedIn(network, port, kTeacher);
 
         const auto countWithId = [](const QJsonArray& rows, int id) {
@@ -1193,6 +1334,37 @@ private Q_SLOTS:
             names << file.toObject().value(u"filename"_s).toString();
         }
         QVERIFY2(names.contains(u"cut.pdf"_s) && names.contains(u"whole.pdf"_s), qPrintable(names.join(u", "_s)));
+    }
+
+    // The seeded plan that has no teacher's name, once approved, goes into its term's archive like the others.
+    void aPlanWithoutItsTeachersNameIsArchived() {
+        QTemporaryDir data;
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        DemoServer server(port, data.path());
+        QVERIFY(server.waitUntilListening());
+        const QByteArray head = signedIn(network, port, kHead);
+        int unnamed = 0;
+        for (const QJsonValue& plan :
+             call(network, port, "GET", u"/admin/lesson-plans/pending"_s, head).body.value(u"plans"_s).toArray()) {
+            if (!plan.toObject().contains(u"teacher_name"_s)) {
+                unnamed = plan.toObject().value(u"id"_s).toInt();
+            }
+        }
+        QVERIFY(unnamed > 0);
+        QCOMPARE(call(network, port, "POST", u"/admin/lesson-plans/approve/%1"_s.arg(unnamed), head, "{}").status, 200);
+        QCOMPARE(call(network, port, "POST", u"/admin/lesson-plans/bulk-download"_s, head,
+                      R"({"session":"2025/2026","term":"Second Term"})")
+                     .status,
+                 200);
+        QCOMPARE(call(network, port, "GET", u"/admin/lesson-plans/bulk-download/history"_s, head)
+                     .body.value(u"logs"_s)
+                     .toArray()
+                     .first()
+                     .toObject()
+                     .value(u"term"_s)
+                     .toString(),
+                 u"Second Term"_s);
     }
 
     // Every seeded question and option uses only the entities the student's question renderer turns into

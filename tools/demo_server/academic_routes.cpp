@@ -3,8 +3,8 @@
 // a change shows in the teacher's classes and subjects too.
 
 #include <algorithm>
-#include <cstdio>
 
+#include "kept_books.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -325,21 +325,10 @@ void registerAcademicRoutes(httplib::Server& server, DemoSchool& school) {
                         {"next_supervision_id", book.nextSupervisionId}};
         },
         [](const Json& saved) {
-            if (!saved.is_object() || !saved.value("supervisors", Json()).is_array()) {
-                std::fprintf(stderr, "Ignoring the kept academic book: it is not complete\n");
-                return;
-            }
+            const Json& supervisors =
+                keptRows(saved, "supervisors", {{"id", 'i'}, {"teacher_id", 'i'}, {"supervisor_id", 'i'}});
             AcademicBook& book = academicBook();
-            book.supervisors = Json::array();
-            for (const Json& row : saved["supervisors"]) {
-                if (row.is_object() && row.value("id", Json()).is_number_integer() &&
-                    row.value("teacher_id", Json()).is_number_integer() &&
-                    row.value("supervisor_id", Json()).is_number_integer()) {
-                    book.supervisors.push_back(row);
-                } else {
-                    std::fprintf(stderr, "Ignoring a malformed supervisor row of the kept academic book\n");
-                }
-            }
+            book.supervisors = supervisors;
             // Numbers are never given twice, whatever the kept counters say.
             book.nextSupervisionId = keptCounter(saved, "next_supervision_id", highestId(book.supervisors));
             book.nextClassTeacherId =

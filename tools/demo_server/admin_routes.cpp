@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "demo_files.h"
+#include "kept_books.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -203,18 +204,16 @@ void keepAdminBook(DemoSchool& school) {
                         {"reports", book.reports}};
         },
         [](const Json& saved) {
-            if (!saved.is_object() || !isDay(saved.value("log_seeded_on", Json())) ||
-                !saved.value("log", Json()).is_array() || !saved.value("factors", Json()).is_array()) {
-                std::fprintf(stderr, "Ignoring the kept administration book: it is not one this demo wrote\n");
-                return;
-            }
+            keptObject(saved, {{"log_seeded_on", 's'}, {"log", 'a'}, {"factors", 'a'}});
+            keptCheck(isDay(saved["log_seeded_on"]), "\"log_seeded_on\" is not a day");
             AdminBook& book = adminBook();
             book.log.clear();
             book.nextLogId = 1;
             seedLog(book, saved["log_seeded_on"].get<std::string>());
             for (const Json& e : saved["log"]) {
+                keptCheck(wellFormedLogEntry(e), "an entry of \"log\" is not whole");
                 // Ids only rise, so the screen's pages (by id) stay newest first.
-                if (wellFormedLogEntry(e) && e["id"].get<int>() >= book.nextLogId) {
+                if (e["id"].get<int>() >= book.nextLogId) {
                     book.log.push_back(e);
                     book.nextLogId = e["id"].get<int>() + 1;
                 }
@@ -223,27 +222,22 @@ void keepAdminBook(DemoSchool& school) {
 
             book.factors.clear();
             book.nextFactorId = jsonInt(saved.value("next_factor_id", Json()), 1);
-            for (const Json& f : saved["factors"]) {
-                if (f.is_object() && f.value("id", Json()).is_number_integer() &&
-                    f.value("factor", Json()).is_string() && f.value("category", Json()).is_string()) {
-                    book.factors.push_back(f);
-                    book.nextFactorId = std::max(book.nextFactorId, f["id"].get<int>() + 1);
-                }
+            for (const Json& f : keptRows(saved, "factors", {{"id", 'i'}, {"factor", 's'}, {"category", 's'}})) {
+                book.factors.push_back(f);
+                book.nextFactorId = std::max(book.nextFactorId, f["id"].get<int>() + 1);
             }
 
+            // Books kept before appraisals and reports were have neither.
             book.appraisals.clear();
-            for (const Json& a : saved.value("appraisals", Json::array())) {
-                if (!a.is_object() || !a.value("appraisee_id", Json()).is_number_integer() ||
-                    !a.value("term", Json()).is_string() || !a.value("session", Json()).is_string() ||
-                    !a.value("segments", Json()).is_object()) {
-                    continue;
-                }
+            const KeptFields appraisalFields{{"appraisee_id", 'i'}, {"term", 's'}, {"session", 's'}, {"segments", 'o'}};
+            for (const Json& a :
+                 saved.contains("appraisals") ? keptRows(saved, "appraisals", appraisalFields) : Json::array()) {
                 Appraisal appraisal;
                 for (const auto& [category, segment] : a["segments"].items()) {
-                    if (segment.is_array() && segment.size() == 2 && segment[0].is_number_integer() &&
-                        segment[1].is_number_integer() && segment[1].get<int>() > 0) {
-                        appraisal.segments[category] = {segment[0].get<int>(), segment[1].get<int>()};
-                    }
+                    keptCheck(segment.is_array() && segment.size() == 2 && segment[0].is_number_integer() &&
+                                  segment[1].is_number_integer() && segment[1].get<int>() > 0,
+                              "a segment of an appraisal is not a score out of a positive whole number");
+                    appraisal.segments[category] = {segment[0].get<int>(), segment[1].get<int>()};
                 }
                 appraisal.comment = a.value("comment", Json());
                 book.appraisals[{a["appraisee_id"].get<int>(), a["term"].get<std::string>(),
@@ -252,11 +246,12 @@ void keepAdminBook(DemoSchool& school) {
 
             book.reports.clear();
             const Json reports = saved.value("reports", Json::object());
+            keptCheck(reports.is_object(), "\"reports\" is not an object");
             for (const auto& [file, lines] : reports.items()) {
-                if (reports.is_object() && lines.is_array() &&
-                    std::all_of(lines.begin(), lines.end(), [](const Json& line) { return line.is_string(); })) {
-                    book.reports[file] = lines.get<std::vector<std::string>>();
-                }
+                keptCheck(lines.is_array() && std::all_of(lines.begin(), lines.end(),
+                                                          [](const Json& line) { return line.is_string(); }),
+                          "a report of \"reports\" is not a list of lines");
+                book.reports[file] = lines.get<std::vector<std::string>>();
             }
         });
 }

@@ -2,10 +2,10 @@
 // report card rendered from an unsaved profile.
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
 
 #include "demo_files.h"
+#include "kept_books.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -56,30 +56,18 @@ Json savedAssessment(StaffSchool& staff) {
     return Json{{"sections", book().sections}, {"freezes", book().freezes}, {"profiles", profiles}};
 }
 
+// Everything is checked before anything is taken: the profiles are the results book's.
 void restoreAssessment(StaffSchool& staff, const Json& saved) {
-    const auto sections = saved.is_object() ? saved.value("sections", Json()) : Json();
-    if (!sections.is_object() || !sections.value("sections", Json()).is_object() ||
-        !saved.value("freezes", Json()).is_array() || !saved.value("profiles", Json()).is_object()) {
-        std::fprintf(stderr, "Ignoring the kept assessment book: it is not complete\n");
-        return;
+    keptObject(saved, {{"sections", 'o'}, {"freezes", 'a'}, {"profiles", 'o'}});
+    keptObject(saved["sections"], {{"sections", 'o'}}, "\"sections\"");
+    keptRows(saved, "freezes", {{"section", 's'}, {"term", 's'}, {"session", 's'}});
+    for (const auto& [key, profile] : saved["profiles"].items()) {
+        keptObject(profile, {{"components", 'a'}, {"grading_bands", 'a'}}, "the profile of section " + key);
     }
     book().sections = saved["sections"];
-    book().freezes = Json::array();
-    for (const Json& f : saved["freezes"]) {
-        if (f.is_object() && f.value("section", Json()).is_string() && f.value("term", Json()).is_string() &&
-            f.value("session", Json()).is_string()) {
-            book().freezes.push_back(f);
-        } else {
-            std::fprintf(stderr, "Ignoring a malformed freeze of the kept assessment book\n");
-        }
-    }
+    book().freezes = saved["freezes"];
     for (const auto& [key, profile] : saved["profiles"].items()) {
-        if (profile.is_object() && profile.value("components", Json()).is_array() &&
-            profile.value("grading_bands", Json()).is_array()) {
-            sectionProfile(staff, key) = profile;
-        } else {
-            std::fprintf(stderr, "Ignoring the malformed kept profile of section %s\n", key.c_str());
-        }
+        sectionProfile(staff, key) = profile;
     }
 }
 

@@ -1,10 +1,10 @@
 // Broadcasts with attachments, announcements, and the school's document library with its downloads.
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
 #include "demo_files.h"
+#include "kept_books.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -189,23 +189,19 @@ void keepBroadcastFiles(DemoSchool& school) {
             return Json{{"files", files}, {"next_file_id", school.nextBroadcastFileId}};
         },
         [&school](const Json& saved) {
-            if (!saved.is_object() || !saved.value("files", Json()).is_array()) {
-                std::fprintf(stderr, "Ignoring the kept broadcast files: they are not complete\n");
-                return;
-            }
+            const Json& files = keptRows(saved, "files",
+                                         {{"broadcast_id", 'i'},
+                                          {"id", 'i'},
+                                          {"media_type", 's'},
+                                          {"file_name", 's'},
+                                          {"content_type", 's'},
+                                          {"base64", 's'}});
             school.broadcastFiles.clear();
             int highestFile = 0;
             int highestBroadcast = 0;
-            for (const Json& file : saved["files"]) {
-                const auto text = [&file](const char* key) { return file.value(key, Json()).is_string(); };
-                const std::optional<std::string> bytes =
-                    file.is_object() && text("base64") ? fromBase64(file["base64"].get<std::string>()) : std::nullopt;
-                if (!bytes || !file.value("broadcast_id", Json()).is_number_integer() ||
-                    !file.value("id", Json()).is_number_integer() || !text("media_type") || !text("file_name") ||
-                    !text("content_type")) {
-                    std::fprintf(stderr, "Ignoring a malformed kept broadcast file\n");
-                    continue;
-                }
+            for (const Json& file : files) {
+                const std::optional<std::string> bytes = fromBase64(file["base64"].get<std::string>());
+                keptCheck(bytes.has_value(), "a file's \"base64\" is not Base64");
                 const int broadcastId = file["broadcast_id"].get<int>();
                 school.broadcastFiles[broadcastId].push_back(
                     {file["id"].get<int>(), file["media_type"].get<std::string>(), file["file_name"].get<std::string>(),

@@ -1,9 +1,9 @@
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <random>
 
 #include "demo_server.h"
+#include "kept_books.h"
 
 namespace zorvi::demo {
 
@@ -85,66 +85,6 @@ std::string DemoSchool::issueToken(const Account& account, const std::string& sh
     return token;
 }
 
-namespace {
-
-// A book's file text. Text from a form need not be UTF-8; such bytes are written as U+FFFD rather than failing
-// the save.
-std::string fileText(const Json& value) {
-    return value.dump(1, ' ', false, Json::error_handler_t::replace) + '\n';
-}
-
-// Written aside and renamed, so a stop in the middle leaves the earlier file whole; false when it could not be.
-bool writeFile(const std::filesystem::path& file, const std::string& text) {
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    const std::filesystem::path partial = file.string() + ".part";
-    {
-        std::ofstream out(partial, std::ios::trunc);
-        out << text;
-        if (!out) {
-            std::fprintf(stderr, "Could not write %s\n", partial.c_str());
-            return false;
-        }
-    }
-    std::filesystem::rename(partial, file, error);
-    return !error;
-}
-
-}  // namespace
-
-void DemoSchool::keep(const std::string& name, std::function<Json()> save,
-                      const std::function<void(const Json&)>& restore) {
-    m_kept.push_back(KeptBook{name, std::move(save), {}});
-    if (dataFolder.empty()) {
-        return;
-    }
-    const std::filesystem::path file = std::filesystem::path(dataFolder) / (name + ".json");
-    std::ifstream in(file);
-    if (!in) {
-        return;
-    }
-    const Json saved = Json::parse(in, nullptr, false);
-    if (saved.is_discarded()) {
-        std::fprintf(stderr, "Ignoring %s: not JSON\n", file.c_str());
-        return;
-    }
-    restore(saved);
-    // What the book holds now, restored: the file need not be written again until that changes.
-    m_kept.back().written = fileText(m_kept.back().save());
-}
-
-void DemoSchool::saveKept() {
-    if (dataFolder.empty()) {
-        return;
-    }
-    for (KeptBook& book : m_kept) {
-        std::string text = fileText(book.save());
-        if (text != book.written && writeFile(std::filesystem::path(dataFolder) / (book.name + ".json"), text)) {
-            book.written = std::move(text);
-        }
-    }
-}
-
 void keepSessions(DemoSchool& school) {
     school.keep(
         "sessions",
@@ -156,13 +96,12 @@ void keepSessions(DemoSchool& school) {
             return all;
         },
         [&school](const Json& all) {
-            if (!all.is_object()) {
-                return;
+            keptCheck(all.is_object(), "the book is not an object");
+            for (const auto& [token, session] : all.items()) {
+                keptObject(session, {{"user_id", 'i'}, {"shell", 's'}}, "a session");
             }
             for (const auto& [token, session] : all.items()) {
-                if (session.is_object() && session.value("user_id", 0) != 0) {
-                    school.sessions[token] = {session.value("user_id", 0), session.value("shell", "")};
-                }
+                school.sessions[token] = {session["user_id"].get<int>(), session["shell"].get<std::string>()};
             }
         });
 }

@@ -51,17 +51,21 @@ struct DemoSchool {
     // What people change is kept in the data folder, one "<name>.json" per book, so a restart of the demo shows
     // the same school (and a signed-in app stays signed in). Empty: nothing is kept.
     std::string dataFolder;
-    // Keeps a book: restore() gets its saved copy now when there is one; save() gives what to write.
+    // Keeps a book (kept_books.cpp): restore() gets its saved copy now when there is one; save() gives what to
+    // write. A file restore() cannot take (not JSON, or JSON of another shape: restore() throws a JSON error or
+    // UnreadableBook) is named on stderr and set aside as "<name>.json.unreadable", and the book keeps its seeds.
     void keep(const std::string& name, std::function<Json()> save, const std::function<void(const Json&)>& restore);
     // Writes each kept book whose text differs from what was last written or read; the caller holds the mutex.
-    // Run after every request that may have changed something.
+    // Run after every request that may have changed something. A book that could not be written keeps its earlier
+    // file (with a message) and is tried again at the next run.
     void saveKept();
 
 private:
     struct KeptBook {
         std::string name;
         std::function<Json()> save;
-        std::string written;  // the file's text as last written or read
+        std::string written;      // the file's text as last written or read
+        bool leftAsItIs = false;  // an unreadable file that could not be set aside: never written over
     };
     std::vector<KeptBook> m_kept;
 };

@@ -10,6 +10,7 @@
 
 #include "account_book_seed.h"
 #include "demo_files.h"
+#include "kept_books.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -846,18 +847,18 @@ int numberAfter(const std::string& text, char mark) {
     return number;
 }
 
-// Replaces the seeded book and the online payments with the kept ones; a copy that is not whole is passed over
+// Replaces the seeded book and the online payments with the kept ones; a copy that is not whole cannot be read
 // (the seed stays) and a counter never falls to a number already given.
 void restoreFinance(const Json& saved) {
-    const auto listOf = [&saved](const char* key, bool (*valid)(const Json&)) {
-        const Json list = saved.is_object() ? saved.value(key, Json()) : Json();
-        return list.is_array() && std::all_of(list.begin(), list.end(), valid);
+    const auto checkRows = [&saved](const char* key, bool (*valid)(const Json&)) {
+        const Json& rows = keptList(saved, key, 'o');
+        keptCheck(std::all_of(rows.begin(), rows.end(), valid), std::string("a row of \"") + key + "\" is not whole");
     };
-    if (!listOf("fees", isFeeRow) || !listOf("incomes", isEntryRow) || !listOf("expenses", isEntryRow) ||
-        !listOf("reports", isReportRow) || !listOf("online_payments", isPaymentRow)) {
-        std::fprintf(stderr, "Ignoring the kept finance book: it is not complete\n");
-        return;
-    }
+    checkRows("fees", isFeeRow);
+    checkRows("incomes", isEntryRow);
+    checkRows("expenses", isEntryRow);
+    checkRows("reports", isReportRow);
+    checkRows("online_payments", isPaymentRow);
     FinanceBook kept;
     kept.fees = saved["fees"].get<std::vector<Json>>();
     kept.incomes = saved["incomes"].get<std::vector<Json>>();
@@ -865,10 +866,7 @@ void restoreFinance(const Json& saved) {
     int highestReport = 0;
     for (const Json& row : saved["reports"]) {
         const std::optional<std::string> pdf = fromBase64(row["base64"].get<std::string>());
-        if (!pdf) {
-            std::fprintf(stderr, "Ignoring the kept finance book: a statement is not Base64\n");
-            return;
-        }
+        keptCheck(pdf.has_value(), "a statement is not Base64");
         const std::string key = row["key"].get<std::string>();
         kept.reports[key] = *pdf;
         highestReport = std::max(highestReport, numberAfter(key, '_'));

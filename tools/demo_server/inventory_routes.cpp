@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 
+#include "kept_books.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -219,33 +220,26 @@ void registerInventoryRoutes(httplib::Server& server, DemoSchool& school) {
                         {"next_movement_id", book.nextMovementId}};
         },
         [](const Json& saved) {
-            if (!saved.is_object() || !saved.value("items", Json()).is_array() ||
-                !saved.value("movements", Json()).is_object() ||
-                !saved.value("next_item_id", Json()).is_number_integer()) {
-                return;
-            }
+            keptObject(saved, {{"items", 'a'}, {"movements", 'o'}, {"next_item_id", 'i'}});
             InventoryBook& book = inventoryBook();
             book.items.clear();
             book.movements.clear();
             book.nextItemId = saved["next_item_id"].get<int>();
             book.nextMovementId = jsonInt(saved.value("next_movement_id", Json()), 1);
             for (const Json& item : saved["items"]) {
-                if (wellFormedItem(item)) {
-                    book.items.push_back(withCategoryAndUnit(item));
-                    book.nextItemId = std::max(book.nextItemId, item["id"].get<int>() + 1);
-                }
+                keptCheck(wellFormedItem(item), "an item of \"items\" is not whole");
+                book.items.push_back(withCategoryAndUnit(item));
+                book.nextItemId = std::max(book.nextItemId, item["id"].get<int>() + 1);
             }
             for (const auto& [id, moves] : saved["movements"].items()) {
                 int itemId = 0;
                 const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), itemId);
-                if (error != std::errc() || end != id.data() + id.size() || !moves.is_array()) {
-                    continue;
-                }
+                keptCheck(error == std::errc() && end == id.data() + id.size() && moves.is_array(),
+                          "the movements of \"" + id + "\" are not a list under an item's number");
                 for (const Json& move : moves) {
-                    if (wellFormedMovement(move)) {
-                        book.movements[itemId].push_back(move);
-                        book.nextMovementId = std::max(book.nextMovementId, jsonInt(move.value("id", Json())) + 1);
-                    }
+                    keptCheck(wellFormedMovement(move), "a movement of item " + id + " is not whole");
+                    book.movements[itemId].push_back(move);
+                    book.nextMovementId = std::max(book.nextMovementId, jsonInt(move.value("id", Json())) + 1);
                 }
             }
             // A book kept before movements had numbers gets them now.

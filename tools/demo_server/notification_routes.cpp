@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "demo_files.h"
+#include "kept_books.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -196,10 +197,14 @@ void registerNotificationRoutes(httplib::Server& server, DemoSchool& school) {
             return lists;
         },
         [&school](const Json& saved) {
-            for (const Json& list : saved.is_array() ? saved : Json::array()) {
-                if (list.is_object() && list.value("notifications", Json()).is_array()) {
-                    school.notifications[{list.value("user_id", 0), list.value("shell", "")}] = list["notifications"];
-                }
+            keptCheck(saved.is_array(), "the book is not a list");
+            for (const Json& list : saved) {
+                keptObject(list, {{"user_id", 'i'}, {"shell", 's'}, {"notifications", 'a'}}, "a list of notifications");
+                keptRows(list, "notifications", {{"id", 'i'}, {"is_read", 'b'}, {"payload", 'o'}});
+            }
+            for (const Json& list : saved) {
+                school.notifications[{list["user_id"].get<int>(), list["shell"].get<std::string>()}] =
+                    list["notifications"];
             }
         });
     server.Get("/admin/push/notifications", [&school](const httplib::Request& req, httplib::Response& res) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "kept_books.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -187,14 +188,17 @@ void registerPermissionRoutes(httplib::Server& server, DemoSchool& school) {
             return all;
         },
         [&school](const Json& all) {
-            if (!all.is_object()) {
-                return;
+            keptCheck(all.is_object(), "the book is not an object");
+            for (const auto& [key, saved] : all.items()) {
+                keptCheck(toInt(key) > 0, "\"" + key + "\" is not a staff number");
+                keptObject(saved, {{"permissions", 'a'}}, "staff " + key);
+                keptList(saved, "permissions", 's');
+                if (!saved.value("scope", Json()).is_null()) {
+                    keptList(saved, "scope", 's');
+                }
             }
             for (const auto& [key, saved] : all.items()) {
                 const int id = toInt(key);
-                if (id <= 0 || !saved.is_object() || !saved.value("permissions", Json()).is_array()) {
-                    continue;
-                }
                 codesOf(school, id) = saved["permissions"];
                 memberBook()[id].scope = saved.value("scope", Json(nullptr));
                 if (accountOfStaff(school, id)) {

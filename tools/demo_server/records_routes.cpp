@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <sstream>
 
+#include "kept_books.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -539,25 +539,18 @@ void registerRecordsRoutes(httplib::Server& server, DemoSchool& school) {
                         {"next_link_id", b.nextLinkId}};
         },
         [](const Json& saved) {
-            if (!saved.is_object() || !saved.value("students", Json()).is_array()) {
-                return;
-            }
-            // Only records the routes can read are taken; numbers are never given twice, whatever the kept
-            // counters say.
+            keptObject(saved, {{"students", 'a'}});
+            // Only records the routes can read are taken (a book may lack the staff, parents and links lists);
+            // numbers are never given twice, whatever the kept counters say.
             const auto records = [&saved](const char* list, std::initializer_list<const char*> idKeys) {
-                Json kept = Json::array();
-                const Json all = saved.value(list, Json::array());
-                for (const Json& record : all.is_array() ? all : Json::array()) {
-                    if (record.is_object() && std::all_of(idKeys.begin(), idKeys.end(), [&record](const char* key) {
-                            return idOf(record, key) != 0;
-                        })) {
-                        kept.push_back(record);
+                const Json& all = saved.contains(list) ? keptList(saved, list, 'o') : Json::array();
+                for (const Json& record : all) {
+                    for (const char* key : idKeys) {
+                        keptCheck(idOf(record, key) != 0,
+                                  std::string("a record of \"") + list + "\" has no \"" + key + "\" number");
                     }
                 }
-                if (kept.size() != all.size()) {
-                    std::fprintf(stderr, "Ignoring malformed %s of the kept records\n", list);
-                }
-                return kept;
+                return all;
             };
             RecordsBook& b = recordsBook();
             b.students = records("students", {"id"});

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "demo_files.h"
+#include "kept_books.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -526,18 +527,18 @@ void keepResults(DemoSchool& school) {
             return sheets;
         },
         [](const Json& saved) {
-            if (!saved.is_array()) {
-                return;
-            }
+            keptCheck(saved.is_array(), "the book is not a list");
             ResultsBook& book = resultsBook(staffSchool());
             book.sheets.clear();
             for (const Json& sheet : saved) {
-                if (!sheet.is_object() || !sheet.value("scores", Json()).is_object()) {
-                    continue;
-                }
-                auto& rows = book.sheets[{sheet.value("class_name", ""), sheet.value("subject", ""),
-                                          sheet.value("term", ""), sheet.value("session", "")}];
+                keptObject(sheet,
+                           {{"class_name", 's'}, {"subject", 's'}, {"term", 's'}, {"session", 's'}, {"scores", 'o'}},
+                           "a score sheet");
+                auto& rows = book.sheets[{sheet["class_name"].get<std::string>(), sheet["subject"].get<std::string>(),
+                                          sheet["term"].get<std::string>(), sheet["session"].get<std::string>()}];
                 for (const auto& [studentId, row] : sheet["scores"].items()) {
+                    keptCheck(toInt(studentId) > 0 && row.is_object(),
+                              "the scores of \"" + studentId + "\" are not a student's row");
                     rows[toInt(studentId)] = row;
                 }
             }
@@ -553,16 +554,16 @@ void keepResults(DemoSchool& school) {
             return Json{{"drafts", book.drafts}, {"next_id", book.nextDraftId}, {"signatures", signatures}};
         },
         [](const Json& saved) {
-            if (!saved.is_object() || !saved.value("drafts", Json()).is_array()) {
-                return;
-            }
+            const Json& drafts = keptRows(saved, "drafts", {{"id", 'i'}, {"status", 's'}});
+            const Json& signatures = saved.contains("signatures")
+                                         ? keptRows(saved, "signatures", {{"role", 's'}, {"staff_id", 's'}})
+                                         : Json::array();
             ResultsBook& book = resultsBook(staffSchool());
-            book.drafts = saved["drafts"].get<std::vector<Json>>();
+            book.drafts = drafts.get<std::vector<Json>>();
             book.nextDraftId = std::max(book.nextDraftId, saved.value("next_id", 1));
-            for (const Json& signature : saved.value("signatures", Json::array())) {
-                if (signature.is_object()) {
-                    book.signatures.insert({signature.value("role", ""), signature.value("staff_id", "")});
-                }
+            for (const Json& signature : signatures) {
+                book.signatures.insert(
+                    {signature["role"].get<std::string>(), signature["staff_id"].get<std::string>()});
             }
         });
 }

@@ -8,6 +8,7 @@
 
 #include "demo_files.h"
 #include "demo_png.h"
+#include "kept_books.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -99,13 +100,9 @@ void registerSettingsRoutes(httplib::Server& server, DemoSchool& school) {
             return Json{{"base64", base64(storedLogo())}};
         },
         [](const Json& saved) {
-            const std::optional<std::string> bytes = saved.is_object() && saved.value("base64", Json()).is_string()
-                                                         ? fromBase64(saved["base64"].get<std::string>())
-                                                         : std::nullopt;
-            if (!bytes) {
-                std::fprintf(stderr, "Ignoring the kept logo: it is not Base64 text\n");
-                return;
-            }
+            const std::optional<std::string> bytes =
+                fromBase64(keptObject(saved, {{"base64", 's'}})["base64"].get<std::string>());
+            keptCheck(bytes.has_value(), "\"base64\" is not Base64");
             storedLogo() = *bytes;
         });
     server.Get("/admin/settings/all", staffOnly(school, [](StaffSchool& staff, Account&, auto&, auto& res) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "kept_books.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -82,12 +83,19 @@ void registerReferenceRoutes(httplib::Server& server, DemoSchool& school) {
 void registerAttendanceRoutes(httplib::Server& server, DemoSchool& school) {
     school.keep(
         "attendance",
-        [] { return Json{{"records", staffSchool().attendance}, {"next_id", staffSchool().nextAttendanceId}}; },
+        [] {
+            return Json{{"records", staffSchool().attendance}, {"next_id", staffSchool().nextAttendanceId}};
+        },
         [](const Json& saved) {
-            if (saved.is_object() && saved.value("records", Json()).is_array()) {
-                staffSchool().attendance = saved["records"];
-                staffSchool().nextAttendanceId = std::max(staffSchool().nextAttendanceId, saved.value("next_id", 1));
-            }
+            staffSchool().attendance = keptRows(saved, "records",
+                                                {{"id", 'i'},
+                                                 {"student_id", 'i'},
+                                                 {"class_name", 's'},
+                                                 {"attendance_date", 's'},
+                                                 {"status", '*'},
+                                                 {"term", '*'},
+                                                 {"session", '*'}});
+            staffSchool().nextAttendanceId = std::max(staffSchool().nextAttendanceId, saved.value("next_id", 1));
         });
     server.Get("/attendance/all",
                staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {

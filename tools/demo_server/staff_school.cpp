@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <optional>
+#include <set>
+
+#include "kept_books.h"
 
 namespace zorvi::demo {
 
@@ -151,28 +153,6 @@ void seed(StaffSchool& staff) {
     seedFeeDemoStudents(staff);
 }
 
-// The rows of a kept list that are objects holding every key with a value of its kind ('i' integer, 's' text,
-// 'b' true or false); the others are dropped with a message, so a hand-edited file cannot make a route fail later.
-Json wellFormedRows(const Json& rows, const char* list, std::initializer_list<std::pair<const char*, char>> keys) {
-    Json kept = Json::array();
-    for (const Json& row : rows) {
-        const bool whole =
-            row.is_object() && std::all_of(keys.begin(), keys.end(), [&row](const std::pair<const char*, char>& key) {
-                const Json value = row.value(key.first, Json());
-                return key.second == 'i'   ? value.is_number_integer()
-                       : key.second == 's' ? value.is_string()
-                                           : value.is_boolean();
-            });
-        if (whole) {
-            kept.push_back(row);
-        }
-    }
-    if (kept.size() != rows.size()) {
-        std::fprintf(stderr, "Ignoring %zu malformed entries of the kept %s\n", rows.size() - kept.size(), list);
-    }
-    return kept;
-}
-
 Json savedStaffSchool(const StaffSchool& staff) {
     Json students = Json::array();
     for (const Student& s : staff.students) {
@@ -209,74 +189,53 @@ Json savedStaffSchool(const StaffSchool& staff) {
                 {"next_announcement_id", staff.nextAnnouncementId}};
 }
 
-std::optional<Student> keptStudent(const Json& row) {
+Student keptStudent(const Json& row) {
+    keptObject(row, {{"id", 'i'}, {"name", 's'}, {"class_name", 's'}}, "a student");
     const auto text = [&row](const char* key) {
         const Json value = row.value(key, Json());
-        return value.is_string() ? std::optional(value.get<std::string>()) : std::nullopt;
+        return value.is_string() ? value.get<std::string>() : std::string();
     };
-    if (!row.is_object() || !row.value("id", Json()).is_number_integer() || !text("name") || !text("class_name")) {
-        return std::nullopt;
-    }
     return Student{row["id"].get<int>(),
-                   *text("name"),
-                   text("admission_number").value_or(""),
-                   *text("class_name"),
+                   row["name"].get<std::string>(),
+                   text("admission_number"),
+                   row["class_name"].get<std::string>(),
                    jsonInt(row.value("parent_id", Json())),
-                   text("parent_name").value_or(""),
-                   text("parent_phone").value_or(""),
+                   text("parent_name"),
+                   text("parent_phone"),
                    row.value("active", Json(true)) != Json(false)};
 }
 
+// Builds the whole school aside and takes it only when every part could be read.
 void restoreStaffSchool(StaffSchool& staff, const Json& saved) {
-    const auto isArray = [&saved](const char* key) { return saved.value(key, Json()).is_array(); };
-    if (!saved.is_object() || !saved.value("settings", Json()).is_object() || !isArray("classes") ||
-        !isArray("students") || !isArray("subjects") || !isArray("class_teachers") || !isArray("communications") ||
-        !isArray("public_documents") || !isArray("staff_documents") || !isArray("announcements") ||
-        !isArray("qr_codes") || !isArray("failed_deliveries") || !isArray("seen_request_ids")) {
-        std::fprintf(stderr, "Ignoring the kept staff school: it is not complete\n");
-        return;
-    }
     StaffSchool kept;
-    kept.attendance = std::move(staff.attendance);  // kept on its own
     kept.nextAttendanceId = staff.nextAttendanceId;
-    kept.settings = saved["settings"];
-    for (const Json& name : saved["classes"]) {
-        if (name.is_string()) {
-            kept.classes.push_back(name.get<std::string>());
-        }
+    kept.settings = keptObject(saved, {{"settings", 'o'}})["settings"];
+    for (const Json& name : keptList(saved, "classes", 's')) {
+        kept.classes.push_back(name.get<std::string>());
     }
     std::set<int> studentIds;
-    for (const Json& row : saved["students"]) {
-        const std::optional<Student> s = keptStudent(row);
-        if (s && studentIds.insert(s->id).second) {
-            kept.students.push_back(*s);
-        } else {
-            std::fprintf(stderr, "Ignoring a malformed student of the kept staff school\n");
-        }
+    for (const Json& row : keptList(saved, "students", 'o')) {
+        const Student s = keptStudent(row);
+        keptCheck(studentIds.insert(s.id).second, "student " + std::to_string(s.id) + " is listed twice");
+        kept.students.push_back(s);
     }
-    kept.subjects = wellFormedRows(saved["subjects"], "subjects", {{"id", 'i'}, {"subject_name", 's'}});
+    kept.subjects = keptRows(saved, "subjects", {{"id", 'i'}, {"subject_name", 's'}});
     for (Json& subject : kept.subjects) {
         if (!subject.value("staff_ids", Json()).is_array()) {
             subject["staff_ids"] = Json::array();
         }
     }
-    kept.classTeachers =
-        wellFormedRows(saved["class_teachers"], "class teachers", {{"class_name", 's'}, {"staff_id", 'i'}});
-    kept.communications =
-        wellFormedRows(saved["communications"], "communication notes", {{"id", 'i'}, {"student_id", 'i'}});
-    kept.publicDocuments = wellFormedRows(saved["public_documents"], "public documents", {{"name", 's'}});
-    kept.staffDocuments = wellFormedRows(saved["staff_documents"], "staff documents", {{"name", 's'}});
-    kept.announcements =
-        wellFormedRows(saved["announcements"], "announcements", {{"id", 'i'}, {"title", 's'}, {"message", 's'}});
-    for (const Json& code : wellFormedRows(saved["qr_codes"], "QR codes", {{"id", 'i'}, {"student_id", 'i'}})) {
+    kept.classTeachers = keptRows(saved, "class_teachers", {{"class_name", 's'}, {"staff_id", 'i'}});
+    kept.communications = keptRows(saved, "communications", {{"id", 'i'}, {"student_id", 'i'}});
+    kept.publicDocuments = keptRows(saved, "public_documents", {{"name", 's'}});
+    kept.staffDocuments = keptRows(saved, "staff_documents", {{"name", 's'}});
+    kept.announcements = keptRows(saved, "announcements", {{"id", 'i'}, {"title", 's'}, {"message", 's'}});
+    for (const Json& code : keptRows(saved, "qr_codes", {{"id", 'i'}, {"student_id", 'i'}})) {
         kept.qrCodes[code["student_id"].get<int>()] = code;
     }
-    kept.failedDeliveries = wellFormedRows(saved["failed_deliveries"], "failed deliveries",
-                                           {{"id", 'i'}, {"student_id", 'i'}, {"resolved", 'b'}});
-    for (const Json& id : saved["seen_request_ids"]) {
-        if (id.is_string()) {
-            kept.seenRequestIds.insert(id.get<std::string>());
-        }
+    kept.failedDeliveries = keptRows(saved, "failed_deliveries", {{"id", 'i'}, {"student_id", 'i'}, {"resolved", 'b'}});
+    for (const Json& id : keptList(saved, "seen_request_ids", 's')) {
+        kept.seenRequestIds.insert(id.get<std::string>());
     }
     // Numbers are never given twice, whatever the kept counters say.
     Json qrRows = Json::array();
@@ -289,6 +248,7 @@ void restoreStaffSchool(StaffSchool& staff, const Json& saved) {
     kept.nextFailureId = keptCounter(saved, "next_failure_id", highestId(kept.failedDeliveries));
     kept.nextBroadcastId = keptCounter(saved, "next_broadcast_id", staff.nextBroadcastId - 1);
     kept.nextAnnouncementId = keptCounter(saved, "next_announcement_id", highestId(kept.announcements));
+    kept.attendance = std::move(staff.attendance);  // kept on its own
     staff = std::move(kept);
 }
 

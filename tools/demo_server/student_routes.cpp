@@ -9,6 +9,7 @@
 
 #include "demo_png.h"
 #include "exam_bridge.h"
+#include "kept_books.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -138,21 +139,54 @@ struct StudentBook {
                     {"standalone", standalone}};
     }
 
+    // Everything is checked before anything is taken.
     void restore(const Json& saved) {
-        if (saved.is_object() && saved.value("attempts", Json()).is_object()) {
-            attempts = saved["attempts"];
-            requestIds = saved.value("request_ids", Json::object());
-            int highest = kFirstAttemptId - 1;
-            for (const auto& [key, a] : attempts.items()) {
-                highest = std::max(highest, jsonInt(a.value("id", Json())));
+        for (const auto& [key, a] : keptObject(saved, {{"attempts", 'o'}})["attempts"].items()) {
+            keptObject(a, {{"id", 'i'}, {"student_id", 'i'}, {"exam_id", 'I'}, {"mode", 's'}, {"answers", 'o'}},
+                       "attempt " + key);
+            keptCheck(key == std::to_string(a["id"].get<int>()), "attempt " + key + " is filed under another number");
+            keptCheck(!a.contains("submitted") || a["submitted"].is_boolean(),
+                      "attempt " + key + ": \"submitted\" is not true or false");
+        }
+        const Json requests = saved.value("request_ids", Json::object());
+        keptCheck(requests.is_object() && std::all_of(requests.begin(), requests.end(),
+                                                      [](const Json& id) { return id.is_number_integer(); }),
+                  "\"request_ids\" are not attempt numbers");
+        const KeptFields questionFields{{"id", 'i'}, {"question_text", '*'}, {"options", '*'}, {"correct_option", '*'}};
+        if (saved.contains("exams")) {
+            for (const Json& e : keptRows(saved, "exams",
+                                          {{"id", 'i'},
+                                           {"subject", '*'},
+                                           {"class_name", '*'},
+                                           {"term", '*'},
+                                           {"session", '*'},
+                                           {"duration_minutes", '*'},
+                                           {"status", '*'},
+                                           {"essay_visible", 'b'},
+                                           {"pages", 'a'},
+                                           {"questions", 'a'}})) {
+                keptRows(e, "questions", questionFields);
             }
-            nextAttemptId = std::max(highest + 1, jsonInt(saved.value("next_attempt_id", Json()), kFirstAttemptId));
-            if (saved.value("exams", Json()).is_array()) {
-                exams = saved["exams"];
+        }
+        if (saved.contains("standalone")) {
+            for (const Json& set :
+                 keptRows(saved, "standalone",
+                          {{"subject", '*'}, {"class_name", '*'}, {"duration_minutes", '*'}, {"questions", 'a'}})) {
+                keptRows(set, "questions", questionFields);
             }
-            if (saved.value("standalone", Json()).is_array()) {
-                standalone = saved["standalone"];
-            }
+        }
+        attempts = saved["attempts"];
+        requestIds = requests;
+        int highest = kFirstAttemptId - 1;
+        for (const auto& [key, a] : attempts.items()) {
+            highest = std::max(highest, a["id"].get<int>());
+        }
+        nextAttemptId = std::max(highest + 1, jsonInt(saved.value("next_attempt_id", Json()), kFirstAttemptId));
+        if (saved.contains("exams")) {
+            exams = saved["exams"];
+        }
+        if (saved.contains("standalone")) {
+            standalone = saved["standalone"];
         }
     }
 };

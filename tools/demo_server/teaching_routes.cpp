@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "demo_files.h"
 #include "demo_png.h"
 #include "exam_bridge.h"
+#include "kept_books.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -353,37 +355,54 @@ Json savedTeaching(const TeachingBook& book) {
                 {"next_plan_notification_id", lessonPlanNotificationIds()}};
 }
 
-// Replaces the seeded book with the kept one; a copy that is not whole is passed over (the seed stays).
+// Replaces the seeded book with the kept one; a copy that is not whole cannot be read (the seed stays).
 void restoreTeaching(TeachingBook& book, const Json& saved) {
-    const auto isArray = [&saved](const char* key) { return saved.value(key, Json()).is_array(); };
-    if (!saved.is_object() || !isArray("exams") || !isArray("attempts") || !isArray("plans") ||
-        !isArray("attachment_files") || !isArray("bulk_log") || !isArray("motivational") ||
-        !saved.value("questions", Json()).is_object() || !saved.value("uploaded_plans", Json()).is_object()) {
-        std::fprintf(stderr, "Ignoring the kept teaching book: it is not complete\n");
-        return;
-    }
+    keptObject(saved, {{"questions", 'o'}, {"uploaded_plans", 'o'}});
     TeachingBook kept;
-    kept.exams = saved["exams"].get<std::vector<Json>>();
-    for (const auto& [examId, list] : saved["questions"].items()) {
-        if (toInt(examId) > 0 && list.is_array()) {
-            kept.questions[toInt(examId)] = list.get<std::vector<Json>>();
-        }
+    kept.exams = keptRows(saved, "exams", {{"id", 'i'}, {"status", 's'}}).get<std::vector<Json>>();
+    std::set<int> examIds;
+    for (const Json& exam : kept.exams) {
+        examIds.insert(exam["id"].get<int>());
     }
-    kept.attempts = saved["attempts"].get<std::vector<Json>>();
-    kept.plans = saved["plans"].get<std::vector<Json>>();
-    for (const Json& file : saved["attachment_files"]) {
-        const std::optional<std::string> bytes = fromBase64(file.value("base64", ""));
-        if (bytes && file.value("plan_id", Json()).is_number_integer() && file.value("name", Json()).is_string()) {
-            kept.attachmentFiles[{file["plan_id"].get<int>(), file["name"].get<std::string>()}] = *bytes;
-        }
+    for (const auto& [examId, list] : saved["questions"].items()) {
+        keptCheck(toInt(examId) > 0, "\"" + examId + "\" of \"questions\" is not an exam's number");
+        kept.questions[toInt(examId)] =
+            keptRows(saved["questions"], examId.c_str(),
+                     {{"id", 'i'}, {"question_text", '*'}, {"options", '*'}, {"correct_option", '*'}})
+                .get<std::vector<Json>>();
+    }
+    kept.attempts = keptRows(saved, "attempts",
+                             {{"id", 'i'},
+                              {"exam_id", 'i'},
+                              {"student_id", '*'},
+                              {"mode", '*'},
+                              {"cbt_correct", '*'},
+                              {"cbt_total", '*'},
+                              {"missed", '*'}})
+                        .get<std::vector<Json>>();
+    for (const Json& attempt : kept.attempts) {
+        keptCheck(examIds.count(attempt["exam_id"].get<int>()) > 0,
+                  "attempt " + attempt["id"].dump() + " is of an exam the book does not hold");
+    }
+    kept.plans =
+        keptRows(
+            saved, "plans",
+            {{"id", 'i'}, {"staff_id", 'i'}, {"status", 's'}, {"term", '*'}, {"session", '*'}, {"attachments", 'a'}})
+            .get<std::vector<Json>>();
+    for (const Json& plan : kept.plans) {
+        keptRows(plan, "attachments", {{"filename", 's'}});
+    }
+    for (const Json& file : keptRows(saved, "attachment_files", {{"plan_id", 'i'}, {"name", 's'}, {"base64", 's'}})) {
+        const std::optional<std::string> bytes = fromBase64(file["base64"].get<std::string>());
+        keptCheck(bytes.has_value(), "an attachment file is not Base64");
+        kept.attachmentFiles[{file["plan_id"].get<int>(), file["name"].get<std::string>()}] = *bytes;
     }
     for (const auto& [requestId, planId] : saved["uploaded_plans"].items()) {
-        if (planId.is_number_integer()) {
-            kept.uploadedPlans[requestId] = planId.get<int>();
-        }
+        keptCheck(planId.is_number_integer(), "an uploaded plan's number is not a whole number");
+        kept.uploadedPlans[requestId] = planId.get<int>();
     }
-    kept.bulkLog = saved["bulk_log"].get<std::vector<Json>>();
-    kept.motivational = saved["motivational"].get<std::vector<Json>>();
+    kept.bulkLog = keptRows(saved, "bulk_log", {{"id", 'i'}}).get<std::vector<Json>>();
+    kept.motivational = keptRows(saved, "motivational", {{"group", '*'}, {"label", 's'}}).get<std::vector<Json>>();
     // Numbers are never given twice, whatever the kept counters say.
     int highestQuestion = 0;
     for (const auto& [examId, list] : kept.questions) {
@@ -686,7 +705,8 @@ std::string planArchive(const TeachingBook& book, const std::vector<const Json*>
     std::string index = "id,teacher,subject,class,week,title\n";
     Json all = Json::array();
     for (const Json* plan : plans) {
-        index += std::to_string((*plan)["id"].get<int>()) + "," + (*plan)["teacher_name"].get<std::string>() + "," +
+        // A plan sent before teachers' names were kept has none: its cell is empty.
+        index += std::to_string((*plan)["id"].get<int>()) + "," + plan->value("teacher_name", std::string()) + "," +
                  (*plan)["subject"].get<std::string>() + "," + (*plan)["class_name"].get<std::string>() + "," +
                  std::to_string((*plan)["week"].get<int>()) + "," + (*plan)["title"].get<std::string>() + "\n";
         all.push_back(*plan);
