@@ -118,13 +118,13 @@ void ModalOverlay::open() {
     setResult(0);
     if (m_window)
         setGeometry(m_window->rect());
-    m_focusBefore = QApplication::focusWidget();
+    m_focusBefore = windowFocusWidget(this);
     show();
     raise();
     relayout();
     // The focus goes to the first control that takes input (a text field, a list, a calendar), else to the
     // default button, else to the first button, unless a subclass already put it somewhere inside.
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = windowFocusWidget(this);
     if (!focus || !isAncestorOf(focus)) {
         QWidget* firstInput = nullptr;
         QWidget* defaultButton = nullptr;
@@ -145,7 +145,7 @@ void ModalOverlay::open() {
         if (QWidget* target = firstInput ? firstInput : (defaultButton ? defaultButton : firstButton))
             target->setFocus(Qt::TabFocusReason);
     }
-    if (!QApplication::focusWidget() || !isAncestorOf(QApplication::focusWidget()))
+    if (!isAncestorOf(windowFocusWidget(this)))
         setFocus(Qt::OtherFocusReason);
 }
 
@@ -238,7 +238,7 @@ bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
 
 bool ModalOverlay::focusNextPrevChild(bool next) {
     // Tab stays inside the dialog.
-    if (QWidget* target = visualFocusTarget(this, QApplication::focusWidget(), next)) {
+    if (QWidget* target = visualFocusTarget(this, windowFocusWidget(this), next)) {
         target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     }
     return true;

@@ -1286,6 +1286,28 @@ private Q_SLOTS:
         QVERIFY(!QCoro::waitFor(cancelled).has_value());
     }
 
+    // In a window that is not the active one, a prompt still gives its field the focus and Tab moves on from it.
+    void modalInAWindowInTheBackground() {
+        Window window;
+        QVERIFY(window.ready());
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!window.widget.isActiveWindow());
+        auto* prompt = new TextPromptDialog(&window.widget, u"Remove \"notes.pdf\"?"_s,
+                                            u"The teacher will see this reason."_s, u"Reason"_s, u"Remove"_s, true, 2);
+        auto task = showModal(prompt);
+        QCOMPARE(window.widget.focusWidget(), prompt->area()->editor());
+        QTest::keyClick(prompt->area()->editor(), Qt::Key_Tab);
+        QCOMPARE(window.widget.focusWidget(), prompt->action(u"Cancel"_s));
+        QTest::keyClick(prompt->action(u"Cancel"_s), Qt::Key_Tab);
+        QCOMPARE(window.widget.focusWidget(), prompt->action(u"Remove"_s));
+        QTest::mouseClick(prompt->action(u"Cancel"_s), Qt::LeftButton);
+        QCOMPARE(QCoro::waitFor(task), int(QDialog::Rejected));
+    }
+
     void bottomSheetCloses_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("closes");
