@@ -25,6 +25,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <functional>
 
 #include "core/ui/alert_dialog.h"
 #include "core/ui/async_pager.h"
@@ -1284,6 +1285,107 @@ private Q_SLOTS:
         auto cancelled = TextPromptDialog::prompt(&window.widget, u"Title"_s, QString(), QString(), u"OK"_s);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!QCoro::waitFor(cancelled).has_value());
+    }
+
+    // A click beside a prompt (or above a sheet) that holds typed text leaves it open with the text: only Escape
+    // and its own "Cancel" close it then. Empty, or with only the text it was given, a click beside still closes it.
+    void typedTextSurvivesAClickBeside_data() {
+        QTest::addColumn<QString>("kind");  // "line" or "area" prompt (four lines, as a rejection's), or "sheet"
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("closes");
+        const QStringList feedback = {u"Objectives do not match the topic."_s, u"Evaluation is missing."_s,
+                                      u"Board summary too short."_s, u"Key vocabulary is blank."_s,
+                                      u"Please use the new template."_s};
+        QTest::newRow("five typed lines, click beside") << u"area"_s << QString() << feedback << u"outside"_s << false;
+        QTest::newRow("typed reason, click beside")
+            << u"line"_s << QString() << QStringList{u"Wrong file"_s} << u"outside"_s << false;
+        QTest::newRow("typed, click above a sheet")
+            << u"sheet"_s << QString() << QStringList{u"12"_s} << u"outside"_s << false;
+        QTest::newRow("typed after given text, click beside")
+            << u"line"_s << u"Given"_s << QStringList{u" and more"_s} << u"outside"_s << false;
+        QTest::newRow("empty, click beside") << u"area"_s << QString() << QStringList() << u"outside"_s << true;
+        QTest::newRow("only blanks, click beside")
+            << u"line"_s << QString() << QStringList{u"   "_s} << u"outside"_s << true;
+        QTest::newRow("given text only, click beside")
+            << u"area"_s << u"As it came"_s << QStringList() << u"outside"_s << true;
+        QTest::newRow("empty sheet, click above") << u"sheet"_s << QString() << QStringList() << u"outside"_s << true;
+        QTest::newRow("five typed lines, escape") << u"area"_s << QString() << feedback << u"escape"_s << true;
+        QTest::newRow("five typed lines, cancel") << u"area"_s << QString() << feedback << u"cancel"_s << true;
+        QTest::newRow("typed reason, escape")
+            << u"line"_s << QString() << QStringList{u"Wrong file"_s} << u"escape"_s << true;
+        QTest::newRow("typed, escape on a sheet")
+            << u"sheet"_s << QString() << QStringList{u"12"_s} << u"escape"_s << true;
+    }
+    void typedTextSurvivesAClickBeside() {
+        QFETCH(QString, kind);
+        QFETCH(QString, given);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, how);
+        QFETCH(bool, closes);
+        Window window;
+        QVERIFY(window.ready());
+        ModalOverlay* modal = nullptr;
+        QWidget* editor = nullptr;
+        std::function<QString()> text;
+        Button* cancel = nullptr;
+        if (kind == u"sheet"_s) {
+            auto* sheet = new BottomSheet(&window.widget);
+            auto* field = new TextField(u"Quantity"_s);
+            sheet->contentLayout()->addWidget(field);
+            field->setText(given);
+            modal = sheet;
+            editor = field->lineEdit();
+            text = [field] { return field->text(); };
+        } else {
+            auto* prompt =
+                new TextPromptDialog(&window.widget, u"Reject this plan?"_s, u"Tell the teacher what to fix."_s,
+                                     u"Feedback"_s, u"Reject"_s, true, kind == u"area"_s ? 4 : 1);
+            if (prompt->area()) {
+                prompt->area()->setText(given);
+                editor = prompt->area()->editor();
+                text = [area = prompt->area()] { return area->text(); };
+            } else {
+                prompt->field()->setText(given);
+                editor = prompt->field()->lineEdit();
+                text = [field = prompt->field()] { return field->text(); };
+            }
+            cancel = prompt->action(u"Cancel"_s);
+            modal = prompt;
+        }
+        QPointer<ModalOverlay> alive(modal);
+        auto task = showModal(modal);
+        editor->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(editor, Qt::Key_End);
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(editor, Qt::Key_Return);
+            QTest::keyClicks(editor, typed.at(i));
+        }
+        const QString before = text();
+        QCOMPARE(before, given + typed.join(u'\n'));
+
+        if (how == u"outside"_s)
+            QTest::mouseClick(modal, Qt::LeftButton, {}, QPoint(5, 5));
+        else if (how == u"escape"_s)
+            QTest::keyClick(editor, Qt::Key_Escape);
+        else
+            QTest::mouseClick(cancel, Qt::LeftButton);
+
+        if (closes) {
+            QCOMPARE(QCoro::waitFor(task), int(QDialog::Rejected));
+            QVERIFY(!ModalOverlay::hasOpen(&window.widget));
+            return;
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(alive && alive->isVisible());
+        QCOMPARE(text(), before);
+        // A second stray click changes nothing either; Escape still closes it.
+        QTest::mouseClick(modal, Qt::LeftButton, {}, QPoint(window.widget.width() - 5, 5));
+        QVERIFY(alive->isVisible());
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCOMPARE(QCoro::waitFor(task), int(QDialog::Rejected));
     }
 
     // In a window that is not the active one, a prompt still gives its field the focus and Tab moves on from it.
