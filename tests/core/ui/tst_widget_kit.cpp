@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QHoverEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,6 +26,8 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "core/ui/alert_dialog.h"
@@ -51,6 +54,7 @@
 #include "core/ui/letter_avatar.h"
 #include "core/ui/linear_progress.h"
 #include "core/ui/list_tile.h"
+#include "core/ui/modal_overlay.h"
 #include "core/ui/month_calendar.h"
 #include "core/ui/navigation_drawer.h"
 #include "core/ui/page_scaffold.h"
@@ -107,6 +111,52 @@ double contrast(const QColor& a, const QColor& b) {
     const double la = lum(a) + 0.05;
     const double lb = lum(b) + 0.05;
     return std::max(la, lb) / std::min(la, lb);
+}
+
+// The colour most pixels of the image have.
+QColor commonestColor(const QImage& image) {
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            best = it.key();
+            most = it.value();
+        }
+    }
+    return QColor::fromRgb(best);
+}
+
+// How well a piece's look in a state (focused, hovered) stands out from the piece without it: the pixels the state
+// changes are its mark, judged against the piece's own background (its commonest colour without the state). A
+// mark must be at least a 2-px line along the piece's longer side, so the contrast of the mark is that of the
+// weakest pixel among the strongest that many; 1 when fewer pixels changed.
+double markContrast(const QImage& plain, const QImage& marked) {
+    const QColor background = commonestColor(plain);
+    QList<double> changed;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            if (marked.pixel(x, y) != plain.pixel(x, y))
+                changed.append(contrast(QColor::fromRgb(marked.pixel(x, y)), background));
+        }
+    }
+    const qsizetype needed = 2 * std::max(plain.width(), plain.height());
+    if (changed.size() < needed)
+        return 1.0;
+    std::sort(changed.begin(), changed.end(), std::greater<>());
+    return changed.at(needed - 1);
+}
+
+// The picture of a part of a window, as shown on the screen (the window's background included).
+QImage rendered(QWidget* window, const QWidget* part, const QRect& area = {}) {
+    const QRect inPart = area.isNull() ? part->rect() : area;
+    return window->grab(QRect(part->mapTo(window, inPart.topLeft()), inPart.size()))
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 // A row that stacks its fields when narrow: its minimum is the stacked height.
@@ -543,6 +593,106 @@ private Q_SLOTS:
         segments.setSegmentEnabled(1, false);
         QTest::mouseClick(segments.segment(1), Qt::LeftButton);
         QCOMPARE(segments.currentIndex(), 0);
+    }
+
+    // The focused tab of a bar carries a mark that stands out from the bar (3:1 at least) while the bar has the
+    // keyboard focus, and that the mouse passing over it does not make.
+    void tabBarShowsWhereTheFocusIs() {
+        Window window;
+        auto* tabs = new TabView;
+        tabs->addPage(new QLabel(u"Items"_s), u"Items"_s, u"inventory_2"_s);
+        tabs->addPage(new QLabel(u"Low stock"_s), u"Low stock"_s);
+        tabs->addPage(new QLabel(u"History"_s), u"History"_s);
+        window.widget.layout()->addWidget(tabs);
+        QVERIFY(window.ready());
+        QTabBar* bar = tabs->tabBar();
+        // The window gave the bar the focus as it became active.
+        bar->clearFocus();
+        const QRect current = bar->tabRect(0);
+        const QRect other = bar->tabRect(1);
+        const QImage plain = rendered(&window.widget, bar, current);
+        const QImage otherPlain = rendered(&window.widget, bar, other);
+
+        // The mouse over a tab tints it, no more.
+        QTest::mouseMove(bar, other.center());
+        QTRY_VERIFY(rendered(&window.widget, bar, other) != otherPlain);
+        const double hoverContrast = markContrast(otherPlain, rendered(&window.widget, bar, other));
+        QVERIFY2(hoverContrast < 3.0, qPrintable(u"hover contrast %1"_s.arg(hoverContrast)));
+        QTest::mouseMove(&window.widget, QPoint(window.widget.width() - 2, window.widget.height() - 2));
+        QTRY_COMPARE(rendered(&window.widget, bar, other), otherPlain);
+
+        bar->setFocus(Qt::TabFocusReason);
+        QVERIFY(bar->hasFocus());
+        const QImage focused = rendered(&window.widget, bar, current);
+        shot(tabs, u"tab_bar_focused"_s);
+        const double focusContrast = markContrast(plain, focused);
+        QVERIFY2(focusContrast >= 3.0, qPrintable(u"focus mark contrast %1"_s.arg(focusContrast)));
+
+        // The arrow keys carry the mark to the tab they choose; without the focus it is gone.
+        QTest::keyClick(bar, Qt::Key_Right);
+        QCOMPARE(tabs->currentIndex(), 1);
+        const QImage otherFocused = rendered(&window.widget, bar, other);
+        bar->clearFocus();
+        QVERIFY(markContrast(rendered(&window.widget, bar, other), otherFocused) >= 3.0);
+    }
+
+    // Every piece of the kit that Tab reaches marks the focus against its own background at 3:1 at least.
+    void focusMarkStandsOut_data() {
+        QTest::addColumn<QString>("piece");
+        QTest::newRow("filter chip") << u"chip"_s;
+        QTest::newRow("selected filter chip") << u"selected chip"_s;
+        QTest::newRow("list tile") << u"tile"_s;
+        QTest::newRow("icon button") << u"icon button"_s;
+        QTest::newRow("segment") << u"segment"_s;
+        QTest::newRow("chosen segment") << u"chosen segment"_s;
+        QTest::newRow("drop-down") << u"drop-down"_s;
+        QTest::newRow("card") << u"card"_s;
+    }
+    void focusMarkStandsOut() {
+        QFETCH(QString, piece);
+        Window window;
+        QWidget* widget = nullptr;
+        QWidget* focus = nullptr;
+        if (piece.endsWith(u"chip"_s)) {
+            auto* chip = new Chip(u"Unread"_s, Chip::Kind::Filter);
+            chip->setChecked(piece.startsWith(u"selected"_s));
+            widget = chip;
+        } else if (piece == u"tile"_s) {
+            widget = new ListTile(u"Sync now"_s, u"3 waiting"_s);
+        } else if (piece == u"icon button"_s) {
+            widget = new IconButton(u"refresh"_s, u"Refresh"_s);
+        } else if (piece.endsWith(u"segment"_s)) {
+            auto* segments = new SegmentedButton;
+            segments->addSegment(u"Balance"_s);
+            segments->addSegment(u"History"_s);
+            segments->addSegment(u"Pay"_s);
+            window.widget.layout()->addWidget(segments);
+            widget = segments->segment(1);
+            if (piece.startsWith(u"chosen"_s))
+                segments->setCurrentIndex(1);
+        } else if (piece == u"drop-down"_s) {
+            auto* drop = new DropDown(u"Status"_s, {u"All"_s, u"Succeeded"_s, u"Failed"_s});
+            focus = drop->comboBox();
+            widget = drop;
+        } else {
+            auto* card = new Card;
+            card->setClickable(true);
+            card->setMinimumHeight(80);
+            widget = card;
+        }
+        if (!widget->parentWidget())
+            window.widget.layout()->addWidget(widget);
+        if (!focus)
+            focus = widget;
+        QVERIFY(window.ready());
+        // The window gave its first control the focus as it became active.
+        if (QWidget* first = window.widget.focusWidget())
+            first->clearFocus();
+        const QImage plain = rendered(&window.widget, widget);
+        focus->setFocus(Qt::TabFocusReason);
+        QVERIFY(focus->hasFocus());
+        const double markedContrast = markContrast(plain, rendered(&window.widget, widget));
+        QVERIFY2(markedContrast >= 3.0, qPrintable(u"focus mark contrast %1"_s.arg(markedContrast)));
     }
 
     void collapsibleCardToggles() {
