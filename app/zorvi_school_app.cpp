@@ -1,6 +1,5 @@
 #include "zorvi_school_app.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QVBoxLayout>
 
@@ -123,7 +122,9 @@ bool ZorviSchoolApp::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool ZorviSchoolApp::focusNextPrevChild(bool next) {
-    QWidget* target = visualFocusTarget(this, QApplication::focusWidget(), next);
+    // The focus of this view's own window: with another window active the application knows none, and Tab (or
+    // Enter moving on from a field) would start over at the first control.
+    QWidget* target = visualFocusTarget(this, windowFocusWidget(this), next);
     if (!target) {
         return QWidget::focusNextPrevChild(next);
     }

@@ -1306,6 +1306,32 @@ private Q_SLOTS:
         QCOMPARE(body["session"], Json("2025/2026"));
     }
 
+    // Tab and Shift+Tab move from field to field in the window the keys reach even while another window is the
+    // active one (the application then knows no focused widget of this window).
+    void tabMovesOnInAWindowThatIsNotActive() {
+        Fixture f;
+        f.start();
+        QVERIFY(QTest::qWaitForWindowExposed(f.app.get()));
+        QTRY_COMPARE(f.location(), u"/login"_s);
+        auto* login = qobject_cast<LoginScreen*>(f.app->routerView()->currentPage());
+        QVERIFY(login);
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!f.app->isActiveWindow());
+
+        QLineEdit* phone = login->phoneField()->lineEdit();
+        QLineEdit* password = login->passwordField()->lineEdit();
+        phone->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(f.app->focusWidget(), phone);
+        QTest::keyClick(phone, Qt::Key_Tab);
+        QCOMPARE(f.app->focusWidget(), password);
+        QTest::keyClick(password, Qt::Key_Backtab);
+        QCOMPARE(f.app->focusWidget(), phone);
+    }
+
     // A keyboard user tabs from the home page into a quick action and opens it: the destination opens with
     // the focus on its page, not on the app bar's menu button.
     void aKeyboardUserOpensADestination() {

@@ -14,8 +14,9 @@ namespace zorvi {
 class IconLabel;
 
 // A centred dialog: an optional icon, a title, a text, optional content, and a row of action buttons at
-// the bottom right. Escape and a click outside reject it (unless not dismissible); Enter presses the
-// default action (the last one added with a filled variant, or one made default by the caller).
+// the bottom right. Escape and a click outside reject it (unless not dismissible; a click outside not while a
+// text box in it holds typed text); Enter presses the default action (the last one added with a filled variant,
+// or one made default by the caller).
 //
 //     auto* dialog = new AlertDialog(this, u"Forgot your password?"_s, text);
 //     dialog->addAction(u"Close"_s, QDialog::Rejected);

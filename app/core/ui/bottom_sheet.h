@@ -10,9 +10,10 @@ namespace zorvi {
 // top corners and an optional drag handle. Its height is either a fixed share of the window's height
 // (setHeightFraction) or its content's height up to a share (setMaxHeightFraction; the default, 0.9);
 // longer content should sit in a scroll area. Escape or a click above it closes it (reject) unless it
-// is not dismissible; when draggable, dragging the handle down by more than a third of its height
-// closes it, a shorter drag snaps it back. With a drag range, dragging the handle resizes it instead,
-// between the two shares of the window's height, and letting go below the smaller one closes it.
+// is not dismissible (a click above it not while a text box in it holds typed text); when draggable, dragging the
+// handle down by more than a third of its height closes it, a shorter drag snaps it back. With a drag range, dragging
+// the handle resizes it instead, between the two shares of the window's height, and letting go below the smaller one
+// closes it.
 class BottomSheet : public ModalOverlay {
     Q_OBJECT
 public:

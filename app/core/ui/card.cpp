@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/ui/click_surface.h"
+#include "core/ui/focus_mark.h"
 #include "core/ui/theme.h"
 
 namespace zorvi {
@@ -77,11 +78,8 @@ void Card::paintEvent(QPaintEvent*) {
             p.setBrush(Theme::withAlpha(c.onSurface, layer));
             p.drawRoundedRect(r, m_radius, m_radius);
         }
-        if (hasFocus()) {
-            p.setPen(QPen(c.primary, 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(r.adjusted(1, 1, -1, -1), m_radius - 1, m_radius - 1);
-        }
+        if (focusMark::shows(this))
+            focusMark::drawRing(p, QRectF(rect()), m_radius);
     }
 }
 

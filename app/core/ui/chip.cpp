@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "core/ui/focus_mark.h"
 #include "core/ui/icons.h"
 #include "core/ui/theme.h"
 
@@ -114,11 +115,8 @@ void Chip::paintEvent(QPaintEvent*) {
         p.setBrush(Theme::withAlpha(c.onSurface, isDown() ? 0.12 : 0.08));
         p.drawRoundedRect(r, 8, 8);
     }
-    if (hasFocus()) {
-        p.setPen(QPen(c.primary, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 7, 7);
-    }
+    if (focusMark::shows(this))
+        focusMark::drawRing(p, QRectF(rect()), 8);
     int x = 16;
     if (showsLeading()) {
         const QString icon = (m_kind == Kind::Filter && selected) ? u"check"_s : m_iconName;

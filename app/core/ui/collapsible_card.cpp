@@ -9,6 +9,7 @@
 
 #include "core/ui/click_surface.h"
 #include "core/ui/elided_label.h"
+#include "core/ui/focus_mark.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/theme.h"
 
@@ -40,13 +41,16 @@ protected:
             QWidget::keyPressEvent(event);
     }
     void paintEvent(QPaintEvent*) override {
-        if (!hasFocus() && !underMouse())
-            return;
+        const QRectF outline(rect());
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(hasFocus() ? QPen(Theme::colors().primary, 2) : QPen(Qt::NoPen));
-        p.setBrush(underMouse() ? Theme::withAlpha(Theme::colors().onSurface, 0.05) : QColor(Qt::transparent));
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
+        if (underMouse()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Theme::withAlpha(Theme::colors().onSurface, 0.05));
+            p.drawRoundedRect(outline.adjusted(1, 1, -1, -1), 10, 10);
+        }
+        if (focusMark::shows(this))
+            focusMark::drawRing(p, outline, 11);
     }
 
 private:

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "core/ui/focus_mark.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/text_label.h"
@@ -49,10 +50,11 @@ protected:
             color = Theme::withAlpha(c.onSurface, 0.12);
         } else if (m_frame->hasError()) {
             color = c.error;
-            width = focused ? 2 : 1;
+            width = focused ? focusMark::kWidth : 1;
         } else if (focused) {
-            color = c.primary;
-            width = 2;
+            // The outline itself turns into the kit's focus mark.
+            color = focusMark::color();
+            width = focusMark::kWidth;
         }
         const QString label = m_frame->label();
         const int labelWidth = label.isEmpty() || !floating ? 0 : fm.horizontalAdvance(label) + 8;

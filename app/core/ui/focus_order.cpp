@@ -43,6 +43,11 @@ void walk(const QWidget* parent, const QWidget* keep, QList<QWidget*>& out) {
 
 }  // namespace
 
+QWidget* windowFocusWidget(const QWidget* widget) {
+    const QWidget* top = widget ? widget->window() : nullptr;
+    return top ? top->focusWidget() : nullptr;
+}
+
 bool takesTabFocus(const QWidget* widget) {
     return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
            !widget->focusProxy();

@@ -12,6 +12,10 @@ namespace zorvi {
 // taken row by row (top to bottom, then left to right) and each one's own widgets before the next sibling,
 // so side-by-side panels are walked one panel at a time.
 
+// The widget of `widget`'s window that holds the keyboard focus: the one Qt gives it to while the window is the
+// active one, and still known while another window is (QApplication::focusWidget() is then of that window or none).
+QWidget* windowFocusWidget(const QWidget* widget);
+
 // True for a widget that Tab may land on now.
 bool takesTabFocus(const QWidget* widget);
 

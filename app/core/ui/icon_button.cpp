@@ -5,6 +5,7 @@
 
 #include "core/ui/click_surface.h"
 #include "core/ui/count_badge.h"
+#include "core/ui/focus_mark.h"
 #include "core/ui/icons.h"
 #include "core/ui/theme.h"
 
@@ -66,11 +67,8 @@ void IconButton::paintEvent(QPaintEvent*) {
         p.setBrush(Theme::withAlpha(content, layer));
         p.drawEllipse(circle);
     }
-    if (hasFocus() && isEnabled()) {
-        p.setPen(QPen(c.primary, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(circle.adjusted(1, 1, -1, -1));
-    }
+    if (focusMark::shows(this))
+        focusMark::drawEllipseRing(p, circle);
     const int iconSize = std::min(24, std::min(width(), height()) - 8);
     p.setPen(content);
     Icons::draw(p, rect(), m_iconName, iconSize);

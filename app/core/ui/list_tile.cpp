@@ -9,6 +9,7 @@
 
 #include "core/ui/click_surface.h"
 #include "core/ui/elided_label.h"
+#include "core/ui/focus_mark.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/theme.h"
 
@@ -171,11 +172,8 @@ void ListTile::paintEvent(QPaintEvent*) {
             p.setBrush(Theme::withAlpha(c.onSurface, layer));
             p.drawRoundedRect(r, radius, radius);
         }
-        if (hasFocus()) {
-            p.setPen(QPen(c.primary, 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(r.adjusted(1, 1, -1, -1), std::max<qreal>(0, radius - 1), std::max<qreal>(0, radius - 1));
-        }
+        if (focusMark::shows(this))
+            focusMark::drawRing(p, r, radius);
     }
 }
 

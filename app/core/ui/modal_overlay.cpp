@@ -1,13 +1,17 @@
 #include "core/ui/modal_overlay.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTextEdit>
 #include <coroutine>
 #include <memory>
+#include <optional>
 
 #include "core/ui/focus_order.h"
 #include "core/ui/theme.h"
@@ -73,6 +77,18 @@ protected:
     }
 };
 
+// The text of a box the person types in; nothing for any other widget (a read-only box shows a value chosen
+// some other way).
+std::optional<QString> typedTextOf(const QWidget* widget) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget))
+        return line->isReadOnly() ? std::nullopt : std::optional<QString>(line->text());
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
+        return plain->isReadOnly() ? std::nullopt : std::optional<QString>(plain->toPlainText());
+    if (const auto* rich = qobject_cast<const QTextEdit*>(widget))
+        return rich->isReadOnly() ? std::nullopt : std::optional<QString>(rich->toPlainText());
+    return std::nullopt;
+}
+
 }  // namespace
 
 ModalOverlay::ModalOverlay(QWidget* parent) : QDialog(parent ? parent->window() : nullptr, Qt::Widget) {
@@ -118,13 +134,19 @@ void ModalOverlay::open() {
     setResult(0);
     if (m_window)
         setGeometry(m_window->rect());
-    m_focusBefore = QApplication::focusWidget();
+    m_focusBefore = windowFocusWidget(this);
+    // What its boxes hold as it opens (given by the caller) is no typing of the person's.
+    m_textsAtOpen.clear();
+    for (QWidget* child : m_panel->findChildren<QWidget*>()) {
+        if (const std::optional<QString> text = typedTextOf(child))
+            m_textsAtOpen.insert(child, *text);
+    }
     show();
     raise();
     relayout();
     // The focus goes to the first control that takes input (a text field, a list, a calendar), else to the
     // default button, else to the first button, unless a subclass already put it somewhere inside.
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = windowFocusWidget(this);
     if (!focus || !isAncestorOf(focus)) {
         QWidget* firstInput = nullptr;
         QWidget* defaultButton = nullptr;
@@ -145,7 +167,7 @@ void ModalOverlay::open() {
         if (QWidget* target = firstInput ? firstInput : (defaultButton ? defaultButton : firstButton))
             target->setFocus(Qt::TabFocusReason);
     }
-    if (!QApplication::focusWidget() || !isAncestorOf(QApplication::focusWidget()))
+    if (!isAncestorOf(windowFocusWidget(this)))
         setFocus(Qt::OtherFocusReason);
 }
 
@@ -195,9 +217,23 @@ void ModalOverlay::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), Theme::withAlpha(Theme::colors().scrim, m_scrimOpacity));
 }
 
+bool ModalOverlay::holdsTypedText() const {
+    for (const QWidget* child : m_panel->findChildren<QWidget*>()) {
+        const std::optional<QString> text = typedTextOf(child);
+        if (!text || text->trimmed().isEmpty())
+            continue;
+        const auto atOpen = m_textsAtOpen.constFind(child);
+        if (atOpen == m_textsAtOpen.cend() || *atOpen != *text)
+            return true;
+    }
+    return false;
+}
+
 void ModalOverlay::mousePressEvent(QMouseEvent* event) {
     event->accept();
-    if (!m_panel->geometry().contains(event->position().toPoint()))
+    // A stray click beside the panel must not throw away what was typed in it: only Escape and the panel's own
+    // buttons close it then.
+    if (!m_panel->geometry().contains(event->position().toPoint()) && !holdsTypedText())
         reject();
 }
 
@@ -238,7 +274,7 @@ bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
 
 bool ModalOverlay::focusNextPrevChild(bool next) {
     // Tab stays inside the dialog.
-    if (QWidget* target = visualFocusTarget(this, QApplication::focusWidget(), next)) {
+    if (QWidget* target = visualFocusTarget(this, windowFocusWidget(this), next)) {
         target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     }
     return true;

@@ -2,7 +2,9 @@
 
 #include <QCoroTask>
 #include <QDialog>
+#include <QHash>
 #include <QPointer>
+#include <QString>
 
 namespace zorvi {
 
@@ -11,7 +13,9 @@ namespace zorvi {
 // A modal is a QDialog laid over the whole window it belongs to (a child widget of that window, not a
 // separate native window): it dims the page with a scrim, takes every click on it, keeps the keyboard
 // focus inside itself (Tab cycles through its own controls) and gives the focus back when it closes.
-// Escape or a click on the scrim closes it with reject() unless it is not dismissible.
+// Escape or a click on the scrim closes it with reject() unless it is not dismissible. While a text box in it
+// holds text typed since it opened, a click on the scrim leaves it open (a stray click must not throw the
+// text away); Escape and its own buttons still close it.
 //
 // Closing everything at once (the inactivity sign-out): closeAll(window) closes every open QDialog of the
 // window, the kit's modals and any other, top-most first, dismissible or not. A modal hidden by other code
@@ -28,6 +32,8 @@ public:
     // Whether Escape and a click on the scrim close it (true by default).
     void setDismissible(bool dismissible);
     bool isDismissible() const { return m_dismissible; }
+    // Whether a text box of its panel holds text (not only blanks) other than what it held when the modal opened.
+    bool holdsTypedText() const;
 
     // How dark the scrim over the page is: 0.32 by default (0.54 for the inactivity warning).
     void setScrimOpacity(qreal opacity);
@@ -66,6 +72,8 @@ private:
     QWidget* m_panel = nullptr;
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_focusBefore;
+    // The text of each of the panel's text boxes as the modal opened.
+    QHash<const QWidget*, QString> m_textsAtOpen;
     bool m_dismissible = true;
     bool m_inDone = false;
     qreal m_scrimOpacity = 0.32;

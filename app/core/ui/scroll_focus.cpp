@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "core/ui/focus_order.h"
+
 namespace zorvi {
 
 namespace {
@@ -70,7 +72,7 @@ bool scrollPageByKey(QWidget* page, QKeyEvent* event) {
     if (!page || !isScrollKey(event)) {
         return false;
     }
-    for (const QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+    for (const QWidget* w = windowFocusWidget(page); w; w = w->parentWidget()) {
         if (qobject_cast<const QAbstractScrollArea*>(w)) {
             return false;  // the focused area had the key and left it
         }

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include "core/ui/circular_progress.h"
+#include "core/ui/focus_mark.h"
 #include "core/ui/icons.h"
 #include "core/ui/theme.h"
 
@@ -94,10 +95,8 @@ protected:
         p.setPen(QPen(isEnabled() ? c.outline : Theme::withAlpha(c.onSurface, 0.12), 1));
         p.setBrush(Qt::NoBrush);
         p.drawPath(path);
-        if (hasFocus()) {
-            p.setPen(QPen(c.primary, 2));
-            p.drawPath(path);
-        }
+        if (focusMark::shows(this))
+            focusMark::drawAlong(p, path);
         const QColor content = !isEnabled() ? Theme::withAlpha(c.onSurface, 0.38)
                                : checked    ? c.onSecondaryContainer
                                             : c.onSurface;

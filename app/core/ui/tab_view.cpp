@@ -6,6 +6,7 @@
 #include <QStylePainter>
 #include <QTabBar>
 
+#include "core/ui/focus_mark.h"
 #include "core/ui/icons.h"
 #include "core/ui/theme.h"
 
@@ -17,6 +18,8 @@ namespace {
 
 constexpr int kIconGap = 8;
 constexpr int kBadgeGap = 6;
+// The current tab's underline, which the focus ring stays clear of.
+constexpr int kUnderline = 3;
 
 // The style draws a tab's icon at the tab's left edge and its label centred in the rest, and places a tab
 // button at the right edge: in a wide tab they end up far apart. This bar lets the style draw the tab itself
@@ -126,6 +129,10 @@ private:
         if (!option.rect.intersects(dirty))
             return;
         painter.drawControl(QStyle::CE_TabBarTabShape, option);
+        // The keys act on the current tab: it carries the mark while the bar has the keyboard focus (Tab reaches
+        // the bar, a click does not give it the focus), apart from the hover tint and the selection underline.
+        if (index == currentIndex() && focusMark::shows(this))
+            focusMark::drawRing(painter, QRectF(option.rect).adjusted(4, 4, -4, -4 - kUnderline), Theme::kCornerSmall);
         const Parts parts = partsOf(option, index);
         const bool selected = option.state & QStyle::State_Selected;
         const bool enabled = option.state & QStyle::State_Enabled;

@@ -14,7 +14,8 @@ class TextField;
 // confirm button (red when destructive). The field is one line, or with minLines above 1 a text area that
 // shows that many lines and grows by two more before it scrolls (Enter then starts a new line). Confirming
 // with a blank text shows "Required" under the field and keeps the dialog open; the next change of the text
-// clears it. Accepted dialogs hand back the trimmed text through value().
+// clears it. Accepted dialogs hand back the trimmed text through value(). Once something is typed, only Escape
+// and "Cancel" close it without a value: a click beside it does not.
 class TextPromptDialog : public AlertDialog {
     Q_OBJECT
 public:

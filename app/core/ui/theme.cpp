@@ -239,7 +239,6 @@ QTabBar::tab {
 }
 QTabBar::tab:hover { background: {surfaceTint}; }
 QTabBar::tab:selected { color: {primary}; border-bottom: 3px solid {primary}; }
-QTabBar::tab:focus { background: {surfaceTint}; }
 QTabWidget::pane { border: none; border-top: 1px solid {outlineVariant}; }
 
 QCalendarWidget QWidget#qt_calendar_navigationbar { background: {surfaceContainerHigh}; }

@@ -8,6 +8,7 @@
 
 #include "core/ui/click_surface.h"
 #include "core/ui/elided_label.h"
+#include "core/ui/focus_mark.h"
 #include "core/ui/theme.h"
 
 namespace zorvi {
@@ -79,10 +80,8 @@ protected:
             p.fillRect(rect(), Theme::withAlpha(c.onSurface, 0.05));
         p.setPen(c.outlineVariant);
         p.drawLine(rect().bottomLeft(), rect().bottomRight());
-        if (hasFocus()) {
-            p.setPen(QPen(c.primary, 2));
-            p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
-        }
+        if (focusMark::shows(this))
+            focusMark::drawRing(p, QRectF(rect()), 0);
     }
 
     void mouseReleaseEvent(QMouseEvent* event) override {

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QHoverEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,6 +26,9 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include "core/ui/alert_dialog.h"
 #include "core/ui/async_pager.h"
@@ -50,6 +54,7 @@
 #include "core/ui/letter_avatar.h"
 #include "core/ui/linear_progress.h"
 #include "core/ui/list_tile.h"
+#include "core/ui/modal_overlay.h"
 #include "core/ui/month_calendar.h"
 #include "core/ui/navigation_drawer.h"
 #include "core/ui/page_scaffold.h"
@@ -106,6 +111,52 @@ double contrast(const QColor& a, const QColor& b) {
     const double la = lum(a) + 0.05;
     const double lb = lum(b) + 0.05;
     return std::max(la, lb) / std::min(la, lb);
+}
+
+// The colour most pixels of the image have.
+QColor commonestColor(const QImage& image) {
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            best = it.key();
+            most = it.value();
+        }
+    }
+    return QColor::fromRgb(best);
+}
+
+// How well a piece's look in a state (focused, hovered) stands out from the piece without it: the pixels the state
+// changes are its mark, judged against the piece's own background (its commonest colour without the state). A
+// mark must be at least a 2-px line along the piece's longer side, so the contrast of the mark is that of the
+// weakest pixel among the strongest that many; 1 when fewer pixels changed.
+double markContrast(const QImage& plain, const QImage& marked) {
+    const QColor background = commonestColor(plain);
+    QList<double> changed;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            if (marked.pixel(x, y) != plain.pixel(x, y))
+                changed.append(contrast(QColor::fromRgb(marked.pixel(x, y)), background));
+        }
+    }
+    const qsizetype needed = 2 * std::max(plain.width(), plain.height());
+    if (changed.size() < needed)
+        return 1.0;
+    std::sort(changed.begin(), changed.end(), std::greater<>());
+    return changed.at(needed - 1);
+}
+
+// The picture of a part of a window, as shown on the screen (the window's background included).
+QImage rendered(QWidget* window, const QWidget* part, const QRect& area = {}) {
+    const QRect inPart = area.isNull() ? part->rect() : area;
+    return window->grab(QRect(part->mapTo(window, inPart.topLeft()), inPart.size()))
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 // A row that stacks its fields when narrow: its minimum is the stacked height.
@@ -542,6 +593,106 @@ private Q_SLOTS:
         segments.setSegmentEnabled(1, false);
         QTest::mouseClick(segments.segment(1), Qt::LeftButton);
         QCOMPARE(segments.currentIndex(), 0);
+    }
+
+    // The focused tab of a bar carries a mark that stands out from the bar (3:1 at least) while the bar has the
+    // keyboard focus, and that the mouse passing over it does not make.
+    void tabBarShowsWhereTheFocusIs() {
+        Window window;
+        auto* tabs = new TabView;
+        tabs->addPage(new QLabel(u"Items"_s), u"Items"_s, u"inventory_2"_s);
+        tabs->addPage(new QLabel(u"Low stock"_s), u"Low stock"_s);
+        tabs->addPage(new QLabel(u"History"_s), u"History"_s);
+        window.widget.layout()->addWidget(tabs);
+        QVERIFY(window.ready());
+        QTabBar* bar = tabs->tabBar();
+        // The window gave the bar the focus as it became active.
+        bar->clearFocus();
+        const QRect current = bar->tabRect(0);
+        const QRect other = bar->tabRect(1);
+        const QImage plain = rendered(&window.widget, bar, current);
+        const QImage otherPlain = rendered(&window.widget, bar, other);
+
+        // The mouse over a tab tints it, no more.
+        QTest::mouseMove(bar, other.center());
+        QTRY_VERIFY(rendered(&window.widget, bar, other) != otherPlain);
+        const double hoverContrast = markContrast(otherPlain, rendered(&window.widget, bar, other));
+        QVERIFY2(hoverContrast < 3.0, qPrintable(u"hover contrast %1"_s.arg(hoverContrast)));
+        QTest::mouseMove(&window.widget, QPoint(window.widget.width() - 2, window.widget.height() - 2));
+        QTRY_COMPARE(rendered(&window.widget, bar, other), otherPlain);
+
+        bar->setFocus(Qt::TabFocusReason);
+        QVERIFY(bar->hasFocus());
+        const QImage focused = rendered(&window.widget, bar, current);
+        shot(tabs, u"tab_bar_focused"_s);
+        const double focusContrast = markContrast(plain, focused);
+        QVERIFY2(focusContrast >= 3.0, qPrintable(u"focus mark contrast %1"_s.arg(focusContrast)));
+
+        // The arrow keys carry the mark to the tab they choose; without the focus it is gone.
+        QTest::keyClick(bar, Qt::Key_Right);
+        QCOMPARE(tabs->currentIndex(), 1);
+        const QImage otherFocused = rendered(&window.widget, bar, other);
+        bar->clearFocus();
+        QVERIFY(markContrast(rendered(&window.widget, bar, other), otherFocused) >= 3.0);
+    }
+
+    // Every piece of the kit that Tab reaches marks the focus against its own background at 3:1 at least.
+    void focusMarkStandsOut_data() {
+        QTest::addColumn<QString>("piece");
+        QTest::newRow("filter chip") << u"chip"_s;
+        QTest::newRow("selected filter chip") << u"selected chip"_s;
+        QTest::newRow("list tile") << u"tile"_s;
+        QTest::newRow("icon button") << u"icon button"_s;
+        QTest::newRow("segment") << u"segment"_s;
+        QTest::newRow("chosen segment") << u"chosen segment"_s;
+        QTest::newRow("drop-down") << u"drop-down"_s;
+        QTest::newRow("card") << u"card"_s;
+    }
+    void focusMarkStandsOut() {
+        QFETCH(QString, piece);
+        Window window;
+        QWidget* widget = nullptr;
+        QWidget* focus = nullptr;
+        if (piece.endsWith(u"chip"_s)) {
+            auto* chip = new Chip(u"Unread"_s, Chip::Kind::Filter);
+            chip->setChecked(piece.startsWith(u"selected"_s));
+            widget = chip;
+        } else if (piece == u"tile"_s) {
+            widget = new ListTile(u"Sync now"_s, u"3 waiting"_s);
+        } else if (piece == u"icon button"_s) {
+            widget = new IconButton(u"refresh"_s, u"Refresh"_s);
+        } else if (piece.endsWith(u"segment"_s)) {
+            auto* segments = new SegmentedButton;
+            segments->addSegment(u"Balance"_s);
+            segments->addSegment(u"History"_s);
+            segments->addSegment(u"Pay"_s);
+            window.widget.layout()->addWidget(segments);
+            widget = segments->segment(1);
+            if (piece.startsWith(u"chosen"_s))
+                segments->setCurrentIndex(1);
+        } else if (piece == u"drop-down"_s) {
+            auto* drop = new DropDown(u"Status"_s, {u"All"_s, u"Succeeded"_s, u"Failed"_s});
+            focus = drop->comboBox();
+            widget = drop;
+        } else {
+            auto* card = new Card;
+            card->setClickable(true);
+            card->setMinimumHeight(80);
+            widget = card;
+        }
+        if (!widget->parentWidget())
+            window.widget.layout()->addWidget(widget);
+        if (!focus)
+            focus = widget;
+        QVERIFY(window.ready());
+        // The window gave its first control the focus as it became active.
+        if (QWidget* first = window.widget.focusWidget())
+            first->clearFocus();
+        const QImage plain = rendered(&window.widget, widget);
+        focus->setFocus(Qt::TabFocusReason);
+        QVERIFY(focus->hasFocus());
+        const double markedContrast = markContrast(plain, rendered(&window.widget, widget));
+        QVERIFY2(markedContrast >= 3.0, qPrintable(u"focus mark contrast %1"_s.arg(markedContrast)));
     }
 
     void collapsibleCardToggles() {
@@ -1284,6 +1435,129 @@ private Q_SLOTS:
         auto cancelled = TextPromptDialog::prompt(&window.widget, u"Title"_s, QString(), QString(), u"OK"_s);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!QCoro::waitFor(cancelled).has_value());
+    }
+
+    // A click beside a prompt (or above a sheet) that holds typed text leaves it open with the text: only Escape
+    // and its own "Cancel" close it then. Empty, or with only the text it was given, a click beside still closes it.
+    void typedTextSurvivesAClickBeside_data() {
+        QTest::addColumn<QString>("kind");  // "line" or "area" prompt (four lines, as a rejection's), or "sheet"
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("closes");
+        const QStringList feedback = {u"Objectives do not match the topic."_s, u"Evaluation is missing."_s,
+                                      u"Board summary too short."_s, u"Key vocabulary is blank."_s,
+                                      u"Please use the new template."_s};
+        QTest::newRow("five typed lines, click beside") << u"area"_s << QString() << feedback << u"outside"_s << false;
+        QTest::newRow("typed reason, click beside")
+            << u"line"_s << QString() << QStringList{u"Wrong file"_s} << u"outside"_s << false;
+        QTest::newRow("typed, click above a sheet")
+            << u"sheet"_s << QString() << QStringList{u"12"_s} << u"outside"_s << false;
+        QTest::newRow("typed after given text, click beside")
+            << u"line"_s << u"Given"_s << QStringList{u" and more"_s} << u"outside"_s << false;
+        QTest::newRow("empty, click beside") << u"area"_s << QString() << QStringList() << u"outside"_s << true;
+        QTest::newRow("only blanks, click beside")
+            << u"line"_s << QString() << QStringList{u"   "_s} << u"outside"_s << true;
+        QTest::newRow("given text only, click beside")
+            << u"area"_s << u"As it came"_s << QStringList() << u"outside"_s << true;
+        QTest::newRow("empty sheet, click above") << u"sheet"_s << QString() << QStringList() << u"outside"_s << true;
+        QTest::newRow("five typed lines, escape") << u"area"_s << QString() << feedback << u"escape"_s << true;
+        QTest::newRow("five typed lines, cancel") << u"area"_s << QString() << feedback << u"cancel"_s << true;
+        QTest::newRow("typed reason, escape")
+            << u"line"_s << QString() << QStringList{u"Wrong file"_s} << u"escape"_s << true;
+        QTest::newRow("typed, escape on a sheet")
+            << u"sheet"_s << QString() << QStringList{u"12"_s} << u"escape"_s << true;
+    }
+    void typedTextSurvivesAClickBeside() {
+        QFETCH(QString, kind);
+        QFETCH(QString, given);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, how);
+        QFETCH(bool, closes);
+        Window window;
+        QVERIFY(window.ready());
+        ModalOverlay* modal = nullptr;
+        QWidget* editor = nullptr;
+        std::function<QString()> text;
+        Button* cancel = nullptr;
+        if (kind == u"sheet"_s) {
+            auto* sheet = new BottomSheet(&window.widget);
+            auto* field = new TextField(u"Quantity"_s);
+            sheet->contentLayout()->addWidget(field);
+            field->setText(given);
+            modal = sheet;
+            editor = field->lineEdit();
+            text = [field] { return field->text(); };
+        } else {
+            auto* prompt =
+                new TextPromptDialog(&window.widget, u"Reject this plan?"_s, u"Tell the teacher what to fix."_s,
+                                     u"Feedback"_s, u"Reject"_s, true, kind == u"area"_s ? 4 : 1);
+            if (prompt->area()) {
+                prompt->area()->setText(given);
+                editor = prompt->area()->editor();
+                text = [area = prompt->area()] { return area->text(); };
+            } else {
+                prompt->field()->setText(given);
+                editor = prompt->field()->lineEdit();
+                text = [field = prompt->field()] { return field->text(); };
+            }
+            cancel = prompt->action(u"Cancel"_s);
+            modal = prompt;
+        }
+        QPointer<ModalOverlay> alive(modal);
+        auto task = showModal(modal);
+        editor->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(editor, Qt::Key_End);
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(editor, Qt::Key_Return);
+            QTest::keyClicks(editor, typed.at(i));
+        }
+        const QString before = text();
+        QCOMPARE(before, given + typed.join(u'\n'));
+
+        if (how == u"outside"_s)
+            QTest::mouseClick(modal, Qt::LeftButton, {}, QPoint(5, 5));
+        else if (how == u"escape"_s)
+            QTest::keyClick(editor, Qt::Key_Escape);
+        else
+            QTest::mouseClick(cancel, Qt::LeftButton);
+
+        if (closes) {
+            QCOMPARE(QCoro::waitFor(task), int(QDialog::Rejected));
+            QVERIFY(!ModalOverlay::hasOpen(&window.widget));
+            return;
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(alive && alive->isVisible());
+        QCOMPARE(text(), before);
+        // A second stray click changes nothing either; Escape still closes it.
+        QTest::mouseClick(modal, Qt::LeftButton, {}, QPoint(window.widget.width() - 5, 5));
+        QVERIFY(alive->isVisible());
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCOMPARE(QCoro::waitFor(task), int(QDialog::Rejected));
+    }
+
+    // In a window that is not the active one, a prompt still gives its field the focus and Tab moves on from it.
+    void modalInAWindowInTheBackground() {
+        Window window;
+        QVERIFY(window.ready());
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!window.widget.isActiveWindow());
+        auto* prompt = new TextPromptDialog(&window.widget, u"Remove \"notes.pdf\"?"_s,
+                                            u"The teacher will see this reason."_s, u"Reason"_s, u"Remove"_s, true, 2);
+        auto task = showModal(prompt);
+        QCOMPARE(window.widget.focusWidget(), prompt->area()->editor());
+        QTest::keyClick(prompt->area()->editor(), Qt::Key_Tab);
+        QCOMPARE(window.widget.focusWidget(), prompt->action(u"Cancel"_s));
+        QTest::keyClick(prompt->action(u"Cancel"_s), Qt::Key_Tab);
+        QCOMPARE(window.widget.focusWidget(), prompt->action(u"Remove"_s));
+        QTest::mouseClick(prompt->action(u"Cancel"_s), Qt::LeftButton);
+        QCOMPARE(QCoro::waitFor(task), int(QDialog::Rejected));
     }
 
     void bottomSheetCloses_data() {
