@@ -21,13 +21,6 @@ std::optional<qint64> wholeKobo(double naira) {
     return ok ? std::optional(kobo) : std::nullopt;
 }
 
-// Whether anything is owed once the balance is written to the kobo: a residue below half a kobo is not, or the
-// field would be filled with 0.00 and every payment refused as more than the outstanding ₦0.00.
-bool owes(double balance) {
-    const std::optional<qint64> kobo = wholeKobo(balance);
-    return kobo ? *kobo > 0 : balance > 0;
-}
-
 // Whether the amount is more than the balance, compared in whole kobo on both sides.
 bool moreThan(double amount, double balance) {
     const std::optional<qint64> paying = wholeKobo(amount);
@@ -58,10 +51,17 @@ PayAmountCheck checkPayAmount(const QString& text, std::optional<double> balance
     if (amount < kMinimumPayment) {
         return {std::nullopt, u"The minimum payment is "_s + naira(kMinimumPayment) + u"."_s};
     }
-    if (balance && owes(*balance) && moreThan(amount, *balance)) {
+    if (balance && owesToTheKobo(*balance) && moreThan(amount, *balance)) {
         return {std::nullopt, u"That is more than the outstanding "_s + naira(*balance) + u"."_s};
     }
     return {amount, QString()};
+}
+
+// A residue below half a kobo owes nothing, or the field would be filled with 0.00 and every payment refused as
+// more than the outstanding ₦0.00.
+bool owesToTheKobo(double balance) {
+    const std::optional<qint64> kobo = wholeKobo(balance);
+    return kobo ? *kobo > 0 : balance > 0;
 }
 
 std::optional<QString> AmountPrefill::take(qint64 childId, std::optional<double> balance) {
@@ -69,7 +69,7 @@ std::optional<QString> AmountPrefill::take(qint64 childId, std::optional<double>
         return std::nullopt;
     }
     m_childId = childId;
-    return owes(*balance) ? fixedDecimals(*balance, 2) : QString();
+    return owesToTheKobo(*balance) ? fixedDecimals(*balance, 2) : QString();
 }
 
 }  // namespace zorvi

@@ -28,6 +28,10 @@ struct PayAmountCheck {
 };
 PayAmountCheck checkPayAmount(const QString& text, std::optional<double> balance);
 
+// Whether anything is owed once the balance is written to the kobo, as the money text rounds it: a residue below
+// half a kobo (either side of zero) owes nothing, so nothing shows or asks for ₦0.00.
+bool owesToTheKobo(double balance);
+
 // Fills the amount field once per child and balance load, so that redraws never overwrite what the parent
 // typed. forget() makes the next loaded balance fill it again (after another child, "Done", "Start over", a
 // completed payment or a refresh).

@@ -208,7 +208,12 @@ private Q_SLOTS:
         QTest::newRow("owed, with kobo") << balanceReply(1234.5) << u"1234.50"_s << true << false;
         QTest::newRow("paid up") << balanceReply(0) << QString() << false << true;
         QTest::newRow("in credit") << balanceReply(-2500) << QString() << false << true;
-        QTest::newRow("less than half a kobo") << balanceReply(0.0049999) << QString() << true << false;
+        // The banners round the balance to the kobo as the field and the money text do.
+        QTest::newRow("less than half a kobo") << balanceReply(0.0049999) << QString() << false << true;
+        QTest::newRow("0.0049") << balanceReply(0.0049) << QString() << false << true;
+        QTest::newRow("-0.0049") << balanceReply(-0.0049) << QString() << false << true;
+        QTest::newRow("half a kobo") << balanceReply(0.005) << u"0.01"_s << true << false;
+        QTest::newRow("a kobo") << balanceReply(0.01) << u"0.01"_s << true << false;
         QTest::newRow("no bill") << balanceReply(15000, "", "", false) << u"15000.00"_s << false << false;
         QTest::newRow("failed") << FakeReply::json(500, "{}") << QString() << false << false;
     }

@@ -2,11 +2,16 @@
 // bill with its balance brought forward and the payment form with the balance it depends on; what is sent,
 // what the user is told, and what stays disabled until the chosen student's balance is in.
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include "core/desktop/desktop_providers.h"
@@ -705,12 +710,93 @@ private Q_SLOTS:
         const QString fitting = u"Second Term 2024/2025 · 2025-01-10 · paid ₦35,000.00"_s;
         QTRY_COMPARE(list->tileDetailLines(0).size(), 2);
         QCOMPARE(list->tileDetailLines(0).join(u' '), fitting);
+        // Too long for two lines: cut before the amount paid, which stays whole.
         const QStringList cut = list->tileDetailLines(1);
         QCOMPARE(cut.size(), 2);
-        QVERIFY2(!cut.at(0).endsWith(u'…') && cut.at(1).endsWith(u'…'), qPrintable(cut.join(u'|')));
+        const QString paid = u" · paid ₦15,000.00"_s;
+        QVERIFY2(!cut.at(0).endsWith(u'…') && cut.at(1).endsWith(u'…' + paid), qPrintable(cut.join(u'|')));
         saveScreenshot(&rig.f.window, u"fees_all_fees_narrow"_s);
         const QString tooLong = feeTileDetail(list->model()->records().at(1));
-        QVERIFY2(tooLong.startsWith(cut.at(0) + u' ' + cut.at(1).chopped(1)), qPrintable(cut.join(u'|')));
+        QVERIFY2(tooLong.startsWith(cut.at(0) + u' ' + cut.at(1).chopped(paid.size() + 1)), qPrintable(cut.join(u'|')));
+        QStringList unfit;
+        QTRY_VERIFY2((unfit = textsCutWithoutEllipsis(&rig.f.window)).isEmpty(), qPrintable(unfit.join(u'\n')));
+    }
+
+    // At 400×600 the tab is one page: wheeling anywhere on it scrolls the filter bar away and brings every tile
+    // whole into view; the list itself never scrolls. A school-fees payment keeps its amount whole on its tile.
+    void allFeesScrollsAsOnePage() {
+        FeeRig rig;
+        Json records = Json::array();
+        for (int i = 0; i < 9; ++i) {
+            records.push_back(Json{{"id", i + 1},
+                                   {"student_id", 100 + i},
+                                   {"student_name", "Student " + std::to_string(i + 1)},
+                                   {"term", "Second Term"},
+                                   {"session", "2025/2026"},
+                                   {"new_balance", i % 3 == 0 ? -3000 : 45000},
+                                   {"amount_paid", 40000},
+                                   {"payment_date", "2026-01-20"},
+                                   {"payment_purpose", "School fees"},
+                                   {"status", i % 3 == 0 ? "Overpaid" : "Partially Paid"}});
+        }
+        rig.f.backend.on("GET", kAllFees,
+                         FakeReply::json(QByteArray::fromStdString(Json{{"success", true}, {"data", records}}.dump())));
+        rig.f.window.resize(400, 600);
+        auto* list = rig.open<AllFeesScreen>();
+        QTRY_COMPARE(list->recordsPager()->page(), AsyncPager::Page::Content);
+        runPendingLayouts();
+
+        QScrollArea* page = nullptr;
+        for (QWidget* up = list->list()->parentWidget(); up && !page; up = up->parentWidget()) {
+            page = qobject_cast<QScrollArea*>(up);
+        }
+        QVERIFY2(page, "the tiles scroll in a list of their own");
+        QVERIFY(page->isAncestorOf(list->classPicker()));
+        QCOMPARE(list->list()->verticalScrollBar()->maximum(), 0);
+        QScrollBar* bar = page->verticalScrollBar();
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(bar->maximum() > 0);
+
+        const auto inView = [page](const QWidget* widget, const QRect& rect) {
+            const QRect placed(widget->mapTo(page->viewport(), rect.topLeft()), rect.size());
+            return page->viewport()->rect().contains(placed);
+        };
+        QSet<int> seen;
+        for (int step = 0; step < 100; ++step) {
+            for (int row = 0; row < list->model()->rowCount(); ++row) {
+                if (inView(list->list()->viewport(), list->list()->visualRect(list->model()->index(row, 0)))) {
+                    seen.insert(row);
+                }
+            }
+            if (bar->value() == bar->maximum()) {
+                break;
+            }
+            // A turn of the wheel where the pointer rests, in the middle of the page, passed on to the parents
+            // of what leaves it as the window system's events are.
+            const QPoint middle = page->viewport()->rect().center();
+            QWidget* under = page->viewport()->childAt(middle);
+            QVERIFY(under);
+            QPoint at = under->mapFrom(page->viewport(), middle);
+            for (QWidget* target = under; target && !target->isWindow(); target = target->parentWidget()) {
+                QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                if (QApplication::sendEvent(target, &wheel) && wheel.isAccepted()) {
+                    break;
+                }
+                at = target->mapToParent(at);
+            }
+        }
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(seen.size(), list->model()->rowCount());
+        QCOMPARE(list->list()->verticalScrollBar()->value(), 0);
+        QVERIFY(list->classPicker()->mapTo(page->viewport(), QPoint(0, list->classPicker()->height())).y() <= 0);
+        saveScreenshot(&rig.f.window, u"fees_all_fees_scrolled"_s);
+
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QStringList lines = list->tileDetailLines(row);
+            QVERIFY2(lines.size() <= 2 && lines.constLast().endsWith(u" · paid ₦40,000.00"_s),
+                     qPrintable(lines.join(u'|')));
+        }
         QStringList unfit;
         QTRY_VERIFY2((unfit = textsCutWithoutEllipsis(&rig.f.window)).isEmpty(), qPrintable(unfit.join(u'\n')));
     }

@@ -18,6 +18,7 @@
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
+#include "shells/parent/data/fee_pay_rules.h"
 #include "shells/parent/data/parent_providers.h"
 #include "shells/parent/fee_controller_provider.h"
 #include "shells/parent/screens/fees/pay_summary_sheet.h"
@@ -199,9 +200,10 @@ void ParentFeesPayScreen::showBalance(const AsyncValue<parent::FeeBalance>& valu
     const bool present = value.hasValue() && !value.isLoading() && !value.hasError();
     m_balance = present ? std::optional(value.value()) : std::nullopt;
     const bool billed = m_balance && m_balance->hasRecord;
-    m_outstanding->setVisible(billed && m_balance->balance > 0);
-    m_paid->setVisible(billed && m_balance->balance <= 0);
-    if (billed) {
+    const bool owed = billed && owesToTheKobo(m_balance->balance);
+    m_outstanding->setVisible(owed);
+    m_paid->setVisible(billed && !owed);
+    if (owed) {
         m_outstandingAmount->setText(formatNaira(m_balance->balance));
     }
     if (!m_child) {

@@ -21,6 +21,7 @@
 #include "core/ui/elided_label.h"
 #include "core/ui/empty_state.h"
 #include "core/ui/error_pane.h"
+#include "core/ui/page_scroll_area.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/theme.h"
 #include "shells/staff/data/finance/fee_exports.h"
@@ -43,22 +44,45 @@ const QStringList& feeStatusFilters() {
     return kFilters;
 }
 
-// A tile's layout: padding around, the balance column at the right at least this wide.
+// A tile's layout: padding around, the gap before the balance column and the status pill's padding.
 constexpr int kTileSide = 16;
 constexpr int kTileEnd = 8;
 constexpr int kTileGap = 12;
-constexpr int kTileBalanceWidth = 110;
+constexpr int kTilePillPadding = 16;
 constexpr int kTileDetailLines = 2;
 
-int tileBalanceWidth(const FeeRecord& record) {
-    return std::max(QFontMetrics(Theme::titleSmall()).horizontalAdvance(feeBalanceText(record).text) + 4,
-                    kTileBalanceWidth);
+int tilePillWidth(const QString& status) {
+    return QFontMetrics(Theme::labelSmall()).horizontalAdvance(status) + kTilePillPadding;
 }
 
-// The details of a record in at most two lines of a tile of that width, the second cut when they need more.
+// The balance column is as wide as its balance or its status pill: every pixel it leaves goes to the details.
+int tileBalanceWidth(const FeeRecord& record) {
+    return std::max(QFontMetrics(Theme::titleSmall()).horizontalAdvance(feeBalanceText(record).text) + 4,
+                    tilePillWidth(record.status));
+}
+
+// The details of a record in at most two lines of a tile of that width. When they need more, the second line is
+// cut before the amount paid, which stays whole at its end: it is what the list is read for.
 QStringList tileDetailLinesAt(const FeeRecord& record, int tileWidth) {
     const int width = tileWidth - 2 * kTileSide - tileBalanceWidth(record) - kTileGap;
-    return elidedLines(feeTileDetail(record), Theme::bodySmall(), width, kTileDetailLines);
+    const QFont font = Theme::bodySmall();
+    const QString detail = feeTileDetail(record);
+    bool cut = false;
+    const QStringList lines = elidedLines(detail, font, width, kTileDetailLines, &cut);
+    if (!cut || record.amountPaid <= 0 || lines.size() < kTileDetailLines) {
+        return lines;
+    }
+    // The amount paid is the last part; what comes before it fills the first line as wrapped and what is left of
+    // the second.
+    const QString paid = u" · "_s + detail.section(u" · "_s, -1);
+    const QString before = detail.chopped(paid.size());
+    const QFontMetrics metrics(font);
+    const int room = width - metrics.horizontalAdvance(paid);
+    if (!before.startsWith(lines.first()) || room < metrics.horizontalAdvance(u"…"_s)) {
+        return lines;
+    }
+    const QString rest = metrics.elidedText(before.mid(lines.first().size()).simplified(), Qt::ElideRight, room);
+    return {lines.first(), rest.isEmpty() ? paid.mid(3) : rest + paid};
 }
 
 // One record as a tile: the name, the details in up to two lines under it, the balance and the status at the
@@ -109,7 +133,7 @@ public:
         const QColor tint = feeListStatusColor(record.status);
         painter->setFont(Theme::labelSmall());
         const QFontMetrics pillMetrics(painter->font());
-        const int pillWidth = pillMetrics.horizontalAdvance(record.status) + 16;
+        const int pillWidth = tilePillWidth(record.status);
         const QRect pill(right.right() - pillWidth + 1, right.top() + nameMetrics.height() + 4, pillWidth,
                          pillMetrics.height() + 4);
         QColor fill = tint;
@@ -178,6 +202,8 @@ AllFeesScreen::AllFeesScreen(ProviderContainer& container, QWidget* parent)
     m_pages = new TermSessionPages(container);
     outer->addWidget(m_pages);
 
+    // One page scrolls: the filter bar goes up with the summary and the tiles, so a short window shows more than
+    // a sliver of the list.
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(staffPagePadding());
@@ -185,6 +211,7 @@ AllFeesScreen::AllFeesScreen(ProviderContainer& container, QWidget* parent)
     column->addWidget(buildFilters());
     m_records = new AsyncPager;
     m_records->setObjectName(u"feeRecordsPager"_s);
+    m_records->setSizedToPage(true);
     m_records->setFailurePage(new ErrorPane(QString()));
     connect(m_records, &AsyncPager::retryRequested, this, [this] { m_container.invalidate(feeRecordsProvider); });
     m_records->setEmptyPage(new EmptyState(u"receipt_long"_s, u"No fee records match this filter."_s));
@@ -198,15 +225,21 @@ AllFeesScreen::AllFeesScreen(ProviderContainer& container, QWidget* parent)
     m_list->setObjectName(u"feeRecordList"_s);
     m_list->setModel(m_model);
     m_list->setItemDelegate(new FeeTileDelegate(m_list));
+    // Every tile as high as the first, so thousands are laid out without asking each; the list is as tall as its
+    // tiles and the page scrolls it, painting only the tiles in view. The tiles are information only: no focus.
     m_list->setUniformItemSizes(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setMouseTracking(true);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    shownColumn->addWidget(m_list, 1);
+    shownColumn->addWidget(m_list);
+    shownColumn->addStretch(1);
     m_records->setContent(shown);
     column->addWidget(m_records, 1);
-    m_pages->setContent(content);
+    m_pages->setContent(pageScrollArea(content));
 
     auto* f5 = new QShortcut(QKeySequence::Refresh, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, [this] { refresh(); });

@@ -72,7 +72,7 @@ public:
     QListView* list() const { return m_list; }
     FeeRecordListModel* model() const { return m_model; }
     // The details of a record's tile as the list draws them at its width: one or two lines, the second cut
-    // short when they need more.
+    // short before the amount paid when they need more.
     QStringList tileDetailLines(int row) const;
     bool isExporting() const { return m_exportingSummary || m_exportingTransactions; }
 
