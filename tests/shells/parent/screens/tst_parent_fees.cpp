@@ -584,6 +584,16 @@ private Q_SLOTS:
                                              u"Open the Pay tab to make a payment. Payments are processed "
                                              u"securely by Paystack."_s}
                               << QStringList{u"credit"_s, u" · "_s};
+        // A residue under half a kobo either way is nothing owed and no credit, as the Pay tab has it.
+        QTest::newRow("under half a kobo owed")
+            << balanceReply(0.0049) << u"Fees fully paid"_s << QStringList{u"₦0.00"_s}
+            << QStringList{u"Fees outstanding"_s, u"Open the Pay tab"_s, u"credit"_s};
+        QTest::newRow("under half a kobo in credit")
+            << balanceReply(-0.0049) << u"Fees fully paid"_s << QStringList{u"₦0.00"_s}
+            << QStringList{u"Fees outstanding"_s, u"Open the Pay tab"_s, u"credit"_s};
+        QTest::newRow("half a kobo owed")
+            << balanceReply(0.005) << u"Fees outstanding"_s << QStringList{u"₦0.01"_s, u"Open the Pay tab"_s}
+            << QStringList{u"Fees fully paid"_s};
         QTest::newRow("no bill, no term")
             << balanceReply(0, "", "", false) << QString() << QStringList{u"No fee bill has been generated for  yet."_s}
             << QStringList{u"BALANCE"_s, u"Fees"_s};

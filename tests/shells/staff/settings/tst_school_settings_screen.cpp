@@ -477,6 +477,8 @@ private Q_SLOTS:
         SchoolSettingsScreen* screen = rig.open();
         QTRY_COMPARE(documentList(screen, u"staff"_s)->documents().size(), 2);
         QTRY_COMPARE(documentList(screen, u"parent-students"_s)->documents().size(), 1);
+        // The bar's focus ring is in the primary colour too; the icon is looked for without it.
+        screen->tabs()->tabBar()->clearFocus();
         const QImage picture =
             saveScreenshot(&rig.f.window, u"school_documents_"_s + QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY(!picture.isNull());

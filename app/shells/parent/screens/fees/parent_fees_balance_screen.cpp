@@ -13,6 +13,7 @@
 #include "core/ui/page_scroll_area.h"
 #include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
+#include "shells/parent/data/fee_pay_rules.h"
 #include "shells/parent/data/parent_providers.h"
 #include "shells/parent/screens/parent_screen_text.h"
 #include "shells/parent/widgets/parent_ui.h"
@@ -78,7 +79,7 @@ QWidget* ParentFeesBalanceScreen::content(const parent::FeeBalance& balance) {
         return pageScrollArea(page);
     }
 
-    const bool paidUp = balance.balance <= 0;
+    const bool paidUp = !owesToTheKobo(balance.balance);
     const QColor ink = paidUp ? PaletteColors::kSuccess : PaletteColors::kDanger;
     column->addWidget(summaryCard(balance, paidUp));
     column->addWidget(sectionLabel(u"This term"_s));
@@ -96,7 +97,7 @@ QWidget* ParentFeesBalanceScreen::content(const parent::FeeBalance& balance) {
     rows->contentLayout()->addWidget(outstanding);
     column->addWidget(rows);
 
-    if (balance.balance < 0) {
+    if (owesToTheKobo(-balance.balance)) {
         Banner* credit = infoBanner(
             u"savings"_s, u"You have a credit of "_s + formatNaira(std::abs(balance.balance)) + u" on this account."_s,
             PaletteColors::kSuccess, PaletteColors::kSuccessFill);
