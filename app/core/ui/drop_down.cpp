@@ -49,8 +49,11 @@ public:
     bool fieldWide = false;
 
     void showPopup() override {
-        QComboBox::showPopup();
+        // The style sizes the list to hold every row, bounded by the list window's greatest size; capping it there
+        // (rather than shrinking the open list) keeps its scroll arrows in their own strips, off the rows.
         QWidget* popup = view()->window();
+        popup->setMaximumHeight(m_maxPopupHeight > 0 ? m_maxPopupHeight : QWIDGETSIZE_MAX);
+        QComboBox::showPopup();
         const QWidget* box = parentWidget();
         if (!popup->isVisible() || !box)
             return;
@@ -61,8 +64,7 @@ public:
         const QScreen* screen = box->screen();
         const QRect room = screen ? screen->availableGeometry() : QRect();
         // The style lays the whole list out; a capped one goes under the box, or above it without room below.
-        if (m_maxPopupHeight > 0 && at.height() > m_maxPopupHeight) {
-            at.setHeight(m_maxPopupHeight);
+        if (m_maxPopupHeight > 0 && at.height() >= m_maxPopupHeight) {
             at.moveTop(boxAt.bottom() + 1);
             if (screen && at.bottom() > room.bottom() && boxAt.top() - room.top() > room.bottom() - boxAt.bottom())
                 at.moveBottom(boxAt.top() - 1);

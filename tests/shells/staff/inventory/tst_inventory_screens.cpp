@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QTabBar>
 #include <QtTest>
+#include <algorithm>
 
 #include "core/desktop/desktop_providers.h"
 #include "core/ui/async_pager.h"
@@ -152,6 +153,18 @@ QByteArray manyInventoryItems(int count) {
     }
     return body + "]}";
 }
+
+// The greatest height a window has while it is shown.
+struct PopupHeights : QObject {
+    int largest = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = static_cast<QWidget*>(watched);
+        if ((event->type() == QEvent::Show || event->type() == QEvent::Resize) && window->isVisible()) {
+            largest = std::max(largest, window->height());
+        }
+        return false;
+    }
+};
 
 InventoryItemList* inventoryTab(InventoryHomeScreen* home) {
     return qobject_cast<InventoryItemList*>(home->page());
@@ -620,7 +633,8 @@ private Q_SLOTS:
     }
 
     // At the window's largest and smallest sizes every text is whole or ends in "…", the low-stock count sits
-    // right after its label, and the history's item list opens at most 360 high however many items it holds.
+    // right after its label, and the history's item list opens at most 360 high however many items it holds,
+    // with its scroll arrows off its rows.
     void inventoryPictures_data() {
         QTest::addColumn<QSize>("size");
         QTest::newRow("1280x800") << QSize(1280, 800);
@@ -659,13 +673,30 @@ private Q_SLOTS:
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
 
         QComboBox* box = history->picker()->comboBox();
-        box->showPopup();
         QWidget* popup = box->view()->window();
+        PopupHeights heights;
+        popup->installEventFilter(&heights);
+        box->showPopup();
         QTRY_VERIFY(popup->isVisible());
+        runPendingLayouts();
         const QRect picker(history->picker()->mapToGlobal(QPoint(0, 0)), history->picker()->size());
         QVERIFY2(popup->height() <= 360 && popup->height() >= 300, qPrintable(QString::number(popup->height())));
+        // Never drawn taller first: the scroll arrow of a taller list would show over the page below.
+        QVERIFY2(heights.largest <= 360, qPrintable(QString::number(heights.largest)));
         QVERIFY(popup->geometry().top() > picker.bottom() || popup->geometry().bottom() < picker.top());
         QVERIFY(box->view()->visualRect(box->view()->currentIndex()).intersects(box->view()->viewport()->rect()));
+        // The list's scroll arrows sit in strips of their own inside it, off the rows.
+        int arrows = 0;
+        for (const QWidget* child : popup->findChildren<QWidget*>()) {
+            if (child->parentWidget() != popup || child == box->view() || !child->isVisible()) {
+                continue;
+            }
+            ++arrows;
+            QVERIFY(!child->geometry().isEmpty());
+            QVERIFY(popup->rect().contains(child->geometry()));
+            QVERIFY(!child->geometry().intersects(box->view()->geometry()));
+        }
+        QVERIFY(arrows > 0);
         box->hidePopup();
     }
 
