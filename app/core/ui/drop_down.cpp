@@ -2,12 +2,14 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <cmath>
 
 #include "core/ui/icon_label.h"
 #include "core/ui/theme.h"
@@ -42,6 +44,24 @@ public:
     }
     QString shownText(const QString& text) const {
         return fontMetrics().elidedText(text, Qt::ElideRight, textRect().width());
+    }
+
+    // Sized to its contents, the box holds its widest choice whole: Qt measures the choices' ink, narrower than
+    // the advance that textRect() must hold.
+    QSize sizeHint() const override {
+        QSize size = QComboBox::sizeHint();
+        if (sizeAdjustPolicy() != AdjustToContents)
+            return size;
+        const QFontMetricsF metrics(font());
+        int widest = 0;
+        for (int i = 0; i < count(); ++i)
+            widest = std::max(widest, int(std::ceil(metrics.horizontalAdvance(itemText(i)))));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        option.rect = QRect(QPoint(0, 0), size);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        size.setWidth(std::max(size.width(), widest + size.width() - field.width() + 2));
+        return size;
     }
 
     void setMaxPopupHeight(int pixels) { m_maxPopupHeight = std::max(0, pixels); }
@@ -158,6 +178,11 @@ int DropDown::currentIndex() const {
 
 void DropDown::setCurrentIndex(int index) {
     m_combo->setCurrentIndex(index >= 0 && index < m_combo->count() ? index : -1);
+}
+
+void DropDown::fitWidthToItems() {
+    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    setSizePolicy(QSizePolicy::Fixed, sizePolicy().verticalPolicy());
 }
 
 void DropDown::setListFieldWide(bool fieldWide) {
