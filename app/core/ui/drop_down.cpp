@@ -2,12 +2,14 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <cmath>
 
 #include "core/ui/icon_label.h"
 #include "core/ui/theme.h"
@@ -44,13 +46,34 @@ public:
         return fontMetrics().elidedText(text, Qt::ElideRight, textRect().width());
     }
 
+    // Sized to its contents, the box holds its widest choice whole: Qt measures the choices' ink, narrower than
+    // the advance that textRect() must hold.
+    QSize sizeHint() const override {
+        QSize size = QComboBox::sizeHint();
+        if (sizeAdjustPolicy() != AdjustToContents)
+            return size;
+        const QFontMetricsF metrics(font());
+        int widest = 0;
+        for (int i = 0; i < count(); ++i)
+            widest = std::max(widest, int(std::ceil(metrics.horizontalAdvance(itemText(i)))));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        option.rect = QRect(QPoint(0, 0), size);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        size.setWidth(std::max(size.width(), widest + size.width() - field.width() + 2));
+        return size;
+    }
+
     void setMaxPopupHeight(int pixels) { m_maxPopupHeight = std::max(0, pixels); }
     // The list is as wide as the box, not as the longest choice.
     bool fieldWide = false;
 
     void showPopup() override {
-        QComboBox::showPopup();
+        // The style sizes the list to hold every row, bounded by the list window's greatest size; capping it there
+        // (rather than shrinking the open list) keeps its scroll arrows in their own strips, off the rows.
         QWidget* popup = view()->window();
+        popup->setMaximumHeight(m_maxPopupHeight > 0 ? m_maxPopupHeight : QWIDGETSIZE_MAX);
+        QComboBox::showPopup();
         const QWidget* box = parentWidget();
         if (!popup->isVisible() || !box)
             return;
@@ -61,8 +84,7 @@ public:
         const QScreen* screen = box->screen();
         const QRect room = screen ? screen->availableGeometry() : QRect();
         // The style lays the whole list out; a capped one goes under the box, or above it without room below.
-        if (m_maxPopupHeight > 0 && at.height() > m_maxPopupHeight) {
-            at.setHeight(m_maxPopupHeight);
+        if (m_maxPopupHeight > 0 && at.height() >= m_maxPopupHeight) {
             at.moveTop(boxAt.bottom() + 1);
             if (screen && at.bottom() > room.bottom() && boxAt.top() - room.top() > room.bottom() - boxAt.bottom())
                 at.moveBottom(boxAt.top() - 1);
@@ -156,6 +178,11 @@ int DropDown::currentIndex() const {
 
 void DropDown::setCurrentIndex(int index) {
     m_combo->setCurrentIndex(index >= 0 && index < m_combo->count() ? index : -1);
+}
+
+void DropDown::fitWidthToItems() {
+    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    setSizePolicy(QSizePolicy::Fixed, sizePolicy().verticalPolicy());
 }
 
 void DropDown::setListFieldWide(bool fieldWide) {

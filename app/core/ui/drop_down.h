@@ -29,6 +29,8 @@ public:
     // The open list's greatest height in pixels (0, the default: as high as the screen allows); a longer
     // list scrolls, under the box or, when there is no room below it, above it.
     void setMaxPopupHeight(int pixels);
+    // The field takes the width its longest item needs, whatever room it is given (a filter beside a search box).
+    void fitWidthToItems();
     // The list opens exactly as wide as the field, for rows that wrap their text (drawn by an item delegate of
     // the combo box), rather than wide enough for the longest choice on one line.
     void setListFieldWide(bool fieldWide);

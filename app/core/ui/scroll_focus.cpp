@@ -1,6 +1,7 @@
 #include "core/ui/scroll_focus.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -13,6 +14,7 @@ namespace zorvi {
 namespace {
 
 constexpr int kRevealMargin = 16;
+constexpr int kLayoutTurns = 4;
 
 bool isScrollKey(const QKeyEvent* event) {
     switch (event->key()) {
@@ -65,7 +67,15 @@ void keepFocusInView(QWidget* root) {
 }
 
 void scrollIntoView(QWidget* widget) {
-    QTimer::singleShot(0, widget, [widget] { reveal(widget, nullptr); });
+    QTimer::singleShot(0, widget, [widget] {
+        // Each layout that showing it set off asks the next one up for room (a scroll area grows its content
+        // only after the content's layout has asked); until the last has run the widget sits where it first
+        // fell, squeezed into the old page.
+        for (int turn = 0; turn < kLayoutTurns; ++turn) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+        reveal(widget, nullptr);
+    });
 }
 
 bool scrollPageByKey(QWidget* page, QKeyEvent* event) {

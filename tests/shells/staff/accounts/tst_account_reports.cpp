@@ -2,17 +2,23 @@
 // card's rows, a failure after a success, and a reply that cannot be read.
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "core/auth/token_store.h"
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
 #include "core/ui/drop_down.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/text_field.h"
+#include "shells/staff/screens/accounts/accounts_home_screen.h"
 #include "shells/staff/screens/accounts/report_screen.h"
 #include "tests/core/auth/screens/auth_screen_fixture.h"
 #include "tests/shells/staff/data/staff_session.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/test_metatypes.h"
+#include "tests/support/text_fit.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -119,6 +125,61 @@ private Q_SLOTS:
             QCOMPARE(reportRow(card, labels[i]), rows[i]);
         }
         saveScreenshot(&rig.f.window, u"accounts_reports_"_s + QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    // The statement's figures come into view below the button that asked for them, in the accounts page at the
+    // window's largest and smallest sizes, with the focus kept in view as the root view keeps it; also when asked
+    // again from further down the page.
+    void resultComesIntoView_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("times");
+        QTest::newRow("1280x800, term") << QSize(1280, 800) << u"reportTermly"_s << 1;
+        QTest::newRow("400x600, term") << QSize(400, 600) << u"reportTermly"_s << 1;
+        QTest::newRow("400x600, monthly") << QSize(400, 600) << u"reportMonthly"_s << 1;
+        QTest::newRow("400x600, term twice") << QSize(400, 600) << u"reportTermly"_s << 2;
+    }
+    void resultComesIntoView() {
+        QFETCH(QSize, size);
+        QFETCH(QString, button);
+        QFETCH(int, times);
+        ReportsRig rig;
+        const QByteArray reply(R"({"success":true,"file_name":"s.pdf","period":"First Term 2026/2027",)"
+                               R"("opening_balance":1000,"total_income":50000,"total_expense":80000.5,)"
+                               R"("closing_balance":-29000.5})");
+        rig.f.backend.on("POST", kMonthlyReport, FakeReply::json(reply));
+        rig.f.backend.on("POST", kTermReport, FakeReply::json(reply));
+        rig.f.window.resize(size);
+        keepFocusInView(&rig.f.window);
+        auto* home = new AccountsHomeScreen(*rig.f.container);
+        rig.f.showPage(home);
+        home->showTab(AccountsHomeScreen::Tab::Reports);
+        auto* screen = qobject_cast<ReportScreen*>(home->page());
+        QVERIFY(screen);
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        auto* generate = screen->findChild<Button*>(button);
+        QScrollArea* page = nullptr;
+        for (QWidget* w = generate->parentWidget(); w && !page; w = w->parentWidget()) {
+            page = qobject_cast<QScrollArea*>(w);
+        }
+        QVERIFY(page);
+        for (int time = 0; time < times; ++time) {
+            page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());  // reading the last figures
+            generate->setFocus(Qt::TabFocusReason);
+            runPendingLayouts();
+            QTest::keyClick(generate, Qt::Key_Space);
+            QTRY_VERIFY(!screen->isBusy());
+            QVERIFY(screen->resultCard());
+            runPendingLayouts();
+            QCoreApplication::processEvents();
+        }
+        QWidget* card = screen->resultCard();
+        const QRect shown(card->mapTo(page->viewport(), QPoint(0, 0)), card->size());
+        saveScreenshot(&rig.f.window, u"accounts_report_result_"_s + QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY2(page->viewport()->rect().contains(shown),
+                 qPrintable(u"the card from y %1 to %2 in a view %3 high"_s.arg(shown.top())
+                                .arg(shown.bottom())
+                                .arg(page->viewport()->height())));
     }
 
     void failureAfterSuccessLeavesNoCard() {

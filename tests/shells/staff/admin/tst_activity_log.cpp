@@ -2,6 +2,7 @@
 // the log, stale replies dropped, filters sent only when set, dates as UTC), and the screen over the backend:
 // rows, footer, the fetch near the end of the list, the detail dialog and the refusal without the permission.
 
+#include <QComboBox>
 #include <QLabel>
 #include <QListView>
 #include <QScrollBar>
@@ -11,14 +12,16 @@
 #include "core/ui/alert_dialog.h"
 #include "core/ui/button.h"
 #include "core/ui/chip.h"
-#include "core/ui/icon_button.h"
 #include "core/ui/drop_down.h"
+#include "core/ui/icon_button.h"
 #include "core/ui/text_field.h"
 #include "shells/staff/data/admin/activity_log_controller.h"
 #include "shells/staff/screens/admin/activity_log/activity_log_screen.h"
 #include "tests/core/auth/screens/auth_screen_fixture.h"
 #include "tests/shells/staff/data/staff_session.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/test_metatypes.h"
+#include "tests/support/text_fit.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -116,7 +119,7 @@ private Q_SLOTS:
         ActivityRig a;
         a.rig.backend.on("GET", kActivityPath, [](const RecordedRequest& request) {
             return FakeReply::json(activityQuery(request).hasQueryItem(u"before_id"_s) ? activityPage(50, 50, {})
-                                                                                     : activityPage(100, 50, 50));
+                                                                                       : activityPage(100, 50, 50));
         });
         QCoro::waitFor(a.controller()->load(true));
         QCOMPARE(a.state().entries.size(), 50);
@@ -214,8 +217,9 @@ private Q_SLOTS:
     // Typing without Enter changes no filter: the next page asks with the phone the list was loaded for.
     void nextPageKeepsAppliedPhone() {
         ActivityRig a;
-        a.rig.backend.onSequence("GET", kActivityPath,
-                                 {FakeReply::json(activityPage(100, 50, 50)), FakeReply::json(activityPage(50, 50, {}))});
+        a.rig.backend.onSequence(
+            "GET", kActivityPath,
+            {FakeReply::json(activityPage(100, 50, 50)), FakeReply::json(activityPage(50, 50, {}))});
         a.controller()->setPhone(u"0803"_s);
         QCoro::waitFor(a.controller()->applyPhone());
         a.controller()->setPhone(u"0803999"_s);
@@ -249,7 +253,8 @@ private Q_SLOTS:
         ActivityLogModel* model = screen->model();
         QCOMPARE(model->rowCount(), 4);  // and the footer
         QCOMPARE(model->index(0).data().toString(), u"Adaeze Okafor: Fee: delete"_s);
-        QCOMPARE(model->index(0).data(ActivityLogModel::SubtitleRole).toString(), u"admin  \u00B7  3 Mar 2026, 14:05"_s);
+        QCOMPARE(model->index(0).data(ActivityLogModel::SubtitleRole).toString(),
+                 u"admin  \u00B7  3 Mar 2026, 14:05"_s);
         QCOMPARE(model->index(1).data().toString(), u"08039999999: Failed sign-in"_s);
         QCOMPARE(model->index(2).data().toString(), u"Unknown: Signed in"_s);
         QCOMPARE(model->index(2).data(ActivityLogModel::SubtitleRole).toString(), u"Unknown time"_s);
@@ -325,6 +330,33 @@ private Q_SLOTS:
         QTRY_COMPARE(f.backend.requests("GET", kActivityPath).size(), 5);
         QVERIFY(!activityQuery(f.backend.requests("GET", kActivityPath).last()).hasQueryItem(u"phone"_s));
         QTRY_COMPARE(screen->emptyText(), u"No activity matches these filters."_s);
+    }
+
+    // Every result choice shows whole in the filter row, at the window's largest and smallest sizes.
+    void statusChoicesShowWhole_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("400x600") << QSize(400, 600);
+    }
+    void statusChoicesShowWhole() {
+        QFETCH(QSize, size);
+        ActivityScreenRig rig;
+        AuthScreenFixture& f = rig.f;
+        setTestSession(*f.container, makeSession(u"staff"_s, {u"activity_log.read"_s}));
+        f.backend.on("GET", kActivityPath, FakeReply::json(activityPage(3, 3, {})));
+        f.window.resize(size);
+        auto* screen = f.show<ActivityLogScreen>();
+        QTRY_COMPARE(screen->model()->entries().size(), 3);
+        runPendingLayouts();
+        const QComboBox* combo = screen->statusFilter()->comboBox();
+        for (const QString& choice : screen->statusFilter()->items()) {
+            screen->statusFilter()->setCurrentText(choice);
+            QCOMPARE(combo->toolTip(), QString());  // drawn whole, not cut with "…"
+            const QStringList cut = textsCutWithoutEllipsis(&f.window);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+        }
+        QVERIFY(screen->phoneField()->width() >= 120);
+        saveScreenshot(&f.window, u"activity_log_filters_"_s + QString::fromLatin1(QTest::currentDataTag()));
     }
 
     void screenWithoutPermission() {

@@ -7,14 +7,18 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QtTest>
+#include <algorithm>
 
 #include "core/desktop/desktop_providers.h"
 #include "core/ui/async_pager.h"
 #include "core/ui/banner.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/icon_button.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/tab_view.h"
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
@@ -152,6 +156,18 @@ QByteArray manyInventoryItems(int count) {
     }
     return body + "]}";
 }
+
+// The greatest height a window has while it is shown.
+struct PopupHeights : QObject {
+    int largest = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = static_cast<QWidget*>(watched);
+        if ((event->type() == QEvent::Show || event->type() == QEvent::Resize) && window->isVisible()) {
+            largest = std::max(largest, window->height());
+        }
+        return false;
+    }
+};
 
 InventoryItemList* inventoryTab(InventoryHomeScreen* home) {
     return qobject_cast<InventoryItemList*>(home->page());
@@ -620,7 +636,8 @@ private Q_SLOTS:
     }
 
     // At the window's largest and smallest sizes every text is whole or ends in "…", the low-stock count sits
-    // right after its label, and the history's item list opens at most 360 high however many items it holds.
+    // right after its label, and the history's item list opens at most 360 high however many items it holds,
+    // with its scroll arrows off its rows.
     void inventoryPictures_data() {
         QTest::addColumn<QSize>("size");
         QTest::newRow("1280x800") << QSize(1280, 800);
@@ -659,14 +676,89 @@ private Q_SLOTS:
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
 
         QComboBox* box = history->picker()->comboBox();
-        box->showPopup();
         QWidget* popup = box->view()->window();
+        PopupHeights heights;
+        popup->installEventFilter(&heights);
+        box->showPopup();
         QTRY_VERIFY(popup->isVisible());
+        runPendingLayouts();
         const QRect picker(history->picker()->mapToGlobal(QPoint(0, 0)), history->picker()->size());
         QVERIFY2(popup->height() <= 360 && popup->height() >= 300, qPrintable(QString::number(popup->height())));
+        // Never drawn taller first: the scroll arrow of a taller list would show over the page below.
+        QVERIFY2(heights.largest <= 360, qPrintable(QString::number(heights.largest)));
         QVERIFY(popup->geometry().top() > picker.bottom() || popup->geometry().bottom() < picker.top());
         QVERIFY(box->view()->visualRect(box->view()->currentIndex()).intersects(box->view()->viewport()->rect()));
+        // The list's scroll arrows sit in strips of their own inside it, off the rows.
+        int arrows = 0;
+        for (const QWidget* child : popup->findChildren<QWidget*>()) {
+            if (child->parentWidget() != popup || child == box->view() || !child->isVisible()) {
+                continue;
+            }
+            ++arrows;
+            QVERIFY(!child->geometry().isEmpty());
+            QVERIFY(popup->rect().contains(child->geometry()));
+            QVERIFY(!child->geometry().intersects(box->view()->geometry()));
+        }
+        QVERIFY(arrows > 0);
         box->hidePopup();
+    }
+
+    // Rows with and without the "Low stock" pill put their category at one height, and scrolled to the end the
+    // floating "New item" leaves the last row's quantity clear, for a list longer than the page and one that fits.
+    void itemRowsLineUp_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("count");
+        QTest::newRow("1280x800, 30 items") << QSize(1280, 800) << 30;
+        QTest::newRow("1280x800, 6 items") << QSize(1280, 800) << 6;
+        QTest::newRow("400x600, 30 items") << QSize(400, 600) << 30;
+        QTest::newRow("400x600, 4 items") << QSize(400, 600) << 4;
+    }
+    void itemRowsLineUp() {
+        QFETCH(QSize, size);
+        QFETCH(int, count);
+        InventoryRig rig;
+        rig.f.backend.on("GET", kAll, FakeReply::json(manyInventoryItems(count)));
+        rig.f.window.resize(size);
+        InventoryHomeScreen* home = rig.home();
+        InventoryItemList* list = inventoryTab(home);
+        QTRY_COMPARE(list->tiles().size(), count);
+        runPendingLayouts();
+        QMap<bool, int> categoryAt;  // by whether the row shows the pill
+        for (const InventoryTile* tile : list->tiles()) {
+            const auto* category = tile->findChild<QLabel*>(u"tileSubtitle"_s);
+            QVERIFY(category);
+            const int y = category->mapTo(tile, QPoint(0, 0)).y();
+            QCOMPARE(categoryAt.value(tile->showsLowPill(), y), y);
+            categoryAt[tile->showsLowPill()] = y;
+        }
+        QCOMPARE(categoryAt.size(), 2);
+        QCOMPARE(categoryAt.value(true), categoryAt.value(false));
+
+        // Scrolled to the end, and brought into view by Tab as the root view does for the focused widget.
+        keepFocusInView(&rig.f.window);
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        auto* scroll = qobject_cast<QScrollArea*>(list->tiles().last()->parentWidget()->parentWidget()->parentWidget());
+        QVERIFY(scroll);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        for (const bool byTab : {false, true}) {
+            bar->setValue(byTab ? 0 : bar->maximum());
+            if (byTab) {
+                list->tiles().at(count - 2)->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(list->tiles().at(count - 2), Qt::Key_Tab);
+                QVERIFY(list->tiles().last()->hasFocus());
+            }
+            runPendingLayouts();
+            QCoreApplication::processEvents();
+            const auto* quantity = list->tiles().last()->findChild<QLabel*>(u"tileQuantity"_s);
+            const QRect shown(quantity->mapTo(list, QPoint(0, 0)), quantity->size());
+            const QRect button = list->newItemButton()->geometry();
+            QVERIFY2(list->rect().contains(shown) && !button.intersects(shown),
+                     qPrintable(u"%1: the quantity at y %2 to %3, the button from y %4"_s
+                                    .arg(byTab ? u"by Tab"_s : u"at the end"_s)
+                                    .arg(shown.top())
+                                    .arg(shown.bottom())
+                                    .arg(button.top())));
+        }
     }
 
     // Nothing chosen at first; a chosen item shows its stock, its movements and their export; an item that leaves

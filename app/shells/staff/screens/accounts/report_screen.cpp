@@ -16,6 +16,7 @@
 #include "core/ui/icon_label.h"
 #include "core/ui/page_scroll_area.h"
 #include "core/ui/palette_colors.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
 #include "shells/shared/utils/document_opener.h"
@@ -296,6 +297,8 @@ void ReportScreen::showOutcome() {
     card->contentLayout()->addWidget(pdf);
     m_card = card;
     m_column->insertWidget(m_column->count() - 1, card);
+    // The figures come under the cards, often below the page's fold; the old card going shrank the page too.
+    scrollIntoView(card);
 }
 
 QCoro::Task<> ReportScreen::pickDate(bool from) {

@@ -1,7 +1,10 @@
 #include "shells/staff/screens/inventory/inventory_item_lists.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -21,8 +24,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Room below the last row for the floating "New item".
+// Room below the last row for the floating "New item", which sits this far from the list's corner.
 constexpr int kRoomForNewItem = 96;
+constexpr int kNewItemMargin = 16;
 
 QLabel* inventoryTileText(const QString& text, TextStyle style, const QColor& color = {}) {
     QLabel* label = Theme::label(text, style, color);
@@ -58,6 +62,8 @@ InventoryTile::InventoryTile(Values values, QWidget* parent) : InvCard(true, par
     if (showsLowPill()) {
         texts->addWidget(new InvPill(u"Low stock"_s), 0, Qt::AlignLeft);
     }
+    // The texts keep to the top, so a row without the pill puts its category where a row with it does.
+    texts->addStretch(1);
     row->addLayout(texts, 1);
 
     auto* amounts = new QVBoxLayout;
@@ -108,7 +114,8 @@ InventoryItemList::InventoryItemList(ProviderContainer& container, Kind kind, QW
     m_rows->setContentsMargins(16, 4, 16, kind == Kind::Items ? kRoomForNewItem : 16);
     m_rows->setSpacing(8);
     m_rows->addStretch(1);
-    m_body->addWidget(pageScrollArea(list));
+    m_listArea = pageScrollArea(list);
+    m_body->addWidget(m_listArea);
     m_empty = kind == Kind::Items ? new InvEmptyState(u"inventory_2"_s,
                                                       u"No inventory items yet.\nTap “New item” to add "
                                                       u"the first one."_s)
@@ -123,9 +130,16 @@ InventoryItemList::InventoryItemList(ProviderContainer& container, Kind kind, QW
         m_newItem->setMaxLines(1);
         connect(m_newItem, &QPushButton::clicked, this,
                 [this] { pushInventoryPage(new InventoryCreateScreen(m_container)); });
+        m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                               [this](QWidget*, QWidget* now) { keepClearOfNewItem(now); });
     }
     m_subscription = m_container.listen(
         loader(), [this](const AsyncValue<QList<InventoryItem>>& next) { follow(next); }, true);
+}
+
+InventoryItemList::~InventoryItemList() {
+    // The rows give up the focus as they go, after this part of the list is gone.
+    disconnect(m_focusWatch);
 }
 
 const FutureProvider<QList<InventoryItem>>& InventoryItemList::loader() const {
@@ -222,8 +236,23 @@ void InventoryItemList::placeNewItem() {
         return;
     }
     const QSize size = m_newItem->sizeHint();
-    m_newItem->setGeometry(width() - size.width() - 16, height() - size.height() - 16, size.width(), size.height());
+    m_newItem->setGeometry(width() - size.width() - kNewItemMargin, height() - size.height() - kNewItemMargin,
+                           size.width(), size.height());
     m_newItem->raise();
+}
+
+void InventoryItemList::keepClearOfNewItem(QWidget* focused) {
+    // Tab brings a row into view just above the list's bottom edge, under the floating button: scroll on until
+    // the row ends above it.
+    if (!focused || !m_newItem->isVisible() || !m_listArea->widget()->isAncestorOf(focused)) {
+        return;
+    }
+    const int bottom = focused->mapTo(this, QPoint(0, focused->height())).y();
+    const int clear = m_newItem->y() - m_rows->spacing();
+    if (bottom > clear) {
+        QScrollBar* bar = m_listArea->verticalScrollBar();
+        bar->setValue(bar->value() + bottom - clear);
+    }
 }
 
 void InventoryItemList::resizeEvent(QResizeEvent* event) {

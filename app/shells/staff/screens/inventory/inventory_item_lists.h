@@ -10,6 +10,7 @@
 #include "shells/staff/screens/inventory/inventory_kit.h"
 #include "shells/staff/screens/staff_destinations.h"
 
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -47,6 +48,7 @@ class InventoryItemList : public QWidget, public StaffRefreshable {
 public:
     enum class Kind { Items, LowStock };
     InventoryItemList(ProviderContainer& container, Kind kind, QWidget* parent = nullptr);
+    ~InventoryItemList() override;
 
     Kind kind() const { return m_kind; }
     AsyncPager* pager() const { return m_pager; }
@@ -73,6 +75,7 @@ private:
     void showItems(const QList<InventoryItem>& items);
     void openItem(qint64 id);
     void placeNewItem();
+    void keepClearOfNewItem(QWidget* focused);
 
     ProviderContainer& m_container;
     Kind m_kind;
@@ -82,9 +85,11 @@ private:
     InvListHeader* m_header = nullptr;
     QPointer<InventoryExportButton> m_export;
     QStackedWidget* m_body = nullptr;
+    QScrollArea* m_listArea = nullptr;
     QVBoxLayout* m_rows = nullptr;
     InvEmptyState* m_empty = nullptr;
     StaffButton* m_newItem = nullptr;
+    QMetaObject::Connection m_focusWatch;
     Subscription m_subscription;
 };
 

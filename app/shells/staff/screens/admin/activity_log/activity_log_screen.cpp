@@ -154,9 +154,9 @@ void ActivityLogDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QRect text(r.left() + 40, r.top() + 10, r.width() - 40 - 32, r.height() - 20);
     painter->setFont(m_titleFont);
     painter->setPen(colors.onSurface);
-    painter->drawText(QRect(text.left(), text.top(), text.width(), text.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
-                      m_titleMetrics.elidedText(index.data(ActivityLogModel::TitleRole).toString(), Qt::ElideRight,
-                                                text.width()));
+    painter->drawText(
+        QRect(text.left(), text.top(), text.width(), text.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
+        m_titleMetrics.elidedText(index.data(ActivityLogModel::TitleRole).toString(), Qt::ElideRight, text.width()));
     painter->setFont(m_subtitleFont);
     painter->setPen(colors.onSurfaceVariant);
     painter->drawText(QRect(text.left(), text.top() + text.height() / 2, text.width(), text.height() / 2),
@@ -243,7 +243,7 @@ ActivityLogScreen::ActivityLogScreen(ProviderContainer& container, QWidget* pare
     }
     m_status->setItems(labels);
     m_status->setCurrentText(u"All"_s);
-    m_status->setFixedWidth(150);
+    m_status->fitWidthToItems();
     filters->addWidget(m_status);
     m_rangeButton = new IconButton(u"date_range"_s, u"Date range"_s);
     m_rangeButton->setObjectName(u"activityLogRange"_s);
@@ -301,9 +301,8 @@ ActivityLogScreen::ActivityLogScreen(ProviderContainer& container, QWidget* pare
         m_phone->setText(QString());
         controller()->clearPhone();
     });
-    connect(m_status, &DropDown::activated, this, [this](int index, const QString&) {
-        controller()->setStatus(activityStatusItems().value(index).second);
-    });
+    connect(m_status, &DropDown::activated, this,
+            [this](int index, const QString&) { controller()->setStatus(activityStatusItems().value(index).second); });
     connect(m_rangeButton, &IconButton::clicked, this, [this] { pickRange(); });
     connect(m_rangeChip, &Chip::deleteRequested, this, [this] { controller()->setRange(std::nullopt); });
     connect(m_view, &QListView::clicked, this, [this](const QModelIndex& index) {
@@ -370,8 +369,8 @@ QCoro::Task<> ActivityLogScreen::showDetails(ActivityLogEntry entry) {
         {u"Phone"_s, entry.actorPhone},
         {u"View"_s, entry.shell},
         {u"Result"_s, entry.isFailure() ? u"Failed"_s : u"Succeeded"_s},
-        {u"HTTP status"_s, entry.statusCode ? std::optional<QString>(QString::number(*entry.statusCode))
-                                            : std::nullopt},
+        {u"HTTP status"_s,
+         entry.statusCode ? std::optional<QString>(QString::number(*entry.statusCode)) : std::nullopt},
         {u"Request"_s, entry.summary},
         {u"Action code"_s, entry.action},
         {u"IP address"_s, entry.ip},
