@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QScreen>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -74,6 +75,15 @@ public:
         QWidget* popup = view()->window();
         popup->setMaximumHeight(m_maxPopupHeight > 0 ? m_maxPopupHeight : QWIDGETSIZE_MAX);
         QComboBox::showPopup();
+        // The scroll arrows' strips take the list's colour: in the page's colour an arrow looks drawn on the page,
+        // over the text the list covers.
+        for (QWidget* strip : popup->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (strip == view())
+                continue;
+            QPalette fill = strip->palette();
+            fill.setColor(QPalette::Window, Theme::colors().surfaceContainer);
+            strip->setPalette(fill);
+        }
         const QWidget* box = parentWidget();
         if (!popup->isVisible() || !box)
             return;

@@ -22,6 +22,7 @@
 #include "core/ui/tab_view.h"
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
+#include "core/ui/theme.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/screens/inventory/inventory_history_screen.h"
 #include "shells/staff/screens/inventory/inventory_home_screen.h"
@@ -688,7 +689,10 @@ private Q_SLOTS:
         QVERIFY2(heights.largest <= 360, qPrintable(QString::number(heights.largest)));
         QVERIFY(popup->geometry().top() > picker.bottom() || popup->geometry().bottom() < picker.top());
         QVERIFY(box->view()->visualRect(box->view()->currentIndex()).intersects(box->view()->viewport()->rect()));
-        // The list's scroll arrows sit in strips of their own inside it, off the rows.
+        // The list's scroll arrows sit in strips of their own inside it, off the rows, on the list's own colour: a
+        // strip the list window leaves to the page's colour shows, on a desktop, the page under it with the arrow
+        // on top.
+        const QImage painted = popup->grab().toImage();
         int arrows = 0;
         for (const QWidget* child : popup->findChildren<QWidget*>()) {
             if (child->parentWidget() != popup || child == box->view() || !child->isVisible()) {
@@ -698,6 +702,7 @@ private Q_SLOTS:
             QVERIFY(!child->geometry().isEmpty());
             QVERIFY(popup->rect().contains(child->geometry()));
             QVERIFY(!child->geometry().intersects(box->view()->geometry()));
+            QVERIFY(!showsColor(painted, popup, child, Theme::colors().surface));
         }
         QVERIFY(arrows > 0);
         box->hidePopup();
