@@ -1,5 +1,6 @@
 #include "core/ui/focus_mark.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRectF>
@@ -46,6 +47,13 @@ void drawEllipseRing(QPainter& painter, const QRectF& outline) {
 
 void drawAlong(QPainter& painter, const QPainterPath& outline) {
     withPen(painter, [&] { painter.drawPath(outline); });
+}
+
+void paintOnto(QWidget* piece, const QEvent* event) {
+    if (event->type() != QEvent::Paint || !shows(piece))
+        return;
+    QPainter painter(piece);
+    drawRing(painter, QRectF(piece->rect()), Theme::kCornerSmall);
 }
 
 }  // namespace zorvi::focusMark

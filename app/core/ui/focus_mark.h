@@ -2,6 +2,7 @@
 
 #include <QColor>
 
+class QEvent;
 class QPainter;
 class QPainterPath;
 class QRectF;
@@ -27,5 +28,10 @@ void drawRing(QPainter& painter, const QRectF& outline, qreal radius);
 void drawEllipseRing(QPainter& painter, const QRectF& outline);
 // The mark along an outline of any shape.
 void drawAlong(QPainter& painter, const QPainterPath& outline);
+
+// For a plain widget that takes the focus and paints nothing of its own (a header row that opens what it heads),
+// called from the event filter that watches it: draws the ring around it on its paint event while it shows the
+// mark. The event goes on to the widget either way.
+void paintOnto(QWidget* piece, const QEvent* event);
 
 }  // namespace zorvi::focusMark

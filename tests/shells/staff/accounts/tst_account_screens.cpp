@@ -17,6 +17,7 @@
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
 #include "core/ui/drop_down.h"
+#include "core/ui/focus_mark.h"
 #include "core/ui/page_scaffold.h"
 #include "core/ui/palette_colors.h"
 #include "core/ui/tab_view.h"
@@ -613,6 +614,25 @@ private Q_SLOTS:
         QCOMPARE(strip->recentHeading()->isHidden(), recentLines == 0);
         QCOMPARE(rig.sent("GET", kIncomeList).size(), 3);
         saveScreenshot(strip, u"accounts_strip_expanded_"_s + QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    // The strip's row opens with the keys once it has the focus, so the focus shows on it: the kit's ring along
+    // its edge, gone again when the focus leaves.
+    void dashboardRowShowsTheFocus() {
+        AccountsRig rig;
+        auto* strip = rig.show(new AccountDashboardStrip(*rig.f.container));
+        QWidget* row = strip->row();
+        const auto edge = [&] {
+            const QImage picture = row->grab().toImage();
+            return picture.pixel(1, picture.height() / 2);
+        };
+        const QRgb mark = focusMark::color().rgb();
+        QVERIFY(edge() != mark);
+        row->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(row->hasFocus());
+        QCOMPARE(edge(), mark);
+        row->clearFocus();
+        QVERIFY(edge() != mark);
     }
 };
 

@@ -9,8 +9,9 @@
 #include "core/platform/platform_providers.h"
 #include "core/ui/click_surface.h"
 #include "core/ui/divider.h"
-#include "core/ui/icon_label.h"
 #include "core/ui/fit_scroll_area.h"
+#include "core/ui/focus_mark.h"
+#include "core/ui/icon_label.h"
 #include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
 #include "shells/staff/screens/accounts/account_book_texts.h"
@@ -212,6 +213,9 @@ QList<QWidget*> AccountDashboardStrip::recentLines() const {
 }
 
 bool AccountDashboardStrip::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_row) {
+        focusMark::paintOnto(m_row, event);
+    }
     if (watched == m_row && clickSurface::togglesHeader(event)) {
         toggle();
         return true;

@@ -11,6 +11,7 @@
 #include "core/ui/button.h"
 #include "core/ui/click_surface.h"
 #include "core/ui/drop_down.h"
+#include "core/ui/focus_mark.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
@@ -91,6 +92,9 @@ void AttendanceRecordEditor::setStored(const AttendanceRecord& record) {
 }
 
 bool AttendanceRecordEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_header) {
+        focusMark::paintOnto(m_header, event);
+    }
     if (watched == m_header && clickSurface::togglesHeader(event)) {
         setExpanded(!m_expanded);
         return true;

@@ -16,6 +16,7 @@
 #include "core/ui/divider.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/elided_label.h"
+#include "core/ui/focus_mark.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/theme.h"
@@ -156,6 +157,9 @@ void StudentScoreRow::setExpanded(bool expanded) {
 }
 
 bool StudentScoreRow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_header) {
+        focusMark::paintOnto(m_header, event);
+    }
     if (watched == m_header && clickSurface::togglesHeader(event)) {
         setExpanded(!m_expanded);
         return true;
