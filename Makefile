@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 DEMO_PORT ?= 8787
 export CCACHE_DIR ?= $(HOME)/.cache/ccache
 
-.PHONY: deps run test test-default test-win32 bench format clean
+.PHONY: deps run test test-default test-win32 check-includes bench format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -31,6 +31,15 @@ run: deps
 	cmake --preset demo >/dev/null
 	cmake --build --preset demo -j $(JOBS) --target zorvi_school_app zorvi_demo_server
 	@bash scripts/run-demo.sh build/demo $(DEMO_PORT)
+
+# Every source and header of ours compiled on its own, syntax only, in a build without batches or precompiled
+# headers (the includes preset): a missing include shows even where a batch neighbour or the precompiled header
+# hides it in the other builds. Only the generated moc outputs are built first. ONLY='<pattern>' checks only the
+# files whose path matches.
+check-includes: deps
+	cmake --preset includes >/dev/null
+	cmake --build --preset includes -j $(JOBS) --target autogen
+	@bash scripts/check-includes.sh build/includes $(JOBS) '$(ONLY)'
 
 bench: deps
 	cmake --preset demo >/dev/null

@@ -11,7 +11,7 @@ packages=(
     qtkeychain-qt6-dev gnome-keyring dbus dbus-x11 libsecret-tools
     libcpp-httplib-dev libssl-dev
     fonts-material-design-icons-iconfont fonts-roboto fonts-noto-color-emoji fontconfig libfontconfig-dev
-    xvfb xauth clang-format
+    xvfb xauth clang-format jq
     g++-mingw-w64-x86-64-posix wine wine64 doctest-dev
 )
 
