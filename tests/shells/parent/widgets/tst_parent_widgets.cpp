@@ -2,6 +2,7 @@
 // box, and RefreshableAsync's views, its keeping of what is shown during a reload, and its reset of the parent
 // repository after a failure (left alone while a payment is under way).
 
+#include <QLabel>
 #include <QtTest>
 
 #include "core/api/api_client.h"

@@ -14,6 +14,7 @@
 #include "core/ui/chip.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/field_frame.h"
+#include "core/ui/icon_button.h"
 #include "core/ui/modal_overlay.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_area.h"

@@ -2,6 +2,7 @@
 // between side by side and stacked, the buttons, the inline retry, the refreshable error pane and the wide
 // text; and pictures of them together at a wide and a narrow width.
 
+#include <QLabel>
 #include <QSet>
 #include <QVBoxLayout>
 #include <QtTest>

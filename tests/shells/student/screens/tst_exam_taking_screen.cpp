@@ -4,6 +4,7 @@
 // sends the token only to the API's own origin. Pictures of the main states.
 
 #include <QBuffer>
+#include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>

@@ -21,6 +21,7 @@
 #include "shells/student/widgets/refreshable_loading.h"
 #include "shells/student/widgets/refreshable_message.h"
 #include "shells/student/widgets/timer_chip.h"
+#include "tests/support/fake_backend.h"
 #include "tests/support/png_bytes.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/test_clock.h"
