@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kRevealMargin = 16;
 constexpr int kLayoutTurns = 4;
+constexpr char kClearanceBelow[] = "zorviFocusClearanceBelow";
 
 bool isScrollKey(const QKeyEvent* event) {
     switch (event->key()) {
@@ -52,6 +53,13 @@ void reveal(QWidget* widget, const QWidget* root) {
         if (auto* area = qobject_cast<QScrollArea*>(w);
             area && area->widget() && area->widget()->isAncestorOf(widget)) {
             area->ensureWidgetVisible(widget, kRevealMargin, kRevealMargin);
+            if (const int clearance = area->property(kClearanceBelow).toInt(); clearance > 0) {
+                const int bottom = widget->mapTo(area->viewport(), QPoint(0, widget->height())).y();
+                const int limit = area->viewport()->height() - clearance;
+                if (bottom > limit) {
+                    area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() + bottom - limit);
+                }
+            }
         }
     }
 }
@@ -64,6 +72,10 @@ void keepFocusInView(QWidget* root) {
             reveal(now, root);
         }
     });
+}
+
+void setFocusClearanceBelow(QScrollArea* area, int pixels) {
+    area->setProperty(kClearanceBelow, pixels);
 }
 
 void scrollIntoView(QWidget* widget) {

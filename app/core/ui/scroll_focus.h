@@ -1,6 +1,7 @@
 #pragma once
 
 class QKeyEvent;
+class QScrollArea;
 class QWidget;
 
 namespace zorvi {
@@ -8,6 +9,10 @@ namespace zorvi {
 // Keeps the focused widget in view: whenever the focus moves to a widget under root (by Tab, by the arrow keys
 // of a list of choices, or set by code), every scroll area around it scrolls just enough to show it.
 void keepFocusInView(QWidget* root);
+
+// Keeps the lowest `pixels` of the area's view clear whenever the focus is brought into view in it: a button
+// floating over the area's lower edge would otherwise cover what Tab just reached. 0 (the default) keeps none.
+void setFocusClearanceBelow(QScrollArea* area, int pixels);
 
 // Scrolls every scroll area around widget to show it, once the layout has placed what was just shown: for an
 // outcome that appears far from the button that was pressed.

@@ -1,10 +1,8 @@
 #include "shells/staff/screens/inventory/inventory_item_lists.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -12,6 +10,7 @@
 #include "core/ui/icon_label.h"
 #include "core/ui/page_scroll_area.h"
 #include "core/ui/palette_colors.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/theme.h"
 #include "shells/staff/data/admin/inventory_rules.h"
 #include "shells/staff/data/staff_loaders.h"
@@ -130,16 +129,9 @@ InventoryItemList::InventoryItemList(ProviderContainer& container, Kind kind, QW
         m_newItem->setMaxLines(1);
         connect(m_newItem, &QPushButton::clicked, this,
                 [this] { pushInventoryPage(new InventoryCreateScreen(m_container)); });
-        m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
-                               [this](QWidget*, QWidget* now) { keepClearOfNewItem(now); });
     }
     m_subscription = m_container.listen(
         loader(), [this](const AsyncValue<QList<InventoryItem>>& next) { follow(next); }, true);
-}
-
-InventoryItemList::~InventoryItemList() {
-    // The rows give up the focus as they go, after this part of the list is gone.
-    disconnect(m_focusWatch);
 }
 
 const FutureProvider<QList<InventoryItem>>& InventoryItemList::loader() const {
@@ -239,20 +231,9 @@ void InventoryItemList::placeNewItem() {
     m_newItem->setGeometry(width() - size.width() - kNewItemMargin, height() - size.height() - kNewItemMargin,
                            size.width(), size.height());
     m_newItem->raise();
-}
-
-void InventoryItemList::keepClearOfNewItem(QWidget* focused) {
-    // Tab brings a row into view just above the list's bottom edge, under the floating button: scroll on until
-    // the row ends above it.
-    if (!focused || !m_newItem->isVisible() || !m_listArea->widget()->isAncestorOf(focused)) {
-        return;
-    }
-    const int bottom = focused->mapTo(this, QPoint(0, focused->height())).y();
-    const int clear = m_newItem->y() - m_rows->spacing();
-    if (bottom > clear) {
-        QScrollBar* bar = m_listArea->verticalScrollBar();
-        bar->setValue(bar->value() + bottom - clear);
-    }
+    // Tab brings a row into view at the list's bottom edge, under the button: it scrolls on until the row ends
+    // above it.
+    setFocusClearanceBelow(m_listArea, size.height() + kNewItemMargin + m_rows->spacing());
 }
 
 void InventoryItemList::resizeEvent(QResizeEvent* event) {

@@ -48,7 +48,6 @@ class InventoryItemList : public QWidget, public StaffRefreshable {
 public:
     enum class Kind { Items, LowStock };
     InventoryItemList(ProviderContainer& container, Kind kind, QWidget* parent = nullptr);
-    ~InventoryItemList() override;
 
     Kind kind() const { return m_kind; }
     AsyncPager* pager() const { return m_pager; }
@@ -75,7 +74,6 @@ private:
     void showItems(const QList<InventoryItem>& items);
     void openItem(qint64 id);
     void placeNewItem();
-    void keepClearOfNewItem(QWidget* focused);
 
     ProviderContainer& m_container;
     Kind m_kind;
@@ -89,7 +87,6 @@ private:
     QVBoxLayout* m_rows = nullptr;
     InvEmptyState* m_empty = nullptr;
     StaffButton* m_newItem = nullptr;
-    QMetaObject::Connection m_focusWatch;
     Subscription m_subscription;
 };
 
