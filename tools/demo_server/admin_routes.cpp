@@ -57,23 +57,6 @@ void logEntry(AdminBook& book, const std::string& at, const std::string& name, c
                             {"ip", "10.0.0." + std::to_string(10 + book.nextLogId % 40)}});
 }
 
-// The day (yyyy-mm-dd) so many days before the given one; local calendar days, as localDate() counts them.
-std::string daysBefore(const std::string& day, int days) {
-    std::tm date{};
-    if (std::sscanf(day.c_str(), "%4d-%2d-%2d", &date.tm_year, &date.tm_mon, &date.tm_mday) != 3) {
-        return day;
-    }
-    date.tm_year -= 1900;
-    date.tm_mon -= 1;
-    date.tm_mday -= days;
-    date.tm_hour = 12;
-    date.tm_isdst = -1;
-    std::mktime(&date);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &date);
-    return text;
-}
-
 bool isDay(const Json& value) {
     static const std::regex kDay(R"(\d{4}-\d{2}-\d{2})");
     return value.is_string() && std::regex_match(value.get<std::string>(), kDay);
@@ -109,7 +92,7 @@ void seedLog(AdminBook& book, const std::string& seededOn) {
             const Event& e = events[n++ % std::size(events)];
             char at[32];
             std::snprintf(at, sizeof at, "T%02d:%02d:00Z", hour - 1, (n * 7) % 60);
-            logEntry(book, daysBefore(seededOn, day) + at, e.name, e.role, e.phone, e.action, e.summary, e.failed,
+            logEntry(book, dayAfter(seededOn, -day) + at, e.name, e.role, e.phone, e.action, e.summary, e.failed,
                      e.code);
         }
     }

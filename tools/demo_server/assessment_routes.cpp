@@ -30,7 +30,7 @@ std::string text(const Json& value) {
 }
 
 std::string isoNow() {
-    return localDate() + "T" + localClock() + "Z";
+    return nowStamp() + "Z";
 }
 
 // The sections of the sections document and of the freezes: those whose profiles are kept.

@@ -83,10 +83,6 @@ Json feeRecord(FinanceBook& book, const Student& s, const std::string& term, con
                 {"updated_at", nullptr}};
 }
 
-std::string nowStamp() {
-    return localDate() + "T" + localClock();
-}
-
 void seed(FinanceBook& book, const StaffSchool& staff) {
     const std::string session = staff.settings.value("current_session", "");
     // Seeded records were written when their payment was taken.
@@ -578,7 +574,7 @@ void registerBook(httplib::Server& server, DemoSchool& school, const std::string
                         item[key] = body.value(key, Json());
                     }
                     item[numberKey] = body.value(numberKey, Json());
-                    item["created_at"] = localDate() + "T" + localClock();
+                    item["created_at"] = nowStamp();
                     (book.*list).push_back(item);
                     reply(res, 200, Json{{"success", true}, {"id", item["id"]}, {"message", label + " recorded."}});
                 }));
@@ -661,7 +657,7 @@ void registerBook(httplib::Server& server, DemoSchool& school, const std::string
                                     {"amount", amount},
                                     {"payment_method", cells[4]},
                                     {numberKey, cells.size() > 5 ? Json(cells[5]) : Json(nullptr)},
-                                    {"created_at", localDate() + "T" + localClock()}});
+                                    {"created_at", nowStamp()}});
                 ++imported;
             }
             reply(res, 200,

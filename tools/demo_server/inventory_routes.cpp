@@ -296,7 +296,7 @@ void registerInventoryRoutes(httplib::Server& server, DemoSchool& school) {
                     }
                     const int id = book.nextItemId++;
                     Json item = withCategoryAndUnit(body);
-                    item.update(Json{{"id", id}, {"created_at", localDate() + "T" + localClock()}});
+                    item.update(Json{{"id", id}, {"created_at", nowStamp()}});
                     book.items.push_back(item);
                     book.movements[id].push_back(inventoryMovement(book, true, 0, quantity, "Opening stock",
                                                                    caller.data.value("display_name", ""),
@@ -324,7 +324,7 @@ void registerInventoryRoutes(httplib::Server& server, DemoSchool& school) {
             (*item)["quantity"] = after;
             book.movements[(*item)["id"].get<int>()].push_back(
                 inventoryMovement(book, adding, before, quantity, body.value("reason", Json()),
-                                  body.value("performed_by", Json()), localDate() + "T" + localClock()));
+                                  body.value("performed_by", Json()), nowStamp()));
             reply(res, 200, Json{{"status", "success"}, {"message", "Stock updated."}, {"new_quantity", after}});
         });
     };

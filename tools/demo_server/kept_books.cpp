@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -135,7 +136,7 @@ const Kind& kindOf(char letter) {
             return kind;
         }
     }
-    return kKinds[std::size(kKinds) - 1];
+    throw std::logic_error(std::string("no kind of kept field is written '") + letter + "'");
 }
 
 bool isKind(const Json& value, char letter) {

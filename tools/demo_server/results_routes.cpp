@@ -412,7 +412,7 @@ void registerReportCardRoutes(httplib::Server& server, DemoSchool& school) {
                                       {"teacher_id", std::to_string(caller.data.value("staff_id", caller.userId()))},
                                       {"teacher_name", caller.data.value("display_name", "")},
                                       {"total_skills", ratingsTotal(body.value("skills_ratings", Json::object()))},
-                                      {"submitted_at", localDate() + "T" + localClock()},
+                                      {"submitted_at", nowStamp()},
                                       {"academic_results", results},
                                       {"average_score", body.value("student_average", 0.0)}});
                     book.drafts.push_back(draft);

@@ -264,7 +264,7 @@ void registerCommunicationRoutes(httplib::Server& server, DemoSchool& school) {
                                                         {"teacher_name", body.value("teacher_name", "Teacher")},
                                                         {"assignment", body.value("assignment", Json())},
                                                         {"teacher_comment", body.value("teacher_comment", Json())},
-                                                        {"created_at", localDate() + "T" + localClock()}});
+                                                        {"created_at", nowStamp()}});
                     reply(res, 200, Json{{"success", true}, {"message", "Note saved."}});
                 }));
 }

@@ -210,6 +210,8 @@ void restoreStaffSchool(StaffSchool& staff, const Json& saved) {
     StaffSchool kept;
     kept.nextAttendanceId = staff.nextAttendanceId;
     kept.settings = keptObject(saved, {{"settings", 'o'}})["settings"];
+    // A folder kept before the school had a QR token gets the seeded one, or no settings save would pass.
+    kept.settings.emplace("school_token", kDemoSchoolToken);
     for (const Json& name : keptList(saved, "classes", 's')) {
         kept.classes.push_back(name.get<std::string>());
     }
@@ -266,11 +268,7 @@ StaffSchool& staffSchool() {
 void keepStaffSchool(DemoSchool& school) {
     school.keep(
         "staff_school", [] { return savedStaffSchool(staffSchool()); },
-        [](const Json& saved) {
-            restoreStaffSchool(staffSchool(), saved);
-            // A folder kept before the school had a QR token gets the seeded one, or no settings save would pass.
-            staffSchool().settings.emplace("school_token", kDemoSchoolToken);
-        });
+        [](const Json& saved) { restoreStaffSchool(staffSchool(), saved); });
 }
 
 const Student* findStudent(const StaffSchool& staff, int id) {
@@ -391,6 +389,29 @@ std::string localClock() {
 
 std::string localStamp() {
     return formatLocal(now(), "%Y-%m-%d %H:%M:%S");
+}
+
+std::string nowStamp() {
+    return formatLocal(now(), "%Y-%m-%dT%H:%M:%S");
+}
+
+std::string dayAfter(const std::string& day, int days) {
+    using namespace std::chrono;
+    int y = 0;
+    unsigned m = 0;
+    unsigned d = 0;
+    if (std::sscanf(day.c_str(), "%4d-%2u-%2u", &y, &m, &d) != 3) {
+        return day;
+    }
+    const year_month_day start{year{y}, month{m}, std::chrono::day{d}};
+    if (!start.ok()) {
+        return day;
+    }
+    const year_month_day date{sys_days{start} + std::chrono::days{days}};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return text;
 }
 
 int toInt(const std::string& text, int fallback) {

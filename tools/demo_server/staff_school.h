@@ -69,10 +69,15 @@ Json failedDeliveryRow(StaffSchool& staff, const Student& student, const std::st
 // gives nothing.
 Account* staffCaller(DemoSchool& school, const httplib::Request& req, httplib::Response& res);
 
-// Local date (yyyy-mm-dd) days from today, the local time (hh:mm:ss) and a time stamp "yyyy-mm-dd hh:mm:ss".
+// Local date (yyyy-mm-dd) days from today, the local time (hh:mm:ss), a time stamp "yyyy-mm-dd hh:mm:ss" and the
+// same moment as ISO "yyyy-mm-ddThh:mm:ss" (one reading of the clock: date and time of one day).
 std::string localDate(int daysFromToday = 0);
 std::string localClock();
 std::string localStamp();
+std::string nowStamp();
+// The calendar day (yyyy-mm-dd) so many days after the given one (before it when negative); the text as it is
+// when it is no real day.
+std::string dayAfter(const std::string& day, int days);
 
 using StaffHandler = std::function<void(StaffSchool&, Account& caller, const httplib::Request&, httplib::Response&)>;
 

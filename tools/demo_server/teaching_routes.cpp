@@ -73,6 +73,12 @@ Json* examById(TeachingBook& book, int id) {
     return nullptr;
 }
 
+// The student side's copy of the exam follows it, with its questions (none yet for an exam without).
+void showToStudents(const TeachingBook& book, const Json& exam) {
+    const auto questions = book.questions.find(exam["id"].get<int>());
+    showExamToStudents(exam, questions != book.questions.end() ? Json(questions->second) : Json::array());
+}
+
 Json* planById(TeachingBook& book, int id) {
     for (Json& plan : book.plans) {
         if (plan["id"] == id) {
@@ -185,22 +191,15 @@ Json attachmentEntry(int planId, const std::string& name, std::size_t size, bool
                 {"is_source_plan", sourcePlan}};
 }
 
-// The day so many days after the seeded term's first Monday, 2026-01-12 (yyyy-mm-dd).
-std::string termDay(int days) {
-    using namespace std::chrono;
-    const year_month_day date{sys_days{2026y / January / 12} + std::chrono::days{days}};
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-    return text;
-}
+// The seeded term's first Monday.
+constexpr const char* kTermStart = "2026-01-12";
 
 Json planJson(TeachingBook& book, int staffId, const char* teacher, const char* subject, const char* className,
               int week, const char* status, const std::string& session) {
     const int id = book.nextPlanId++;
     // Monday to Friday of the week; a week the term cannot have still gets a real day.
     const int monday = 7 * (std::clamp(week, 1, 53) - 1);
-    const std::string day = termDay(monday);
+    const std::string day = dayAfter(kTermStart, monday);
     Json plan{{"id", id},
               {"staff_id", staffId},
               {"teacher_name", teacher},
@@ -215,7 +214,7 @@ Json planJson(TeachingBook& book, int staffId, const char* teacher, const char* 
               {"submitted_at", std::string(status) == "draft" ? Json(nullptr) : Json(day + "T16:00:00")},
               {"feedback", nullptr},
               {"start_date", day},
-              {"end_date", termDay(monday + 4)},
+              {"end_date", dayAfter(kTermStart, monday + 4)},
               {"topic", week == 1 ? "Fractions" : "Decimals"},
               {"objectives", "Pupils can add and compare fractions."},
               {"materials", "Fraction cards, chalk board"},
@@ -463,7 +462,7 @@ void registerExamRoutes(httplib::Server& server, DemoSchool& school) {
                                      {"essay_enabled", true},
                                      {"cbt_question_count", 0},
                                      {"has_essay", 0},
-                                     {"created_at", localDate() + "T" + localClock()}});
+                                     {"created_at", nowStamp()}});
                     book.exams.push_back(exam);
                     reply(res, 200, Json{{"success", true}, {"exam_id", exam["id"]}, {"message", "Exam created."}});
                 }));
@@ -489,7 +488,7 @@ void registerExamRoutes(httplib::Server& server, DemoSchool& school) {
                         }
                     }
                     (*exam)["status"] = action == "close" ? "closed" : action == "reopen" ? "draft" : "published";
-                    showExamToStudents(*exam, teachingBook(staff).questions[(*exam)["id"].get<int>()]);
+                    showToStudents(teachingBook(staff), *exam);
                     reply(res, 200,
                           Json{{"success", true},
                                {"message", action == "publish" ? "Exam published. Students can now take it."
@@ -519,7 +518,7 @@ void registerExamRoutes(httplib::Server& server, DemoSchool& school) {
                         return;
                     }
                     (*exam)["essay_enabled"] = jsonBody(req).value("enabled", false);
-                    showExamToStudents(*exam, book.questions[(*exam)["id"].get<int>()]);
+                    showToStudents(book, *exam);
                     reply(res, 200, Json{{"success", true}, {"essay_enabled", (*exam)["essay_enabled"]}});
                 }));
 
@@ -535,7 +534,7 @@ void registerExamRoutes(httplib::Server& server, DemoSchool& school) {
                         return;
                     }
                     addQuestions(book, id, 8);
-                    showExamToStudents(*examById(book, id), book.questions[id]);
+                    showToStudents(book, *examById(book, id));
                     reply(res, 200,
                           Json{{"success", true},
                                {"message", "8 questions uploaded; 7 rows skipped."},
@@ -562,7 +561,7 @@ void registerExamRoutes(httplib::Server& server, DemoSchool& school) {
                     }
                     (*exam)["has_essay"] = 1;
                     (*exam)["essay_filename"] = req.get_file_value("file").filename;
-                    showExamToStudents(*exam, book.questions[(*exam)["id"].get<int>()]);
+                    showToStudents(book, *exam);
                     reply(res, 200, Json{{"success", true}, {"message", "Essay paper uploaded (1 page)."}});
                 }));
 
@@ -802,7 +801,7 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
                 return;
             }
             const bool submit = formField(req, "submit") == "true";
-            const Json submittedAt = submit ? Json(localDate() + "T" + localClock()) : Json(nullptr);
+            const Json submittedAt = submit ? Json(nowStamp()) : Json(nullptr);
             const httplib::MultipartFormData upload = req.get_file_value("file");
             // Like the school's server: the same teacher's plan for the same class, subject, term, session, week
             // and period is a revision of it (a draft's new file, a rejected plan resubmitted), not a new plan.
@@ -968,7 +967,7 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
                     fail(res, 400, "Only a draft or a rejected plan can be submitted.");
                     return;
                 }
-                plan->update(Json{{"status", "pending"}, {"submitted_at", localDate() + "T" + localClock()}});
+                plan->update(Json{{"status", "pending"}, {"submitted_at", nowStamp()}});
                 notifyLessonPlanReviewers(school, *plan);
                 reply(res, 200, Json{{"success", true}, {"message", "Lesson plan submitted for review."}});
                 return;
@@ -1066,7 +1065,7 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
                                      {"file_size_formatted", sizeText(zip.size())},
                                      {"plan_count", plans.size()},
                                      {"downloaded_by_name", caller.data.value("display_name", "")},
-                                     {"downloaded_at", localDate() + "T" + localClock()}});
+                                     {"downloaded_at", nowStamp()}});
             res.set_content(zip, "application/zip");
         }));
 }
