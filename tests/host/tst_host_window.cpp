@@ -171,7 +171,8 @@ private Q_SLOTS:
         host.start(folder.filePath(u"zorvi_school_app"_s), arguments);
         QVERIFY(host.waitForFinished());
         const QString printed = QString::fromUtf8(host.readAll());
-        QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+        // What the program printed says why, should it end otherwise (a sanitizer's report, Qt's last words).
+        QVERIFY2(host.exitStatus() == QProcess::NormalExit, qPrintable(printed));
         QVERIFY2(host.exitCode() == exitCode, qPrintable(printed));
         for (const QString& expected : output) {
             QVERIFY2(printed.contains(expected), qPrintable(printed));
