@@ -13,9 +13,12 @@
 #include <QPixmap>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/common/window_geometry.h"
@@ -97,22 +100,57 @@ std::optional<std::string> libraryBesideProgram() {
     return (program.parent_path() / "data" / "app.so").string();
 }
 
+// Start-up work done on a thread of its own while Qt starts, finished before what needs it. Where the system
+// refuses the thread (short of threads or memory, std::thread throws), the work is done on the main thread when
+// it is finished: the program starts, only later.
+class StartUpWork {
+public:
+    explicit StartUpWork(std::function<void()> work) : m_work(std::move(work)) {
+        try {
+            // A copy: the work stays here, should the thread be refused.
+            m_thread = std::thread(m_work);
+            m_work = nullptr;
+        } catch (const std::system_error&) {
+        }
+    }
+    StartUpWork(const StartUpWork&) = delete;
+    StartUpWork& operator=(const StartUpWork&) = delete;
+    ~StartUpWork() {
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
+    void finish() {
+        if (m_thread.joinable()) {
+            m_thread.join();
+        } else if (m_work) {
+            std::exchange(m_work, nullptr)();
+        }
+    }
+
+private:
+    std::function<void()> m_work;
+    std::thread m_thread;
+};
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
 #ifdef ZORVI_HAVE_FONTCONFIG
     // Loading the system's font configuration takes about as long as connecting to the window system and loading
-    // the application library together: do it on another core meanwhile, ready before the first font is looked up.
-    std::thread fontConfiguration([] { FcInit(); });
+    // the application library together: do it on another core meanwhile. Qt looks no font up before the window
+    // is made; fontconfig's first initialisation must not run twice at once, so it is finished before then.
+    StartUpWork fontConfiguration([] { FcInit(); });
 #endif
     // Loading the application library and the libraries it links (the network stack among them) takes about a
     // third as long as starting Qt: load it on another core meanwhile, as the view controller will (it then finds
     // it loaded). A library that fails here fails there again, with its message. It stays loaded for the life of
     // the program either way. So nothing the library makes as it loads may need the application object.
     const std::optional<std::string> foundLibrary = libraryBesideProgram();
-    std::thread libraryLoad;
+    std::optional<StartUpWork> libraryLoad;
     if (foundLibrary) {
-        libraryLoad = std::thread([path = *foundLibrary] { dlopen(path.c_str(), RTLD_LAZY); });
+        libraryLoad.emplace([path = *foundLibrary] { dlopen(path.c_str(), RTLD_LAZY); });
     }
     // The application's arguments, as given: Qt gets none of them, so that an argument such as "-platform x"
     // reaches the application instead of changing how Qt starts.
@@ -129,18 +167,19 @@ int main(int argc, char* argv[]) {
         QIcon(new PngIconEngine(QStringLiteral(":/zorvi_school_app_%1.png"), {16, 32, 48, 64, 128})));
 
     const std::string libraryPath =
-        foundLibrary ? *foundLibrary
-                     : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/app.so")).toStdString();
-    if (libraryLoad.joinable()) {
-        libraryLoad.join();
+        foundLibrary
+            ? *foundLibrary
+            : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/app.so")).toStdString();
+    if (libraryLoad) {
+        libraryLoad->finish();
     }
+#ifdef ZORVI_HAVE_FONTCONFIG
+    // The view is made with the window, and it measures its text.
+    fontConfiguration.finish();
+#endif
     zorvi::host::HostWindow window({libraryPath, std::move(arguments)}, &zorvi::host::makeLibraryViewController,
                                    zorvi::host::libraryPluginEntries(libraryPath));
-    const bool created = window.create(QStringLiteral("zorvi_school_app"), zorvi::host::kMainWindowRect);
-#ifdef ZORVI_HAVE_FONTCONFIG
-    fontConfiguration.join();
-#endif
-    if (!created) {
+    if (!window.create(QStringLiteral("zorvi_school_app"), zorvi::host::kMainWindowRect)) {
         return 1;
     }
     QApplication::exec();

@@ -74,6 +74,8 @@ extern "C" Q_DECL_EXPORT QWidget* zorviCreateRootView(const QStringList& argumen
     }
     auto* view = new StubRootView;
     view->setFocusPolicy(Qt::StrongFocus);
+    // Measured as it is made, as the application's text is: the fonts are looked up now.
+    view->setMinimumHeight(view->fontMetrics().height());
     return view;
 }
 

@@ -38,6 +38,39 @@ std::unique_ptr<zorvi::host::HostWindow> makeHostStubWindow(std::vector<std::str
                                                      zorvi::host::libraryPluginEntries(path));
 }
 
+// How a copy of the program ended, started from elsewhere in a folder of its own, beside a stub library or none,
+// with the settings ("NAME=value") added to the test's environment. The stub closes the window once it shows.
+struct HostRun {
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+    int exitCode = -1;
+    QString printed;
+};
+
+void runHostProgram(const QStringList& arguments, bool withLibrary, const QStringList& settings, HostRun& run) {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + u"/../zorvi_school_app"_s,
+                        folder.filePath(u"zorvi_school_app"_s)));
+    if (withLibrary) {
+        QVERIFY(QDir().mkpath(folder.filePath(u"data"_s)));
+        QVERIFY(QFile::copy(hostStubLibrary(), folder.filePath(u"data/app.so"_s)));
+    }
+
+    QProcess host;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"ZORVI_STUB_CLOSE"_s, u"1"_s);
+    for (const QString& setting : settings) {
+        environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+    }
+    host.setProcessEnvironment(environment);
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    // Started from elsewhere: the library is found beside the program, not in the current folder.
+    host.setWorkingDirectory(QDir::tempPath());
+    host.start(folder.filePath(u"zorvi_school_app"_s), arguments);
+    QVERIFY(host.waitForFinished());
+    run = {host.exitStatus(), host.exitCode(), QString::fromUtf8(host.readAll())};
+}
+
 }  // namespace
 
 class TstHostWindow : public QObject {
@@ -149,34 +182,48 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(QStringList, output);
 
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + u"/../zorvi_school_app"_s,
-                            folder.filePath(u"zorvi_school_app"_s)));
-        if (withLibrary) {
-            QVERIFY(QDir().mkpath(folder.filePath(u"data"_s)));
-            QVERIFY(QFile::copy(hostStubLibrary(), folder.filePath(u"data/app.so"_s)));
+        HostRun run;
+        runHostProgram(arguments, withLibrary, setting.isEmpty() ? QStringList() : QStringList{setting}, run);
+        if (QTest::currentTestFailed()) {
+            return;
         }
-
-        QProcess host;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"ZORVI_STUB_CLOSE"_s, u"1"_s);
-        if (!setting.isEmpty()) {
-            environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
-        }
-        host.setProcessEnvironment(environment);
-        host.setProcessChannelMode(QProcess::MergedChannels);
-        // Started from elsewhere: the library is found beside the program, not in the current folder.
-        host.setWorkingDirectory(QDir::tempPath());
-        host.start(folder.filePath(u"zorvi_school_app"_s), arguments);
-        QVERIFY(host.waitForFinished());
-        const QString printed = QString::fromUtf8(host.readAll());
         // What the program printed says why, should it end otherwise (a sanitizer's report, Qt's last words).
-        QVERIFY2(host.exitStatus() == QProcess::NormalExit, qPrintable(printed));
-        QVERIFY2(host.exitCode() == exitCode, qPrintable(printed));
+        QVERIFY2(run.exitStatus == QProcess::NormalExit, qPrintable(run.printed));
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.printed));
         for (const QString& expected : output) {
-            QVERIFY2(printed.contains(expected), qPrintable(printed));
+            QVERIFY2(run.printed.contains(expected), qPrintable(run.printed));
         }
+    }
+
+    // The program started as a system short of threads starts it (its first threads, or all, refused) and as a
+    // cold font cache does (fontconfig's first initialisation on a start-up thread slow), through the shim
+    // preloaded: it shows its window, and never has fontconfig initialised twice at once.
+    void theProgramStartsWhateverItsThreads_data() {
+        QTest::addColumn<QString>("refusedThreads");
+        QTest::newRow("every thread given, the fonts slow to set up") << QString();
+        QTest::newRow("the first thread refused") << u"1"_s;
+        QTest::newRow("every thread refused") << u"all"_s;
+    }
+    void theProgramStartsWhateverItsThreads() {
+        QFETCH(QString, refusedThreads);
+
+        QStringList settings{
+            u"LD_PRELOAD="_s + QCoreApplication::applicationDirPath() + u"/host_stub/start_up_shim.so"_s,
+            // Preloaded before the sanitizer's runtime, which the shim's calls then reach.
+            u"ASAN_OPTIONS="_s + qEnvironmentVariable("ASAN_OPTIONS") + u":verify_asan_link_order=0"_s};
+        if (!refusedThreads.isEmpty()) {
+            settings << u"ZORVI_REFUSED_THREADS="_s + refusedThreads;
+        }
+        HostRun run;
+        runHostProgram({}, true, settings, run);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QVERIFY2(run.exitStatus == QProcess::NormalExit, qPrintable(run.printed));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.printed));
+        QVERIFY2(run.printed.contains(u"paint shown 1280x720"_s), qPrintable(run.printed));
+        QVERIFY2(refusedThreads.isEmpty() || run.printed.contains(u"thread refused"_s), qPrintable(run.printed));
+        QVERIFY2(!run.printed.contains(u"at once"_s), qPrintable(run.printed));
     }
 };
 
