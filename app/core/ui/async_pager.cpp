@@ -11,6 +11,17 @@ namespace zorvi {
 
 namespace {
 
+// The stacked layout gives every page it holds a say in its height for a width, hidden or not, so a pager sized to
+// its page holds only the page it shows: a failure after a long list is then as tall as its pane, not the list.
+void keepOnlyCurrentPage(QStackedWidget* stack, const std::array<QPointer<QWidget>, 4>& pages) {
+    for (const QPointer<QWidget>& page : pages) {
+        if (page && page != stack->currentWidget() && stack->indexOf(page) >= 0) {
+            stack->removeWidget(page);
+            page->hide();
+        }
+    }
+}
+
 QWidget* centredSpinner() {
     auto* holder = new QWidget;
     auto* column = new QVBoxLayout(holder);
@@ -43,7 +54,12 @@ void AsyncPager::place(Page page, QWidget* widget) {
         if (m_sizedToPage) {
             ignorePageMinimumHeight(widget);
         }
-        addWidget(widget);
+        if (!m_sizedToPage || m_page == page) {
+            addWidget(widget);
+        } else {
+            widget->setParent(this);
+            widget->hide();
+        }
         if (m_page == page) {
             setCurrentWidget(widget);
         }
@@ -52,8 +68,16 @@ void AsyncPager::place(Page page, QWidget* widget) {
 
 void AsyncPager::showPage(Page page) {
     m_page = page;
-    if (QWidget* widget = pageWidget(page)) {
-        setCurrentWidget(widget);
+    QWidget* widget = pageWidget(page);
+    if (!widget) {
+        return;
+    }
+    if (indexOf(widget) < 0) {
+        addWidget(widget);
+    }
+    setCurrentWidget(widget);
+    if (m_sizedToPage) {
+        keepOnlyCurrentPage(this, m_pages);
     }
 }
 
@@ -110,6 +134,15 @@ void AsyncPager::setSizedToPage(bool sized) {
         }
     }
     m_sizedToPage = sized;
+    if (sized) {
+        keepOnlyCurrentPage(this, m_pages);
+    } else {
+        for (const QPointer<QWidget>& page : m_pages) {
+            if (page && indexOf(page) < 0) {
+                addWidget(page);
+            }
+        }
+    }
     updateGeometry();
 }
 

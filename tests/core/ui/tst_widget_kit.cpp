@@ -302,6 +302,53 @@ private Q_SLOTS:
         QCOMPARE(heading->y(), 0);
     }
 
+    // A pager sized to its page, stretched among the rows of a scrolled page, after a long list: each other page is
+    // as tall as itself or the visible room, never as the list was, so its text sits in view.
+    void sizedPagerLeavesNoRoomOfAnotherPage_data() {
+        QTest::addColumn<int>("page");
+        QTest::newRow("failure") << int(AsyncPager::Page::Failure);
+        QTest::newRow("empty") << int(AsyncPager::Page::Empty);
+        QTest::newRow("loading") << int(AsyncPager::Page::Loading);
+    }
+    void sizedPagerLeavesNoRoomOfAnotherPage() {
+        QFETCH(int, page);
+        Window window({400, 600});
+        auto* column = new QWidget;
+        auto* rows = new QVBoxLayout(column);
+        rows->addWidget(new QLabel(u"above"_s));
+        auto* pager = new AsyncPager;
+        pager->setSizedToPage(true);
+        pager->setEmptyPage(new EmptyState(u"inbox"_s, u"Nothing here"_s));
+        auto* list = new QLabel(QStringList(400, u"wrapped words"_s).join(u' '));
+        list->setWordWrap(true);
+        pager->setContent(list);
+        pager->showContent();
+        rows->addWidget(pager, 1);
+        auto* area = pageScrollArea(column);
+        window.widget.layout()->addWidget(area);
+        QVERIFY(window.ready());
+        QTRY_VERIFY(area->verticalScrollBar()->maximum() > area->viewport()->height());
+
+        switch (AsyncPager::Page(page)) {
+            case AsyncPager::Page::Failure:
+                pager->showFailure(u"No connection"_s);
+                break;
+            case AsyncPager::Page::Empty:
+                pager->showEmpty();
+                break;
+            default:
+                pager->showLoading();
+        }
+        QTRY_COMPARE(area->verticalScrollBar()->maximum(), 0);
+        QWidget* shown = pager->currentWidget();
+        QCOMPARE(shown, pager->pageWidget(AsyncPager::Page(page)));
+        const QRect placed(shown->mapTo(area->viewport(), QPoint(0, 0)), shown->size());
+        QVERIFY(area->viewport()->rect().contains(placed));
+        // Back to the list: as tall as it is again.
+        pager->showContent();
+        QTRY_VERIFY(area->verticalScrollBar()->maximum() > area->viewport()->height());
+    }
+
     void tonalPaletteTones_data() {
         QTest::addColumn<double>("tone");
         for (double tone : {10.0, 30.0, 40.0, 50.0, 80.0, 90.0, 95.0, 99.0})

@@ -21,6 +21,7 @@
 #include "core/ui/chip.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/empty_state.h"
+#include "core/ui/error_pane.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/linear_progress.h"
 #include "core/ui/status_pill.h"
@@ -799,6 +800,84 @@ private Q_SLOTS:
         }
         QStringList unfit;
         QTRY_VERIFY2((unfit = textsCutWithoutEllipsis(&rig.f.window)).isEmpty(), qPrintable(unfit.join(u'\n')));
+    }
+
+    // A reload that fails after a long list was shown, at the top of the page or scrolled to its end: the failure's
+    // text and "Try again" are in view, not centred in a pane as tall as the list was.
+    void allFeesFailureAfterAListIsInView_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("scrolledToEnd");
+        QTest::newRow("1280x800") << QSize(1280, 800) << false;
+        QTest::newRow("1280x800, scrolled") << QSize(1280, 800) << true;
+        QTest::newRow("400x600") << QSize(400, 600) << false;
+        QTest::newRow("400x600, scrolled") << QSize(400, 600) << true;
+    }
+    void allFeesFailureAfterAListIsInView() {
+        QFETCH(QSize, size);
+        QFETCH(bool, scrolledToEnd);
+        FeeRig rig;
+        Json records = Json::array();
+        for (int i = 0; i < 40; ++i) {
+            records.push_back(Json{{"id", i + 1},
+                                   {"student_id", 100 + i},
+                                   {"student_name", "Student " + std::to_string(i + 1)},
+                                   {"term", "Second Term"},
+                                   {"session", "2024/2025"},
+                                   {"new_balance", 45000},
+                                   {"amount_paid", 15000},
+                                   {"payment_date", "2025-01-20"},
+                                   {"status", "Partially Paid"}});
+        }
+        rig.f.backend.onSequence(
+            "GET", kAllFees,
+            {FakeReply::json(QByteArray::fromStdString(Json{{"success", true}, {"data", records}}.dump())),
+             FakeReply::json(500, R"({"message":"The fee records are unavailable."})")});
+        rig.f.window.resize(size);
+        auto* home = rig.open<FeesHomeScreen>();
+        home->setTab(FeesHomeScreen::Tab::AllFees);
+        auto* list = qobject_cast<AllFeesScreen*>(home->page());
+        QVERIFY(list);
+        QTRY_COMPARE(list->recordsPager()->page(), AsyncPager::Page::Content);
+        runPendingLayouts();
+        QScrollArea* page = nullptr;
+        for (QWidget* up = list->recordsPager()->parentWidget(); up && !page; up = up->parentWidget()) {
+            page = qobject_cast<QScrollArea*>(up);
+        }
+        QVERIFY(page);
+        QVERIFY(page->verticalScrollBar()->maximum() > page->viewport()->height());
+        if (scrolledToEnd) {
+            page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+        }
+
+        QCoro::waitFor(home->refresh());
+        QTRY_COMPARE(list->recordsPager()->page(), AsyncPager::Page::Failure);
+        runPendingLayouts();
+        ErrorPane* pane = list->recordsPager()->errorPane();
+        QVERIFY(pane);
+        QCOMPARE(pane->title(), u"The fee records are unavailable."_s);
+        QLabel* title = nullptr;
+        for (QLabel* label : pane->findChildren<QLabel*>()) {
+            if (label->text() == pane->title()) {
+                title = label;
+            }
+        }
+        QVERIFY(title);
+        const QRect visible = page->viewport()->rect().intersected(
+            QRect(page->viewport()->mapFrom(&rig.f.window, QPoint(0, 0)), rig.f.window.size()));
+        for (QWidget* shown : {static_cast<QWidget*>(title), static_cast<QWidget*>(pane->actionButton())}) {
+            const QRect placed(shown->mapTo(page->viewport(), QPoint(0, 0)), shown->size());
+            QVERIFY2(shown->isVisible() && visible.contains(placed),
+                     qPrintable(u"%1 at %2,%3 %4x%5 out of the %6 px view"_s
+                                    .arg(QString::fromLatin1(shown->metaObject()->className()))
+                                    .arg(placed.x())
+                                    .arg(placed.y())
+                                    .arg(placed.width())
+                                    .arg(placed.height())
+                                    .arg(visible.height())));
+        }
+        saveScreenshot(&rig.f.window, u"fees_all_fees_failure_%1x%2%3"_s.arg(size.width())
+                                          .arg(size.height())
+                                          .arg(scrolledToEnd ? u"_scrolled"_s : QString()));
     }
 
     // Of a student's records with the same payment date and creation time the one with the greater id is the

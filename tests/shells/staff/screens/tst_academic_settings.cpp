@@ -11,6 +11,7 @@
 #include "core/ui/card.h"
 #include "core/ui/collapsible_card.h"
 #include "core/ui/drop_down.h"
+#include "core/ui/elided_label.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/list_tile.h"
 #include "core/ui/text_field.h"
@@ -25,7 +26,9 @@
 #include "shells/staff/widgets/inline_retry.h"
 #include "tests/core/auth/screens/auth_screen_fixture.h"
 #include "tests/shells/staff/data/staff_session.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/test_metatypes.h"
+#include "tests/support/text_fit.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -427,6 +430,34 @@ private Q_SLOTS:
         AcademicRig rig;
         std::unique_ptr<QWidget> page(buildStaffDestination(*rig.f.container, u"academic_settings"_s, {}));
         QVERIFY(qobject_cast<AcademicSettingsScreen*>(page.get()));
+    }
+
+    // In a narrow window the profiles entry's subtitle takes a second line, shown whole inside its tile.
+    void profilesSubtitleWrapsInANarrowWindow() {
+        AcademicRig rig({u"result.assessment"_s}, false);
+        rig.f.window.resize(400, 600);
+        AcademicSettingsScreen* screen = rig.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&rig.f.window));
+        runPendingLayouts();
+        auto* tile = screen->profilesEntry()->findChild<ListTile*>();
+        QVERIFY(tile);
+        ElidedLabel* subtitle = nullptr;
+        for (ElidedLabel* label : tile->findChildren<ElidedLabel*>()) {
+            if (label->text() == tile->subtitle()) {
+                subtitle = label;
+            }
+        }
+        QVERIFY(subtitle && subtitle->isVisible());
+        QVERIFY(!subtitle->isElided());
+        const int needs = subtitle->heightForWidth(subtitle->width());
+        QVERIFY2(needs >= 2 * subtitle->fontMetrics().lineSpacing(), qPrintable(QString::number(needs)));
+        QTRY_VERIFY2(subtitle->height() >= needs,
+                     qPrintable(u"%1 px high, needs %2"_s.arg(subtitle->height()).arg(needs)));
+        QVERIFY(
+            QRect(QPoint(0, 0), tile->size()).contains(QRect(subtitle->mapTo(tile, QPoint(0, 0)), subtitle->size())));
+        QVERIFY(QRect(QPoint(0, 0), screen->profilesEntry()->size())
+                    .contains(QRect(tile->mapTo(screen->profilesEntry(), QPoint(0, 0)), tile->size())));
+        QVERIFY(!saveScreenshot(&rig.f.window, u"academic_settings_narrow"_s).isNull());
     }
 
     void picturesOfTheFullPage() {

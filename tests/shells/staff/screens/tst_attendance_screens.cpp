@@ -5,8 +5,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUrlQuery>
 #include <QtTest>
+#include <algorithm>
 
 #include "core/sync/widgets/sync_badge.h"
 #include "core/ui/button.h"
@@ -116,6 +119,51 @@ private Q_SLOTS:
         QStringList cut;
         QTRY_VERIFY2((cut = textsCutWithoutEllipsis(&s.window)).isEmpty(), qPrintable(cut.join(u'\n')));
         QVERIFY(!saveScreenshot(&s.window, u"attendance_mark_narrow"_s).isNull());
+    }
+
+    // The register scrolls no further than its last student: scrolled to its end, the lowest row is at the foot of
+    // the list's view (or the list does not scroll at all), not above an empty band.
+    void rosterScrollsToItsLastRow_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("students");
+        QTest::newRow("1280x800, 11 students") << QSize(1280, 800) << 11;
+        QTest::newRow("1280x800, 40 students") << QSize(1280, 800) << 40;
+        QTest::newRow("400x600, 11 students") << QSize(400, 600) << 11;
+    }
+    void rosterScrollsToItsLastRow() {
+        QFETCH(QSize, size);
+        QFETCH(int, students);
+        Screen s({}, 12, size);
+        Json roster = Json::array();
+        for (int i = 0; i < students; ++i) {
+            roster.push_back(rosterStudent(100 + i, "Student " + std::to_string(i + 1), "ZA/" + std::to_string(i + 1)));
+        }
+        s.rig.serveRoster(roster);
+        s.rig.serveRecords(Json::array());
+        auto* mark = qobject_cast<AttendanceMarkScreen*>(s.page->page());
+        QTRY_VERIFY(mark->classPicker()->isVisible());
+        pick(mark->classPicker(), u"JSS 1A"_s);
+        QTRY_VERIFY(mark->rosterView() && mark->rosterView()->row(100 + students - 1));
+        AttendanceRosterView* view = mark->rosterView();
+        QTRY_VERIFY(view->row(100 + students - 1)->isVisible());
+        runPendingLayouts();
+        auto* area =
+            qobject_cast<QScrollArea*>(view->findChild<QWidget*>(u"rosterList"_s)->parentWidget()->parentWidget());
+        QVERIFY(area);
+        QScrollBar* bar = area->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        int lowest = 0;
+        for (int i = 0; i < students; ++i) {
+            const AttendanceStudentRow* row = view->row(100 + i);
+            lowest = std::max(lowest, row->mapTo(area->viewport(), QPoint(0, row->height())).y());
+        }
+        QVERIFY2(lowest <= area->viewport()->height(), qPrintable(QString::number(lowest)));
+        if (bar->maximum() > 0) {
+            QVERIFY2(lowest >= area->viewport()->height() - 1,
+                     qPrintable(u"the last row ends at %1 in a view %2 px high"_s.arg(lowest).arg(
+                         area->viewport()->height())));
+        }
+        saveScreenshot(&s.window, u"attendance_mark_scrolled_%1_%2"_s.arg(size.width()).arg(students));
     }
 
     // Offline: the teacher marks and saves; the batch waits in the outbox (the badge shows it) and the

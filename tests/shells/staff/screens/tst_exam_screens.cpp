@@ -245,6 +245,33 @@ private Q_SLOTS:
         }
     }
 
+    // In a narrow window a card's description wraps and shows whole: the card grows with it.
+    void homeDescriptionsWrapInANarrowWindow() {
+        ExamRig rig;
+        rig.f.window.resize(400, 600);
+        auto* home = new ExamsHomeScreen(*rig.f.container);
+        rig.f.showPage(home);
+        QVERIFY(QTest::qWaitForWindowExposed(&rig.f.window));
+        runPendingLayouts();
+        QLabel* description = nullptr;
+        for (QLabel* label : home->uploadCard()->findChildren<QLabel*>()) {
+            if (label->text().startsWith(u"Create exams, upload CBT questions"_s)) {
+                description = label;
+            }
+        }
+        QVERIFY(description);
+        const int lines = description->heightForWidth(description->width()) / description->fontMetrics().lineSpacing();
+        QVERIFY2(lines >= 2, qPrintable(QString::number(lines)));
+        QTRY_VERIFY2(description->height() >= description->heightForWidth(description->width()),
+                     qPrintable(u"%1 px high, needs %2"_s.arg(description->height())
+                                    .arg(description->heightForWidth(description->width()))));
+        QVERIFY(QRect(QPoint(0, 0), home->uploadCard()->size())
+                    .contains(QRect(description->mapTo(home->uploadCard(), QPoint(0, 0)), description->size())));
+        QStringList cut;
+        QTRY_VERIFY2((cut = textsCutWithoutEllipsis(&rig.f.window)).isEmpty(), qPrintable(cut.join(u'\n')));
+        QVERIFY(!saveScreenshot(&rig.f.window, u"exams_home_narrow"_s).isNull());
+    }
+
     void referenceFailureShowsItsMessage() {
         ExamRig rig;
         rig.backend().on("GET", u"/results/admin/subjects"_s,

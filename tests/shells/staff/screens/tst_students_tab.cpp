@@ -10,6 +10,7 @@
 #include "core/ui/async_pager.h"
 #include "core/ui/collapsible_card.h"
 #include "core/ui/drop_down.h"
+#include "core/ui/elided_label.h"
 #include "core/ui/error_pane.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/list_tile.h"
@@ -26,6 +27,7 @@
 #include "tests/shells/staff/screens/school_data_rig.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/test_metatypes.h"
+#include "tests/support/text_fit.h"
 #include "tests/support/widget_helpers.h"
 
 using namespace Qt::StringLiterals;
@@ -148,6 +150,47 @@ private Q_SLOTS:
         QCOMPARE(tab->section(0)->subtitle(), u"6 active"_s);
         QVERIFY(tab->section(0)->isExpanded());
         QVERIFY(!tab->section(1)->isExpanded());
+    }
+
+    // In a narrow window a student's row keeps its class, admission number and gender whole: the line wraps and the
+    // row grows with it.
+    void rowsShowTheirWholeLineInANarrowWindow() {
+        StudentsRig rig(R"({"success":true,"students":[
+            {"id":1,"name":"Ada Obi","class_name":"Primary 6","admission_number":"ZA/2024/0001","gender":"Female",
+             "status":"active"},
+            {"id":2,"name":"Bayo Ade","class_name":"JSS 1A","admission_number":"ZA/2024/0002","gender":"Male",
+             "status":"active"}]})");
+        rig.f.window.resize(400, 600);
+        QTRY_VERIFY(rig.loaded());
+        RecordList* list = rig.tab->recordList();
+        QTRY_COMPARE(list->visibleRows().size(), 2);
+        runPendingLayouts();
+        for (QWidget* row : list->visibleRows()) {
+            auto* tile = qobject_cast<ListTile*>(row);
+            QVERIFY(tile);
+            ElidedLabel* line = nullptr;
+            for (ElidedLabel* label : tile->findChildren<ElidedLabel*>()) {
+                if (label->text() == tile->subtitle()) {
+                    line = label;
+                }
+            }
+            QVERIFY(line && line->isVisible());
+            QVERIFY(line->text().endsWith(u"ale"_s));
+            QVERIFY2(!line->isElided(), qPrintable(line->text()));
+            const int needs = line->heightForWidth(line->width());
+            QVERIFY2(needs >= 2 * line->fontMetrics().lineSpacing(), qPrintable(QString::number(needs)));
+            QTRY_VERIFY2(line->height() >= needs, qPrintable(u"%1 px high, needs %2"_s.arg(line->height()).arg(needs)));
+            QVERIFY(QRect(QPoint(0, 0), tile->size()).contains(QRect(line->mapTo(tile, QPoint(0, 0)), line->size())));
+        }
+        // The rows sit whole inside the card around the list.
+        QWidget* last = list->visibleRows().constLast();
+        QWidget* card = list->parentWidget();
+        while (card && !qobject_cast<CollapsibleCard*>(card)) {
+            card = card->parentWidget();
+        }
+        QVERIFY(card);
+        QVERIFY(QRect(QPoint(0, 0), card->size()).contains(QRect(last->mapTo(card, QPoint(0, 0)), last->size())));
+        QVERIFY(!saveScreenshot(&rig.f.window, u"students_tab_narrow"_s).isNull());
     }
 
     void rollByViewAndClassExportsTheFilteredList() {

@@ -63,6 +63,11 @@ AcademicSettingsScreen::AcademicSettingsScreen(ProviderContainer& container, QWi
     titleFont.setWeight(QFont::DemiBold);
     tile->setTitleFont(titleFont);
     tile->setTrailingWidget(new IconLabel(u"chevron_right"_s, Theme::colors().onSurfaceVariant, 24));
+    // The card and the tile grow no taller than their size hints, worked out at their preferred widths; in a narrow
+    // window the subtitle takes a second line, so both take their height for their width (the column's stretch takes
+    // the rest).
+    tile->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_profiles->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_profiles->contentLayout()->addWidget(tile);
     m_profiles->setClickable(true);
     connect(m_profiles, &Card::clicked, this, [this] {

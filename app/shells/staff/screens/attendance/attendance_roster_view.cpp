@@ -199,6 +199,10 @@ AttendanceRosterView::AttendanceRosterView(ProviderContainer& container, QString
         },
         kTileGap, kRowGap, m_list);
     m_flow->setContentsMargins(0, 0, 0, 0);
+    // The flow's minimum is its height at its narrowest, one row to a line: far taller than two columns at the
+    // real width, and a scroll area keeps its content at least that tall, scrolling past the last row. The height
+    // for the real width decides instead.
+    m_list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     scroll->setWidget(m_list);
     column->addWidget(scroll, 1);
 

@@ -23,6 +23,10 @@ namespace {
 Card* examsCard(const QString& objectName, const QString& icon, const QString& title, const QString& description) {
     auto* card = new Card(Card::Style::Outlined);
     card->setObjectName(objectName);
+    // A card grows no taller than its size hint, worked out at its preferred width; in a narrow window the
+    // description wraps to more lines than that, so the card takes its height for its width (the list's stretch
+    // takes the rest).
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     card->setClickable(true);
     auto* row = new QHBoxLayout;
     row->setSpacing(14);

@@ -116,6 +116,9 @@ void RecordList::rebuild() {
         if (!row) {
             row = m_build(m_rows[index]);
             row->setParent(m_rowsBox);
+            // A list tile is no taller than its size hint, worked out with its details on one line; in a narrow
+            // window they wrap, and the row takes its height for its width instead.
+            row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         }
         next.append(row);
     }

@@ -23,6 +23,9 @@ CollapsibleCard* recordSectionCard(const QString& iconName, const QString& title
                                    QWidget* body, bool initiallyOpen) {
     auto* card = new CollapsibleCard(iconName, title, subtitle);
     card->setObjectName(u"section:"_s + title);
+    // A card grows no taller than its size hint, worked out at its preferred width; in a narrow window its rows and
+    // fields wrap to more lines than that, so it takes its height for its width (the tab's stretch takes the rest).
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     card->setBody(body);
     card->setExpanded(initiallyOpen);
     return card;
