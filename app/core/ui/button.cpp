@@ -2,12 +2,15 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QRectF>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include "core/ui/circular_progress.h"
 #include "core/ui/click_surface.h"
 #include "core/ui/elided_label.h"
+#include "core/ui/focus_mark.h"
 #include "core/ui/icons.h"
 #include "core/ui/nearby_focus.h"
 #include "core/ui/theme.h"
@@ -17,6 +20,12 @@ using namespace Qt::StringLiterals;
 namespace zorvi {
 
 namespace {
+
+// The corner radius the application style sheet gives every variant.
+constexpr qreal kButtonRadius = 20;
+// Between the focus ring and the button's fill: what the button sits on shows through, so the ring is measured
+// against that surface and stays apart from a fill of its own colour (a Filled button's primary).
+constexpr int kButtonRingGap = 2;
 
 QString variantName(Button::Variant variant) {
     switch (variant) {
@@ -132,6 +141,27 @@ void Button::keyPressEvent(QKeyEvent* event) {
     if (!clickSurface::pressOnEnter(*this, event)) {
         QPushButton::keyPressEvent(event);
     }
+}
+
+void Button::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    // The shared ring stands for the focus; no style's own mark beside it.
+    option.state &= ~QStyle::State_HasFocus;
+    const bool marked = focusMark::shows(this);
+    QStyleOptionButton bevel = option;
+    if (marked) {
+        // The ring takes the button's outer edge; the fill steps back behind the gap, the label stays where it is.
+        const int inset = int(focusMark::kWidth) + kButtonRingGap;
+        bevel.rect = option.rect.adjusted(inset, inset, -inset, -inset);
+    }
+    painter.drawControl(QStyle::CE_PushButtonBevel, bevel);
+    QStyleOptionButton label = option;
+    label.rect = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    painter.drawControl(QStyle::CE_PushButtonLabel, label);
+    if (marked)
+        focusMark::drawRing(painter, QRectF(rect()), kButtonRadius);
 }
 
 void Button::resizeEvent(QResizeEvent* event) {

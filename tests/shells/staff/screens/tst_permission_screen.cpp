@@ -4,6 +4,7 @@
 // through the dialog and the sheet.
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QStyleOptionButton>
@@ -15,6 +16,7 @@
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
 #include "core/ui/card.h"
+#include "core/ui/focus_mark.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/list_tile.h"
 #include "core/ui/page_scaffold.h"
@@ -237,6 +239,36 @@ private Q_SLOTS:
         broken.screen = broken.f.show<PermissionManagementScreen>();
         QTRY_VERIFY(broken.screen->staffErrorBanner()->isVisible());
         QVERIFY(broken.screen->staffErrorBanner()->text().startsWith(u"The server sent "_s));
+    }
+
+    // A focused box shows the kit's ring, 2 px along its edge, as every other piece does, where the style drew a
+    // pale line around the label: the code boxes and the group boxes alike.
+    void boxesShowTheFocusRing() {
+        PermScreenRig rig;
+        rig.open();
+        rig.pick(2);
+        const QRgb mark = focusMark::color().rgb();
+        for (QCheckBox* box : {rig.screen->codeBox(u"fee.manage"_s), rig.screen->groupBox(u"fee"_s)}) {
+            QVERIFY(box);
+            // The two outer pixels of the leading and of the top edge.
+            const auto edges = [box] {
+                const QImage picture = box->grab().toImage();
+                const int y = picture.height() / 2;
+                return QList<QRgb>{picture.pixel(0, y), picture.pixel(1, y), picture.pixel(12, 0),
+                                   picture.pixel(12, 1)};
+            };
+            const QList<QRgb> ring(4, mark);
+            box->clearFocus();
+            QVERIFY(edges() != ring);
+            box->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(box->hasFocus());
+            QCOMPARE(edges(), ring);
+            QVERIFY(
+                !saveScreenshot(box->parentWidget(), u"permissions_focused_"_s + box->objectName().section(u':', 0, 0))
+                     .isNull());
+            box->clearFocus();
+            QVERIFY(edges() != ring);
+        }
     }
 
     // With no member picked the pick message shows, even when the catalogue failed.
