@@ -61,6 +61,27 @@ void permScreenClick(QCheckBox* box) {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
 }
 
+// The box shows the kit's ring, and only while it has the focus: the two outer pixels of its leading and of its
+// top edge are the mark's. The focused box is saved as a screenshot under the prefix.
+void permScreenRingOnFocus(QCheckBox* box, const QString& screenshot) {
+    QVERIFY(box);
+    const auto edges = [box] {
+        const QImage picture = box->grab().toImage();
+        const int y = picture.height() / 2;
+        return QList<QRgb>{picture.pixel(0, y), picture.pixel(1, y), picture.pixel(12, 0), picture.pixel(12, 1)};
+    };
+    const QList<QRgb> ring(4, focusMark::color().rgb());
+    box->clearFocus();
+    QVERIFY(edges() != ring);
+    box->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(box->hasFocus());
+    QCOMPARE(edges(), ring);
+    QVERIFY(!saveScreenshot(box->parentWidget()->parentWidget(), screenshot + box->objectName().section(u':', 0, 0))
+                 .isNull());
+    box->clearFocus();
+    QVERIFY(edges() != ring);
+}
+
 QStringList permScreenSorted(QStringList codes) {
     std::sort(codes.begin(), codes.end());
     return codes;
@@ -242,33 +263,31 @@ private Q_SLOTS:
     }
 
     // A focused box shows the kit's ring, 2 px along its edge, as every other piece does, where the style drew a
-    // pale line around the label: the code boxes and the group boxes alike.
+    // pale line around the label: the code boxes and the group boxes alike, on the screen and in the scope editor.
     void boxesShowTheFocusRing() {
         PermScreenRig rig;
+        rig.backend().on("GET", permScreenMember(7), FakeReply::json(permScreenSnapshot(R"(["permission.assign"])")));
         rig.open();
-        rig.pick(2);
-        const QRgb mark = focusMark::color().rgb();
+        rig.pick(7);
         for (QCheckBox* box : {rig.screen->codeBox(u"fee.manage"_s), rig.screen->groupBox(u"fee"_s)}) {
-            QVERIFY(box);
-            // The two outer pixels of the leading and of the top edge.
-            const auto edges = [box] {
-                const QImage picture = box->grab().toImage();
-                const int y = picture.height() / 2;
-                return QList<QRgb>{picture.pixel(0, y), picture.pixel(1, y), picture.pixel(12, 0),
-                                   picture.pixel(12, 1)};
-            };
-            const QList<QRgb> ring(4, mark);
-            box->clearFocus();
-            QVERIFY(edges() != ring);
-            box->setFocus(Qt::TabFocusReason);
-            QTRY_VERIFY(box->hasFocus());
-            QCOMPARE(edges(), ring);
-            QVERIFY(
-                !saveScreenshot(box->parentWidget(), u"permissions_focused_"_s + box->objectName().section(u':', 0, 0))
-                     .isNull());
-            box->clearFocus();
-            QVERIFY(edges() != ring);
+            permScreenRingOnFocus(box, u"permissions_focused_"_s);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
         }
+        QTest::mouseClick(rig.screen->editScopeButton(), Qt::LeftButton);
+        ScopeEditorSheet* sheet = rig.waitForModal<ScopeEditorSheet>();
+        QVERIFY(sheet);
+        sheet->setGroupExpanded(u"fee"_s, true);
+        for (QCheckBox* box : {sheet->codeBox(u"fee.manage"_s), sheet->groupBox(u"fee"_s)}) {
+            permScreenRingOnFocus(box, u"permissions_scope_focused_"_s);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+        }
+        QPointer<ScopeEditorSheet> watched(sheet);
+        sheet->reject();
+        QTRY_VERIFY(!watched);
     }
 
     // With no member picked the pick message shows, even when the catalogue failed.
