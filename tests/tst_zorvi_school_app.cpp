@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <memory>
 
 #include "core/api/api_client.h"
 #include "core/auth/auth_providers.h"
@@ -92,7 +94,10 @@
 #include "shells/staff/widgets/staff_drawer.h"
 #include "shells/student/data/current_student_id_provider.h"
 #include "shells/student/screens/exam_list_screen.h"
+#include "shells/student/screens/exam_result_page.h"
+#include "shells/student/screens/exam_taking_screen.h"
 #include "shells/student/screens/student_login_screen.h"
+#include "shells/student/widgets/option_tile.h"
 #include "shells/student/widgets/start_tile.h"
 #include "tests/core/db/db_test_util.h"
 #include "tests/support/fake_backend.h"
@@ -457,6 +462,66 @@ private Q_SLOTS:
         QTRY_COMPARE(f.owner(), u"student"_s);
         const QList<test::RecordedRequest> sent = f.backend.requests("GET", u"/admin/cbt/student/exams"_s);
         QCOMPARE(sent.first().rawQuery, QByteArray("student_id=14"));
+    }
+
+    // A student sits an exam from the list and submits it; back on the list, the exam shows as the school now
+    // reports it, without a refresh.
+    void aSubmittedExamShowsOnTheList() {
+        Fixture f;
+        const auto submitted = std::make_shared<std::atomic<bool>>(false);
+        f.backend.on("POST", u"/admin/cbt/student/login"_s,
+                     FakeReply::json(R"({"success": true, "student": {"id": 14, "name": "Zainab Bello",
+                                         "class_name": "JS1", "admission_number": "ZA/2024/14"}})"));
+        f.backend.on("GET", u"/admin/cbt/student/exams"_s, [submitted](const test::RecordedRequest&) {
+            const Json exam{{"id", 4},
+                            {"subject", "Mathematics"},
+                            {"term", "Second Term"},
+                            {"session", *submitted ? "2025/2026 · Submitted" : "2025/2026"},
+                            {"cbt_question_count", 1}};
+            return FakeReply::json(
+                QByteArray::fromStdString(Json{{"success", true}, {"data", Json::array({exam})}}.dump()));
+        });
+        f.backend.on("POST", u"/admin/cbt/attempts/start"_s, FakeReply::json(R"({"success": true, "attempt_id": 12,
+                                         "exam": {"id": 4, "subject": "Mathematics", "duration_minutes": 20}})"));
+        f.backend.on("GET", u"/admin/cbt/attempts/12/questions"_s, FakeReply::json(R"({"success": true, "questions": [
+                                         {"id": 101, "question_text": "2 + 2?", "options": {"a": "4", "b": "5"}}]})"));
+        f.backend.on("POST", u"/admin/cbt/attempts/12/answer"_s, FakeReply::ok());
+        f.backend.on("POST", u"/admin/cbt/attempts/12/sync"_s, FakeReply::ok());
+        f.backend.on("POST", u"/admin/cbt/attempts/12/submit"_s, [submitted](const test::RecordedRequest&) {
+            *submitted = true;
+            return FakeReply::json(R"({"success": true, "cbt_correct": 1, "cbt_total": 1})");
+        });
+        f.start();
+        QTRY_COMPARE(f.location(), u"/login"_s);
+        QTest::mouseClick(f.app->routerView()->currentPage()->findChild<QPushButton*>(u"studentButton"_s),
+                          Qt::LeftButton);
+        QTRY_COMPARE(f.location(), u"/student/login"_s);
+        auto* login = qobject_cast<StudentLoginScreen*>(f.app->routerView()->currentPage());
+        QVERIFY(login);
+        typeInto(login->admissionField(), u"ZA/2024/14"_s);
+        login->dateOfBirthField()->setText(u"2013-05-14"_s);
+        QTest::mouseClick(login->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.location(), u"/student/exams"_s);
+        auto* exams = qobject_cast<ExamListScreen*>(f.app->routerView()->currentPage());
+        QVERIFY(exams);
+        QTRY_VERIFY(exams->tile(4));
+        QCOMPARE(exams->tile(4)->subtitle(), u"Second Term · 2025/2026"_s);
+
+        QTest::mouseClick(exams->tile(4), Qt::LeftButton, {}, QPoint(8, 8));
+        QTRY_COMPARE(f.location(), u"/student/attempt"_s);
+        auto* sitting = qobject_cast<ExamTakingScreen*>(f.app->routerView()->currentPage());
+        QVERIFY(sitting);
+        QTRY_COMPARE(sitting->mode(), ExamTakingScreen::Mode::Taking);
+        QTest::mouseClick(sitting->optionTiles().first(), Qt::LeftButton, {}, QPoint(4, 4));
+        sitting->nextButton()->click();  // "Submit" on the only question
+        AlertDialog* confirm = nullptr;
+        QTRY_VERIFY((confirm = f.app->findChild<AlertDialog*>(u"submitExamDialog"_s)));
+        confirm->action(u"Submit"_s)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(sitting->mode(), ExamTakingScreen::Mode::Submitted, 20000);
+        sitting->resultPage()->findChild<Button*>(u"backToExamsButton"_s)->click();
+        QTRY_COMPARE(f.location(), u"/student/exams"_s);
+        QCOMPARE(f.app->routerView()->currentPage(), exams);
+        QTRY_COMPARE(exams->tile(4)->subtitle(), u"Second Term · 2025/2026 · Submitted"_s);
     }
 
     // Every stand-in's "Log out" asks first; "Cancel" keeps the session, "Log out" ends it.

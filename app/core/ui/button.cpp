@@ -2,12 +2,19 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QRectF>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStylePainter>
+#include <algorithm>
 
 #include "core/ui/circular_progress.h"
 #include "core/ui/click_surface.h"
 #include "core/ui/elided_label.h"
+#include "core/ui/focus_mark.h"
 #include "core/ui/icons.h"
 #include "core/ui/nearby_focus.h"
 #include "core/ui/theme.h"
@@ -17,6 +24,12 @@ using namespace Qt::StringLiterals;
 namespace zorvi {
 
 namespace {
+
+// The corner radius the application style sheet gives every variant.
+constexpr qreal kButtonRadius = 20;
+// Between the focus ring and the button's fill: what the button sits on shows through, so the ring is measured
+// against that surface and stays apart from a fill of its own colour (a Filled button's primary).
+constexpr qreal kButtonRingGap = 2;
 
 QString variantName(Button::Variant variant) {
     switch (variant) {
@@ -132,6 +145,42 @@ void Button::keyPressEvent(QKeyEvent* event) {
     if (!clickSurface::pressOnEnter(*this, event)) {
         QPushButton::keyPressEvent(event);
     }
+}
+
+void Button::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    // The shared ring stands for the focus; no style's own mark beside it.
+    option.state &= ~QStyle::State_HasFocus;
+    if (!focusMark::shows(this)) {
+        painter.drawControl(QStyle::CE_PushButton, option);
+        return;
+    }
+    // The ring takes the button's outer edge and the fill steps back behind the gap: the fill is drawn whole and
+    // its outer band cut away along a rounded rectangle of its own (the style sheet drops a radius too large for
+    // a smaller rectangle, which would square the fill off). The label stays where it is.
+    const qreal inset = focusMark::kWidth + kButtonRingGap;
+    QPixmap fill(size() * devicePixelRatioF());
+    fill.setDevicePixelRatio(devicePixelRatioF());
+    fill.fill(Qt::transparent);
+    {
+        QPainter cut(&fill);
+        style()->drawControl(QStyle::CE_PushButtonBevel, &option, &cut, this);
+        const qreal radius = std::max<qreal>(0, kButtonRadius - inset);
+        QPainterPath band;
+        band.setFillRule(Qt::OddEvenFill);
+        band.addRect(QRectF(rect()));
+        band.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius, radius);
+        cut.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        cut.setRenderHint(QPainter::Antialiasing);
+        cut.fillPath(band, Qt::black);
+    }
+    painter.drawPixmap(0, 0, fill);
+    QStyleOptionButton label = option;
+    label.rect = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    painter.drawControl(QStyle::CE_PushButtonLabel, label);
+    focusMark::drawRing(painter, QRectF(rect()), kButtonRadius);
 }
 
 void Button::resizeEvent(QResizeEvent* event) {

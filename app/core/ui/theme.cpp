@@ -190,24 +190,17 @@ QPushButton[variant] {
 QPushButton[variant="filled"] { background: {primary}; color: {onPrimary}; }
 QPushButton[variant="filled"]:hover { background: {primaryHover}; }
 QPushButton[variant="filled"]:pressed { background: {primaryPressed}; }
-QPushButton[variant="filled"]:focus { border: 2px solid {onPrimaryContainer}; }
 QPushButton[variant="danger"] { background: {error}; color: {onError}; }
 QPushButton[variant="danger"]:hover { background: {errorHover}; }
-QPushButton[variant="danger"]:focus { border: 2px solid {onErrorContainer}; }
 QPushButton[variant="success"] { background: {success}; color: {onSuccess}; }
-QPushButton[variant="success"]:focus { border: 2px solid {onSuccessContainer}; }
 QPushButton[variant="tonal"] { background: {secondaryContainer}; color: {onSecondaryContainer}; }
 QPushButton[variant="tonal"]:hover { background: {tonalHover}; }
-QPushButton[variant="tonal"]:focus { border: 2px solid {primary}; }
 QPushButton[variant="outlined"] { background: transparent; border: 1px solid {outline}; color: {primary}; padding: 0 23px; }
 QPushButton[variant="outlined"]:hover { background: {primaryTint}; }
-QPushButton[variant="outlined"]:focus { border: 2px solid {primary}; padding: 0 22px; }
 QPushButton[variant="text"] { background: transparent; color: {primary}; padding: 0 10px; }
 QPushButton[variant="text"]:hover { background: {primaryTint}; }
-QPushButton[variant="text"]:focus { border: 2px solid {primary}; }
 QPushButton[variant="outlinedDanger"] { background: transparent; border: 1px solid {error}; color: {error}; padding: 0 23px; }
 QPushButton[variant="outlinedDanger"]:hover { background: {errorTint}; }
-QPushButton[variant="outlinedDanger"]:focus { border: 2px solid {error}; padding: 0 22px; }
 QPushButton[variant]:disabled { background: {disabledContainer}; color: {disabledContent}; border: 2px solid transparent; }
 QPushButton[variant="text"]:disabled, QPushButton[variant="outlined"]:disabled, QPushButton[variant="outlinedDanger"]:disabled { background: transparent; }
 QPushButton[variant="outlined"]:disabled, QPushButton[variant="outlinedDanger"]:disabled { border: 1px solid {disabledContainer}; padding: 0 23px; }
@@ -362,10 +355,8 @@ QString Theme::styleSheet() {
         {u"onPrimary"_s, c.onPrimary},
         {u"onSecondaryContainer"_s, c.onSecondaryContainer},
         {u"secondaryContainer"_s, c.secondaryContainer},
-        {u"onErrorContainer"_s, c.onErrorContainer},
         {u"onError"_s, c.onError},
         {u"error"_s, c.error},
-        {u"onSuccessContainer"_s, c.onSuccessContainer},
         {u"onSuccess"_s, c.onSuccess},
         {u"success"_s, c.success},
         {u"onInverseSurface"_s, c.onInverseSurface},

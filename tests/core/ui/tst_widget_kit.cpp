@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "core/ui/alert_dialog.h"
 #include "core/ui/async_pager.h"
@@ -47,6 +49,7 @@
 #include "core/ui/elided_label.h"
 #include "core/ui/empty_state.h"
 #include "core/ui/error_pane.h"
+#include "core/ui/focus_mark.h"
 #include "core/ui/focus_order.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/icon_label.h"
@@ -149,6 +152,56 @@ double markContrast(const QImage& plain, const QImage& marked) {
         return 1.0;
     std::sort(changed.begin(), changed.end(), std::greater<>());
     return changed.at(needed - 1);
+}
+
+// The kit's button variant a row of the focus mark table names, if it names one.
+std::optional<Button::Variant> kitButtonVariant(const QString& piece) {
+    static const QList<std::pair<QString, Button::Variant>> variants = {
+        {u"Filled button"_s, Button::Variant::Filled},
+        {u"Tonal button"_s, Button::Variant::Tonal},
+        {u"Outlined button"_s, Button::Variant::Outlined},
+        {u"Text button"_s, Button::Variant::Text},
+        {u"Danger button"_s, Button::Variant::Danger},
+        {u"Success button"_s, Button::Variant::Success},
+        {u"Outlined danger button"_s, Button::Variant::OutlinedDanger},
+    };
+    for (const auto& [name, variant] : variants) {
+        if (name == piece)
+            return variant;
+    }
+    return std::nullopt;
+}
+
+// A ring as met going in from one edge of a picture, along a column: the colour the picture starts with (what the
+// ring sits on outside), the first colour that differs (the ring) and how many pixels keep it, then the colour
+// right after (what it sits on inside). The column is the picture's middle one, where a rounded outline is straight.
+struct RingCrossing {
+    QColor outside;
+    QColor ring;
+    int width = 0;
+    QColor inside;
+};
+
+RingCrossing crossRing(const QImage& image, bool fromTop) {
+    const int x = image.width() / 2;
+    const int step = fromTop ? 1 : -1;
+    int y = fromTop ? 0 : image.height() - 1;
+    RingCrossing crossing;
+    const QRgb outside = image.pixel(x, y);
+    crossing.outside = QColor::fromRgb(outside);
+    while (y >= 0 && y < image.height() && image.pixel(x, y) == outside)
+        y += step;
+    if (y < 0 || y >= image.height())
+        return crossing;
+    const QRgb ring = image.pixel(x, y);
+    crossing.ring = QColor::fromRgb(ring);
+    while (y >= 0 && y < image.height() && image.pixel(x, y) == ring) {
+        ++crossing.width;
+        y += step;
+    }
+    if (y >= 0 && y < image.height())
+        crossing.inside = QColor::fromRgb(image.pixel(x, y));
+    return crossing;
 }
 
 // The picture of a part of a window, as shown on the screen (the window's background included).
@@ -694,6 +747,11 @@ private Q_SLOTS:
         QTest::newRow("chosen segment") << u"chosen segment"_s;
         QTest::newRow("drop-down") << u"drop-down"_s;
         QTest::newRow("card") << u"card"_s;
+        // Every variant the same ring, a fill of the ring's own colour included.
+        for (const QString& button : {u"Filled button"_s, u"Tonal button"_s, u"Outlined button"_s, u"Text button"_s,
+                                      u"Danger button"_s, u"Success button"_s, u"Outlined danger button"_s}) {
+            QTest::newRow(qPrintable(button)) << button;
+        }
     }
     void focusMarkStandsOut() {
         QFETCH(QString, piece);
@@ -721,6 +779,15 @@ private Q_SLOTS:
             auto* drop = new DropDown(u"Status"_s, {u"All"_s, u"Succeeded"_s, u"Failed"_s});
             focus = drop->comboBox();
             widget = drop;
+        } else if (const std::optional<Button::Variant> variant = kitButtonVariant(piece)) {
+            // At its own size on the page, with the page around it.
+            auto* holder = new QWidget;
+            auto* row = new QHBoxLayout(holder);
+            row->setContentsMargins(12, 12, 12, 12);
+            widget = new Button(u"save"_s, u"Save changes"_s, *variant);
+            row->addWidget(widget);
+            row->addStretch(1);
+            window.widget.layout()->addWidget(holder);
         } else {
             auto* card = new Card;
             card->setClickable(true);
@@ -740,6 +807,23 @@ private Q_SLOTS:
         QVERIFY(focus->hasFocus());
         const double markedContrast = markContrast(plain, rendered(&window.widget, widget));
         QVERIFY2(markedContrast >= 3.0, qPrintable(u"focus mark contrast %1"_s.arg(markedContrast)));
+        if (!kitButtonVariant(piece))
+            return;
+        // A button's ring is the shared mark, and stands out from what it sits on at both sides: the page around
+        // the button and, inside, whatever it meets before the fill (a fill of its own colour would swallow it).
+        const QImage around = rendered(&window.widget, widget, widget->rect().adjusted(-6, -6, 6, 6));
+        shot(widget->parentWidget(), u"focused_"_s + QString(piece).replace(u' ', u'_').toLower());
+        for (const bool fromTop : {true, false}) {
+            const RingCrossing crossing = crossRing(around, fromTop);
+            const QString edge = fromTop ? u"top"_s : u"bottom"_s;
+            QVERIFY2(crossing.ring.rgb() == focusMark::color().rgb(),
+                     qPrintable(edge + u": ring "_s + crossing.ring.name() + u", not the shared mark"_s));
+            QVERIFY2(crossing.width >= focusMark::kWidth, qPrintable(edge + u": %1 px"_s.arg(crossing.width)));
+            const double outside = contrast(crossing.ring, crossing.outside);
+            const double inside = contrast(crossing.ring, crossing.inside);
+            QVERIFY2(outside >= 3.0, qPrintable(edge + u": %1 against the page"_s.arg(outside)));
+            QVERIFY2(inside >= 3.0, qPrintable(edge + u": %1 against what is inside it"_s.arg(inside)));
+        }
     }
 
     void collapsibleCardToggles() {

@@ -347,6 +347,10 @@ QCoro::Task<> AttemptController::runSubmit(std::shared_ptr<AttemptController> se
     done.analysis = submitted.data().analysis;
     done.failureMessage.reset();
     self->set(std::move(done));
+    if (!self->m_ended && self->m_onSubmitted) {
+        const std::function<void()> notify = self->m_onSubmitted;
+        notify();
+    }
 }
 
 void AttemptController::failSubmit(const ApiError& error) {
@@ -417,6 +421,18 @@ std::shared_ptr<AttemptController> makeAttemptController(Ref& ref) {
             self.read(syncEngineProvider)->requestFlush();
         }
     });
+    if (attempt->examId) {
+        // The list shows an exam as the server reports it after a submission; it is not left offering the
+        // exam until the student refreshes it.
+        controller->setOnSubmitted([self]() mutable {
+            if (!self.mounted()) {
+                return;
+            }
+            if (const std::optional<Student> student = self.read(currentStudentProvider)) {
+                self.invalidate(studentExamsProvider(student->id));
+            }
+        });
+    }
     if (const std::shared_ptr<Reachability> reachability = ref.read(reachabilityProvider)) {
         controller->watchConnection(*reachability);
     }

@@ -68,6 +68,8 @@ public:
 
     // Called after each answer is queued and when a submission starts: the sync engine sends the queue.
     void setOnAnswerQueued(std::function<void()> callback) { m_onAnswerQueued = std::move(callback); }
+    // Called once the server has taken the submission.
+    void setOnSubmitted(std::function<void()> callback) { m_onSubmitted = std::move(callback); }
     // Completes once no outbox row whose key begins with the given prefix is on its way (the sync
     // engine's untilSent). A submission waits for it before it sends the chosen answers: an older answer
     // still on its way would otherwise land after them and be the one graded.
@@ -126,6 +128,7 @@ private:
     std::shared_ptr<Clock> m_clock;
     QString m_owner;
     std::function<void()> m_onAnswerQueued;
+    std::function<void()> m_onSubmitted;
     UntilSent m_untilSent;
     std::unique_ptr<ClockTimer> m_timer;
     bool m_ended = false;
@@ -138,7 +141,8 @@ private:
 
 // The controller of the open attempt (activeAttemptProvider, read once), released when no page watches it.
 // Fails without an open attempt. Starts loading at once; the answers are queued for the outbox owner of
-// that moment and a flush of the sync engine is asked after each.
+// that moment and a flush of the sync engine is asked after each. A submitted exam has the signed-in
+// student's exam list loaded again.
 std::shared_ptr<AttemptController> makeAttemptController(Ref& ref);
 extern const ControllerProvider<AttemptController> attemptControllerProvider;
 

@@ -3,6 +3,7 @@
 // entry forms (checks, edit fill, what is sent, when they close) and the dashboard strip's figures.
 
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QScrollBar>
@@ -522,6 +523,32 @@ private Q_SLOTS:
         }
         QCOMPARE(first.data(Qt::ToolTipRole).toString(),
                  u"Click or press Enter to edit. Hold the mouse button, right-click or press Delete to delete."_s);
+    }
+
+    // The row that has the focus shows the kit's ring, 2 px along its edge, where it had a thin line; the others
+    // none.
+    void entryRowShowsTheFocus() {
+        AccountsRig rig;
+        rig.entries(kIncomeList, Json::array({incomeJson(7, "2026-03-02", "Donations", 1500),
+                                              incomeJson(8, "2026-03-03", "School Fees", 2500)}));
+        auto* list = rig.show(new IncomeListScreen(*rig.f.container));
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Content);
+        QListView* view = list->listView();
+        // The two outer pixels of the row's leading edge.
+        const auto edge = [view](int row) {
+            const QImage picture = view->viewport()->grab(view->visualRect(view->model()->index(row, 0))).toImage();
+            const int y = picture.height() / 2;
+            return QList<QRgb>{picture.pixel(0, y), picture.pixel(1, y)};
+        };
+        const QList<QRgb> ring(2, focusMark::color().rgb());
+        view->setCurrentIndex(view->model()->index(0, 0));
+        view->clearFocus();
+        QVERIFY(edge(0) != ring);
+        view->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(view->hasFocus());
+        QCOMPARE(edge(0), ring);
+        QVERIFY(edge(1) != ring);
+        saveScreenshot(list, u"accounts_list_row_focused"_s);
     }
 
     // The lists fit the window: no sideways scrolling, and every text whole or ending in "…".

@@ -10,6 +10,7 @@
 #include "shells/staff/data/admin/permission_repository.h"
 #include "shells/staff/data/admin/permission_rules.h"
 #include "shells/staff/data/staff_repository.h"
+#include "tests/shells/staff/data/fake_permission_book.h"
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/memory_secure_storage.h"
 
@@ -90,9 +91,11 @@ QString permMemberPath(qint64 id) {
     return u"/admin/permissions/staff/"_s + QString::number(id);
 }
 
-// The signed-in manager is staff member 1; the backend lists members 1, 5 and 9 and a small catalogue.
+// The signed-in manager is staff member 1; the backend lists members 1, 5 and 9 and a small catalogue, and
+// keeps the members' permissions in its book.
 struct PermRig {
     SessionRig session;
+    FakePermissionBook book{session.backend};
     Subscription watching;
 
     explicit PermRig(qint64 me = 1)
@@ -108,10 +111,7 @@ struct PermRig {
                      FakeReply::json(permCatalogueReply(
                          u"fee: fee.manage fee.edit | cbt: cbt.manage cbt.edit | push: push.send | "
                          u"administration: permission.assign"_s)));
-        backend().on("GET", permMemberPath(me), FakeReply::json(permSnapshotReply(u"permission.assign"_s)));
-        backend().on("POST", kPermGrant, FakeReply::json(R"({"success":true,"granted":1})"));
-        backend().on("POST", kPermRevoke, FakeReply::json(R"({"success":true,"revoked":1})"));
-        backend().on("POST", kPermScope, FakeReply::json(R"({"success":true})"));
+        book.set(me, QStringList{u"permission.assign"_s});
         backend().on("GET", u"/me/permissions"_s, FakeReply::json(R"({"success":true,"permissions":[]})"));
         watching = session.container->listen(permissionControllerProvider, [](const PermissionScreenState&) {}, false);
     }
@@ -130,9 +130,20 @@ struct PermRig {
         }
         return ActiveStaff{id, std::nullopt, u"Member "_s + QString::number(id), std::nullopt, std::nullopt};
     }
-    // Selects the member whose snapshot the backend answers with.
+    // Selects the member, whom the book holds as the snapshot has them.
     void select(qint64 id, const QByteArray& snapshot) {
-        backend().on("GET", permMemberPath(id), FakeReply::json(snapshot));
+        const Json json = Json::parse(snapshot.toStdString());
+        const auto codes = [](const Json& list) {
+            QStringList read;
+            for (const Json& code : list) {
+                read.append(QString::fromStdString(code.get<std::string>()));
+            }
+            return read;
+        };
+        const Json& scope = json["grantable_scope"];
+        book.set(
+            id, {codes(json["permissions"]), scope.is_array() ? std::optional<QStringList>(codes(scope)) : std::nullopt,
+                 json["is_bypass_role"].get<bool>()});
         QCoro::waitFor(controller()->selectStaff(member(id)));
     }
     QList<Json> bodies(const QString& path) {
@@ -515,9 +526,12 @@ private Q_SLOTS:
         // Nothing the member was not asked to refresh: no session refresh for someone else.
         QCOMPARE(rig.session.count(u"/me/permissions"_s), 0);
 
+        QCOMPARE(rig.session.count(permMemberPath(5)), 2);  // read again after the save
+
         QVERIFY(!QCoro::waitFor(rig.controller()->save()));
         QCOMPARE(rig.state().infoMessage, std::optional(u"No changes to save."_s));
         QCOMPARE(rig.backend().requests("POST", kPermGrant).size(), 1);
+        QCOMPARE(rig.session.count(permMemberPath(5)), 2);  // nothing sent, nothing read
     }
 
     void failedGrantStopsBeforeRevokes() {
@@ -534,7 +548,7 @@ private Q_SLOTS:
         QCOMPARE(rig.state().held, QStringList{u"cbt.edit"_s});
         QCOMPARE(rig.backend().requests("POST", kPermRevoke).size(), 0);
         // The same lists go again.
-        rig.backend().on("POST", kPermGrant, FakeReply::ok());
+        rig.book.answerOn(rig.backend());
         QCoro::waitFor(rig.controller()->save());
         QCOMPARE(rig.backend().requests("POST", kPermGrant).size(), 2);
         QCOMPARE(rig.backend().requests("POST", kPermRevoke).size(), 1);
@@ -553,7 +567,7 @@ private Q_SLOTS:
         QCOMPARE(rig.state().errorMessage, std::optional(u"Try later."_s));
         QCOMPARE(rig.state().held, (QStringList{u"fee.manage"_s, u"cbt.edit"_s}));
         QCOMPARE(rig.state().working, QStringList{u"fee.manage"_s});
-        rig.backend().on("POST", kPermRevoke, FakeReply::ok());
+        rig.book.answerOn(rig.backend());
         QCoro::waitFor(rig.controller()->save());
         QCOMPARE(rig.backend().requests("POST", kPermGrant).size(), 1);
         QCOMPARE(rig.bodies(kPermRevoke).last(), Json::parse(R"({"staff_id":5,"permissions":["cbt.edit"]})"));

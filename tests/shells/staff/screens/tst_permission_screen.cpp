@@ -4,6 +4,7 @@
 // through the dialog and the sheet.
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QStyleOptionButton>
@@ -15,6 +16,7 @@
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
 #include "core/ui/card.h"
+#include "core/ui/focus_mark.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/list_tile.h"
 #include "core/ui/page_scaffold.h"
@@ -24,6 +26,7 @@
 #include "shells/staff/screens/admin/permission_management_screen.h"
 #include "shells/staff/screens/admin/scope_editor_sheet.h"
 #include "tests/core/auth/screens/auth_screen_fixture.h"
+#include "tests/shells/staff/data/fake_permission_book.h"
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/text_fit.h"
@@ -59,6 +62,27 @@ void permScreenClick(QCheckBox* box) {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
 }
 
+// The box shows the kit's ring, and only while it has the focus: the two outer pixels of its leading and of its
+// top edge are the mark's. The focused box is saved as a screenshot under the prefix.
+void permScreenRingOnFocus(QCheckBox* box, const QString& screenshot) {
+    QVERIFY(box);
+    const auto edges = [box] {
+        const QImage picture = box->grab().toImage();
+        const int y = picture.height() / 2;
+        return QList<QRgb>{picture.pixel(0, y), picture.pixel(1, y), picture.pixel(12, 0), picture.pixel(12, 1)};
+    };
+    const QList<QRgb> ring(4, focusMark::color().rgb());
+    box->clearFocus();
+    QVERIFY(edges() != ring);
+    box->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(box->hasFocus());
+    QCOMPARE(edges(), ring);
+    QVERIFY(!saveScreenshot(box->parentWidget()->parentWidget(), screenshot + box->objectName().section(u':', 0, 0))
+                 .isNull());
+    box->clearFocus();
+    QVERIFY(edges() != ring);
+}
+
 QStringList permScreenSorted(QStringList codes) {
     std::sort(codes.begin(), codes.end());
     return codes;
@@ -76,10 +100,12 @@ QStringList permScreenTicked(PermissionManagementScreen* screen) {
     return permScreenSorted(shown);
 }
 
-// The signed-in manager is staff member 1 (unrestricted unless the test says otherwise).
+// The signed-in manager is staff member 1 (unrestricted unless the test says otherwise). The members'
+// permissions live in the book, which the saves change.
 struct PermScreenRig {
     SessionHold hold;
     AuthScreenFixture f;
+    FakePermissionBook book{f.backend};
     PermissionManagementScreen* screen = nullptr;
 
     explicit PermScreenRig(int width = 1100, int height = 760) : f({sessionFromTest(&hold)}) {
@@ -102,14 +128,10 @@ struct PermScreenRig {
             {"module":"settings","permissions":[{"id":5,"name":"school.settings","description":"Edit settings"}]},
             {"module":"push","permissions":[{"id":6,"name":"push.send","description":"Push"}]},
             {"module":"administration","permissions":[{"id":7,"name":"permission.assign","description":"Grant"}]}]})"));
-        backend().on("GET", permScreenMember(1), FakeReply::json(permScreenSnapshot(R"(["permission.assign"])")));
-        backend().on("GET", permScreenMember(2),
-                     FakeReply::json(permScreenSnapshot(R"(["cbt.edit","fee.edit","push.send"])")));
-        backend().on("GET", permScreenMember(4), FakeReply::json(permScreenSnapshot("[]", "null", true)));
-        backend().on("GET", permScreenMember(7), FakeReply::json(permScreenSnapshot("[]")));
-        backend().on("POST", kPermScreenGrant, FakeReply::json(R"({"success":true,"granted":1})"));
-        backend().on("POST", kPermScreenRevoke, FakeReply::json(R"({"success":true,"revoked":1})"));
-        backend().on("POST", kPermScreenScope, FakeReply::json(R"({"success":true})"));
+        book.set(1, QStringList{u"permission.assign"_s});
+        book.set(2, QStringList{u"cbt.edit"_s, u"fee.edit"_s, u"push.send"_s});
+        book.set(4, {{}, std::nullopt, true});
+        book.set(7, QStringList());
         backend().on("GET", u"/me/permissions"_s, FakeReply::json(R"({"success":true,"permissions":[]})"));
     }
     ~PermScreenRig() {
@@ -239,6 +261,34 @@ private Q_SLOTS:
         QVERIFY(broken.screen->staffErrorBanner()->text().startsWith(u"The server sent "_s));
     }
 
+    // A focused box shows the kit's ring, 2 px along its edge, as every other piece does, where the style drew a
+    // pale line around the label: the code boxes and the group boxes alike, on the screen and in the scope editor.
+    void boxesShowTheFocusRing() {
+        PermScreenRig rig;
+        rig.backend().on("GET", permScreenMember(7), FakeReply::json(permScreenSnapshot(R"(["permission.assign"])")));
+        rig.open();
+        rig.pick(7);
+        for (QCheckBox* box : {rig.screen->codeBox(u"fee.manage"_s), rig.screen->groupBox(u"fee"_s)}) {
+            permScreenRingOnFocus(box, u"permissions_focused_"_s);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+        }
+        QTest::mouseClick(rig.screen->editScopeButton(), Qt::LeftButton);
+        ScopeEditorSheet* sheet = rig.waitForModal<ScopeEditorSheet>();
+        QVERIFY(sheet);
+        sheet->setGroupExpanded(u"fee"_s, true);
+        for (QCheckBox* box : {sheet->codeBox(u"fee.manage"_s), sheet->groupBox(u"fee"_s)}) {
+            permScreenRingOnFocus(box, u"permissions_scope_focused_"_s);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+        }
+        QPointer<ScopeEditorSheet> watched(sheet);
+        sheet->reject();
+        QTRY_VERIFY(!watched);
+    }
+
     // With no member picked the pick message shows, even when the catalogue failed.
     void pickMessageBeforeTheCatalogue() {
         PermScreenRig rig;
@@ -273,8 +323,9 @@ private Q_SLOTS:
         QVERIFY(rig.screen->infoBanner()->isVisible());
         QCOMPARE(rig.screen->infoBanner()->text(), u"Saved 1 grant(s) and 1 revoke(s)."_s);
         QVERIFY(rig.state().held.contains(u"push.send"_s));
-        // Nothing skipped: the member is not read again.
-        QCOMPARE(rig.backend().requests("GET", permScreenMember(2)).size(), 1);
+        // Read again after the save, and shown as the server holds them.
+        QCOMPARE(rig.backend().requests("GET", permScreenMember(2)).size(), 2);
+        QCOMPARE(permScreenSorted(rig.state().held), permScreenSorted(rig.book.codes(2)));
         QVERIFY(!saveScreenshot(&rig.f.window, u"permissions_saved"_s).isNull());
 
         // "Select all modules" adds; "Clear" empties; a refused save shows the error banner.
@@ -288,6 +339,30 @@ private Q_SLOTS:
         QVERIFY(rig.screen->errorBanner()->isVisible());
         QCOMPARE(rig.screen->errorBanner()->text(), u"Access denied."_s);
         QVERIFY(!rig.screen->infoBanner()->isVisible());
+    }
+
+    // Another manager changes the member while the screen shows them (revokes one code, grants another): a save
+    // that skips nothing still shows the server's copy afterwards, so the next save sends what it should.
+    void aSaveAfterAnotherManagersChange() {
+        PermScreenRig rig;
+        rig.open();
+        rig.pick(2);
+        rig.book.set(2, QStringList{u"cbt.edit"_s, u"push.send"_s, u"school.settings"_s});
+        permScreenClick(rig.screen->codeBox(u"fee.manage"_s));
+        rig.save();
+        QCOMPARE(rig.screen->infoBanner()->text(), u"Saved 1 grant(s) and 0 revoke(s)."_s);
+        QCOMPARE(permScreenTicked(rig.screen),
+                 permScreenSorted({u"cbt.edit"_s, u"school.settings"_s, u"fee.manage"_s}));
+        QCOMPARE(rig.screen->headline()->text(), u"4 permission(s) selected for Musa Bello."_s);
+
+        // The code taken away shows unticked, so granting it again is a change that is sent.
+        permScreenClick(rig.screen->codeBox(u"fee.edit"_s));
+        rig.save();
+        QCOMPARE(rig.bodies(kPermScreenGrant).last(), Json::parse(R"({"staff_id":2,"permissions":["fee.edit"]})"));
+        QCOMPARE(rig.screen->infoBanner()->text(), u"Saved 1 grant(s) and 0 revoke(s)."_s);
+        QVERIFY(rig.book.codes(2).contains(u"fee.edit"_s));
+        QVERIFY(rig.screen->codeBox(u"fee.edit"_s)->isChecked());
+        QVERIFY(!rig.screen->errorBanner()->isVisible());
     }
 
     // A scoped caller: codes outside the scope are shown, disabled and marked; the scope card is not offered.
@@ -401,8 +476,9 @@ private Q_SLOTS:
         QVERIFY(rig.bodies(kPermScreenScope).isEmpty());
     }
 
-    // Codes the server lists as skipped are named; the counts are of what was applied. The member is read again
-    // and shown as the server holds them, and a second save finds nothing to send.
+    // Codes the server lists as skipped are named for what the server's copy shows them to be (held already,
+    // removed already, or else not applied); the counts are of what was applied. The member is read again and
+    // shown as the server holds them, and a second save finds nothing to send and reads nothing.
     void skippedCodesStayAsTheServerHasThem_data() {
         QTest::addColumn<QStringList>("clicks");
         QTest::addColumn<QByteArray>("grantReply");
@@ -410,17 +486,18 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("onServer");  // the member's permissions when read again
         QTest::addColumn<QStringList>("ticked");
         QTest::addColumn<QString>("info");
-        QTest::newRow("grant skipped") << QStringList{u"fee.manage"_s, u"cbt.manage"_s}
-                                       << QByteArray(R"({"success":true,"granted":1,"skipped":["fee.manage"]})")
-                                       << QByteArray()
-                                       << QByteArray(R"(["cbt.edit","fee.edit","push.send","cbt.manage"])")
-                                       << QStringList{u"cbt.edit"_s, u"fee.edit"_s, u"cbt.manage"_s}
-                                       << u"Saved 1 grant(s) and 0 revoke(s); not applied: fee.manage."_s;
-        QTest::newRow("revoke skipped") << QStringList{u"fee.edit"_s, u"cbt.edit"_s} << QByteArray()
-                                        << QByteArray(R"({"success":true,"revoked":1,"skipped":[" fee.edit "]})")
-                                        << QByteArray(R"(["fee.edit","push.send"])") << QStringList{u"fee.edit"_s}
-                                        << u"Saved 0 grant(s) and 1 revoke(s); not applied: fee.edit."_s;
-        QTest::newRow("both skipped, an unsent code ignored")
+        QTest::newRow("grant of a held code")
+            << QStringList{u"fee.manage"_s, u"cbt.manage"_s}
+            << QByteArray(R"({"success":true,"granted":1,"skipped":["fee.manage"]})") << QByteArray()
+            << QByteArray(R"(["cbt.edit","fee.edit","push.send","fee.manage","cbt.manage"])")
+            << QStringList{u"cbt.edit"_s, u"fee.edit"_s, u"fee.manage"_s, u"cbt.manage"_s}
+            << u"Saved 1 grant(s) and 0 revoke(s); already held: fee.manage."_s;
+        QTest::newRow("revoke of a removed code")
+            << QStringList{u"fee.edit"_s, u"cbt.edit"_s} << QByteArray()
+            << QByteArray(R"({"success":true,"revoked":1,"skipped":[" fee.edit "]})") << QByteArray(R"(["push.send"])")
+            << QStringList{} << u"Saved 0 grant(s) and 1 revoke(s); already removed: fee.edit."_s;
+        // The server's copy contradicts the skip (a grant it does not hold, a revoke it still holds): refused.
+        QTest::newRow("both refused, an unsent code ignored")
             << QStringList{u"fee.manage"_s, u"fee.edit"_s}
             << QByteArray(R"({"success":true,"granted":0,"skipped":["fee.manage","school.settings"]})")
             << QByteArray(R"({"success":true,"revoked":0,"skipped":["fee.edit"]})")
@@ -434,7 +511,7 @@ private Q_SLOTS:
             << QByteArray(R"({"success":true,"revoked":0,"skipped":["cbt.edit"]})")
             << QByteArray(R"(["fee.edit","push.send","fee.manage","school.settings"])")
             << QStringList{u"fee.edit"_s, u"fee.manage"_s, u"school.settings"_s}
-            << u"Saved 0 grant(s) and 0 revoke(s); not applied: fee.manage, cbt.edit."_s;
+            << u"Saved 0 grant(s) and 0 revoke(s); already held: fee.manage; already removed: cbt.edit."_s;
     }
     void skippedCodesStayAsTheServerHasThem() {
         QFETCH(QStringList, clicks);
@@ -471,6 +548,7 @@ private Q_SLOTS:
         QCOMPARE(int(rig.backend().requests("POST", kPermScreenGrant).size() +
                      rig.backend().requests("POST", kPermScreenRevoke).size()),
                  posts);
+        QCOMPARE(rig.backend().requests("GET", permScreenMember(2)).size(), 2);
     }
 
     // A skipped grant of the assign code: whether the member is a manager now, and so whether to ask about
@@ -478,12 +556,17 @@ private Q_SLOTS:
     void skippedAssignIsAsTheServerHasIt_data() {
         QTest::addColumn<QByteArray>("onServer");
         QTest::addColumn<bool>("manager");
-        QTest::newRow("refused: no manager") << permScreenSnapshot("[]") << false;
-        QTest::newRow("another manager granted it first") << permScreenSnapshot(R"(["permission.assign"])") << true;
+        QTest::addColumn<QString>("info");
+        QTest::newRow("refused: no manager") << permScreenSnapshot("[]") << false
+                                             << u"Saved 0 grant(s) and 0 revoke(s); not applied: permission.assign."_s;
+        QTest::newRow("another manager granted it first")
+            << permScreenSnapshot(R"(["permission.assign"])") << true
+            << u"Saved 0 grant(s) and 0 revoke(s); already held: permission.assign."_s;
     }
     void skippedAssignIsAsTheServerHasIt() {
         QFETCH(QByteArray, onServer);
         QFETCH(bool, manager);
+        QFETCH(QString, info);
         PermScreenRig rig;
         rig.backend().on("POST", kPermScreenGrant,
                          FakeReply::json(R"({"success":true,"granted":0,"skipped":["permission.assign"]})"));
@@ -493,8 +576,7 @@ private Q_SLOTS:
         rig.pick(7);
         permScreenClick(rig.screen->codeBox(u"permission.assign"_s));
         QTest::mouseClick(rig.screen->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(rig.screen->infoBanner()->text(),
-                     u"Saved 0 grant(s) and 0 revoke(s); not applied: permission.assign."_s);
+        QTRY_COMPARE(rig.screen->infoBanner()->text(), info);
         QTRY_VERIFY(!rig.state().saving);
         QCOMPARE(rig.screen->codeBox(u"permission.assign"_s)->isChecked(), manager);
         QCOMPARE(rig.screen->scopeCard()->isVisible(), manager);

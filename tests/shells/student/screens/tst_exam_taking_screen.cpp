@@ -1,13 +1,20 @@
 // The exam page driven as a student would against the fake backend and the real outbox: loading, choosing
 // with the mouse and the keys, the navigator, the confirmation, submission, the result and the corrections
-// with their 10-second notice on the test clock, leaving, the time-up lock, and the image prefetch that
-// sends the token only to the API's own origin. Pictures of the main states.
+// with their 10-second notice on the test clock, leaving, the time-up lock, the image prefetch that sends the
+// token only to the API's own origin, and the exam list loaded again after a submission. Pictures of the main
+// states.
 
 #include <QBuffer>
 #include <QLabel>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <atomic>
+#include <future>
+#include <memory>
+#include <mutex>
 
 #include "core/auth/auth_providers.h"
 #include "core/auth/router/router.h"
@@ -25,11 +32,14 @@
 #include "shells/shared/widgets/network_image_cache.h"
 #include "shells/shared/widgets/question_image.h"
 #include "shells/student/data/student_providers.h"
+#include "shells/student/screens/exam_list_screen.h"
 #include "shells/student/screens/exam_result_page.h"
 #include "shells/student/screens/exam_taking_screen.h"
+#include "shells/student/widgets/loader_slot.h"
 #include "shells/student/widgets/option_tile.h"
 #include "shells/student/widgets/question_html.h"
 #include "shells/student/widgets/refreshable_loading.h"
+#include "shells/student/widgets/start_tile.h"
 #include "shells/student/widgets/timer_chip.h"
 #include "tests/core/sync/outbox_test_rig.h"
 #include "tests/shells/student/screens/student_window_rig.h"
@@ -57,14 +67,61 @@ QByteArray questionsReply(const QString& farImage) {
     return QByteArray::fromStdString(Json{{"success", true}, {"questions", {q1, q2, q3}}}.dump());
 }
 
+const QString kExamList = u"/admin/cbt/student/exams"_s;
+
+// The class's one exam, as the school reports it before and after the student's submission.
+QByteArray examListReply(bool submitted) {
+    const Json exam{{"id", 4},
+                    {"subject", "Basic Science"},
+                    {"term", "Second Term"},
+                    {"session", submitted ? "2024/2025 · Submitted" : "2024/2025"},
+                    {"duration_minutes", 30},
+                    {"cbt_question_count", 3}};
+    return QByteArray::fromStdString(Json{{"success", true}, {"data", Json::array({exam})}}.dump());
+}
+
+// The school's side of a sitting: whether the exam was submitted, and how the next list read is answered.
+struct SittingSchool {
+    std::atomic<bool> submitted = false;
+    std::atomic<bool> holdNextRead = false;  // until the backend's releaseHeld()
+    std::atomic<bool> gateNextRead = false;  // until open(), whatever releaseHeld() does
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    std::once_flag once;
+
+    void open() {
+        std::call_once(once, [this] { gate.set_value(); });
+    }
+
+    // The list, a start of attempt 12 and its submission.
+    static void script(FakeBackend& backend, std::shared_ptr<SittingSchool> school) {
+        backend.on("GET", kExamList, [school](const RecordedRequest&) {
+            FakeReply reply = FakeReply::json(examListReply(school->submitted));  // as of the request
+            if (school->gateNextRead.exchange(false)) {
+                school->opened.wait();
+            }
+            reply.held = school->holdNextRead.exchange(false);
+            return reply;
+        });
+        backend.on("POST", u"/admin/cbt/attempts/start"_s, FakeReply::json(R"({"success": true, "attempt_id": 12,
+                                       "exam": {"id": 4, "subject": "Basic Science", "duration_minutes": 30}})"));
+        backend.on("POST", u"/admin/cbt/attempts/12/submit"_s, [school](const RecordedRequest&) {
+            school->submitted = true;
+            return FakeReply::json(R"({"success": true, "cbt_correct": 1, "cbt_total": 3})");
+        });
+    }
+};
+
 QByteArray examPng(QColor color) {
     return zorvi::test::png(color, QSize(120, 80));
 }
 
 // A student's world: the fake school, a second host for outside images, the real outbox, a test clock, a
-// stored token, and a router with the exam list and the exam page in a window.
+// stored token, and a router with the exam list and the exam page in a window. The list is a stand-in, or, with
+// a school, the real one with a student signed in.
 struct ExamRig : StudentWindowRig {
-    ExamRig() : StudentWindowRig(QDateTime(QDate(2025, 3, 4), QTime(10, 0))) {
+    explicit ExamRig(std::shared_ptr<SittingSchool> school = nullptr)
+        : StudentWindowRig(QDateTime(QDate(2025, 3, 4), QTime(10, 0))) {
         backend.setFallback(FakeReply::ok());
         backend.on("GET", kQuestions,
                    FakeReply::json(questionsReply(elsewhere.baseUrl().toString() + u"/img/far.png"_s)));
@@ -75,8 +132,15 @@ struct ExamRig : StudentWindowRig {
                        : FakeReply::json(401, "{}");
         });
         elsewhere.on("GET", u"/img/far.png"_s, FakeReply::bytes(examPng(Qt::magenta), "image/png"));
+        const bool realList = school != nullptr;
+        if (realList) {
+            SittingSchool::script(backend, std::move(school));
+            signInStudent(*container, Student{14, u"Zainab Bello"_s, u"JS1"_s, u"ZA/2024/14"_s});
+        }
         mount({{u"/student/exams"_s,
-                [](ProviderContainer&, const RouteState&) -> QWidget* { return new QLabel(u"My exams"_s); }},
+                [realList](ProviderContainer& c, const RouteState&) -> QWidget* {
+                    return realList ? static_cast<QWidget*>(new ExamListScreen(c)) : new QLabel(u"My exams"_s);
+                }},
                {u"/student/attempt"_s,
                 [](ProviderContainer& c, const RouteState&) -> QWidget* { return new ExamTakingScreen(c); }}},
               u"/student/exams"_s, QSize(900, 720));
@@ -280,6 +344,51 @@ private Q_SLOTS:
         result->findChild<Button*>(u"backToExamsButton"_s)->click();
         QTRY_COMPARE(rig.router->location(), u"/student/exams"_s);
         QVERIFY(!rig.container->read(activeAttemptProvider).has_value());
+    }
+
+    // Back from a submitted exam the list shows what the school now says of it, without a refresh: it loads
+    // again after the submission and keeps its rows meanwhile, and the reply of a refresh begun before, arriving
+    // last, changes nothing.
+    void theListShowsASubmittedExam() {
+        const auto school = std::make_shared<SittingSchool>();
+        ExamRig rig(school);
+        // Opened before the rig goes, so the backend's thread is not left waiting.
+        const auto opening = qScopeGuard([school] { school->open(); });
+        auto* list = rig.window.findChild<ExamListScreen*>();
+        QVERIFY(list);
+        QTRY_VERIFY(list->tile(4));
+        QCOMPARE(list->tile(4)->subtitle(), u"Second Term · 2024/2025"_s);
+
+        school->gateNextRead = true;
+        QTest::mouseClick(list->scaffold()->refreshButton(), Qt::LeftButton);
+        QTRY_COMPARE(rig.backend.requests("GET", kExamList).size(), 2);
+        QTest::mouseClick(list->tile(4), Qt::LeftButton, {}, QPoint(8, 8));
+        QTRY_COMPARE(rig.router->location(), u"/student/attempt"_s);
+        ExamTakingScreen* screen = rig.screen();
+        QTRY_COMPARE(screen->mode(), ExamTakingScreen::Mode::Taking);
+        clickTile(screen, u"A"_s);
+        screen->nextButton()->click();
+        screen->nextButton()->click();
+        const QPointer<StartTile> shown = list->tile(4);
+        school->holdNextRead = true;
+        screen->nextButton()->click();
+        rig.dialog<AlertDialog>(u"submitExamDialog"_s)->action(u"Submit"_s)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(screen->mode(), ExamTakingScreen::Mode::Submitted, 20000);
+        QTRY_COMPARE(rig.backend.heldCount(), 1);
+        QCOMPARE(rig.backend.requests("GET", kExamList).size(), 3);
+
+        screen->resultPage()->findChild<Button*>(u"backToExamsButton"_s)->click();
+        QTRY_COMPARE(rig.router->location(), u"/student/exams"_s);
+        QTRY_VERIFY(list->isVisible());
+        QVERIFY(shown);  // the rows stay while the list loads
+        QCOMPARE(list->listSlot()->kind(), LoaderSlot::Kind::Content);
+        rig.backend.releaseHeld();
+        QTRY_COMPARE(list->tile(4)->subtitle(), u"Second Term · 2024/2025 · Submitted"_s);
+
+        school->open();
+        QTRY_COMPARE(rig.api->requestsOut(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(list->tile(4)->subtitle(), u"Second Term · 2024/2025 · Submitted"_s);
     }
 
     void percentages_data() {

@@ -35,14 +35,39 @@ QCoro::Task<> permissionSessionUnchanged() {
     co_return;
 }
 
-// What a save applied, and what the server left as it was.
-QString savedMessage(bool isSelf, qsizetype grants, qsizetype revokes, const QStringList& notApplied) {
+// What a save applied, and what the server left as it was: skipped grants the member already held, skipped
+// revokes of codes already gone, and codes the server's copy does not explain (or that could not be read).
+struct SkippedCodes {
+    QStringList alreadyHeld;
+    QStringList alreadyRemoved;
+    QStringList notApplied;
+};
+
+SkippedCodes sortSkipped(const QStringList& grants, const QStringList& revokes,
+                         const std::optional<StaffPermissionsSnapshot>& onServer) {
+    SkippedCodes sorted;
+    const QStringList held = onServer ? uniqueCodes(onServer->permissions) : QStringList();
+    for (const QString& code : grants) {
+        (onServer && held.contains(code) ? sorted.alreadyHeld : sorted.notApplied).append(code);
+    }
+    for (const QString& code : revokes) {
+        (onServer && !held.contains(code) ? sorted.alreadyRemoved : sorted.notApplied).append(code);
+    }
+    return sorted;
+}
+
+QString savedMessage(bool isSelf, qsizetype grants, qsizetype revokes, const SkippedCodes& skipped) {
     const QString revoked = QString::number(revokes) + u" revoke(s)"_s;
     QString text =
         isSelf ? u"Saved "_s + revoked : QString(u"Saved "_s + QString::number(grants) + u" grant(s) and "_s + revoked);
-    if (!notApplied.isEmpty()) {
-        text += u"; not applied: "_s + notApplied.join(u", "_s);
-    }
+    const auto name = [&text](const QString& what, const QStringList& codes) {
+        if (!codes.isEmpty()) {
+            text += u"; "_s + what + u": "_s + codes.join(u", "_s);
+        }
+    };
+    name(u"already held"_s, skipped.alreadyHeld);
+    name(u"already removed"_s, skipped.alreadyRemoved);
+    name(u"not applied"_s, skipped.notApplied);
     text += u'.';
     if (isSelf) {
         text += u" Self-grants are not allowed."_s;
@@ -324,8 +349,8 @@ QCoro::Task<bool> PermissionController::save() {
     // What the server applied: the codes it lists as skipped keep their former state.
     QStringList granted = changes.grants;
     QStringList revoked = changes.revokes;
-    QStringList notApplied;
-    bool anySkipped = false;
+    QStringList skippedGrants;
+    QStringList skippedRevokes;
     // A failed grant stops the save before the revokes; the held set stays, so a second save sends both again.
     for (const bool granting : {true, false}) {
         QStringList& codes = granting ? granted : revoked;
@@ -351,27 +376,24 @@ QCoro::Task<bool> PermissionController::save() {
             co_return false;
         }
         for (const QString& code : result.data().skipped) {
-            anySkipped = true;
             if (codes.removeAll(code) > 0) {
-                notApplied.append(code);
+                (granting ? skippedGrants : skippedRevokes).append(code);
             }
         }
     }
-    // A skipped code says the server's copy differed from the one on screen (another manager changed the
-    // member, say): what it holds now is read again rather than guessed from the replies.
+    // The screen's copy may be older than the server's (another manager changed the member meanwhile): what
+    // the server holds now is read again rather than guessed from the replies.
     std::optional<StaffPermissionsSnapshot> onServer;
     std::optional<QString> rereadError;
-    if (anySkipped) {
-        QCoro::Task<ApiResult<StaffPermissionsSnapshot>> call = readableResult(repository.fetchStaffPermissions(id));
-        const ApiResult<StaffPermissionsSnapshot> result = co_await call;
-        if (isDisposed()) {
-            co_return false;
-        }
-        if (const ApiError* error = result.errorIf()) {
-            rereadError = error->message();
-        } else {
-            onServer = result.data();
-        }
+    QCoro::Task<ApiResult<StaffPermissionsSnapshot>> reading = readableResult(repository.fetchStaffPermissions(id));
+    const ApiResult<StaffPermissionsSnapshot> reread = co_await reading;
+    if (isDisposed()) {
+        co_return false;
+    }
+    if (const ApiError* error = reread.errorIf()) {
+        rereadError = error->message();
+    } else {
+        onServer = reread.data();
     }
     if (m_c.sessionStaffId() == id) {
         QCoro::Task<> refreshing = m_c.refreshSession();
@@ -402,7 +424,8 @@ QCoro::Task<bool> PermissionController::save() {
     }
     const bool holdsAssign = next.selectedHoldsAssign;
     next.errorMessage = rereadError;
-    next.infoMessage = savedMessage(isSelf, granted.size(), revoked.size(), notApplied);
+    next.infoMessage =
+        savedMessage(isSelf, granted.size(), revoked.size(), sortSkipped(skippedGrants, skippedRevokes, onServer));
     const bool askToLimit = holdsAssign && !heldAssign && !next.selectedIsBypass && !isSelf && !next.callerScope &&
                             !next.callerScopeLoading && next.catalogue.has_value();
     publish(std::move(next));

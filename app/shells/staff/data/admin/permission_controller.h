@@ -97,10 +97,11 @@ public:
 
     // Select all, clear and save may be used (the same conditions as the rows, apart from the code's own).
     bool isEditable() const;
-    // Sends the grants, then the revokes. When the server skips codes, the member's permissions are read again
-    // and shown as the server holds them (as before the save, skipped codes kept, when that read fails); the
-    // skipped codes are named in the info message. True when the caller should be asked whether to limit the
-    // member who is now a manager.
+    // Sends the grants, then the revokes; once both are through, the member's permissions are read again and
+    // shown as the server holds them (as the replies tell, skipped codes as before the save, when that read
+    // fails). The info message names the skipped codes: grants already held, revokes already removed, and any
+    // the server's copy does not explain as not applied. Nothing is sent or read without a change. True when
+    // the caller should be asked whether to limit the member who is now a manager.
     QCoro::Task<bool> save();
 
     // The selected member's grantable scope may be edited here.

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRectF>
 #include <QStyleHints>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -20,6 +21,7 @@
 #include "core/ui/button.h"
 #include "core/ui/date_picker_dialog.h"
 #include "core/ui/drop_down.h"
+#include "core/ui/focus_mark.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
@@ -124,10 +126,6 @@ void AccountEntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver)) {
         painter->fillRect(option.rect, Theme::withAlpha(colors.primary, 0.06));
     }
-    if (option.state & QStyle::State_HasFocus) {
-        painter->setPen(colors.primary);
-        painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
-    }
 
     const QFont amountFont = Theme::font(TextStyle::TitleSmall);
     const QFont numberFont = Theme::bodySmall();
@@ -162,6 +160,10 @@ void AccountEntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
               index.data(SubtitleRole).toString(), 2);
     painter->setPen(colors.outlineVariant);
     painter->drawLine(option.rect.left(), option.rect.bottom(), option.rect.right(), option.rect.bottom());
+    // Over the divider, so the ring is whole.
+    if (option.state & QStyle::State_HasFocus) {
+        focusMark::drawRing(*painter, QRectF(option.rect), 0);
+    }
     painter->restore();
 }
 

@@ -1,10 +1,12 @@
 #include "shells/staff/screens/admin/permission_rows.h"
 
-#include <QCheckBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "core/ui/check_box.h"
 #include "core/ui/theme.h"
 
 namespace zorvi {
@@ -14,9 +16,11 @@ using namespace Qt::StringLiterals;
 QWidget* permissionCodeRow(const QString& code, const QString& subtitle, QCheckBox** box) {
     auto* row = new QWidget;
     auto* column = new QVBoxLayout(row);
-    column->setContentsMargins(16, 2, 8, 2);
+    // The box keeps room for its focus ring: the margins give that back, so the box stays where it was.
+    constexpr int room = CheckBox::kRingRoom;
+    column->setContentsMargins(16 - room, std::max(0, 2 - room), 8, std::max(0, 2 - room));
     column->setSpacing(0);
-    auto* check = new QCheckBox(code);
+    auto* check = new CheckBox(code);
     check->setObjectName(u"code:"_s + code);
     QFont font = check->font();
     font.setPixelSize(13);
@@ -29,7 +33,7 @@ QWidget* permissionCodeRow(const QString& code, const QString& subtitle, QCheckB
         note->setFont(small);
         note->setWordWrap(true);
         // Lined up with the code, past the box.
-        note->setContentsMargins(check->iconSize().width() + 10, 0, 0, 0);
+        note->setContentsMargins(room + check->iconSize().width() + 10, 0, 0, 0);
         column->addWidget(note);
     }
     *box = check;
@@ -44,9 +48,11 @@ QWidget* permissionGroupHeader(const QString& name, QCheckBox** box, QWidget** n
     tint.setColor(QPalette::Window, Theme::colors().surfaceContainerHigh);
     strip->setPalette(tint);
     auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(8, 4, 8, 4);
-    row->setSpacing(8);
-    auto* check = new QCheckBox(name);
+    // As above: the box's ring room comes out of the margins and the spacing.
+    constexpr int room = CheckBox::kRingRoom;
+    row->setContentsMargins(8 - room, 4 - room, 8, 4 - room);
+    row->setSpacing(8 - room);
+    auto* check = new CheckBox(name);
     check->setObjectName(u"group:"_s + name);
     QFont bold = check->font();
     bold.setBold(true);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/ui/button.h"
+#include "core/ui/check_box.h"
 #include "core/ui/divider.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/segmented_button.h"
@@ -94,10 +95,12 @@ QWidget* ScopeEditorSheet::buildSection(const PermissionModule& group) {
     column->setSpacing(0);
 
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(8, 4, 8, 4);
+    // The box's focus ring room comes out of the margins and the spacing, so the box stays where it was.
+    constexpr int room = CheckBox::kRingRoom;
+    header->setContentsMargins(8 - room, 4 - room, 8, 4 - room);
     // The box has no text of its own: without spacing it would touch the title.
-    header->setSpacing(12);
-    section.box = new QCheckBox;
+    header->setSpacing(12 - room);
+    section.box = new CheckBox;
     section.box->setObjectName(u"scopeGroup:"_s + group.module);
     section.box->setTristate(true);
     section.box->setAccessibleName(group.module);
