@@ -1,6 +1,8 @@
 #include "core/ui/modal_overlay.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +12,7 @@
 #include <QShortcut>
 #include <QTextEdit>
 #include <coroutine>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,34 +51,20 @@ protected:
     }
 };
 
-// While a modal is open in a window, the shortcuts of what lies beneath it (a page's Alt+Left, F5) do not fire:
-// only those of widgets inside the top-most open modal do. One gate serves the whole application.
-class ShortcutGate : public QObject {
-public:
-    using QObject::QObject;
+const char* const kSearchProperty = "zorviModalSearch";
 
-    static void install() {
-        const QString name = QStringLiteral("modalShortcutGate");
-        if (qApp && !qApp->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) {
-            auto* gate = new ShortcutGate(qApp);
-            gate->setObjectName(name);
-            qApp->installEventFilter(gate);
-        }
+// Whether the widget is, or sits in, a box marked as a search (up to the modal's panel).
+bool isSearchBox(const QWidget* widget, const QWidget* panel) {
+    for (const QWidget* w = widget; w && w != panel; w = w->parentWidget()) {
+        if (w->property(kSearchProperty).toBool())
+            return true;
     }
+    return false;
+}
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Shortcut || !qobject_cast<QShortcut*>(watched)) {
-            return false;
-        }
-        const auto* owner = qobject_cast<const QWidget*>(watched->parent());
-        if (!owner) {
-            return false;
-        }
-        const QList<QDialog*> open = ModalOverlay::openDialogs(owner->window());
-        return !open.isEmpty() && open.first() != owner && !open.first()->isAncestorOf(owner);
-    }
-};
+bool canTakeFocus(const QWidget* widget) {
+    return widget->isVisible() && widget->isEnabled();
+}
 
 // The text of a box the person types in; nothing for any other widget (a read-only box shows a value chosen
 // some other way).
@@ -91,6 +80,79 @@ std::optional<QString> typedTextOf(const QWidget* widget) {
 
 }  // namespace
 
+// Tells its modal when the widget that lost the focus (disabled or hidden) can take it again.
+class ModalReturnWatch : public QObject {
+public:
+    ModalReturnWatch(QObject* parent, std::function<void()> back) : QObject(parent), m_back(std::move(back)) {}
+
+    void watch(QWidget* widget) {
+        if (m_watched == widget)
+            return;
+        if (m_watched)
+            m_watched->removeEventFilter(this);
+        m_watched = widget;
+        if (widget)
+            widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_watched && (event->type() == QEvent::EnabledChange || event->type() == QEvent::Show))
+            m_back();
+        return false;
+    }
+
+private:
+    std::function<void()> m_back;
+    QPointer<QWidget> m_watched;
+};
+
+// While a modal is open in a window, what lies beneath it takes no key: the shortcuts of the page (Alt+Left, F5)
+// do not fire, only those of widgets inside the top-most open modal do, and a key that reaches a widget outside it
+// (the focus was just moved out) is dropped, Escape closing the modal. One gate serves the whole application.
+class ModalKeyGate : public QObject {
+public:
+    using QObject::QObject;
+
+    static void install() {
+        const QString name = QStringLiteral("modalKeyGate");
+        if (qApp && !qApp->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) {
+            auto* gate = new ModalKeyGate(qApp);
+            gate->setObjectName(name);
+            qApp->installEventFilter(gate);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Shortcut && qobject_cast<QShortcut*>(watched)) {
+            const auto* owner = qobject_cast<const QWidget*>(watched->parent());
+            return owner && outside(owner);
+        }
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+            return false;
+        const auto* widget = qobject_cast<const QWidget*>(watched);
+        auto* top = widget ? qobject_cast<ModalOverlay*>(outside(widget)) : nullptr;
+        if (!top)
+            return false;
+        if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel))
+            top->reject();
+        else
+            top->queueFocusBack();
+        return true;
+    }
+
+private:
+    // The top-most open dialog of the widget's window when the widget lies outside it.
+    static QDialog* outside(const QWidget* widget) {
+        const QList<QDialog*> open = ModalOverlay::openDialogs(widget->window());
+        if (open.isEmpty() || open.first() == widget || open.first()->isAncestorOf(widget))
+            return nullptr;
+        return open.first();
+    }
+};
+
 ModalOverlay::ModalOverlay(QWidget* parent) : QDialog(parent ? parent->window() : nullptr, Qt::Widget) {
     // QDialog makes itself a window; the modal lives inside its window instead.
     setWindowFlags(Qt::Widget);
@@ -105,10 +167,21 @@ ModalOverlay::ModalOverlay(QWidget* parent) : QDialog(parent ? parent->window() 
     hide();
     if (m_window)
         m_window->installEventFilter(this);
-    ShortcutGate::install();
+    m_returnWatch = new ModalReturnWatch(this, [this] { queueFocusBack(); });
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        m_focusConnection = connect(app, &QApplication::focusChanged, this, &ModalOverlay::followFocus);
+    // Opened from a page (or a part of one) that goes away: nothing is left to answer, so it closes too. Later,
+    // once the page is wholly gone, so that the focus is not given back into it.
+    if (parent && parent != m_window) {
+        connect(parent, &QObject::destroyed, this,
+                [this] { QMetaObject::invokeMethod(this, &ModalOverlay::openerGone, Qt::QueuedConnection); });
+    }
+    ModalKeyGate::install();
 }
 
 ModalOverlay::~ModalOverlay() {
+    disconnect(m_focusConnection);
+    m_returnWatch->watch(nullptr);
     if (m_window)
         m_window->removeEventFilter(this);
 }
@@ -135,6 +208,9 @@ void ModalOverlay::open() {
     if (m_window)
         setGeometry(m_window->rect());
     m_focusBefore = windowFocusWidget(this);
+    m_lastFocus = nullptr;
+    m_fallback = nullptr;
+    m_returnWatch->watch(nullptr);
     // What its boxes hold as it opens (given by the caller) is no typing of the person's.
     m_textsAtOpen.clear();
     for (QWidget* child : m_panel->findChildren<QWidget*>()) {
@@ -169,6 +245,8 @@ void ModalOverlay::open() {
     }
     if (!isAncestorOf(windowFocusWidget(this)))
         setFocus(Qt::OtherFocusReason);
+    if (QWidget* focus = windowFocusWidget(this); focus == this || isAncestorOf(focus))
+        m_lastFocus = focus;
 }
 
 void ModalOverlay::reject() {
@@ -217,10 +295,15 @@ void ModalOverlay::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), Theme::withAlpha(Theme::colors().scrim, m_scrimOpacity));
 }
 
+void ModalOverlay::markAsSearch(QWidget* box) {
+    if (box)
+        box->setProperty(kSearchProperty, true);
+}
+
 bool ModalOverlay::holdsTypedText() const {
     for (const QWidget* child : m_panel->findChildren<QWidget*>()) {
         const std::optional<QString> text = typedTextOf(child);
-        if (!text || text->trimmed().isEmpty())
+        if (!text || text->trimmed().isEmpty() || isSearchBox(child, m_panel))
             continue;
         const auto atOpen = m_textsAtOpen.constFind(child);
         if (atOpen == m_textsAtOpen.cend() || *atOpen != *text)
@@ -257,6 +340,8 @@ void ModalOverlay::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
     if (event->spontaneous())
         return;  // the window was minimised: the modal stays open
+    m_fallback = nullptr;
+    m_returnWatch->watch(nullptr);
     if (m_focusBefore && m_focusBefore->isVisible())
         m_focusBefore->setFocus(Qt::OtherFocusReason);
     // Hidden without a result: report it as rejected so that nobody waits for it forever.
@@ -273,11 +358,85 @@ bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool ModalOverlay::focusNextPrevChild(bool next) {
-    // Tab stays inside the dialog.
-    if (QWidget* target = visualFocusTarget(this, windowFocusWidget(this), next)) {
+    // Tab stays inside the dialog. Qt also asks here for a successor to a focused widget being disabled or hidden;
+    // with none, the focus comes back by the rules of focusBack().
+    QWidget* from = windowFocusWidget(this);
+    if (QWidget* target = visualFocusTarget(this, from, next))
         target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    }
+    else if (from && !canTakeFocus(from))
+        queueFocusBack();
     return true;
+}
+
+bool ModalOverlay::isTopMost() const {
+    const QList<QDialog*> open = openDialogs(m_window);
+    return !open.isEmpty() && open.first() == this;
+}
+
+void ModalOverlay::followFocus(QWidget* old, QWidget* now) {
+    if (!isVisible() || !isTopMost())
+        return;
+    if (now && now->window() != window())
+        return;  // a pop-up of its own (a drop-down's list) or another window
+    if (now && (now == this || isAncestorOf(now))) {
+        // Moved on from a widget that could no longer hold it (disabled, hidden): a stand-in until that one can.
+        const bool lost = old && old != this && isAncestorOf(old) && !canTakeFocus(old);
+        if (lost)
+            m_fallback = now;
+        if (now != m_fallback) {
+            m_lastFocus = now;
+            m_fallback = nullptr;
+        }
+        m_returnWatch->watch(m_fallback ? m_lastFocus.data() : nullptr);
+        return;
+    }
+    queueFocusBack();
+}
+
+void ModalOverlay::queueFocusBack() {
+    if (m_focusBackQueued)
+        return;
+    m_focusBackQueued = true;
+    QMetaObject::invokeMethod(this, &ModalOverlay::focusBack, Qt::QueuedConnection);
+}
+
+void ModalOverlay::focusBack() {
+    m_focusBackQueued = false;
+    if (!isVisible() || !isTopMost())
+        return;
+    QWidget* focus = windowFocusWidget(this);
+    const bool inside = focus && (focus == this || isAncestorOf(focus)) && canTakeFocus(focus);
+    if (inside && focus != m_fallback)
+        return;
+    if (m_lastFocus && (m_lastFocus == this || isAncestorOf(m_lastFocus)) && canTakeFocus(m_lastFocus)) {
+        m_fallback = nullptr;
+        m_returnWatch->watch(nullptr);
+        m_lastFocus->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (inside)
+        return;  // keeps the stand-in until the widget that had the focus can take it again
+    QWidget* target = fallbackFocus();
+    // A stand-in for the widget that had the focus, given it back once it can take it; the focus's own place when
+    // that widget is gone.
+    m_fallback = m_lastFocus ? target : nullptr;
+    if (!m_lastFocus)
+        m_lastFocus = target;
+    m_returnWatch->watch(m_fallback ? m_lastFocus.data() : nullptr);
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* ModalOverlay::fallbackFocus() const {
+    for (QWidget* w : visualFocusChain(m_panel)) {
+        if (!qobject_cast<QAbstractButton*>(w))
+            return w;
+    }
+    return m_panel;
+}
+
+void ModalOverlay::openerGone() {
+    if (isVisible())
+        done(QDialog::Rejected);
 }
 
 namespace {

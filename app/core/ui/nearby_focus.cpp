@@ -1,5 +1,6 @@
 #include "core/ui/nearby_focus.h"
 
+#include <QDialog>
 #include <QScrollArea>
 #include <QWidget>
 
@@ -8,7 +9,9 @@
 namespace zorvi {
 
 bool moveFocusNearby(QWidget* from) {
-    for (QWidget* group = from->parentWidget(); group; group = group->isWindow() ? nullptr : group->parentWidget()) {
+    // A dialog is as far as it looks: the focus never leaves an open dialog for the page beneath it.
+    const auto last = [](const QWidget* group) { return group->isWindow() || qobject_cast<const QDialog*>(group); };
+    for (QWidget* group = from->parentWidget(); group; group = last(group) ? nullptr : group->parentWidget()) {
         QWidget* next = visualFocusTarget(group, from, true);
         // When nothing in it can take the focus, the page around it: a scroll area (no Tab stop of its own, but
         // it keeps the keys in the page and scrolls with them) or a group that takes the focus itself.

@@ -1507,6 +1507,134 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), pageButton);
     }
 
+    // While a sheet is open the focus never rests outside it, whatever takes it away: it comes back to the widget that
+    // had it where that one can still take it, else into the panel, and returns to that widget once it can again (a
+    // busy state ended). Tab stays inside, the page beneath takes no key, and Escape closes the sheet wherever the
+    // focus is.
+    void modalKeepsTheFocus_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("during");  // where the focus is meanwhile: a field's name, "submit" or "panel"
+        QTest::addColumn<QString>("after");   // and once the change is undone
+        QTest::newRow("focused field disabled") << u"disable field"_s << u"performer"_s << u"quantity"_s;
+        QTest::newRow("focused button disabled") << u"disable button"_s << u"*"_s << u"submit"_s;
+        QTest::newRow("busy: fields and focused button disabled") << u"busy"_s << u"panel"_s << u"submit"_s;
+        QTest::newRow("focused field hidden") << u"hide field"_s << u"*"_s << u"quantity"_s;
+        QTest::newRow("focused field deleted") << u"delete field"_s << u"performer"_s << u"performer"_s;
+        QTest::newRow("focus cleared by the program") << u"clear"_s << u"quantity"_s << u"quantity"_s;
+        QTest::newRow("focus moved out by the program") << u"move out"_s << u"quantity"_s << u"quantity"_s;
+        QTest::newRow("click on the page beneath") << u"click out"_s << u"quantity"_s << u"quantity"_s;
+    }
+    void modalKeepsTheFocus() {
+        QFETCH(QString, how);
+        QFETCH(QString, during);
+        QFETCH(QString, after);
+        Window window;
+        auto* back = new Button(u"Back"_s);
+        window.widget.layout()->addWidget(back);
+        int backPresses = 0;
+        connect(back, &QPushButton::clicked, this, [&backPresses] { ++backPresses; });
+        QVERIFY(window.ready());
+        auto* sheet = new BottomSheet(back);
+        QPointer<TextField> quantity = new TextField(u"Quantity"_s);
+        auto* performer = new TextField(u"Performed by"_s);
+        auto* submit = new Button(u"Remove stock"_s, Button::Variant::Filled);
+        sheet->contentLayout()->addWidget(quantity);
+        sheet->contentLayout()->addWidget(performer);
+        sheet->contentLayout()->addWidget(submit);
+        auto task = showModal(sheet);
+        QCOMPARE(QApplication::focusWidget(), quantity->lineEdit());
+        const auto focusName = [&]() -> QString {
+            const QWidget* focus = QApplication::focusWidget();
+            if (!focus || !sheet->isAncestorOf(focus))
+                return focus ? u"outside: "_s + QString::fromLatin1(focus->metaObject()->className()) : u"none"_s;
+            if (quantity && focus == quantity->lineEdit())
+                return u"quantity"_s;
+            if (focus == performer->lineEdit())
+                return u"performer"_s;
+            return focus == submit ? u"submit"_s : focus == sheet->panel() ? u"panel"_s : u"inside"_s;
+        };
+        const auto settle = [&](const QString& wanted) {
+            // The focus comes back on the next turn of the event loop.
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            const QString name = focusName();
+            return wanted == u"*"_s ? sheet->isAncestorOf(QApplication::focusWidget()) : name == wanted;
+        };
+
+        if (how == u"disable field"_s) {
+            quantity->setEnabled(false);
+            QVERIFY2(settle(during), qPrintable(focusName()));
+            quantity->setEnabled(true);
+        } else if (how == u"disable button"_s || how == u"busy"_s) {
+            submit->setFocus(Qt::TabFocusReason);
+            const bool busy = how == u"busy"_s;
+            for (QWidget* w : QList<QWidget*>{quantity.data(), performer})
+                w->setEnabled(!busy);
+            submit->setEnabled(false);
+            QVERIFY2(settle(during), qPrintable(focusName()));
+            for (QWidget* w : QList<QWidget*>{quantity.data(), performer, submit})
+                w->setEnabled(true);
+        } else if (how == u"hide field"_s) {
+            quantity->hide();
+            QVERIFY2(settle(during), qPrintable(focusName()));
+            quantity->show();
+        } else if (how == u"delete field"_s) {
+            delete quantity.data();
+        } else if (how == u"clear"_s) {
+            quantity->lineEdit()->clearFocus();
+        } else if (how == u"move out"_s) {
+            back->setFocus(Qt::OtherFocusReason);
+        } else {
+            QTest::mouseClick(back, Qt::LeftButton);
+            backPresses = 0;
+        }
+        QVERIFY2(settle(after), qPrintable(focusName()));
+
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY2(sheet->isAncestorOf(QApplication::focusWidget()), qPrintable(focusName()));
+        }
+        // A key that still reaches the page (sent there just as the focus left) does nothing there; Escape closes.
+        QTest::keyClick(back, Qt::Key_Space);
+        QCOMPARE(backPresses, 0);
+        QVERIFY(sheet->isVisible());
+        QTest::keyClick(back, Qt::Key_Escape);
+        QVERIFY(!sheet->isVisible());
+        QCOMPARE(QCoro::waitFor(task), int(QDialog::Rejected));
+    }
+
+    // A page that goes away closes the modals it opened, busy or not, and only those.
+    void modalClosesWithThePageThatOpenedIt_data() {
+        QTest::addColumn<bool>("dismissible");
+        QTest::newRow("idle") << true;
+        QTest::newRow("busy") << false;
+    }
+    void modalClosesWithThePageThatOpenedIt() {
+        QFETCH(bool, dismissible);
+        Window window;
+        auto* page = new QWidget;
+        auto* row = new QHBoxLayout(page);
+        auto* opener = new Button(u"Remove stock"_s);
+        row->addWidget(opener);
+        window.widget.layout()->addWidget(page);
+        QVERIFY(window.ready());
+        auto* fromWindow = new BottomSheet(&window.widget);
+        auto windowTask = showModal(fromWindow);
+        auto* sheet = new BottomSheet(opener);
+        sheet->setDismissible(dismissible);
+        sheet->contentLayout()->addWidget(new TextField(u"Quantity"_s));
+        auto task = showModal(sheet);
+        QCOMPARE(ModalOverlay::openDialogs(&window.widget).size(), 2);
+        delete page;
+        QTRY_VERIFY(!sheet->isVisible());
+        QCOMPARE(QCoro::waitFor(task), int(QDialog::Rejected));
+        // The sheet opened from the window stays, and has the focus again.
+        QVERIFY(fromWindow->isVisible());
+        QTRY_VERIFY(fromWindow->isAncestorOf(QApplication::focusWidget()));
+        fromWindow->accept();
+        QCOMPARE(QCoro::waitFor(windowTask), int(QDialog::Accepted));
+    }
+
     // The page's shortcuts stay quiet under an open modal and work again once it has closed.
     void dialogHoldsShortcutsOfThePageBeneath() {
         Window window;
@@ -1571,7 +1699,9 @@ private Q_SLOTS:
     // A click beside a prompt (or above a sheet) that holds typed text leaves it open with the text: only Escape
     // and its own "Cancel" close it then. Empty, or with only the text it was given, a click beside still closes it.
     void typedTextSurvivesAClickBeside_data() {
-        QTest::addColumn<QString>("kind");  // "line" or "area" prompt (four lines, as a rejection's), or "sheet"
+        // "line" or "area" prompt (four lines, as a rejection's), "sheet", or a sheet with a search box and the text
+        // typed there ("search") or in a field beside it ("search and field")
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("given");
         QTest::addColumn<QStringList>("typed");
         QTest::addColumn<QString>("how");
@@ -1598,6 +1728,12 @@ private Q_SLOTS:
             << u"line"_s << QString() << QStringList{u"Wrong file"_s} << u"escape"_s << true;
         QTest::newRow("typed, escape on a sheet")
             << u"sheet"_s << QString() << QStringList{u"12"_s} << u"escape"_s << true;
+        // A search only narrows what a picker offers: typed or not, a click beside closes it. A field beside it
+        // still counts.
+        QTest::newRow("typed search, click above a picker")
+            << u"search"_s << QString() << QStringList{u"Musa"_s} << u"outside"_s << true;
+        QTest::newRow("typed field beside a search, click above")
+            << u"search and field"_s << QString() << QStringList{u"12"_s} << u"outside"_s << false;
     }
     void typedTextSurvivesAClickBeside() {
         QFETCH(QString, kind);
@@ -1611,9 +1747,15 @@ private Q_SLOTS:
         QWidget* editor = nullptr;
         std::function<QString()> text;
         Button* cancel = nullptr;
-        if (kind == u"sheet"_s) {
+        TextField* search = nullptr;
+        if (kind != u"line"_s && kind != u"area"_s) {
             auto* sheet = new BottomSheet(&window.widget);
-            auto* field = new TextField(u"Quantity"_s);
+            if (kind.startsWith(u"search"_s)) {
+                search = new TextField(QString(), u"Search"_s);
+                ModalOverlay::markAsSearch(search);
+                sheet->contentLayout()->addWidget(search);
+            }
+            auto* field = kind == u"search"_s ? search : new TextField(u"Quantity"_s);
             sheet->contentLayout()->addWidget(field);
             field->setText(given);
             modal = sheet;
@@ -1637,6 +1779,8 @@ private Q_SLOTS:
         }
         QPointer<ModalOverlay> alive(modal);
         auto task = showModal(modal);
+        if (search && search->lineEdit() != editor)
+            QTest::keyClicks(search->lineEdit(), u"Ada"_s);
         editor->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(editor, Qt::Key_End);
         for (qsizetype i = 0; i < typed.size(); ++i) {

@@ -3,10 +3,12 @@
 // sheet and what a change reloads, and the history tab.
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -18,6 +20,7 @@
 #include "core/ui/banner.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/icon_button.h"
+#include "core/ui/modal_overlay.h"
 #include "core/ui/scroll_focus.h"
 #include "core/ui/tab_view.h"
 #include "core/ui/text_area.h"
@@ -634,6 +637,99 @@ private Q_SLOTS:
         QTRY_VERIFY(!rig.sheet());
         QTRY_COMPARE(detail->value(u"Quantity"_s), u"58 pcs"_s);
         QCOMPARE(rig.snack(), u"Stock added."_s);
+    }
+
+    // After a refusal, its own or the server's, the focus is still in the sheet where it was (the server's: back on
+    // the button that sent it, once the sheet is no longer busy), Tab stays there and Escape closes it; the next
+    // removal is then sent as any other.
+    void stockSheetKeepsTheFocusAfterARefusal() {
+        InventoryRig rig;
+        rig.f.backend.onSequence("POST", kRemove,
+                                 {FakeReply::json(400, R"({"status":"error","message":"Only 7 in stock."})"),
+                                  FakeReply::json(R"({"status":"success","new_quantity":5})")});
+        auto* detail = new InventoryItemDetailScreen(*rig.f.container, 3);
+        rig.f.showPage(detail);
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        QTRY_COMPARE(detail->pager()->page(), AsyncPager::Page::Content);
+        QTest::mouseClick(detail->removeButton(), Qt::LeftButton);
+        QTRY_VERIFY(rig.sheet());
+        QPointer<InventoryStockSheet> sheet = rig.sheet();
+        QTRY_COMPARE(QApplication::focusWidget(), sheet->quantityField()->lineEdit());
+        QTest::keyClicks(sheet->quantityField()->lineEdit(), u"50"_s);
+        QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+        QCOMPARE(sheet->errorBanner()->text(), u"Insufficient stock. Available: 8."_s);
+        QTRY_COMPARE(QApplication::focusWidget(), sheet->quantityField()->lineEdit());
+
+        sheet->quantityField()->setText(u"3"_s);
+        sheet->submitButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(sheet->submitButton(), Qt::Key_Space);
+        QTRY_COMPARE(sheet->errorBanner()->text(), u"Only 7 in stock."_s);
+        QTRY_COMPARE(QApplication::focusWidget(), sheet->submitButton());
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!rig.sheet());
+        QVERIFY(detail->isVisible());
+
+        QTest::mouseClick(detail->removeButton(), Qt::LeftButton);
+        QTRY_VERIFY(rig.sheet());
+        sheet = rig.sheet();
+        QTest::keyClicks(sheet->quantityField()->lineEdit(), u"3"_s);
+        QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY(!rig.sheet());
+        QCOMPARE(rig.sent("POST", kRemove), 2);
+        QTRY_COMPARE(rig.snack(), u"Stock removed."_s);
+    }
+
+    // A detail page that goes away takes its stock sheet with it, busy or not: nothing is left spinning over the
+    // next page, and the window takes input again.
+    void stockSheetClosesWithItsPage_data() {
+        QTest::addColumn<bool>("busy");
+        QTest::newRow("idle") << false;
+        QTest::newRow("busy") << true;
+    }
+    void stockSheetClosesWithItsPage() {
+        QFETCH(bool, busy);
+        InventoryRig rig;
+        FakeReply held = FakeReply::json(R"({"status":"success","new_quantity":5})");
+        held.held = busy;
+        rig.f.backend.on("POST", kRemove, held);
+        auto* detail = new InventoryItemDetailScreen(*rig.f.container, 3);
+        rig.f.showPage(detail);
+        QTRY_COMPARE(detail->pager()->page(), AsyncPager::Page::Content);
+        QTest::mouseClick(detail->removeButton(), Qt::LeftButton);
+        QTRY_VERIFY(rig.sheet());
+        InventoryStockSheet* sheet = rig.sheet();
+        QTest::keyClicks(sheet->quantityField()->lineEdit(), u"3"_s);
+        if (busy) {
+            QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+            QTRY_COMPARE(rig.f.backend.heldCount(), 1);
+            QVERIFY(sheet->isBusy());
+        }
+        // Gone as the router removes a page: later.
+        rig.f.page = nullptr;
+        detail->deleteLater();
+        QTRY_VERIFY(!ModalOverlay::hasOpen(&rig.f.window));
+        rig.f.backend.releaseHeld();
+
+        auto* next = new InventoryItemDetailScreen(*rig.f.container, 3);
+        rig.f.showPage(next);
+        QTRY_COMPARE(next->pager()->page(), AsyncPager::Page::Content);
+        QTRY_VERIFY(next->removeButton()->isEnabled());
+        QTest::mouseClick(next->removeButton(), Qt::LeftButton);
+        QTRY_VERIFY(rig.sheet());
+        QTest::keyClicks(rig.sheet()->quantityField()->lineEdit(), u"2"_s);
+        QTest::mouseClick(rig.sheet()->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE(rig.sent("POST", kRemove), busy ? 2 : 1);
+        if (busy) {
+            QTRY_COMPARE(rig.f.backend.heldCount(), 1);
+            rig.f.backend.releaseHeld();
+        }
+        QTRY_VERIFY(!rig.sheet());
+        QTRY_COMPARE(rig.snack(), u"Stock removed."_s);
     }
 
     // At the window's largest and smallest sizes every text is whole or ends in "…", the low-stock count sits

@@ -22,10 +22,12 @@
 #include "core/ui/letter_avatar.h"
 #include "core/ui/linear_progress.h"
 #include "core/ui/list_tile.h"
+#include "core/ui/modal_overlay.h"
 #include "core/ui/palette_colors.h"
 #include "core/ui/status_pill.h"
 #include "core/ui/tab_view.h"
 #include "core/ui/text_field.h"
+#include "core/ui/text_prompt_dialog.h"
 #include "shells/staff/data/records/school_records_api.h"
 #include "shells/staff/screens/records/bulk_card.h"
 #include "shells/staff/screens/records/record_fields.h"
@@ -243,6 +245,35 @@ private Q_SLOTS:
         QVERIFY(second);
         QTest::keyClick(second->searchField()->lineEdit(), Qt::Key_Escape);
         QVERIFY(!QCoro::waitFor(std::move(again)));
+    }
+
+    // A search only narrows the picker: with one typed, a click beside the sheet still closes it (nothing chosen),
+    // where a prompt holding typed text stays open.
+    void pickerClosesOnAClickBesideWithASearchTyped() {
+        SchoolDataRig rig;
+        rig.show(new QWidget);
+        const QList<RecordOption> options{{1, u"Adaeze Okafor"_s, u"JS1"_s, Json{{"id", 1}}},
+                                          {2, u"Musa Bello"_s, u"JS2"_s, Json{{"id", 2}}}};
+        QCoro::Task<std::optional<RecordOption>> picking =
+            showRecordPicker(rig.f.page, options, {}, u"Choose a student"_s);
+        auto* sheet = rig.sheetShown<RecordPickerSheet>();
+        QVERIFY(sheet);
+        QTest::keyClicks(sheet->searchField()->lineEdit(), u"musa"_s);
+        QCOMPARE(sheet->shownOptions().size(), 1);
+        QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(sheet->width() / 2, 5));
+        QTRY_VERIFY(!ModalOverlay::hasOpen(&rig.f.window));
+        QVERIFY(!QCoro::waitFor(std::move(picking)));
+
+        QCoro::Task<std::optional<QString>> prompting =
+            TextPromptDialog::prompt(rig.f.page, u"Deactivate?"_s, QString(), u"Reason"_s, u"Deactivate"_s);
+        auto* prompt = rig.sheetShown<TextPromptDialog>();
+        QVERIFY(prompt);
+        QTest::keyClicks(prompt->field()->lineEdit(), u"Left the school"_s);
+        QTest::mouseClick(prompt, Qt::LeftButton, {}, QPoint(5, 5));
+        QCoreApplication::processEvents();
+        QVERIFY(prompt->isVisible());
+        QTest::keyClick(prompt->field()->lineEdit(), Qt::Key_Escape);
+        QVERIFY(!QCoro::waitFor(std::move(prompting)));
     }
 
     // ---- Fields --------------------------------------------------------------------------------------------------

@@ -95,9 +95,6 @@ void InventoryStockSheet::submit() {
     if (m_busy) {
         return;
     }
-    if (QWidget* focused = focusWidget()) {
-        focused->clearFocus();
-    }
     const auto checked = stockChangeFrom(
         {m_item.mode, m_item.id, m_item.currentQuantity, m_quantity->text(), m_performer->text(), m_reason->text()});
     if (const QString* refusal = std::get_if<QString>(&checked)) {

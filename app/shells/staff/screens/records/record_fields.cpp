@@ -410,6 +410,8 @@ RecordPickerSheet::RecordPickerSheet(QWidget* parent, QList<RecordOption> option
     m_search->setObjectName(u"pickerSearch"_s);
     m_search->setLeadingIcon(u"search"_s);
     m_search->setHint(u"Search"_s);
+    // Only narrows the list: a click beside the sheet still closes it.
+    markAsSearch(m_search);
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(16, 0, 16, 0);
     searchRow->addWidget(m_search);
