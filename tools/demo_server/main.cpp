@@ -5,9 +5,12 @@
 // attempts), so a restart of the demo shows the same school and the app stays signed in.
 
 #include <sys/socket.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
+#include <utility>
 
 #include "demo_server.h"
 
@@ -29,6 +32,16 @@ int portOf(const char* text) {
     char* end = nullptr;
     const long port = std::strtol(text, &end, 10);
     return end != text && *end == '\0' && port >= 1 && port <= 65535 ? static_cast<int>(port) : 0;
+}
+
+// A failure the app shows: its reply readers take "message", and the document downloads "detail". After routing
+// the reply is already measured (and may be compressed), so those headers go with the body they described.
+void serverError(httplib::Response& res, const std::string& message) {
+    for (const char* header : {"Content-Type", "Content-Length", "Content-Encoding"}) {
+        res.headers.erase(header);
+    }
+    zorvi::demo::reply(res, 500, zorvi::demo::Json{{"success", false}, {"message", message}, {"detail", message}});
+    res.set_header("Content-Length", std::to_string(res.body.size()));
 }
 
 }  // namespace
@@ -93,14 +106,36 @@ int main(int argc, char* argv[]) {
             reply(res, res.status, Json{{"success", false}, {"message", "Not found"}});
         }
     });
+    // A route that fails halfway (a field read where it is not) is answered 500 with what went wrong, and what it
+    // changed is taken back below; the demo serves on.
+    static thread_local bool failedHalfway = false;
+    server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr thrown) {
+        std::string what = "unknown error";
+        try {
+            std::rethrow_exception(thrown);
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+        failedHalfway = true;
+        std::fprintf(stderr, "A request failed: %s\n", what.c_str());
+        serverError(res, "The demo school could not do this (" + what + "). Nothing was changed.");
+    });
     // Whatever a request changed, and the activity log's note of it, is in the data folder before its reply goes
-    // out.
+    // out; what cannot be written there is taken back and answered as a failure, so a restart shows what the app was
+    // told.
     server.set_post_routing_handler([&school](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(school.mutex);
+        if (std::exchange(failedHalfway, false)) {
+            school.rollBackKept();
+            return;
+        }
         logWrite(school, req, res);
         // Refused writes too: the log notes them. Only the books that changed are written.
-        if (req.method != "GET" && req.method != "HEAD") {
-            school.saveKept();
+        if (req.method != "GET" && req.method != "HEAD" && !school.saveKept()) {
+            serverError(res,
+                        "The demo school could not keep this change: its data folder cannot be written (is the "
+                        "disk full?). Nothing was changed.");
         }
     });
     registerSchoolRoutes(server, school);
@@ -110,6 +145,7 @@ int main(int argc, char* argv[]) {
     registerStaffRoutes(server, school);
     registerProprietorRoutes(server, school);
     registerProprietorOpsRoutes(server, school);
+    school.startKeeping();
 
     if (!server.bind_to_port("127.0.0.1", port)) {
         std::fprintf(stderr,

@@ -202,6 +202,7 @@ void registerNotificationRoutes(httplib::Server& server, DemoSchool& school) {
                 keptObject(list, {{"user_id", 'i'}, {"shell", 's'}, {"notifications", 'a'}}, "a list of notifications");
                 keptRows(list, "notifications", {{"id", 'i'}, {"is_read", 'b'}, {"payload", 'o'}});
             }
+            school.notifications.clear();
             for (const Json& list : saved) {
                 school.notifications[{list["user_id"].get<int>(), list["shell"].get<std::string>()}] =
                     list["notifications"];

@@ -560,7 +560,8 @@ void keepResults(DemoSchool& school) {
                                          : Json::array();
             ResultsBook& book = resultsBook(staffSchool());
             book.drafts = drafts.get<std::vector<Json>>();
-            book.nextDraftId = std::max(book.nextDraftId, saved.value("next_id", 1));
+            book.nextDraftId = std::max(book.nextDraftId, jsonInt(saved.value("next_id", Json()), 1));
+            book.signatures.clear();
             for (const Json& signature : signatures) {
                 book.signatures.insert(
                     {signature["role"].get<std::string>(), signature["staff_id"].get<std::string>()});

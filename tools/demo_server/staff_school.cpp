@@ -425,7 +425,12 @@ int toInt(const std::string& text, int fallback) {
 }
 
 int jsonInt(const Json& value, int fallback) {
-    return value.is_number() ? value.get<int>() : fallback;
+    // A number beyond an int (or a fraction beyond it) is no number the demo gives: get<int>() would wrap it.
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        return number > -2147483649.0 && number < 2147483648.0 ? static_cast<int>(number) : fallback;
+    }
+    return keptInt(value) ? value.get<int>() : fallback;
 }
 
 int keptCounter(const Json& saved, const char* key, int highest) {
