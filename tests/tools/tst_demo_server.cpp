@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -722,6 +723,9 @@ private Q_SLOTS:
         QTest::newRow("a lesson plan without its id")
             << u"teaching"_s << QByteArray("/plans/0/id") << QByteArray() << QByteArray()
             << u"/admin/lesson-plans/teacher/2"_s << kTeacher << false;
+        QTest::newRow("an approved plan without its subject")
+            << u"teaching"_s << QByteArray("/plans/0/subject") << QByteArray() << QByteArray()
+            << u"/admin/lesson-plans/teacher/2"_s << kTeacher << false;
         QTest::newRow("an attempt that is a number")
             << u"student_attempts"_s << QByteArray() << QByteArray() << QByteArray(R"({"attempts":{"5001":1}})")
             << u"/admin/cbt/student/exams?student_id=14"_s << kTeacher << true;
@@ -777,8 +781,8 @@ private Q_SLOTS:
         QVERIFY(!QJsonDocument::fromJson(fileBytes(file)).isNull());
     }
 
-    // A book whose new text cannot be written (the disk is full) keeps its earlier file, with a message; the next
-    // write tries again.
+    // A sign-in whose session cannot be kept (the disk is full) is refused with a message the app shows, and the
+    // book keeps its earlier file; the next sign-in tries again.
     void aBookThatCannotBeWrittenKeepsItsFile() {
         if (!QFile::exists(u"/dev/full"_s)) {
             QSKIP("needs /dev/full to stand for a full disk");
@@ -794,8 +798,10 @@ private Q_SLOTS:
 
         // The book is written through "<book>.json.part": here a file on a full disk.
         QVERIFY(QFile::link(u"/dev/full"_s, sessions + u".part"_s));
-        const QByteArray second = signedIn(network, port, kParent);
-        QVERIFY(!second.isEmpty());
+        const Exchange refused = call(network, port, "POST", u"/app-login"_s, {}, kParent);
+        QCOMPARE(refused.status, 500);
+        QVERIFY(!refused.body.value(u"message"_s).toString().isEmpty());
+        QVERIFY(!refused.body.contains(u"token"_s));
         QByteArray said;
         QDeadlineTimer deadline(10000);
         while (!(said += server.process.readAllStandardError()).contains("sessions.json") &&
@@ -804,12 +810,11 @@ private Q_SLOTS:
         QVERIFY2(said.contains(QByteArray("Could not write the kept book " + sessions.toUtf8())), said.constData());
         const QByteArray kept = fileBytes(sessions);
         QVERIFY(kept.contains(first));
-        QVERIFY(!kept.contains(second));
-        QVERIFY(QJsonDocument::fromJson(kept).isObject());
+        QCOMPARE(QJsonDocument::fromJson(kept).object().size(), 1);
 
-        const QByteArray third = signedIn(network, port, kParent);
+        const QByteArray second = signedIn(network, port, kParent);
+        QVERIFY(!second.isEmpty());
         QVERIFY(fileBytes(sessions).contains(second));
-        QVERIFY(fileBytes(sessions).contains(third));
     }
 
     // A monthly statement opens with what the books held before its first day and closes where the next month
@@ -1715,6 +1720,69 @@ private Q_SLOTS:
             QVERIFY2(history[i - 1][u"previous_quantity"_s] == history[i][u"new_quantity"_s],
                      json(history[i].toObject()).constData());
         }
+    }
+
+    // A change the demo cannot write (a full disk, a folder it may not write in) is answered 500 with a message and
+    // taken back: neither the running demo nor a restart shows it.
+    void aChangeThatCannotBeWrittenIsNotKept_data() {
+        QTest::addColumn<bool>("fullDisk");  // else the temporary file cannot be made at all
+        QTest::newRow("a full disk") << true;
+        QTest::newRow("a folder that cannot be written") << false;
+    }
+    void aChangeThatCannotBeWrittenIsNotKept() {
+        QFETCH(bool, fullDisk);
+        if (fullDisk && !QFile::exists(u"/dev/full"_s)) {
+            QSKIP("needs /dev/full to stand for a full disk");
+        }
+        QTemporaryDir data;
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        const auto schoolName = [&](const QByteArray& token) {
+            return call(network, port, "GET", u"/admin/settings/all"_s, token)
+                .body[u"settings"_s][u"school_name"_s]
+                .toString();
+        };
+        QString before;
+        {
+            DemoServer server(port, data.path());
+            QVERIFY(server.waitUntilListening());
+            const QByteArray head = signedIn(network, port, kHead);
+            before = schoolName(head);
+            QVERIFY(!before.isEmpty());
+            // Root may write anywhere, so the book's temporary file is put out of reach instead.
+            const QString part = data.filePath(u"staff_school.json.part"_s);
+            QVERIFY(fullDisk ? QFile::link(u"/dev/full"_s, part) : QDir(data.path()).mkdir(part));
+            const Exchange changed = call(network, port, "POST", u"/admin/settings/update"_s, head,
+                                          json({{u"school_name"_s, u"Renamed School"_s}}));
+            QCOMPARE(changed.status, 500);
+            QVERIFY(!changed.body.value(u"message"_s).toString().isEmpty());
+            QCOMPARE(schoolName(head), before);
+            QVERIFY(!fileBytes(data.filePath(u"staff_school.json"_s)).contains("Renamed School"));
+        }
+        DemoServer again(port, data.path());
+        QVERIFY(again.waitUntilListening());
+        QCOMPARE(schoolName(signedIn(network, port, kHead)), before);
+    }
+
+    // Damage the demo never wrote is named and survived: a directory in a book's place is set aside, and a session
+    // of a user beyond a 32-bit number is refused with its book rather than read as another user.
+    void damageOfAnyKindIsSurvived() {
+        QTemporaryDir data;
+        QVERIFY(QDir(data.path()).mkdir(u"records.json"_s));
+        const QByteArray forged = "forged-token";
+        QVERIFY(writeBytes(data.filePath(u"sessions.json"_s),
+                           R"({")" + forged + R"(": {"user_id": 4294967297, "shell": "staff"}})"));
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        DemoServer server(port, data.path());
+        QVERIFY(server.waitUntilListening());
+        const QString said = unreadBooks(server);
+        QVERIFY2(said.contains(data.filePath(u"records.json"_s)) && said.contains(data.filePath(u"sessions.json"_s)),
+                 qPrintable(said));
+        QCOMPARE(call(network, port, "GET", u"/admin/settings/all"_s, forged).status, 401);
+        const Exchange students = call(network, port, "GET", u"/admin/students/"_s, signedIn(network, port, kHead));
+        QCOMPARE(students.status, 200);
+        QVERIFY(!students.data().isEmpty());
     }
 };
 

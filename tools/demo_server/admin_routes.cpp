@@ -148,7 +148,7 @@ AdminBook& adminBook() {
 }
 
 bool wellFormedLogEntry(const Json& e) {
-    return e.is_object() && e.value("id", Json()).is_number_integer() && e.value("occurred_at", Json()).is_string() &&
+    return e.is_object() && keptInt(e.value("id", Json())) && e.value("occurred_at", Json()).is_string() &&
            e.value("actor_phone", Json()).is_string() && e.value("action", Json()).is_string() &&
            e.value("status", Json()).is_string();
 }
@@ -217,8 +217,8 @@ void keepAdminBook(DemoSchool& school) {
                  saved.contains("appraisals") ? keptRows(saved, "appraisals", appraisalFields) : Json::array()) {
                 Appraisal appraisal;
                 for (const auto& [category, segment] : a["segments"].items()) {
-                    keptCheck(segment.is_array() && segment.size() == 2 && segment[0].is_number_integer() &&
-                                  segment[1].is_number_integer() && segment[1].get<int>() > 0,
+                    keptCheck(segment.is_array() && segment.size() == 2 && keptInt(segment[0]) && keptInt(segment[1]) &&
+                                  segment[1].get<int>() > 0,
                               "a segment of an appraisal is not a score out of a positive whole number");
                     appraisal.segments[category] = {segment[0].get<int>(), segment[1].get<int>()};
                 }

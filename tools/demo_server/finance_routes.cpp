@@ -795,9 +795,8 @@ bool has(const Json& row, const char* key, bool (Json::*is)() const noexcept) {
 
 // What the routes read of a row without checking again.
 bool isFeeRow(const Json& row) {
-    if (!row.is_object() || !has(row, "id", &Json::is_number_integer) ||
-        !has(row, "student_id", &Json::is_number_integer) || !has(row, "term", &Json::is_string) ||
-        !has(row, "session", &Json::is_string)) {
+    if (!row.is_object() || !keptInt(row.value("id", Json())) || !keptInt(row.value("student_id", Json())) ||
+        !has(row, "term", &Json::is_string) || !has(row, "session", &Json::is_string)) {
         return false;
     }
     for (const char* key : {"term_total", "old_balance", "new_balance", "amount_paid"}) {
@@ -809,7 +808,7 @@ bool isFeeRow(const Json& row) {
 }
 
 bool isEntryRow(const Json& row) {
-    return row.is_object() && has(row, "id", &Json::is_number_integer) && has(row, "date", &Json::is_string);
+    return row.is_object() && keptInt(row.value("id", Json())) && has(row, "date", &Json::is_string);
 }
 
 bool isReportRow(const Json& row) {
@@ -817,18 +816,17 @@ bool isReportRow(const Json& row) {
 }
 
 bool isPaymentRow(const Json& row) {
-    if (!row.is_object() || !has(row, "reference", &Json::is_string) ||
-        !has(row, "parent_user_id", &Json::is_number_integer) || !has(row, "student_id", &Json::is_number_integer) ||
-        !has(row, "amount", &Json::is_number) || !has(row, "purpose", &Json::is_string) ||
-        !has(row, "term", &Json::is_string) || !has(row, "session", &Json::is_string) ||
-        !has(row, "status", &Json::is_string)) {
+    if (!row.is_object() || !has(row, "reference", &Json::is_string) || !keptInt(row.value("parent_user_id", Json())) ||
+        !keptInt(row.value("student_id", Json())) || !has(row, "amount", &Json::is_number) ||
+        !has(row, "purpose", &Json::is_string) || !has(row, "term", &Json::is_string) ||
+        !has(row, "session", &Json::is_string) || !has(row, "status", &Json::is_string)) {
         return false;
     }
     const std::string status = row["status"].get<std::string>();
     const Json feeId = row.value("fee_id", Json());
     const Json reason = row.value("failed_reason", Json());
     return (status == "pending" || status == "completed" || status == "failed") &&
-           (feeId.is_null() || feeId.is_number_integer()) && (reason.is_null() || reason.is_string());
+           (feeId.is_null() || keptInt(feeId)) && (reason.is_null() || reason.is_string());
 }
 
 // The number written after the last mark ("ZA-12-1003" after '-': 1003; "term_report_7.pdf" after '_': 7); 0 for

@@ -177,9 +177,8 @@ InventoryBook& inventoryBook() {
 
 // What the routes and reports read of a kept item or movement is there, so a hand-edited file cannot break them.
 bool wellFormedItem(const Json& item) {
-    return item.is_object() && item.value("id", Json()).is_number_integer() &&
-           item.value("item_name", Json()).is_string() && item.value("quantity", Json()).is_number() &&
-           item.value("minimum_threshold", Json()).is_number();
+    return item.is_object() && keptInt(item.value("id", Json())) && item.value("item_name", Json()).is_string() &&
+           item.value("quantity", Json()).is_number() && item.value("minimum_threshold", Json()).is_number();
 }
 
 // The reports read the category and unit of every item: null when none was given.
@@ -245,7 +244,7 @@ void registerInventoryRoutes(httplib::Server& server, DemoSchool& school) {
             // A book kept before movements had numbers gets them now.
             for (auto& [itemId, moves] : book.movements) {
                 for (Json& move : moves) {
-                    if (!move.value("id", Json()).is_number_integer()) {
+                    if (!keptInt(move.value("id", Json()))) {
                         move["id"] = book.nextMovementId++;
                     }
                 }

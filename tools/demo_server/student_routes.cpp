@@ -149,8 +149,8 @@ struct StudentBook {
                       "attempt " + key + ": \"submitted\" is not true or false");
         }
         const Json requests = saved.value("request_ids", Json::object());
-        keptCheck(requests.is_object() && std::all_of(requests.begin(), requests.end(),
-                                                      [](const Json& id) { return id.is_number_integer(); }),
+        keptCheck(requests.is_object() &&
+                      std::all_of(requests.begin(), requests.end(), [](const Json& id) { return keptInt(id); }),
                   "\"request_ids\" are not attempt numbers");
         const KeptFields questionFields{{"id", 'i'}, {"question_text", '*'}, {"options", '*'}, {"correct_option", '*'}};
         if (saved.contains("exams")) {

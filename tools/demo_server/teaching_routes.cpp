@@ -383,11 +383,18 @@ void restoreTeaching(TeachingBook& book, const Json& saved) {
         keptCheck(examIds.count(attempt["exam_id"].get<int>()) > 0,
                   "attempt " + attempt["id"].dump() + " is of an exam the book does not hold");
     }
-    kept.plans =
-        keptRows(
-            saved, "plans",
-            {{"id", 'i'}, {"staff_id", 'i'}, {"status", 's'}, {"term", '*'}, {"session", '*'}, {"attachments", 'a'}})
-            .get<std::vector<Json>>();
+    kept.plans = keptRows(saved, "plans",
+                          {{"id", 'i'},
+                           {"staff_id", 'i'},
+                           {"status", 's'},
+                           {"term", '*'},
+                           {"session", '*'},
+                           {"attachments", 'a'},
+                           {"title", 's'},  // the bulk download's index reads these
+                           {"subject", 's'},
+                           {"class_name", 's'},
+                           {"week", 'i'}})
+                     .get<std::vector<Json>>();
     for (const Json& plan : kept.plans) {
         keptRows(plan, "attachments", {{"filename", 's'}});
     }
@@ -397,7 +404,7 @@ void restoreTeaching(TeachingBook& book, const Json& saved) {
         kept.attachmentFiles[{file["plan_id"].get<int>(), file["name"].get<std::string>()}] = *bytes;
     }
     for (const auto& [requestId, planId] : saved["uploaded_plans"].items()) {
-        keptCheck(planId.is_number_integer(), "an uploaded plan's number is not a whole number");
+        keptCheck(keptInt(planId), "an uploaded plan's number is not a whole number");
         kept.uploadedPlans[requestId] = planId.get<int>();
     }
     kept.bulkLog = keptRows(saved, "bulk_log", {{"id", 'i'}}).get<std::vector<Json>>();
@@ -1108,7 +1115,7 @@ void recordSubmittedAttempt(const Json& attempt, const Json& analysis) {
     StaffSchool& staff = staffSchool();
     TeachingBook& book = teachingBook(staff);
     const Json* exam =
-        attempt.value("exam_id", Json()).is_number_integer() ? examById(book, attempt["exam_id"].get<int>()) : nullptr;
+        keptInt(attempt.value("exam_id", Json())) ? examById(book, attempt["exam_id"].get<int>()) : nullptr;
     if (!exam) {
         return;
     }
