@@ -1782,7 +1782,7 @@ private Q_SLOTS:
         QCOMPARE(call(network, port, "GET", u"/admin/settings/all"_s, forged).status, 401);
         const Exchange students = call(network, port, "GET", u"/admin/students/"_s, signedIn(network, port, kHead));
         QCOMPARE(students.status, 200);
-        QVERIFY(!students.data().isEmpty());
+        QVERIFY(!students.body.value(u"students"_s).toArray().isEmpty());
     }
 };
 

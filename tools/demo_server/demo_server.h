@@ -79,6 +79,9 @@ struct DemoSchool {
     // Takes every book back to what it held after the last write that was kept (a request that failed halfway);
     // the caller holds the mutex.
     void rollBackKept();
+    // Whether the last save failed: then what reads changed since (a list seeded on first view) is written, or
+    // dropped, before the next write, so that only a write's own change can make it fail.
+    bool lastSaveFailed() const { return m_lastSaveFailed; }
 
 private:
     struct KeptBook {
@@ -90,6 +93,7 @@ private:
         bool leftAsItIs = false;  // an unreadable file that could not be set aside: never written over
     };
     std::vector<KeptBook> m_kept;
+    bool m_lastSaveFailed = false;
 };
 
 // Loads the accounts; false (with a message on stderr) when the file cannot be read.

@@ -178,7 +178,7 @@ InventoryBook& inventoryBook() {
 // What the routes and reports read of a kept item or movement is there, so a hand-edited file cannot break them.
 bool wellFormedItem(const Json& item) {
     return item.is_object() && keptInt(item.value("id", Json())) && item.value("item_name", Json()).is_string() &&
-           item.value("quantity", Json()).is_number() && item.value("minimum_threshold", Json()).is_number();
+           keptInt(item.value("quantity", Json())) && keptInt(item.value("minimum_threshold", Json()));
 }
 
 // The reports read the category and unit of every item: null when none was given.
@@ -193,7 +193,7 @@ Json withCategoryAndUnit(Json item) {
 
 bool wellFormedMovement(const Json& move) {
     return move.is_object() && move.value("movement_type", Json()).is_string() &&
-           move.value("quantity_changed", Json()).is_number() && move.value("created_at", Json()).is_string() &&
+           keptInt(move.value("quantity_changed", Json())) && move.value("created_at", Json()).is_string() &&
            move.contains("performed_by") && move.contains("reason");
 }
 

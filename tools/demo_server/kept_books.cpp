@@ -310,38 +310,52 @@ bool DemoSchool::saveKept() {
             book.kept = std::move(text);
         }
     }
-    std::size_t parts = 0;
-    while (parts < changed.size() &&
-           writePart(folder / (changed[parts].first->name + ".json"), changed[parts].second)) {
-        ++parts;
-    }
-    std::size_t placed = 0;
-    if (parts == changed.size()) {
-        while (placed < changed.size() && placePart(folder / (changed[placed].first->name + ".json"))) {
-            ++placed;
+    const auto fileOf = [&folder](const KeptBook& book) { return folder / (book.name + ".json"); };
+    // A book that only lacks its file (unchanged since it was kept) and cannot be written is tried again at the next
+    // save; it fails no request.
+    std::vector<std::pair<KeptBook*, std::string>> ready;
+    bool failed = false;
+    bool anyUnwritten = false;
+    for (auto& [book, text] : changed) {
+        if (writePart(fileOf(*book), text)) {
+            ready.emplace_back(book, std::move(text));
+            continue;
+        }
+        anyUnwritten = true;
+        if (text != book->kept) {
+            failed = true;
+            break;
         }
     }
-    if (placed == changed.size()) {
-        for (auto& [book, text] : changed) {
+    std::size_t placed = 0;
+    if (!failed) {
+        while (placed < ready.size() && placePart(fileOf(*ready[placed].first))) {
+            ++placed;
+        }
+        failed = placed != ready.size();
+    }
+    m_lastSaveFailed = failed || anyUnwritten;
+    if (!failed) {
+        for (auto& [book, text] : ready) {
             book->written = text;
             book->kept = std::move(text);
         }
-        if (!changed.empty()) {
+        if (!ready.empty()) {
             syncFolder(folder);
         }
         return true;
     }
-    for (std::size_t i = placed + 1; i < parts; ++i) {
-        ::unlink(partOf(folder / (changed[i].first->name + ".json")).c_str());
+    for (std::size_t i = placed; i < ready.size(); ++i) {
+        ::unlink(partOf(fileOf(*ready[i].first)).c_str());
     }
     // Books put in place before one failed go back to their earlier files.
     for (std::size_t i = 0; i < placed; ++i) {
-        KeptBook& book = *changed[i].first;
-        const std::filesystem::path file = folder / (book.name + ".json");
+        KeptBook& book = *ready[i].first;
+        const std::filesystem::path file = fileOf(book);
         if (book.written.empty()) {
             ::unlink(file.c_str());
         } else if (!writePart(file, book.written) || !placePart(file)) {
-            book.written = changed[i].second;  // what its file now holds
+            book.written = ready[i].second;  // what its file now holds
         }
     }
     syncFolder(folder);

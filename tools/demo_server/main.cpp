@@ -124,6 +124,15 @@ int main(int argc, char* argv[]) {
     // Whatever a request changed, and the activity log's note of it, is in the data folder before its reply goes
     // out; what cannot be written there is taken back and answered as a failure, so a restart shows what the app was
     // told.
+    server.set_pre_routing_handler([&school](const httplib::Request& req, httplib::Response&) {
+        if (req.method != "GET" && req.method != "HEAD") {
+            std::lock_guard lock(school.mutex);
+            if (school.lastSaveFailed()) {
+                school.saveKept();
+            }
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     server.set_post_routing_handler([&school](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(school.mutex);
         if (std::exchange(failedHalfway, false)) {
