@@ -1765,13 +1765,17 @@ private Q_SLOTS:
     }
 
     // Damage the demo never wrote is named and survived: a directory in a book's place is set aside, and a session
-    // of a user beyond a 32-bit number is refused with its book rather than read as another user.
+    // of a user beyond a 32-bit number is refused with its book rather than read as another user. A route that
+    // meets a field it cannot take answers 500 with a message, and the demo serves on.
     void damageOfAnyKindIsSurvived() {
         QTemporaryDir data;
         QVERIFY(QDir(data.path()).mkdir(u"records.json"_s));
         const QByteArray forged = "forged-token";
         QVERIFY(writeBytes(data.filePath(u"sessions.json"_s),
                            R"({")" + forged + R"(": {"user_id": 4294967297, "shell": "staff"}})"));
+        QVERIFY(writeBytes(data.filePath(u"notifications.json"_s),
+                           R"([{"user_id": 1, "shell": "staff", "notifications": [)"
+                           R"({"id": 5, "is_read": false, "payload": {"report_file": 7}}]}])"));
         const quint16 port = freePort();
         QNetworkAccessManager network;
         DemoServer server(port, data.path());
@@ -1780,7 +1784,11 @@ private Q_SLOTS:
         QVERIFY2(said.contains(data.filePath(u"records.json"_s)) && said.contains(data.filePath(u"sessions.json"_s)),
                  qPrintable(said));
         QCOMPARE(call(network, port, "GET", u"/admin/settings/all"_s, forged).status, 401);
-        const Exchange students = call(network, port, "GET", u"/admin/students/"_s, signedIn(network, port, kHead));
+        const QByteArray head = signedIn(network, port, kHead);
+        const Exchange report = call(network, port, "GET", u"/admin/push/notifications/5/report"_s, head);
+        QCOMPARE(report.status, 500);
+        QVERIFY2(report.body.value(u"message"_s).toString().contains(u"could not"_s), json(report.body).constData());
+        const Exchange students = call(network, port, "GET", u"/admin/students/"_s, head);
         QCOMPARE(students.status, 200);
         QVERIFY(!students.body.value(u"students"_s).toArray().isEmpty());
     }

@@ -390,8 +390,8 @@ void registerReportCardRoutes(httplib::Server& server, DemoSchool& school) {
                     book.drafts.erase(std::remove_if(book.drafts.begin(), book.drafts.end(),
                                                      [&](const Json& d) {
                                                          return d["student_id"] == s->id && d["status"] == "pending" &&
-                                                                d["term"] == body["term"] &&
-                                                                d["session"] == body["session"];
+                                                                d["term"] == body.value("term", Json()) &&
+                                                                d["session"] == body.value("session", Json());
                                                      }),
                                       book.drafts.end());
                     Json draft = body;

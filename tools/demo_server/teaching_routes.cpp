@@ -1065,8 +1065,8 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
             const std::string zip = planArchive(book, plans);
             book.bulkLog.insert(book.bulkLog.begin(),
                                 Json{{"id", book.nextLogId++},
-                                     {"session", body["session"]},
-                                     {"term", body["term"]},
+                                     {"session", body.value("session", Json())},
+                                     {"term", body.value("term", Json())},
                                      {"file_name", "lesson_plans.zip"},
                                      {"file_size", zip.size()},
                                      {"file_size_formatted", sizeText(zip.size())},
