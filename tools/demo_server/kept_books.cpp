@@ -4,6 +4,7 @@
 #include "kept_books.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,10 +30,16 @@ std::string bookText(const Json& value) {
     return value.dump(1, ' ', false, Json::error_handler_t::replace) + '\n';
 }
 
-// The file's bytes; a directory in the book's place, or a read that fails, is a book that cannot be read.
+// The file's bytes; a directory or a device in the book's place, or a read that fails, is a book that cannot be
+// read. Opened without waiting, so a pipe there cannot hold up the start.
 std::string readBookFile(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     keptCheck(fd >= 0, std::string("it cannot be opened (") + std::strerror(errno) + ")");
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        throw UnreadableBook(S_ISDIR(status.st_mode) ? "it is a directory" : "it is not a file");
+    }
     std::string text;
     char chunk[65536];
     for (;;) {
