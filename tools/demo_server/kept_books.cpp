@@ -286,11 +286,10 @@ void DemoSchool::rollBackKept() {
         return;
     }
     for (KeptBook& book : m_kept) {
-        if (bookText(book.save()) == book.kept) {
-            continue;
-        }
         try {
-            book.restore(Json::parse(book.kept));
+            if (bookText(book.save()) != book.kept) {
+                book.restore(Json::parse(book.kept));
+            }
         } catch (const std::exception& e) {
             std::fprintf(stderr, "The kept book %s could not be taken back to what it held (%s).\n", book.name.c_str(),
                          e.what());

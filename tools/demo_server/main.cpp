@@ -125,6 +125,7 @@ int main(int argc, char* argv[]) {
     // out; what cannot be written there is taken back and answered as a failure, so a restart shows what the app was
     // told.
     server.set_pre_routing_handler([&school](const httplib::Request& req, httplib::Response&) {
+        failedHalfway = false;
         if (req.method != "GET" && req.method != "HEAD") {
             std::lock_guard lock(school.mutex);
             if (school.lastSaveFailed()) {
@@ -133,18 +134,25 @@ int main(int argc, char* argv[]) {
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
+    // Runs outside the server's guard against exceptions: one here would end the demo.
     server.set_post_routing_handler([&school](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(school.mutex);
-        if (std::exchange(failedHalfway, false)) {
+        try {
+            if (std::exchange(failedHalfway, false)) {
+                school.rollBackKept();
+                return;
+            }
+            logWrite(school, req, res);
+            // Refused writes too: the log notes them. Only the books that changed are written.
+            if (req.method != "GET" && req.method != "HEAD" && !school.saveKept()) {
+                serverError(res,
+                            "The demo school could not keep this change: its data folder cannot be written (is the "
+                            "disk full?). Nothing was changed.");
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "A request could not be kept: %s\n", e.what());
             school.rollBackKept();
-            return;
-        }
-        logWrite(school, req, res);
-        // Refused writes too: the log notes them. Only the books that changed are written.
-        if (req.method != "GET" && req.method != "HEAD" && !school.saveKept()) {
-            serverError(res,
-                        "The demo school could not keep this change: its data folder cannot be written (is the "
-                        "disk full?). Nothing was changed.");
+            serverError(res, std::string("The demo school could not keep this change (") + e.what() + ").");
         }
     });
     registerSchoolRoutes(server, school);
