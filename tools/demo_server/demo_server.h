@@ -74,13 +74,14 @@ struct DemoSchool {
     // Writes each kept book whose text differs from what was last written or read; the caller holds the mutex.
     // Run after every request that may have changed something. False (with a message on stderr) when a book could
     // not be written: then no file is changed and every book goes back to what it held after the last write that
-    // was kept, so what a restart shows is what the app was told.
+    // was kept, so what a restart shows is what the app was told. A book unchanged since then that only lacks its
+    // file fails nothing; it is tried again at the next save.
     bool saveKept();
     // Takes every book back to what it held after the last write that was kept (a request that failed halfway);
     // the caller holds the mutex.
     void rollBackKept();
-    // Whether the last save failed: then what reads changed since (a list seeded on first view) is written, or
-    // dropped, before the next write, so that only a write's own change can make it fail.
+    // Whether the last save failed or left a book unwritten: then what reads changed since (a list seeded on first
+    // view) is written, or dropped, before the next write, so that only a write's own change can make it fail.
     bool lastSaveFailed() const { return m_lastSaveFailed; }
 
 private:
