@@ -39,15 +39,26 @@ quint16 freePort() {
     return probe.serverPort();
 }
 
+// The day the demo runs as unless a test gives another: a school day of the Second Term of 2025/2026, the term that
+// what the tests send and read is of.
+const QString kSchoolDay = u"2026-03-10"_s;
+
+// The demo's present moment: the real one, moved to the day it runs as.
+QDateTime demoNow(const QString& day = kSchoolDay) {
+    return QDateTime::currentDateTime().addDays(QDate::currentDate().daysTo(QDate::fromString(day, Qt::ISODate)));
+}
+
 // One run of the demo backend; stopped when it goes.
 struct DemoServer {
     QProcess process;
 
     DemoServer(quint16 port, const QString& dataFolder,
-               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+               const QString& today = kSchoolDay) {
         process.setProcessEnvironment(environment);
         process.setProgram(demoServerProgram());
-        process.setArguments({u"--port"_s, QString::number(port), u"--data"_s, dataFolder});
+        process.setArguments(
+            {u"--port"_s, QString::number(port), u"--data"_s, dataFolder, u"--today"_s, today});
         process.start();
     }
     // A sanitizer build on a loaded machine can take many seconds to start or to stop; the next run reuses the
@@ -487,7 +498,7 @@ private Q_SLOTS:
             QVERIFY(before.size() > 1000);
             QVERIFY(idsFall(before));
 
-            const QString today = QDateTime::currentDateTimeUtc().toString(u"yyyy-MM-dd"_s);
+            const QString today = demoNow().toUTC().toString(u"yyyy-MM-dd"_s);
             // action, actor, phone, status code
             const QList<std::tuple<QString, QString, QString, int>> expected{
                 {u"permission.assign"_s, u"Musa Bello"_s, u"08030000002"_s, 403},
@@ -588,7 +599,7 @@ private Q_SLOTS:
         QTemporaryDir data;
         const quint16 port = freePort();
         QNetworkAccessManager network;
-        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const QString today = demoNow().date().toString(Qt::ISODate);
         const QByteArray income = json(
             {{u"date"_s, today}, {u"category"_s, u"Donations"_s}, {u"amount"_s, 7000}, {u"description"_s, u"Gift"_s}});
         // Taken on an earlier day, written today.
@@ -823,7 +834,8 @@ private Q_SLOTS:
         QVERIFY(server.waitUntilListening());
         const QByteArray bursar = signedIn(network, port, kBursar);
 
-        const QDate first = QDate::currentDate().addMonths(-1).addDays(1 - QDate::currentDate().addMonths(-1).day());
+        const QDate today = demoNow().date();
+        const QDate first = today.addMonths(-1).addDays(1 - today.addMonths(-1).day());
         const QDate last = first.addMonths(1).addDays(-1);
         const auto monthly = [&](const QDate& month) {
             return call(network, port, "POST", u"/admin/account/report/monthly"_s, bursar,
@@ -1443,7 +1455,7 @@ private Q_SLOTS:
                                          .body.value(u"data"_s)
                                          .toObject();
             const QDateTime submitted = QDateTime::fromString(plan.value(u"submitted_at"_s).toString(), Qt::ISODate);
-            QVERIFY2(submitted.isValid() && qAbs(submitted.secsTo(QDateTime::currentDateTime())) < 600,
+            QVERIFY2(submitted.isValid() && qAbs(submitted.secsTo(demoNow())) < 600,
                      json(plan).constData());
         }
         const QJsonObject weekSix =

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "demo_files.h"
+#include "school_calendar.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -74,7 +75,7 @@ std::string opsDate(std::tm day) {
 
 // The first and last day (yyyy-mm-dd) a period covers; empty bounds for all time.
 std::pair<std::string, std::string> periodBounds(const std::string& period) {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = demoNow();
     std::tm today{};
     localtime_r(&now, &today);
     const int sinceMonday = (today.tm_wday + 6) % 7;
