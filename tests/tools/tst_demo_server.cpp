@@ -21,8 +21,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
-#include <numeric>
 #include <nlohmann/json.hpp>
+#include <numeric>
 #include <optional>
 
 #include "shells/staff/data/settings/system_settings_rules.h"
@@ -60,8 +60,7 @@ struct DemoServer {
                const QString& today = kSchoolDay) {
         process.setProcessEnvironment(environment);
         process.setProgram(demoServerProgram());
-        process.setArguments(
-            {u"--port"_s, QString::number(port), u"--data"_s, dataFolder, u"--today"_s, today});
+        process.setArguments({u"--port"_s, QString::number(port), u"--data"_s, dataFolder, u"--today"_s, today});
         process.start();
     }
     // A sanitizer build on a loaded machine can take many seconds to start or to stop; the next run reuses the
@@ -1458,8 +1457,7 @@ private Q_SLOTS:
                                          .body.value(u"data"_s)
                                          .toObject();
             const QDateTime submitted = QDateTime::fromString(plan.value(u"submitted_at"_s).toString(), Qt::ISODate);
-            QVERIFY2(submitted.isValid() && qAbs(submitted.secsTo(demoNow())) < 600,
-                     json(plan).constData());
+            QVERIFY2(submitted.isValid() && qAbs(submitted.secsTo(demoNow())) < 600, json(plan).constData());
         }
         const QJsonObject weekSix =
             call(network, port, "GET", u"/admin/lesson-plans/%1"_s.arg(sixth.body.value(u"plan_id"_s).toInt()), head)
@@ -1767,13 +1765,14 @@ private Q_SLOTS:
         }
         QVERIFY(offeredIds.size() >= 2);
         for (const int id : offeredIds) {
-            const Exchange started =
-                call(network, port, "POST", u"/admin/cbt/attempts/start"_s, {},
-                     json({{u"student_id"_s, kStudent}, {u"exam_id"_s, id}, {u"client_request_id"_s, u"one-%1"_s.arg(id)}}));
+            const Exchange started = call(
+                network, port, "POST", u"/admin/cbt/attempts/start"_s, {},
+                json({{u"student_id"_s, kStudent}, {u"exam_id"_s, id}, {u"client_request_id"_s, u"one-%1"_s.arg(id)}}));
             QCOMPARE(started.status, 200);
             const int attempt = started.body[u"attempt_id"_s].toInt();
-            const QJsonArray questions =
-                call(network, port, "GET", u"/admin/cbt/attempts/%1/questions"_s.arg(attempt)).body[u"questions"_s].toArray();
+            const QJsonArray questions = call(network, port, "GET", u"/admin/cbt/attempts/%1/questions"_s.arg(attempt))
+                                             .body[u"questions"_s]
+                                             .toArray();
             QVERIFY(!questions.isEmpty());
             QCOMPARE(call(network, port, "POST", u"/admin/cbt/attempts/%1/answer"_s.arg(attempt), {},
                           json({{u"question_id"_s, questions[0][u"id"_s]}, {u"chosen_option"_s, u"A"_s}}))
@@ -1798,11 +1797,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("term");
         QTest::addColumn<QString>("session");
         QTest::addColumn<QString>("resumption");
-        QTest::newRow("first day of the first term") << u"2026-09-14"_s << u"First Term"_s << u"2026/2027"_s
-                                                     << u"2026-09-14"_s;
+        QTest::newRow("first day of the first term")
+            << u"2026-09-14"_s << u"First Term"_s << u"2026/2027"_s << u"2026-09-14"_s;
         QTest::newRow("first term") << u"2026-12-17"_s << u"First Term"_s << u"2026/2027"_s << u"2026-09-14"_s;
-        QTest::newRow("Christmas holiday") << u"2027-01-04"_s << u"First Term"_s << u"2026/2027"_s
-                                           << u"2026-09-14"_s;
+        QTest::newRow("Christmas holiday") << u"2027-01-04"_s << u"First Term"_s << u"2026/2027"_s << u"2026-09-14"_s;
         QTest::newRow("second term") << u"2027-02-16"_s << u"Second Term"_s << u"2026/2027"_s << u"2027-01-11"_s;
         QTest::newRow("Easter holiday") << u"2027-04-20"_s << u"Second Term"_s << u"2026/2027"_s << u"2027-01-11"_s;
         QTest::newRow("a Saturday of the third term")
@@ -1822,7 +1820,8 @@ private Q_SLOTS:
         QVERIFY(server.waitUntilListening());
         const QByteArray head = signedIn(network, port, kHead);
         const QByteArray owner = signedIn(network, port, kOwner);
-        const QJsonObject settings = call(network, port, "GET", u"/admin/settings/all"_s, head).body[u"settings"_s].toObject();
+        const QJsonObject settings =
+            call(network, port, "GET", u"/admin/settings/all"_s, head).body[u"settings"_s].toObject();
         QCOMPARE(settings[u"current_term"_s].toString(), term);
         QCOMPARE(settings[u"current_session"_s].toString(), session);
         QCOMPARE(settings[u"resumption_date"_s].toString(), resumption);
@@ -1844,7 +1843,8 @@ private Q_SLOTS:
                 wrong << where + u": "_s + date;
             }
         };
-        const QJsonArray register_ = call(network, port, "GET", u"/attendance/all"_s, head).body[u"records"_s].toArray();
+        const QJsonArray register_ =
+            call(network, port, "GET", u"/attendance/all"_s, head).body[u"records"_s].toArray();
         QVERIFY(!register_.isEmpty());
         for (const QJsonValue& row : register_) {
             inTerm(u"attendance"_s, row[u"attendance_date"_s].toString());
@@ -1858,9 +1858,8 @@ private Q_SLOTS:
         for (const QJsonValue& attempt : call(network, port, "GET", u"/admin/cbt/exams/901/attempts"_s, head).data()) {
             inTerm(u"exam attempt"_s, attempt[u"submitted_at"_s].toString());
         }
-        for (const QJsonValue& plan : call(network, port, "GET", u"/admin/lesson-plans/teacher/2"_s, head)
-                                          .body[u"plans"_s]
-                                          .toArray()) {
+        for (const QJsonValue& plan :
+             call(network, port, "GET", u"/admin/lesson-plans/teacher/2"_s, head).body[u"plans"_s].toArray()) {
             if (plan[u"term"_s] == term) {
                 inTerm(u"lesson plan"_s, plan[u"start_date"_s].toString());
             }
@@ -1919,16 +1918,19 @@ private Q_SLOTS:
         const QString monday = today.addDays(1 - today.dayOfWeek()).toString(Qt::ISODate);
         const auto unmarkedToday = [&] {
             QStringList unmarked;
-            for (const QJsonValue& name : call(network, port, "GET", u"/attendance/classes"_s, head).body[u"classes"_s].toArray()) {
-                const bool hasStudents = !call(network, port, "GET", u"/attendance/students?class_name=%1"_s.arg(name.toString()), head)
-                                              .body[u"students"_s]
-                                              .toArray()
-                                              .isEmpty();
-                const bool marked = !call(network, port, "GET",
-                                          u"/attendance/all?class_name=%1&date=%2"_s.arg(name.toString(), kSchoolDay), head)
-                                         .body[u"records"_s]
-                                         .toArray()
-                                         .isEmpty();
+            for (const QJsonValue& name :
+                 call(network, port, "GET", u"/attendance/classes"_s, head).body[u"classes"_s].toArray()) {
+                const bool hasStudents =
+                    !call(network, port, "GET", u"/attendance/students?class_name=%1"_s.arg(name.toString()), head)
+                         .body[u"students"_s]
+                         .toArray()
+                         .isEmpty();
+                const bool marked =
+                    !call(network, port, "GET",
+                          u"/attendance/all?class_name=%1&date=%2"_s.arg(name.toString(), kSchoolDay), head)
+                         .body[u"records"_s]
+                         .toArray()
+                         .isEmpty();
                 if (hasStudents && !marked) {
                     unmarked << name.toString();
                 }
@@ -2050,10 +2052,10 @@ private Q_SLOTS:
             withCards.insert(card[u"class_name"_s].toString());
         }
         QSet<QString> listed;
-        for (const QJsonValue& row : call(network, port, "GET", u"/admin/proprietor/results-summary"_s,
-                                          signedIn(network, port, kOwner))
-                                         .body[u"report_status"_s]
-                                         .toArray()) {
+        for (const QJsonValue& row :
+             call(network, port, "GET", u"/admin/proprietor/results-summary"_s, signedIn(network, port, kOwner))
+                 .body[u"report_status"_s]
+                 .toArray()) {
             listed.insert(row[u"class_name"_s].toString());
         }
         QVERIFY(!withCards.isEmpty());

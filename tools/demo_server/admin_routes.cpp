@@ -84,7 +84,8 @@ void seedLog(AdminBook& book, const std::string& seededOn) {
         {"Kemi Alade", "teacher", "08030000005", "auth.change_password", "POST /app/change-password", false, 200},
         {"Musa Bello", "teacher", "08030000002", "inventory.item.delete", "DELETE /admin/inventory/9", true, 403},
         {"Musa Bello", "teacher", "08030000002", "auth.switch_shell", "POST /switch-shell", false, 200},
-        {"Adaeze Okafor", "Super Admin", "08030000001", "permission.assign", "POST /admin/permissions/grant", false, 200},
+        {"Adaeze Okafor", "Super Admin", "08030000001", "permission.assign", "POST /admin/permissions/grant", false,
+         200},
     };
     // A year of activity, one event an hour of each school day of its terms: a few thousand entries, dozens of
     // pages.

@@ -107,8 +107,8 @@ void seed(FinanceBook& book, const StaffSchool& staff) {
         const auto left = leftLastTerm.find(s.id);
         const double firstPaid = left != leftLastTerm.end() ? total - left->second : i % 4 == 3 ? total - 15000 : total;
         if (s.id != newThisTerm) {
-            record(s, lastTerm, total, total, firstPaid, dayAfter(lastTerm.resumption, 1), "09:12:00", kPaymentMethods[i % 2],
-                   "School fees");
+            record(s, lastTerm, total, total, firstPaid, dayAfter(lastTerm.resumption, 1), "09:12:00",
+                   kPaymentMethods[i % 2], "School fees");
         }
         // This term: a mix of paid, part-paid and not yet paid.
         const double carried = total - firstPaid;
@@ -129,8 +129,7 @@ void seed(FinanceBook& book, const StaffSchool& staff) {
             const double owed = book.fees.back()["new_balance"].get<double>();
             const double billed = book.fees.back()["term_total"].get<double>();
             record(s, thisTerm, billed, owed, std::min(owed, 7500.0 + 500 * (i % 5)), calendar.termDay(15 + i % 7),
-                   "10:15:00", kPaymentMethods[i % 3],
-                   i % 2 ? "PTA, levy" : "School \"fees\"");
+                   "10:15:00", kPaymentMethods[i % 3], i % 2 ? "PTA, levy" : "School \"fees\"");
         }
         ++i;
     }

@@ -112,10 +112,10 @@ void seedRecentMovements(InventoryBook& book) {
         (*item)["quantity"] = r.in ? before + r.quantity : before - r.quantity;
         // Days back are school days of the term; today's moves only on a school day, before the start.
         const bool thisMorning = r.days == 0 && calendar.inSession() && calendar.day == localDate();
-        book.movements[(*item)["id"].get<int>()].push_back(inventoryMovement(
-            book, r.in, before, r.quantity, r.reason, r.by,
-            thisMorning ? earlierToday(now, ++todays / (today + 1))
-                        : calendar.schoolDay(r.days) + "T" + (r.clock ? r.clock : "07:30:00")));
+        book.movements[(*item)["id"].get<int>()].push_back(
+            inventoryMovement(book, r.in, before, r.quantity, r.reason, r.by,
+                              thisMorning ? earlierToday(now, ++todays / (today + 1))
+                                          : calendar.schoolDay(r.days) + "T" + (r.clock ? r.clock : "07:30:00")));
     }
 }
 

@@ -21,7 +21,7 @@ void printUsage(std::FILE* to, const char* program) {
                  "  --port N         the port to listen on (default 8787, the address of the demo build of the app)\n"
                  "  --accounts FILE  the sign-in accounts (default demo_accounts.json beside the program)\n"
                  "  --data DIR       where sessions and changes are kept (default demo_data beside the program)\n"
-                 "  --today DAY      run as if today were DAY (YYYY-MM-DD); a new data folder's school year follows it\n"
+                 "  --today DAY      run as if today were DAY (YYYY-MM-DD): a new folder's school year\n"
                  "  -h, --help       print this and exit\n",
                  program);
 }

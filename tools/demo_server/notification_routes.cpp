@@ -86,8 +86,8 @@ std::string lowerTerm(const SchoolTerm& term) {
 bool absentToday(const StaffSchool& staff, int studentId) {
     const std::string today = localDate();
     return std::any_of(staff.attendance.begin(), staff.attendance.end(), [&](const Json& row) {
-        return row.value("student_id", Json()) == Json(studentId) && row.value("attendance_date", Json()) == Json(today) &&
-               row.value("status", Json()) == Json("Absent");
+        return row.value("student_id", Json()) == Json(studentId) &&
+               row.value("attendance_date", Json()) == Json(today) && row.value("status", Json()) == Json("Absent");
     });
 }
 
@@ -118,27 +118,23 @@ Json seededFor(const Account& account, const std::string& shell) {
         list.push_back(notification(base + 1, "Fee reminder",
                                     std::string(1, calendar.current.name[0]) + lowerTerm(calendar.current).substr(1) +
                                         " fees for " + firstName + " are due on Friday.",
-                                    "fee",
-                                    "/parent/home?tab=fees&child=" + firstId, 12, false));
+                                    "fee", "/parent/home?tab=fees&child=" + firstId, 12, false));
         list.push_back(notification(base + 9, "Fee balance",
                                     secondName + "'s " + lowerTerm(calendar.current) + " fee balance is ready to view.",
-                                    "fee",
-                                    "/parent/home?tab=fees&child=" + secondId, 40, false));
+                                    "fee", "/parent/home?tab=fees&child=" + secondId, 40, false));
         for (const Json& child : children) {
             if (absentToday(staff, child.value("id", 0))) {
-                list.push_back(notification(base + 2, "Absence notice",
-                                            child.value("name", "Your child") + " was marked absent today.",
-                                            "attendance",
-                                            "/parent/home?tab=attendance&child=" + std::to_string(child.value("id", 0)),
-                                            std::min(95, minutesIntoToday() / 2), false));
+                list.push_back(notification(
+                    base + 2, "Absence notice", child.value("name", "Your child") + " was marked absent today.",
+                    "attendance", "/parent/home?tab=attendance&child=" + std::to_string(child.value("id", 0)),
+                    std::min(95, minutesIntoToday() / 2), false));
                 break;
             }
         }
         list.push_back(sportsBroadcast(base + 3, 180, false));
         list.push_back(notification(base + 4, "Results published",
                                     secondName + "'s " + lowerTerm(calendar.previous) + " results are ready to view.",
-                                    "result",
-                                    "/parent/home?tab=results&child=" + secondId, 26 * 60, false));
+                                    "result", "/parent/home?tab=results&child=" + secondId, 26 * 60, false));
         list.push_back(notification(base + 5, "Note from the class teacher",
                                     "Please check " + firstName + "'s communication book.", "communication",
                                     "/parent/home?tab=communication&child=" + firstId, 2 * 24 * 60, true));
@@ -165,18 +161,16 @@ Json seededFor(const Account& account, const std::string& shell) {
         list.push_back(notification(base + 2, "Lesson plan to review",
                                     "Musa Bello submitted a lesson plan for JS1 Basic Science, week 3.", "lesson_plan",
                                     "/staff/home?tab=lesson_plans&plan=3&review=1", 50, false));
-        list.push_back(notification(base + 3, "Appraisal report ready",
-                                    "Your " + lowerTerm(calendar.previous) + " appraisal report is ready.",
-                                    "appraisal_report", "", 3 * 60, false,
-                                    Json{{"report_file", "appraisal_first_term.pdf"}}));
+        list.push_back(notification(
+            base + 3, "Appraisal report ready", "Your " + lowerTerm(calendar.previous) + " appraisal report is ready.",
+            "appraisal_report", "", 3 * 60, false, Json{{"report_file", "appraisal_first_term.pdf"}}));
         list.push_back(sportsBroadcast(base + 4, 5 * 60, false));
         list.push_back(notification(base + 5, "Chalk is running low", "White chalk is below its minimum of 10 boxes.",
                                     "inventory_low", "/staff/home?tab=inventory", 20 * 60, false));
         list.push_back(notification(base + 6, "Scores due",
                                     std::string(1, calendar.current.name[0]) + lowerTerm(calendar.current).substr(1) +
                                         " CA scores are due by Friday.",
-                                    "result",
-                                    "/staff/home?tab=results", 26 * 60, true));
+                                    "result", "/staff/home?tab=results", 26 * 60, true));
         list.push_back(notification(base + 7, "Lesson plan approved",
                                     "Your JS1 Mathematics plan for week 2 was approved.", "lesson_plan",
                                     "/staff/home?tab=lesson_plans", 2 * 24 * 60, true));
@@ -187,11 +181,11 @@ Json seededFor(const Account& account, const std::string& shell) {
         list.push_back(notification(base + 10, "Stock received", "40 boxes of exercise books were added.", "inventory",
                                     "/staff/home?tab=inventory", 4 * 24 * 60, true));
         const auto failed = std::count_if(staff.failedDeliveries.begin(), staff.failedDeliveries.end(),
-                                           [](const Json& row) { return row.value("resolved", Json()) != Json(true); });
-        list.push_back(notification(base + 11, "QR deliveries failed",
-                                    std::to_string(failed) + (failed == 1 ? " gate code" : " gate codes") +
-                                        " could not be delivered.",
-                                    "qr", "/staff/home?tab=qr_management", 5 * 24 * 60, true));
+                                          [](const Json& row) { return row.value("resolved", Json()) != Json(true); });
+        list.push_back(notification(
+            base + 11, "QR deliveries failed",
+            std::to_string(failed) + (failed == 1 ? " gate code" : " gate codes") + " could not be delivered.", "qr",
+            "/staff/home?tab=qr_management", 5 * 24 * 60, true));
         list.push_back(notification(base + 12, "Fee payment recorded", "A payment was recorded for Chidi Eze.", "fee",
                                     "/staff/home?tab=fees", 6 * 24 * 60, true));
         list.push_back(notification(base + 13, "Staff meeting", "All staff meet on Monday at 2 pm.", "announcement", "",

@@ -55,7 +55,8 @@ std::vector<PublishedReportCard> publishedReportCards(const Student& s) {
     const SchoolTerm& last = schoolCalendar().previous;
     const SchoolTerm before = calendarOf(dayAfter(last.resumption, -1)).current;
     const auto closing = [](const SchoolTerm& term) {
-        return term.name == "Third Term" ? "Class teacher: Promoted to JS2." : "Class teacher: A steady term; keep reading.";
+        return term.name == "Third Term" ? "Class teacher: Promoted to JS2."
+                                         : "Class teacher: A steady term; keep reading.";
     };
     return {{last.name,
              last.session,
@@ -75,8 +76,7 @@ std::string reportCardFile(const Student& s, const PublishedReportCard& card) {
 }
 
 std::string reportCardPdf(const Student& s, const PublishedReportCard& card) {
-    std::vector<std::string> lines = {"Report card", s.name + ", " + s.className,
-                                      card.term + ", " + card.session};
+    std::vector<std::string> lines = {"Report card", s.name + ", " + s.className, card.term + ", " + card.session};
     lines.insert(lines.end(), card.lines.begin(), card.lines.end());
     return placeholderPdf(lines);
 }

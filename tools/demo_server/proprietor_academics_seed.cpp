@@ -65,10 +65,7 @@ Json proprietorResultsSummary(StaffSchool& staff) {
     for (const auto& [name, counts] : cards) {
         reports.push_back(Json{{"class_name", name}, {"draft", counts.first}, {"approved", counts.second}});
     }
-    return Json{{"term", term},
-                {"session", session},
-                {"submission", submission},
-                {"report_status", reports}};
+    return Json{{"term", term}, {"session", session}, {"submission", submission}, {"report_status", reports}};
 }
 
 }  // namespace zorvi::demo

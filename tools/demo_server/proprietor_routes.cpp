@@ -164,19 +164,19 @@ Json dashboard(StaffSchool& staff) {
             names += (names.empty() ? "" : ", ") + name;
         }
         attention.push_back(Json{{"kind", "attendance_unmarked"},
-                                 {"label", unmarked.size() == 1
-                                               ? std::string("1 class has not marked attendance today")
-                                               : std::to_string(unmarked.size()) +
-                                                     " classes have not marked attendance today"},
+                                 {"label", unmarked.size() == 1 ? std::string("1 class has not marked attendance today")
+                                                                : std::to_string(unmarked.size()) +
+                                                                      " classes have not marked attendance today"},
                                  {"detail", names}});
     }
-    for (Json item : Json::array({{{"kind", "chronic_absence"},
-                                   {"label", "3 students absent 5+ days this term"},
-                                   {"detail", "Most in Primary 5"}},
-                                  {{"kind", "results_missing"}, {"label", "Results missing for 4 subjects"}, {"detail", ""}},
-                                  {{"kind", "fees_deadline"},
-                                   {"label", "Fee deadline is in 7 days"},
-                                   {"detail", "Reminders go out on Monday"}}})) {
+    for (Json item :
+         Json::array({{{"kind", "chronic_absence"},
+                       {"label", "3 students absent 5+ days this term"},
+                       {"detail", "Most in Primary 5"}},
+                      {{"kind", "results_missing"}, {"label", "Results missing for 4 subjects"}, {"detail", ""}},
+                      {{"kind", "fees_deadline"},
+                       {"label", "Fee deadline is in 7 days"},
+                       {"detail", "Reminders go out on Monday"}}})) {
         attention.push_back(std::move(item));
     }
     return Json{

@@ -80,7 +80,8 @@ Json scoresFor(int studentId, std::size_t subject, bool thisTerm) {
         mix ^= mix >> 15;
         mix *= 2246822519U;
         mix ^= mix >> 13;
-        row[kScoreKeys[i]] = static_cast<double>(max / 2 + static_cast<int>(mix % static_cast<std::uint32_t>(max / 2 + 1)));
+        row[kScoreKeys[i]] =
+            static_cast<double>(max / 2 + static_cast<int>(mix % static_cast<std::uint32_t>(max / 2 + 1)));
     }
     return row;
 }

@@ -157,7 +157,10 @@ const SchoolCalendar& schoolCalendar() {
 
 void keepSchoolCalendar(DemoSchool& school) {
     school.keep(
-        "calendar", [] { return Json{{"day", theCalendar().day}}; },
+        "calendar",
+        [] {
+            return Json{{"day", theCalendar().day}};
+        },
         [](const Json& saved) {
             const std::string day = keptObject(saved, {{"day", 's'}})["day"].get<std::string>();
             keptCheck(parsedDay(day).has_value(), "\"" + day + "\" is not a day");

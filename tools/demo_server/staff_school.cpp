@@ -99,7 +99,7 @@ void seed(StaffSchool& staff) {
                                        Json{{"class_name", "JS2"}, {"staff_id", 1}, {"full_name", "Adaeze Okafor"}}});
 
     const auto note = [&staff](int studentId, const char* teacher, Json assignment, Json comment,
-                                  const std::string& at) {
+                               const std::string& at) {
         addCommunicationNote(staff, studentId, teacher, std::move(assignment), std::move(comment), at);
     };
     note(14, "Musa Bello", "Mathematics: exercise 4.2, questions 1 to 10.", "Zainab did well in class today.",

@@ -46,48 +46,48 @@ Json seededExams() {
          {question(1, "Simplify 3x<sup>2</sup> + 2x<sup>2</sup>.",
                    {{"a", "5x<sup>2</sup>"}, {"b", "6x<sup>4</sup>"}, {"c", "5x<sup>4</sup>"}, {"d", "x<sup>2</sup>"}},
                    "A"),
-          question(
-              2, "What is the area of the triangle below?<br><img src=\"triangle.png\">",
-              {{"a", "12 cm<sup>2</sup>"}, {"b", "24 cm<sup>2</sup>"}, {"c", "10 cm<sup>2</sup>"}, {"d", "48 cm<sup>2</sup>"}},
-              "A"),
+          question(2, "What is the area of the triangle below?<br><img src=\"triangle.png\">",
+                   {{"a", "12 cm<sup>2</sup>"},
+                    {"b", "24 cm<sup>2</sup>"},
+                    {"c", "10 cm<sup>2</sup>"},
+                    {"d", "48 cm<sup>2</sup>"}},
+                   "A"),
           question(3, "Water is written H<sub>2</sub>O. How many atoms are in one molecule of water?",
                    {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}, "C"),
           question(4, "Which of these numbers is prime?", {{"a", "9"}, {"b", "15"}, {"c", "17"}, {"d", "21"}}, "C"),
           question(5, "Solve for x: 2x + 3 = 11.", {{"a", "x = 3"}, {"b", "x = 4"}, {"c", "x = 7"}, {"d", "x = 8"}},
                    "B")}}});
-    exams.push_back(Json{{"id", 902},
-                         {"subject", "English Language"},
-                         {"class_name", "JS1"},
-                         {"term", calendar.current.name},
-                         {"session", calendar.current.session},
-                         {"duration_minutes", 30},
-                         {"status", "published"},
-                         {"essay_visible", false},
-                         {"pages", Json::array()},
-                         {"questions",
-                          {question(31, "Which of these words is a noun?",
-                                    {{"a", "quickly"}, {"b", "table"}, {"c", "run"}, {"d", "blue"}}, "B"),
-                           question(32, "The plural of <i>child</i> is …",
-                                    {{"a", "childs"}, {"b", "childes"}, {"c", "children"}}, "C"),
-                           question(33, "Which sentence is correct?",
-                                    {{"a", "She go to school."}, {"b", "She goes to school."}, {"c", "She going to school."}},
-                                    "B")}}});
-    exams.push_back(
-        Json{{"id", 903},
-             {"subject", "Basic Science"},
-             {"class_name", "JS1"},
-             {"term", calendar.previous.name},
-             {"session", calendar.previous.session},
-             {"duration_minutes", 15},
-             {"status", "closed"},
-             {"essay_visible", false},
-             {"pages", Json::array()},
-             {"questions",
-              {question(11, "Which gas do plants take in for photosynthesis?",
-                        {{"a", "Oxygen"}, {"b", "Carbon dioxide"}, {"c", "Nitrogen"}}, "B"),
-               question(12, "The chemical symbol of iron is …", {{"a", "Ir"}, {"b", "In"}, {"c", "Fe"}, {"d", "I"}},
-                        "C"),
-               question(13, "Water boils at 100 &#176;C at sea level.", {{"a", "True"}, {"b", "False"}}, "A")}}});
+    exams.push_back(Json{
+        {"id", 902},
+        {"subject", "English Language"},
+        {"class_name", "JS1"},
+        {"term", calendar.current.name},
+        {"session", calendar.current.session},
+        {"duration_minutes", 30},
+        {"status", "published"},
+        {"essay_visible", false},
+        {"pages", Json::array()},
+        {"questions",
+         {question(31, "Which of these words is a noun?",
+                   {{"a", "quickly"}, {"b", "table"}, {"c", "run"}, {"d", "blue"}}, "B"),
+          question(32, "The plural of <i>child</i> is …", {{"a", "childs"}, {"b", "childes"}, {"c", "children"}}, "C"),
+          question(33, "Which sentence is correct?",
+                   {{"a", "She go to school."}, {"b", "She goes to school."}, {"c", "She going to school."}}, "B")}}});
+    exams.push_back(Json{
+        {"id", 903},
+        {"subject", "Basic Science"},
+        {"class_name", "JS1"},
+        {"term", calendar.previous.name},
+        {"session", calendar.previous.session},
+        {"duration_minutes", 15},
+        {"status", "closed"},
+        {"essay_visible", false},
+        {"pages", Json::array()},
+        {"questions",
+         {question(11, "Which gas do plants take in for photosynthesis?",
+                   {{"a", "Oxygen"}, {"b", "Carbon dioxide"}, {"c", "Nitrogen"}}, "B"),
+          question(12, "The chemical symbol of iron is …", {{"a", "Ir"}, {"b", "In"}, {"c", "Fe"}, {"d", "I"}}, "C"),
+          question(13, "Water boils at 100 &#176;C at sea level.", {{"a", "True"}, {"b", "False"}}, "A")}}});
     return exams;
 }
 
@@ -97,8 +97,8 @@ Json seededExamAttempts() {
     const SchoolCalendar& calendar = schoolCalendar();
     Json attempts = Json::object();
     int id = kFirstAttemptId;
-    const auto sat = [&](int studentId, int examId, const char* subject, const char* mode,
-                         Json answers, int daysBack, int minute) {
+    const auto sat = [&](int studentId, int examId, const char* subject, const char* mode, Json answers, int daysBack,
+                         int minute) {
         const std::string day = calendar.schoolDay(daysBack);
         attempts[std::to_string(id)] = Json{{"student_id", studentId},
                                             {"mode", mode},
@@ -114,11 +114,9 @@ Json seededExamAttempts() {
         ++id;
     };
     sat(31, 901, "Mathematics", "exam", {{"1", "A"}, {"2", "A"}, {"3", "C"}, {"4", "C"}, {"5", "B"}}, 2, 1);
-    sat(32, 901, "Mathematics", "exam", {{"1", "A"}, {"2", "B"}, {"3", "C"}, {"4", "C"}, {"5", "B"}}, 2,
-        4);
+    sat(32, 901, "Mathematics", "exam", {{"1", "A"}, {"2", "B"}, {"3", "C"}, {"4", "C"}, {"5", "B"}}, 2, 4);
     sat(33, 901, "Mathematics", "exam", {{"1", "B"}, {"2", "A"}, {"3", "A"}, {"4", "C"}}, 1, 2);
-    sat(34, 901, "Mathematics", "exam", {{"1", "A"}, {"2", "A"}, {"3", "C"}, {"4", "A"}, {"5", "A"}}, 1,
-        7);
+    sat(34, 901, "Mathematics", "exam", {{"1", "A"}, {"2", "A"}, {"3", "C"}, {"4", "A"}, {"5", "A"}}, 1, 7);
     // A practice run of last term's closed paper, which cannot be reset.
     sat(33, 903, "Basic Science", "practice", {{"11", "B"}, {"12", "C"}, {"13", "B"}}, 3, 3);
     return attempts;

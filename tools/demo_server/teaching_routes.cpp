@@ -184,8 +184,10 @@ void seedExams(TeachingBook& book, const StaffSchool& staff) {
     const Json sat = seededExamAttempts();
     for (const auto& [key, attempt] : sat.items()) {
         const int examId = attempt["exam_id"].get<int>();
-        const auto shownExam = std::find_if(shown.begin(), shown.end(), [examId](const Json& e) { return e["id"] == examId; });
-        Json row = attemptRow(staff, *examById(book, examId), attempt, examAnalysis((*shownExam)["questions"], attempt));
+        const auto shownExam =
+            std::find_if(shown.begin(), shown.end(), [examId](const Json& e) { return e["id"] == examId; });
+        Json row =
+            attemptRow(staff, *examById(book, examId), attempt, examAnalysis((*shownExam)["questions"], attempt));
         book.attempts.push_back(std::move(row));
     }
     // The first paper has its essay marked: 30 of 40.
@@ -1081,38 +1083,37 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
                    }
                    reply(res, 200, Json{{"success", true}, {"logs", logs}});
                }));
-    server.Post(
-        "/admin/lesson-plans/bulk-download",
-        staffOnly(school, [](StaffSchool& staff, Account& caller, const httplib::Request& req, auto& res) {
-            // A real server takes a while to pack a term; long enough here to move to another page meanwhile.
-            std::this_thread::sleep_for(std::chrono::seconds(4));
-            TeachingBook& book = teachingBook(staff);
-            const Json body = jsonBody(req);
-            std::vector<const Json*> plans;
-            for (const Json& plan : book.plans) {
-                if (plan["status"] == "approved" && plan["session"] == body.value("session", "") &&
-                    plan["term"] == body.value("term", "")) {
-                    plans.push_back(&plan);
-                }
-            }
-            // A term without approved plans gets an empty archive, as the school's server sends it.
-            if (plans.empty()) {
-                res.set_content(std::string(), "application/zip");
-                return;
-            }
-            const std::string zip = planArchive(book, plans);
-            book.bulkLog.insert(book.bulkLog.begin(),
-                                Json{{"id", book.nextLogId++},
-                                     {"session", body["session"]},
-                                     {"term", body["term"]},
-                                     {"file_name", "lesson_plans.zip"},
-                                     {"file_size", zip.size()},
-                                     {"file_size_formatted", sizeText(zip.size())},
-                                     {"plan_count", plans.size()},
-                                     {"downloaded_by_name", caller.data.value("display_name", "")},
-                                     {"downloaded_at", nowStamp()}});
-            res.set_content(zip, "application/zip");
-        }));
+    server.Post("/admin/lesson-plans/bulk-download",
+                staffOnly(school, [](StaffSchool& staff, Account& caller, const httplib::Request& req, auto& res) {
+                    // A real server takes a while to pack a term; long enough here to move to another page meanwhile.
+                    std::this_thread::sleep_for(std::chrono::seconds(4));
+                    TeachingBook& book = teachingBook(staff);
+                    const Json body = jsonBody(req);
+                    std::vector<const Json*> plans;
+                    for (const Json& plan : book.plans) {
+                        if (plan["status"] == "approved" && plan["session"] == body.value("session", "") &&
+                            plan["term"] == body.value("term", "")) {
+                            plans.push_back(&plan);
+                        }
+                    }
+                    // A term without approved plans gets an empty archive, as the school's server sends it.
+                    if (plans.empty()) {
+                        res.set_content(std::string(), "application/zip");
+                        return;
+                    }
+                    const std::string zip = planArchive(book, plans);
+                    book.bulkLog.insert(book.bulkLog.begin(),
+                                        Json{{"id", book.nextLogId++},
+                                             {"session", body["session"]},
+                                             {"term", body["term"]},
+                                             {"file_name", "lesson_plans.zip"},
+                                             {"file_size", zip.size()},
+                                             {"file_size_formatted", sizeText(zip.size())},
+                                             {"plan_count", plans.size()},
+                                             {"downloaded_by_name", caller.data.value("display_name", "")},
+                                             {"downloaded_at", nowStamp()}});
+                    res.set_content(zip, "application/zip");
+                }));
 }
 
 void registerMotivationalRoutes(httplib::Server& server, DemoSchool& school) {
