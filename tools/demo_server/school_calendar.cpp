@@ -100,9 +100,9 @@ std::time_t demoNow() {
     return system_clock::to_time_t(system_clock::now()) + dayShift();
 }
 
-SchoolCalendar calendarOf(const std::string& dayText_) {
+SchoolCalendar calendarOf(const std::string& text) {
     SchoolCalendar calendar;
-    const sys_days day = parsedDay(dayText_).value_or(sys_days{});
+    const sys_days day = parsedDay(text).value_or(sys_days{});
     calendar.day = dayText(day);
     const int y = static_cast<int>(year_month_day{day}.year());
     // A day in a holiday belongs to the term just ended.
@@ -134,21 +134,6 @@ std::string SchoolCalendar::schoolDay(int back) const {
 
 std::string SchoolCalendar::termDay(int n) const {
     return schoolDay(static_cast<int>(schoolDays.size()) - 1 - n);
-}
-
-std::vector<std::string> SchoolCalendar::weekSoFar() const {
-    std::vector<std::string> week;
-    if (schoolDays.empty()) {
-        return week;
-    }
-    const sys_days latest = *parsedDay(schoolDays.back());
-    const std::string monday = dayText(latest - (weekday{latest} - Monday));
-    for (const std::string& d : schoolDays) {
-        if (d >= monday) {
-            week.push_back(d);
-        }
-    }
-    return week;
 }
 
 const SchoolCalendar& schoolCalendar() {

@@ -37,8 +37,6 @@ struct SchoolCalendar {
     std::string schoolDay(int back) const;
     // The school day `n` school days after the resumption (0: the resumption), never after the latest one.
     std::string termDay(int n) const;
-    // The school days of the week (Monday to Friday) that holds the latest school day, up to it.
-    std::vector<std::string> weekSoFar() const;
 };
 
 // The calendar of the day.
