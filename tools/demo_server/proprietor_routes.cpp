@@ -316,11 +316,11 @@ Json feesSummary(StaffSchool& staff) {
 }
 
 Json statements(StaffSchool&) {
-    return Json{{"statements", Json::array({{{"name", "fees_statement_first_term_2025.pdf"},
+    return Json{{"statements", Json::array({{{"name", lastTermStatementName("fees", ".pdf")},
                                              {"kind", "fees"},
                                              {"size", 48213},
                                              {"size_formatted", "47.1 KB"}},
-                                            {{"name", "expenses_statement_first_term_2025.csv"},
+                                            {{"name", lastTermStatementName("expenses", ".csv")},
                                              {"kind", "expenses"},
                                              {"size", 5120},
                                              {"size_formatted", "5.0 KB"}}})}};

@@ -163,6 +163,8 @@ void registerAdminRoutes(httplib::Server& server, DemoSchool& school);
 std::map<std::string, std::pair<int, int>> scoreEntriesByClass(StaffSchool& staff, const std::string& term,
                                                                const std::string& session);
 std::map<std::string, std::pair<int, int>> reportCardsByClass(StaffSchool& staff);
+// The file name of last term's statement of the kind ("fees", "expenses"): "fees_statement_first_term_2025.pdf".
+std::string lastTermStatementName(const std::string& kind, const char* extension);
 // The share of this term's fees collected, in percent with two decimals, as the proprietor's dashboard shows it.
 double termFeesCollectedPercent(StaffSchool& staff);
 void registerInventoryRoutes(httplib::Server& server, DemoSchool& school);
