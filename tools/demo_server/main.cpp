@@ -1,5 +1,5 @@
 // Demo backend: serves a small seeded school on 127.0.0.1 and logs one line per request.
-//   zorvi_demo_server [--port N] [--accounts FILE] [--data DIR] [--help]
+//   zorvi_demo_server [--port N] [--accounts FILE] [--data DIR] [--today YYYY-MM-DD] [-h | --help]
 // The accounts default to demo_accounts.json beside the program; DIR (default: demo_data beside the program)
 // keeps the issued sessions and what people changed (attendance, scores, report cards, notifications read, exam
 // attempts), so a restart of the demo shows the same school and the app stays signed in.
@@ -13,17 +13,19 @@
 #include <utility>
 
 #include "demo_server.h"
+#include "school_calendar.h"
 
 namespace {
 
 void printUsage(std::FILE* to, const char* program) {
     std::fprintf(to,
-                 "Usage: %s [--port N] [--accounts FILE] [--data DIR]\n"
+                 "Usage: %s [--port N] [--accounts FILE] [--data DIR] [--today YYYY-MM-DD]\n"
                  "Serves the seeded demo school of Zorvi Academy on 127.0.0.1.\n"
                  "  --port N         the port to listen on (default 8787, the address of the demo build of the app)\n"
                  "  --accounts FILE  the sign-in accounts (default demo_accounts.json beside the program)\n"
                  "  --data DIR       where sessions and changes are kept (default demo_data beside the program)\n"
-                 "  --help           print this and exit\n",
+                 "  --today DAY      run as if today were DAY (YYYY-MM-DD): a new folder's school year\n"
+                 "  -h, --help       print this and exit\n",
                  program);
 }
 
@@ -58,7 +60,7 @@ int main(int argc, char* argv[]) {
             printUsage(stdout, argv[0]);
             return 0;
         }
-        if (option != "--port" && option != "--accounts" && option != "--data") {
+        if (option != "--port" && option != "--accounts" && option != "--data" && option != "--today") {
             std::fprintf(stderr, "Unknown option: %s\n", argv[i]);
             printUsage(stderr, argv[0]);
             return 2;
@@ -75,6 +77,11 @@ int main(int argc, char* argv[]) {
                 std::fprintf(stderr, "Not a port number: %s (use 1 to 65535).\n", value);
                 return 2;
             }
+        } else if (option == "--today") {
+            if (!setDemoToday(value)) {
+                std::fprintf(stderr, "Not a day: %s (use YYYY-MM-DD).\n", value);
+                return 2;
+            }
         } else if (option == "--accounts") {
             accountsPath = value;
         } else {
@@ -87,6 +94,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     school.dataFolder = dataFolder;
+    // First: every other book's seeds read the calendar.
+    keepSchoolCalendar(school);
     keepSessions(school);
     httplib::Server server;
     // Address reuse only (a restart need not wait for old connections); never a port shared with another server,
