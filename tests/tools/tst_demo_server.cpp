@@ -4,22 +4,26 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <numeric>
 #include <optional>
 
 #include "shells/staff/data/settings/system_settings_rules.h"
@@ -39,15 +43,25 @@ quint16 freePort() {
     return probe.serverPort();
 }
 
+// The day the demo runs as unless a test gives another: a school day of the Second Term of 2025/2026, the term that
+// what the tests send and read is of.
+const QString kSchoolDay = u"2026-03-10"_s;
+
+// The demo's present moment: the real one, moved to the day it runs as.
+QDateTime demoNow(const QString& day = kSchoolDay) {
+    return QDateTime::currentDateTime().addDays(QDate::currentDate().daysTo(QDate::fromString(day, Qt::ISODate)));
+}
+
 // One run of the demo backend; stopped when it goes.
 struct DemoServer {
     QProcess process;
 
     DemoServer(quint16 port, const QString& dataFolder,
-               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+               const QString& today = kSchoolDay) {
         process.setProcessEnvironment(environment);
         process.setProgram(demoServerProgram());
-        process.setArguments({u"--port"_s, QString::number(port), u"--data"_s, dataFolder});
+        process.setArguments({u"--port"_s, QString::number(port), u"--data"_s, dataFolder, u"--today"_s, today});
         process.start();
     }
     // A sanitizer build on a loaded machine can take many seconds to start or to stop; the next run reuses the
@@ -487,7 +501,7 @@ private Q_SLOTS:
             QVERIFY(before.size() > 1000);
             QVERIFY(idsFall(before));
 
-            const QString today = QDateTime::currentDateTimeUtc().toString(u"yyyy-MM-dd"_s);
+            const QString today = demoNow().toUTC().toString(u"yyyy-MM-dd"_s);
             // action, actor, phone, status code
             const QList<std::tuple<QString, QString, QString, int>> expected{
                 {u"permission.assign"_s, u"Musa Bello"_s, u"08030000002"_s, 403},
@@ -588,7 +602,7 @@ private Q_SLOTS:
         QTemporaryDir data;
         const quint16 port = freePort();
         QNetworkAccessManager network;
-        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const QString today = demoNow().date().toString(Qt::ISODate);
         const QByteArray income = json(
             {{u"date"_s, today}, {u"category"_s, u"Donations"_s}, {u"amount"_s, 7000}, {u"description"_s, u"Gift"_s}});
         // Taken on an earlier day, written today.
@@ -722,6 +736,9 @@ private Q_SLOTS:
         QTest::newRow("a lesson plan without its id")
             << u"teaching"_s << QByteArray("/plans/0/id") << QByteArray() << QByteArray()
             << u"/admin/lesson-plans/teacher/2"_s << kTeacher << false;
+        QTest::newRow("an approved plan without its subject")
+            << u"teaching"_s << QByteArray("/plans/0/subject") << QByteArray() << QByteArray()
+            << u"/admin/lesson-plans/teacher/2"_s << kTeacher << false;
         QTest::newRow("an attempt that is a number")
             << u"student_attempts"_s << QByteArray() << QByteArray() << QByteArray(R"({"attempts":{"5001":1}})")
             << u"/admin/cbt/student/exams?student_id=14"_s << kTeacher << true;
@@ -777,8 +794,8 @@ private Q_SLOTS:
         QVERIFY(!QJsonDocument::fromJson(fileBytes(file)).isNull());
     }
 
-    // A book whose new text cannot be written (the disk is full) keeps its earlier file, with a message; the next
-    // write tries again.
+    // A sign-in whose session cannot be kept (the disk is full) is refused with a message the app shows, and the
+    // book keeps its earlier file; the next sign-in tries again.
     void aBookThatCannotBeWrittenKeepsItsFile() {
         if (!QFile::exists(u"/dev/full"_s)) {
             QSKIP("needs /dev/full to stand for a full disk");
@@ -794,8 +811,10 @@ private Q_SLOTS:
 
         // The book is written through "<book>.json.part": here a file on a full disk.
         QVERIFY(QFile::link(u"/dev/full"_s, sessions + u".part"_s));
-        const QByteArray second = signedIn(network, port, kParent);
-        QVERIFY(!second.isEmpty());
+        const Exchange refused = call(network, port, "POST", u"/app-login"_s, {}, kParent);
+        QCOMPARE(refused.status, 500);
+        QVERIFY(!refused.body.value(u"message"_s).toString().isEmpty());
+        QVERIFY(!refused.body.contains(u"token"_s));
         QByteArray said;
         QDeadlineTimer deadline(10000);
         while (!(said += server.process.readAllStandardError()).contains("sessions.json") &&
@@ -804,12 +823,11 @@ private Q_SLOTS:
         QVERIFY2(said.contains(QByteArray("Could not write the kept book " + sessions.toUtf8())), said.constData());
         const QByteArray kept = fileBytes(sessions);
         QVERIFY(kept.contains(first));
-        QVERIFY(!kept.contains(second));
-        QVERIFY(QJsonDocument::fromJson(kept).isObject());
+        QCOMPARE(QJsonDocument::fromJson(kept).object().size(), 1);
 
-        const QByteArray third = signedIn(network, port, kParent);
+        const QByteArray second = signedIn(network, port, kParent);
+        QVERIFY(!second.isEmpty());
         QVERIFY(fileBytes(sessions).contains(second));
-        QVERIFY(fileBytes(sessions).contains(third));
     }
 
     // A monthly statement opens with what the books held before its first day and closes where the next month
@@ -823,7 +841,8 @@ private Q_SLOTS:
         QVERIFY(server.waitUntilListening());
         const QByteArray bursar = signedIn(network, port, kBursar);
 
-        const QDate first = QDate::currentDate().addMonths(-1).addDays(1 - QDate::currentDate().addMonths(-1).day());
+        const QDate today = demoNow().date();
+        const QDate first = today.addMonths(-1).addDays(1 - today.addMonths(-1).day());
         const QDate last = first.addMonths(1).addDays(-1);
         const auto monthly = [&](const QDate& month) {
             return call(network, port, "POST", u"/admin/account/report/monthly"_s, bursar,
@@ -1443,8 +1462,7 @@ private Q_SLOTS:
                                          .body.value(u"data"_s)
                                          .toObject();
             const QDateTime submitted = QDateTime::fromString(plan.value(u"submitted_at"_s).toString(), Qt::ISODate);
-            QVERIFY2(submitted.isValid() && qAbs(submitted.secsTo(QDateTime::currentDateTime())) < 600,
-                     json(plan).constData());
+            QVERIFY2(submitted.isValid() && qAbs(submitted.secsTo(demoNow())) < 600, json(plan).constData());
         }
         const QJsonObject weekSix =
             call(network, port, "GET", u"/admin/lesson-plans/%1"_s.arg(sixth.body.value(u"plan_id"_s).toInt()), head)
@@ -1652,6 +1670,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("said");  // on standard output when it exits 0, otherwise on standard error
         QTest::newRow("help") << QStringList{u"--help"_s} << 0 << u"--data DIR"_s;
+        QTest::newRow("short help") << QStringList{u"-h"_s} << 0 << u"-h, --help"_s;
+        QTest::newRow("help lists the day") << QStringList{u"-h"_s} << 0 << u"--today DAY"_s;
+        QTest::newRow("no day") << QStringList{u"--today"_s, u"2026-02-30"_s} << 2 << u"Not a day: 2026-02-30"_s;
         QTest::newRow("help after an option") << QStringList{u"--port"_s, u"9"_s, u"--help"_s} << 0 << u"--port N"_s;
         QTest::newRow("unknown") << QStringList{u"--verbose"_s} << 2 << u"Unknown option: --verbose"_s;
         QTest::newRow("no value") << QStringList{u"--data"_s} << 2 << u"The option --data needs a value."_s;
@@ -1715,6 +1736,406 @@ private Q_SLOTS:
             QVERIFY2(history[i - 1][u"previous_quantity"_s] == history[i][u"new_quantity"_s],
                      json(history[i].toObject()).constData());
         }
+    }
+
+    // A change the demo cannot write (a full disk, a folder it may not write in) is answered 500 with a message and
+    // taken back: neither the running demo nor a restart shows it.
+    void aChangeThatCannotBeWrittenIsNotKept_data() {
+        QTest::addColumn<bool>("fullDisk");  // else the temporary file cannot be made at all
+        QTest::newRow("a full disk") << true;
+        QTest::newRow("a folder that cannot be written") << false;
+    }
+    void aChangeThatCannotBeWrittenIsNotKept() {
+        QFETCH(bool, fullDisk);
+        if (fullDisk && !QFile::exists(u"/dev/full"_s)) {
+            QSKIP("needs /dev/full to stand for a full disk");
+        }
+        QTemporaryDir data;
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        const auto schoolName = [&](const QByteArray& token) {
+            return call(network, port, "GET", u"/admin/settings/all"_s, token)
+                .body[u"settings"_s][u"school_name"_s]
+                .toString();
+        };
+        QString before;
+        {
+            DemoServer server(port, data.path());
+            QVERIFY(server.waitUntilListening());
+            const QByteArray head = signedIn(network, port, kHead);
+            before = schoolName(head);
+            QVERIFY(!before.isEmpty());
+            // Root may write anywhere, so the book's temporary file is put out of reach instead.
+            const QString part = data.filePath(u"staff_school.json.part"_s);
+            QVERIFY(fullDisk ? QFile::link(u"/dev/full"_s, part) : QDir(data.path()).mkdir(part));
+            const Exchange changed = call(network, port, "POST", u"/admin/settings/update"_s, head,
+                                          json({{u"school_name"_s, u"Renamed School"_s}}));
+            QCOMPARE(changed.status, 500);
+            QVERIFY(!changed.body.value(u"message"_s).toString().isEmpty());
+            QCOMPARE(schoolName(head), before);
+            QVERIFY(!fileBytes(data.filePath(u"staff_school.json"_s)).contains("Renamed School"));
+        }
+        DemoServer again(port, data.path());
+        QVERIFY(again.waitUntilListening());
+        QCOMPARE(schoolName(signedIn(network, port, kHead)), before);
+    }
+
+    // Damage the demo never wrote is named and survived: a directory in a book's place is set aside, and a session
+    // of a user beyond a 32-bit number is refused with its book rather than read as another user. A route that
+    // meets a field it cannot take answers 500 with a message, and the demo serves on.
+    void damageOfAnyKindIsSurvived() {
+        QTemporaryDir data;
+        QVERIFY(QDir(data.path()).mkdir(u"records.json"_s));
+        const QByteArray forged = "forged-token";
+        QVERIFY(writeBytes(data.filePath(u"sessions.json"_s),
+                           R"({")" + forged + R"(": {"user_id": 4294967297, "shell": "staff"}})"));
+        QVERIFY(writeBytes(data.filePath(u"notifications.json"_s),
+                           R"([{"user_id": 1, "shell": "staff", "notifications": [)"
+                           R"({"id": 5, "is_read": false, "payload": {"report_file": 7}}]}])"));
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        DemoServer server(port, data.path());
+        QVERIFY(server.waitUntilListening());
+        const QString said = unreadBooks(server);
+        QVERIFY2(said.contains(data.filePath(u"records.json"_s)) && said.contains(data.filePath(u"sessions.json"_s)),
+                 qPrintable(said));
+        QCOMPARE(call(network, port, "GET", u"/admin/settings/all"_s, forged).status, 401);
+        const QByteArray head = signedIn(network, port, kHead);
+        const Exchange report = call(network, port, "GET", u"/admin/push/notifications/5/report"_s, head);
+        QCOMPARE(report.status, 500);
+        QVERIFY2(report.body.value(u"message"_s).toString().contains(u"could not"_s), json(report.body).constData());
+        const Exchange students = call(network, port, "GET", u"/admin/students/"_s, head);
+        QCOMPARE(students.status, 200);
+        QVERIFY(!students.body.value(u"students"_s).toArray().isEmpty());
+    }
+
+    // One exam book: every exam a student is offered is the staff side's exam of the same id, subject, class, term
+    // and session; every exam the staff side has published for her class is offered; what she submits of each is
+    // in the teacher's results of that exam.
+    void aStudentsExamIsTheTeachersExam() {
+        QTemporaryDir data;
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        DemoServer server(port, data.path());
+        QVERIFY(server.waitUntilListening());
+        const QByteArray teacher = signedIn(network, port, kTeacher);
+        QMap<int, QJsonObject> staffExams;
+        for (const QJsonValue& exam : call(network, port, "GET", u"/admin/cbt/exams"_s, teacher).data()) {
+            staffExams.insert(exam[u"id"_s].toInt(), exam.toObject());
+        }
+        const QJsonArray offered =
+            call(network, port, "GET", u"/admin/cbt/student/exams?student_id=%1"_s.arg(kStudent)).data();
+        QSet<int> offeredIds;
+        for (const QJsonValue& exam : offered) {
+            const int id = exam[u"id"_s].toInt();
+            offeredIds.insert(id);
+            QVERIFY2(staffExams.contains(id), json(exam.toObject()).constData());
+            for (const QString& key : {u"subject"_s, u"class_name"_s, u"term"_s, u"session"_s}) {
+                QCOMPARE(exam[key], staffExams[id].value(key));
+            }
+        }
+        for (const QJsonObject& exam : staffExams) {
+            if (exam[u"class_name"_s] == u"JS1"_s && exam[u"status"_s] == u"published"_s) {
+                QVERIFY2(offeredIds.contains(exam[u"id"_s].toInt()), json(exam).constData());
+            }
+        }
+        QVERIFY(offeredIds.size() >= 2);
+        for (const int id : offeredIds) {
+            const Exchange started = call(
+                network, port, "POST", u"/admin/cbt/attempts/start"_s, {},
+                json({{u"student_id"_s, kStudent}, {u"exam_id"_s, id}, {u"client_request_id"_s, u"one-%1"_s.arg(id)}}));
+            QCOMPARE(started.status, 200);
+            const int attempt = started.body[u"attempt_id"_s].toInt();
+            const QJsonArray questions = call(network, port, "GET", u"/admin/cbt/attempts/%1/questions"_s.arg(attempt))
+                                             .body[u"questions"_s]
+                                             .toArray();
+            QVERIFY(!questions.isEmpty());
+            QCOMPARE(call(network, port, "POST", u"/admin/cbt/attempts/%1/answer"_s.arg(attempt), {},
+                          json({{u"question_id"_s, questions[0][u"id"_s]}, {u"chosen_option"_s, u"A"_s}}))
+                         .status,
+                     200);
+            const Exchange submitted = call(network, port, "POST", u"/admin/cbt/attempts/%1/submit"_s.arg(attempt));
+            QCOMPARE(submitted.status, 200);
+            const QList<QJsonObject> mine =
+                rowsWhere(call(network, port, "GET", u"/admin/cbt/exams/%1/attempts"_s.arg(id), teacher).data(),
+                          u"id"_s, attempt);
+            QCOMPARE(mine.size(), 1);
+            QCOMPARE(mine[0][u"student_id"_s].toInt(), kStudent);
+            QCOMPARE(mine[0][u"cbt_correct"_s], submitted.body[u"cbt_correct"_s]);
+            QCOMPARE(mine[0][u"cbt_total"_s].toInt(), questions.size());
+        }
+    }
+
+    // A new data folder's school is in the term and session of the day it is made (a holiday belongs to the term
+    // just ended), and what it was seeded with happened in that calendar, at or before the day.
+    void theSchoolYearContainsTheDay_data() {
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<QString>("session");
+        QTest::addColumn<QString>("resumption");
+        QTest::newRow("first day of the first term")
+            << u"2026-09-14"_s << u"First Term"_s << u"2026/2027"_s << u"2026-09-14"_s;
+        QTest::newRow("first term") << u"2026-12-17"_s << u"First Term"_s << u"2026/2027"_s << u"2026-09-14"_s;
+        QTest::newRow("Christmas holiday") << u"2027-01-04"_s << u"First Term"_s << u"2026/2027"_s << u"2026-09-14"_s;
+        QTest::newRow("second term") << u"2027-02-16"_s << u"Second Term"_s << u"2026/2027"_s << u"2027-01-11"_s;
+        QTest::newRow("Easter holiday") << u"2027-04-20"_s << u"Second Term"_s << u"2026/2027"_s << u"2027-01-11"_s;
+        QTest::newRow("a Saturday of the third term")
+            << u"2027-05-15"_s << u"Third Term"_s << u"2026/2027"_s << u"2027-05-03"_s;
+        QTest::newRow("long vacation") << u"2027-08-20"_s << u"Third Term"_s << u"2026/2027"_s << u"2027-05-03"_s;
+    }
+
+    void theSchoolYearContainsTheDay() {
+        QFETCH(QString, day);
+        QFETCH(QString, term);
+        QFETCH(QString, session);
+        QFETCH(QString, resumption);
+        QTemporaryDir data;
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        DemoServer server(port, data.path(), QProcessEnvironment::systemEnvironment(), day);
+        QVERIFY(server.waitUntilListening());
+        const QByteArray head = signedIn(network, port, kHead);
+        const QByteArray owner = signedIn(network, port, kOwner);
+        const QJsonObject settings =
+            call(network, port, "GET", u"/admin/settings/all"_s, head).body[u"settings"_s].toObject();
+        QCOMPARE(settings[u"current_term"_s].toString(), term);
+        QCOMPARE(settings[u"current_session"_s].toString(), session);
+        QCOMPARE(settings[u"resumption_date"_s].toString(), resumption);
+        const QJsonObject dashboard = call(network, port, "GET", u"/admin/proprietor/dashboard"_s, owner).body;
+        QCOMPARE(dashboard[u"term"_s].toString(), term);
+        QCOMPARE(dashboard[u"session"_s].toString(), session);
+
+        const auto now = [&day] { return demoNow(day).toUTC().toString(Qt::ISODate); };
+        QStringList wrong;
+        const auto atOrBefore = [&](const QString& where, const QString& stamp, const QString& latest) {
+            if (stamp.isEmpty() || stamp.left(latest.size()) > latest) {
+                wrong << where + u": "_s + stamp;
+            }
+        };
+        // A school day of this term, up to the day.
+        const auto inTerm = [&](const QString& where, const QString& date) {
+            const QDate parsed = QDate::fromString(date.left(10), Qt::ISODate);
+            if (date.left(10) < resumption || date.left(10) > day || parsed.dayOfWeek() > 5) {
+                wrong << where + u": "_s + date;
+            }
+        };
+        const QJsonArray register_ =
+            call(network, port, "GET", u"/attendance/all"_s, head).body[u"records"_s].toArray();
+        QVERIFY(!register_.isEmpty());
+        for (const QJsonValue& row : register_) {
+            inTerm(u"attendance"_s, row[u"attendance_date"_s].toString());
+        }
+        for (const QJsonValue& fee : call(network, port, "GET", u"/admin/fee/"_s, head).data()) {
+            if (fee[u"term"_s] == term && fee[u"session"_s] == session) {
+                inTerm(u"fee payment"_s, fee[u"payment_date"_s].toString());
+            }
+            atOrBefore(u"fee record"_s, fee[u"created_at"_s].toString(), day);
+        }
+        for (const QJsonValue& attempt : call(network, port, "GET", u"/admin/cbt/exams/901/attempts"_s, head).data()) {
+            inTerm(u"exam attempt"_s, attempt[u"submitted_at"_s].toString());
+        }
+        for (const QJsonValue& plan :
+             call(network, port, "GET", u"/admin/lesson-plans/teacher/2"_s, head).body[u"plans"_s].toArray()) {
+            if (plan[u"term"_s] == term) {
+                inTerm(u"lesson plan"_s, plan[u"start_date"_s].toString());
+            }
+        }
+        for (const QByteArray& token : {head, owner, signedIn(network, port, kParent)}) {
+            for (const QJsonValue& notice : call(network, port, "GET", u"/admin/push/notifications"_s, token).data()) {
+                atOrBefore(u"notification"_s, notice[u"created_at"_s].toString(), now());
+            }
+        }
+        for (const QJsonValue& entry : call(network, port, "GET", u"/admin/activity-log?limit=200"_s, head).data()) {
+            atOrBefore(u"activity"_s, entry[u"occurred_at"_s].toString(), now());
+            // The seeded entries (before today's sign-ins) are of school days.
+            const QString date = entry[u"occurred_at"_s].toString().left(10);
+            if (date < day && QDate::fromString(date, Qt::ISODate).dayOfWeek() > 5) {
+                wrong << u"activity on a weekend: "_s + entry[u"occurred_at"_s].toString();
+            }
+        }
+        for (const QJsonValue& move : call(network, port, "GET", u"/admin/inventory/history/1"_s, head).data()) {
+            atOrBefore(u"stock movement"_s, move[u"created_at"_s].toString(), demoNow(day).toString(Qt::ISODate));
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+    }
+
+    // A kept folder keeps its calendar: a restart on a day of another term shows the same school year.
+    void aKeptFolderKeepsItsCalendar() {
+        QTemporaryDir data;
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        QJsonObject first;
+        {
+            DemoServer server(port, data.path(), QProcessEnvironment::systemEnvironment(), u"2026-12-17"_s);
+            QVERIFY(server.waitUntilListening());
+            first = call(network, port, "GET", u"/admin/settings/all"_s, signedIn(network, port, kHead))
+                        .body[u"settings"_s]
+                        .toObject();
+        }
+        QCOMPARE(first[u"current_term"_s].toString(), u"First Term"_s);
+        // The staff school's book aside, the calendar alone still says which year the other books were seeded in.
+        QVERIFY(QFile::remove(data.filePath(u"staff_school.json"_s)));
+        DemoServer server(port, data.path(), QProcessEnvironment::systemEnvironment(), u"2027-02-16"_s);
+        QVERIFY(server.waitUntilListening());
+        const QByteArray head = signedIn(network, port, kHead);
+        QCOMPARE(call(network, port, "GET", u"/admin/settings/all"_s, head).body[u"settings"_s].toObject(), first);
+    }
+
+    // The proprietor's attention list and week, and the notices, say what the attendance and fee books hold.
+    void figuresFollowTheKeptBooks() {
+        QTemporaryDir data;
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        DemoServer server(port, data.path());
+        QVERIFY(server.waitUntilListening());
+        const QByteArray head = signedIn(network, port, kHead);
+        const QByteArray owner = signedIn(network, port, kOwner);
+        const QDate today = QDate::fromString(kSchoolDay, Qt::ISODate);
+        const QString monday = today.addDays(1 - today.dayOfWeek()).toString(Qt::ISODate);
+        const auto unmarkedToday = [&] {
+            QStringList unmarked;
+            for (const QJsonValue& name :
+                 call(network, port, "GET", u"/attendance/classes"_s, head).body[u"classes"_s].toArray()) {
+                const bool hasStudents =
+                    !call(network, port, "GET", u"/attendance/students?class_name=%1"_s.arg(name.toString()), head)
+                         .body[u"students"_s]
+                         .toArray()
+                         .isEmpty();
+                const bool marked =
+                    !call(network, port, "GET",
+                          u"/attendance/all?class_name=%1&date=%2"_s.arg(name.toString(), kSchoolDay), head)
+                         .body[u"records"_s]
+                         .toArray()
+                         .isEmpty();
+                if (hasStudents && !marked) {
+                    unmarked << name.toString();
+                }
+            }
+            return unmarked;
+        };
+        const auto attentionDetail = [&] {
+            for (const QJsonValue& item :
+                 call(network, port, "GET", u"/admin/proprietor/dashboard"_s, owner).body[u"attention"_s].toArray()) {
+                if (item[u"kind"_s] == u"attendance_unmarked"_s) {
+                    return item[u"detail"_s].toString();
+                }
+            }
+            return QString();
+        };
+        QStringList unmarked = unmarkedToday();
+        QVERIFY(unmarked.contains(u"JS1"_s));
+        QCOMPARE(attentionDetail(), unmarked.join(u", "_s));
+        // Once JS1 is marked it is off the list.
+        const QJsonArray js1 =
+            call(network, port, "GET", u"/attendance/students?class_name=JS1"_s, head).body[u"students"_s].toArray();
+        QJsonArray marks;
+        for (const QJsonValue& s : js1) {
+            marks.append(QJsonObject{{u"student_id"_s, s[u"id"_s]}, {u"status"_s, u"Present"_s}});
+        }
+        QCOMPARE(call(network, port, "POST", u"/attendance/mark"_s, head,
+                      json({{u"date"_s, kSchoolDay}, {u"records"_s, marks}}))
+                     .status,
+                 200);
+        unmarked = unmarkedToday();
+        QVERIFY(!unmarked.contains(u"JS1"_s));
+        QCOMPARE(attentionDetail(), unmarked.join(u", "_s));
+
+        // The week so far: each class's kept marks from Monday to today, no more than its roll on each day.
+        const QJsonObject week = call(network, port, "GET", u"/admin/proprietor/attendance-summary"_s, owner).body;
+        QCOMPARE(week[u"week_start"_s].toString(), monday);
+        const QJsonArray all = call(network, port, "GET", u"/attendance/all"_s, head).body[u"records"_s].toArray();
+        for (const QJsonValue& row : week[u"by_class"_s].toArray()) {
+            const QString name = row[u"class_name"_s].toString();
+            QMap<QString, int> counted;
+            for (const QJsonValue& mark : all) {
+                const QString date = mark[u"attendance_date"_s].toString();
+                if (mark[u"class_name"_s] == name && date >= monday && date <= kSchoolDay) {
+                    ++counted[mark[u"status"_s].toString()];
+                }
+            }
+            const int roll = call(network, port, "GET", u"/attendance/students?class_name=%1"_s.arg(name), head)
+                                 .body[u"students"_s]
+                                 .toArray()
+                                 .size();
+            QCOMPARE(row[u"present"_s].toInt(), counted.value(u"Present"_s));
+            QCOMPARE(row[u"late"_s].toInt(), counted.value(u"Late"_s));
+            QCOMPARE(row[u"absent"_s].toInt(), counted.value(u"Absent"_s));
+            QVERIFY(row[u"present"_s].toInt() + row[u"late"_s].toInt() + row[u"absent"_s].toInt() <=
+                    roll * today.dayOfWeek());
+            // Only the statuses the workspaces draw.
+            QCOMPARE(counted.value(u"Present"_s) + counted.value(u"Late"_s) + counted.value(u"Absent"_s),
+                     std::accumulate(counted.begin(), counted.end(), 0));
+        }
+
+        // An absence notice names exactly the children marked absent today.
+        const QByteArray parent = signedIn(network, port, kParent);
+        QStringList absent;
+        for (const auto& [id, name] : {std::pair{12, u"Chidi Eze"_s}, std::pair{15, u"Amaka Eze"_s}}) {
+            for (const QJsonValue& row :
+                 call(network, port, "GET", u"/attendance/student/%1"_s.arg(id), parent).body[u"records"_s].toArray()) {
+                QVERIFY2(QStringList({u"Present"_s, u"Late"_s, u"Absent"_s}).contains(row[u"status"_s].toString()),
+                         json(row.toObject()).constData());
+                if (row[u"attendance_date"_s] == kSchoolDay && row[u"status"_s] == u"Absent"_s) {
+                    absent << name + u" was marked absent today."_s;
+                }
+            }
+        }
+        QStringList noticed;
+        for (const QJsonValue& notice : call(network, port, "GET", u"/admin/push/notifications"_s, parent).data()) {
+            if (notice[u"body"_s].toString().contains(u"absent today"_s)) {
+                noticed << notice[u"body"_s].toString();
+            }
+        }
+        QCOMPARE(noticed, absent);
+        // The fees notice's share is the dashboard's.
+        const double collected = call(network, port, "GET", u"/admin/proprietor/dashboard"_s, owner)
+                                     .body[u"fees"_s][u"collected_percent"_s]
+                                     .toDouble();
+        const QJsonArray ownerNotices = call(network, port, "GET", u"/admin/push/notifications"_s, owner).data();
+        const QList<QJsonObject> fees = rowsWhere(ownerNotices, u"title"_s, u"Term fees summary"_s);
+        QCOMPARE(fees.size(), 1);
+        QVERIFY2(fees[0][u"body"_s].toString().startsWith(QString::number(qRound(collected)) + u"% "_s),
+                 qPrintable(fees[0][u"body"_s].toString() + u" / "_s + QString::number(collected)));
+    }
+
+    // Seeded scores set students apart: within each class every average differs, so ranks run 1 to n; and report
+    // cards are listed for each class that has them.
+    void seededScoresRankStudentsApart() {
+        QTemporaryDir data;
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        DemoServer server(port, data.path());
+        QVERIFY(server.waitUntilListening());
+        const QByteArray head = signedIn(network, port, kHead);
+        for (const QString& name : {u"Primary 5"_s, u"JS1"_s, u"JS2"_s}) {
+            const QJsonObject performance =
+                call(network, port, "GET",
+                     u"/results/class/%1/performance?term=Second%20Term&session=2025/2026"_s.arg(name), head)
+                    .body[u"data"_s]
+                    .toObject();
+            const QJsonArray ranking = performance[u"ranking"_s].toArray();
+            QVERIFY2(ranking.size() > 3, qPrintable(name));
+            QSet<double> averages;
+            for (qsizetype i = 0; i < ranking.size(); ++i) {
+                QCOMPARE(ranking[i][u"rank"_s].toInt(), int(i) + 1);
+                averages.insert(ranking[i][u"average_score"_s].toDouble());
+            }
+            QCOMPARE(averages.size(), ranking.size());
+            QVERIFY(performance[u"highest_average"_s].toDouble() > performance[u"lowest_average"_s].toDouble());
+        }
+        QSet<QString> withCards;
+        for (const QJsonValue& card : call(network, port, "GET", u"/results/report-card/pending"_s, head).data()) {
+            withCards.insert(card[u"class_name"_s].toString());
+        }
+        QSet<QString> listed;
+        for (const QJsonValue& row :
+             call(network, port, "GET", u"/admin/proprietor/results-summary"_s, signedIn(network, port, kOwner))
+                 .body[u"report_status"_s]
+                 .toArray()) {
+            listed.insert(row[u"class_name"_s].toString());
+        }
+        QVERIFY(!withCards.isEmpty());
+        QCOMPARE(listed, withCards);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "kept_books.h"
+#include "school_calendar.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -48,9 +49,11 @@ Json supervision(AcademicBook& book, const Member& teacher, const Member& superv
 AcademicBook& academicBook() {
     static AcademicBook book = [] {
         AcademicBook seeded;
-        seeded.supervisors.push_back(supervision(seeded, *member(2), *member(1), "2025-09-15T09:00:00"));
-        seeded.supervisors.push_back(supervision(seeded, *member(5), *member(9), "2025-09-15T09:05:00"));
-        seeded.supervisors.push_back(supervision(seeded, *member(6), *member(2), "2026-01-14T11:20:00"));
+        const SchoolCalendar& calendar = schoolCalendar();
+        const std::string lastTerm = dayAfter(calendar.previous.resumption, 1);
+        seeded.supervisors.push_back(supervision(seeded, *member(2), *member(1), lastTerm + "T09:00:00"));
+        seeded.supervisors.push_back(supervision(seeded, *member(5), *member(9), lastTerm + "T09:05:00"));
+        seeded.supervisors.push_back(supervision(seeded, *member(6), *member(2), calendar.termDay(2) + "T11:20:00"));
         return seeded;
     }();
     return book;
@@ -62,7 +65,7 @@ Json& classTeacherRows(StaffSchool& staff) {
     for (Json& row : staff.classTeachers) {
         if (!row.contains("id")) {
             row["id"] = book.nextClassTeacherId++;
-            row["created_at"] = "2025-09-08T08:00:00";
+            row["created_at"] = schoolCalendar().previous.resumption + "T08:00:00";
         }
         const Member* m = member(jsonInt(row["staff_id"]));
         row["phone_number"] = m ? m->phone : "";

@@ -12,6 +12,7 @@
 
 #include "demo_files.h"
 #include "kept_books.h"
+#include "school_calendar.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -75,19 +76,24 @@ void seedLog(AdminBook& book, const std::string& seededOn) {
     };
     const Event events[] = {
         {"Musa Bello", "teacher", "08030000002", "auth.login", "POST /app-login", false, 200},
-        {"Adaeze Okafor", "admin", "08030000001", "auth.login", "POST /app-login", false, 200},
+        {"Adaeze Okafor", "Super Admin", "08030000001", "auth.login", "POST /app-login", false, 200},
         {"", "", "08039999999", "auth.login_failed", "POST /app-login", true, 401},
-        {"Adaeze Okafor", "admin", "08030000001", "fee.delete", "DELETE /admin/fee/7", false, 200},
+        {"Adaeze Okafor", "Super Admin", "08030000001", "fee.delete", "DELETE /admin/fee/7", false, 200},
         {"Musa Bello", "teacher", "08030000002", "report_card.stage1", "POST /results/report-card/submit", false, 200},
         {"Ngozi Eze", "parent", "08030000003", "auth.login", "POST /app-login", false, 200},
         {"Kemi Alade", "teacher", "08030000005", "auth.change_password", "POST /app/change-password", false, 200},
         {"Musa Bello", "teacher", "08030000002", "inventory.item.delete", "DELETE /admin/inventory/9", true, 403},
         {"Musa Bello", "teacher", "08030000002", "auth.switch_shell", "POST /switch-shell", false, 200},
-        {"Adaeze Okafor", "admin", "08030000001", "permission.assign", "POST /admin/permissions/grant", false, 200},
+        {"Adaeze Okafor", "Super Admin", "08030000001", "permission.assign", "POST /admin/permissions/grant", false,
+         200},
     };
-    // A year of activity, one event an hour of the school day: a few thousand entries, dozens of pages.
+    // A year of activity, one event an hour of each school day of its terms: a few thousand entries, dozens of
+    // pages.
     int n = 0;
     for (int day = 365; day >= 1; --day) {
+        if (!calendarOf(dayAfter(seededOn, -day)).inSession()) {
+            continue;
+        }
         for (int hour = 8; hour <= 15; ++hour) {
             const Event& e = events[n++ % std::size(events)];
             char at[32];
@@ -140,7 +146,7 @@ void seedAppraisal(AdminBook& book) {
 AdminBook& adminBook() {
     static AdminBook book = [] {
         AdminBook b;
-        seedLog(b, localDate());
+        seedLog(b, schoolCalendar().day);
         seedAppraisal(b);
         return b;
     }();
@@ -148,7 +154,7 @@ AdminBook& adminBook() {
 }
 
 bool wellFormedLogEntry(const Json& e) {
-    return e.is_object() && e.value("id", Json()).is_number_integer() && e.value("occurred_at", Json()).is_string() &&
+    return e.is_object() && keptInt(e.value("id", Json())) && e.value("occurred_at", Json()).is_string() &&
            e.value("actor_phone", Json()).is_string() && e.value("action", Json()).is_string() &&
            e.value("status", Json()).is_string();
 }
@@ -217,8 +223,8 @@ void keepAdminBook(DemoSchool& school) {
                  saved.contains("appraisals") ? keptRows(saved, "appraisals", appraisalFields) : Json::array()) {
                 Appraisal appraisal;
                 for (const auto& [category, segment] : a["segments"].items()) {
-                    keptCheck(segment.is_array() && segment.size() == 2 && segment[0].is_number_integer() &&
-                                  segment[1].is_number_integer() && segment[1].get<int>() > 0,
+                    keptCheck(segment.is_array() && segment.size() == 2 && keptInt(segment[0]) && keptInt(segment[1]) &&
+                                  segment[1].get<int>() > 0,
                               "a segment of an appraisal is not a score out of a positive whole number");
                     appraisal.segments[category] = {segment[0].get<int>(), segment[1].get<int>()};
                 }

@@ -6,6 +6,7 @@
 
 #include "demo_files.h"
 #include "kept_books.h"
+#include "school_calendar.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -16,8 +17,13 @@ struct AssessmentBook {
     Json sections = Json::parse(R"({"default": "default", "sections": {
         "default": {"label": "Secondary", "classes": ["JS1", "JS2", "SS1"]},
         "primary": {"label": "Primary", "classes": ["Primary 5"]}}})");
-    Json freezes = Json::parse(R"([{"section": "primary", "term": "First Term", "session": "2025/2026",
-        "profile_version": 1, "frozen_by": "Adaeze Okafor", "frozen_at": "2025-12-12T09:30:00Z"}])");
+    // Last term's primary profile was frozen a week before its close.
+    Json freezes = Json::array({Json{{"section", "primary"},
+                                     {"term", schoolCalendar().previous.name},
+                                     {"session", schoolCalendar().previous.session},
+                                     {"profile_version", 1},
+                                     {"frozen_by", "Adaeze Okafor"},
+                                     {"frozen_at", dayAfter(schoolCalendar().previous.closing, -7) + "T09:30:00Z"}}});
 };
 
 AssessmentBook& book() {

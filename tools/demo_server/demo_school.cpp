@@ -100,6 +100,7 @@ void keepSessions(DemoSchool& school) {
             for (const auto& [token, session] : all.items()) {
                 keptObject(session, {{"user_id", 'i'}, {"shell", 's'}}, "a session");
             }
+            school.sessions.clear();
             for (const auto& [token, session] : all.items()) {
                 school.sessions[token] = {session["user_id"].get<int>(), session["shell"].get<std::string>()};
             }

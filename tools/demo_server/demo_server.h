@@ -5,10 +5,22 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+// A JSON field read where there is none (a const operator[] on a missing key) throws rather than reading past the
+// map: the route answers 500 and the demo serves on. Every demo file has the JSON library through this header.
+namespace zorvi::demo {
+[[noreturn]] inline void missingJsonField() {
+    throw std::logic_error("a field of the demo's data was read where there is none");
+}
+}  // namespace zorvi::demo
+#ifndef JSON_ASSERT
+#define JSON_ASSERT(check) ((check) ? void(0) : ::zorvi::demo::missingJsonField())
+#endif
+#include <nlohmann/json.hpp>
 
 namespace zorvi::demo {
 
@@ -52,22 +64,37 @@ struct DemoSchool {
     // the same school (and a signed-in app stays signed in). Empty: nothing is kept.
     std::string dataFolder;
     // Keeps a book (kept_books.cpp): restore() gets its saved copy now when there is one; save() gives what to
-    // write. A file restore() cannot take (not JSON, or JSON of another shape: restore() throws a JSON error or
-    // UnreadableBook) is named on stderr and set aside as "<name>.json.unreadable", and the book keeps its seeds.
+    // write. A file restore() cannot take (a directory or a file that cannot be read, not JSON, or JSON of another
+    // shape: restore() throws a JSON error or UnreadableBook) is named on stderr and set aside as
+    // "<name>.json.unreadable", and the book keeps its seeds. restore() replaces what the book holds: it also takes
+    // a book back to what it held when a change cannot be kept.
     void keep(const std::string& name, std::function<Json()> save, const std::function<void(const Json&)>& restore);
+    // Once every book is kept and read: what each holds now is what a change that cannot be written goes back to.
+    void startKeeping();
     // Writes each kept book whose text differs from what was last written or read; the caller holds the mutex.
-    // Run after every request that may have changed something. A book that could not be written keeps its earlier
-    // file (with a message) and is tried again at the next run.
-    void saveKept();
+    // Run after every request that may have changed something. False (with a message on stderr) when a book could
+    // not be written: then no file is changed and every book goes back to what it held after the last write that
+    // was kept, so what a restart shows is what the app was told. A book unchanged since then that only lacks its
+    // file fails nothing; it is tried again at the next save.
+    bool saveKept();
+    // Takes every book back to what it held after the last write that was kept (a request that failed halfway);
+    // the caller holds the mutex.
+    void rollBackKept();
+    // Whether the last save failed or left a book unwritten: then what reads changed since (a list seeded on first
+    // view) is written, or dropped, before the next write, so that only a write's own change can make it fail.
+    bool lastSaveFailed() const { return m_lastSaveFailed; }
 
 private:
     struct KeptBook {
         std::string name;
         std::function<Json()> save;
-        std::string written;      // the file's text as last written or read
+        std::function<void(const Json&)> restore;
+        std::string written;      // the file's text as last written or read; empty: no file
+        std::string kept;         // the book's text after the last write that was kept, or at the start
         bool leftAsItIs = false;  // an unreadable file that could not be set aside: never written over
     };
     std::vector<KeptBook> m_kept;
+    bool m_lastSaveFailed = false;
 };
 
 // Loads the accounts; false (with a message on stderr) when the file cannot be read.

@@ -25,6 +25,13 @@ int studentExamIdsBelow(int limit);
 // Removes a student's attempt (a reset on the staff side), so the student can sit the exam again.
 void forgetStudentAttempt(int attemptId);
 
+// JS1's seeded exams as students see them (with their questions, options keyed "a" to "d"), and what other students
+// sat of them (attempts by id, with their answers): the staff side seeds the same exams and attempts from these.
+Json seededExams();
+Json seededExamAttempts();
+// The marking of an attempt (its "answers" by question id) against the questions: score, total, missed, skipped.
+Json examAnalysis(const Json& questions, const Json& attempt);
+
 // A student's submitted attempt of a staff exam, as the teacher's results list it (teaching_routes.cpp): added,
 // or replaced when it is there already; nothing for an exam the staff side does not hold.
 void recordSubmittedAttempt(const Json& attempt, const Json& analysis);

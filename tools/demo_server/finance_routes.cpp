@@ -11,6 +11,7 @@
 #include "account_book_seed.h"
 #include "demo_files.h"
 #include "kept_books.h"
+#include "school_calendar.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -84,13 +85,16 @@ Json feeRecord(FinanceBook& book, const Student& s, const std::string& term, con
 }
 
 void seed(FinanceBook& book, const StaffSchool& staff) {
-    const std::string session = staff.settings.value("current_session", "");
+    const SchoolCalendar& calendar = schoolCalendar();
+    const SchoolTerm& lastTerm = calendar.previous;
+    const SchoolTerm& thisTerm = calendar.current;
     // Seeded records were written when their payment was taken.
-    const auto record = [&book, &session](const Student& s, const std::string& term, double total, double owed,
-                                          double paid, const std::string& date, const Json& time,
-                                          const std::string& method, const std::string& purpose) {
+    const auto record = [&book](const Student& s, const SchoolTerm& term, double total, double owed, double paid,
+                                const std::string& date, const Json& time, const std::string& method,
+                                const std::string& purpose) {
         const std::string at = date + "T" + (time.is_string() ? time.get<std::string>() : std::string("14:30:00"));
-        book.fees.push_back(feeRecord(book, s, term, session, total, owed, paid, date, time, method, purpose, at));
+        book.fees.push_back(
+            feeRecord(book, s, term.name, term.session, total, owed, paid, date, time, method, purpose, at));
     };
     int i = 0;
     // Three students not yet billed this term: one left 12,500 owing last term, one paid 3,000 more than the
@@ -103,35 +107,34 @@ void seed(FinanceBook& book, const StaffSchool& staff) {
         const auto left = leftLastTerm.find(s.id);
         const double firstPaid = left != leftLastTerm.end() ? total - left->second : i % 4 == 3 ? total - 15000 : total;
         if (s.id != newThisTerm) {
-            record(s, "First Term", total, total, firstPaid, "2025-09-15", "09:12:00", kPaymentMethods[i % 2],
-                   "School fees");
+            record(s, lastTerm, total, total, firstPaid, dayAfter(lastTerm.resumption, 1), "09:12:00",
+                   kPaymentMethods[i % 2], "School fees");
         }
         // This term: a mix of paid, part-paid and not yet paid.
         const double carried = total - firstPaid;
         if (s.parentId == 1) {
             // The demo parent's children: one still owes part of this term, the other paid more than the bill.
             const double paid = s.id == 12 ? 50000 : total + carried + 2500;
-            record(s, "Second Term", total + carried, total + carried, paid, "2026-01-16", "11:05:00", "Bank Transfer",
-                   "School fees");
+            record(s, thisTerm, total + carried, total + carried, paid, calendar.termDay(4), "11:05:00",
+                   "Bank Transfer", "School fees");
         } else if (i % 3 == 0) {
-            record(s, "Second Term", total + carried, total + carried, total + carried, "2026-01-14", "10:30:00",
+            record(s, thisTerm, total + carried, total + carried, total + carried, calendar.termDay(2), "10:30:00",
                    "Bank Transfer", "School fees");
         } else if (i % 3 == 1) {
-            record(s, "Second Term", total + carried, total + carried, 40000, "2026-01-20", 52200, "Cash",
+            record(s, thisTerm, total + carried, total + carried, 40000, calendar.termDay(6), 52200, "Cash",
                    "School fees");
         }
         // The students added for the fee pages: a bill and one or two payments this term.
         if (s.id >= 100 && i % 3 != 2 && book.fees.back()["new_balance"].get<double>() > 0) {
             const double owed = book.fees.back()["new_balance"].get<double>();
             const double billed = book.fees.back()["term_total"].get<double>();
-            record(s, "Second Term", billed, owed, std::min(owed, 7500.0 + 500 * (i % 5)),
-                   "2026-02-0" + std::to_string(2 + i % 7), "10:15:00", kPaymentMethods[i % 3],
-                   i % 2 ? "PTA, levy" : "School \"fees\"");
+            record(s, thisTerm, billed, owed, std::min(owed, 7500.0 + 500 * (i % 5)), calendar.termDay(15 + i % 7),
+                   "10:15:00", kPaymentMethods[i % 3], i % 2 ? "PTA, levy" : "School \"fees\"");
         }
         ++i;
     }
-    book.incomes = seededIncomeEntries(book.nextEntryId, localDate());
-    book.expenses = seededExpenseEntries(book.nextEntryId, localDate());
+    book.incomes = seededIncomeEntries(book.nextEntryId, calendar.day);
+    book.expenses = seededExpenseEntries(book.nextEntryId, calendar.day);
 }
 
 FinanceBook& financeBook(const StaffSchool& staff) {
@@ -795,9 +798,8 @@ bool has(const Json& row, const char* key, bool (Json::*is)() const noexcept) {
 
 // What the routes read of a row without checking again.
 bool isFeeRow(const Json& row) {
-    if (!row.is_object() || !has(row, "id", &Json::is_number_integer) ||
-        !has(row, "student_id", &Json::is_number_integer) || !has(row, "term", &Json::is_string) ||
-        !has(row, "session", &Json::is_string)) {
+    if (!row.is_object() || !keptInt(row.value("id", Json())) || !keptInt(row.value("student_id", Json())) ||
+        !has(row, "term", &Json::is_string) || !has(row, "session", &Json::is_string)) {
         return false;
     }
     for (const char* key : {"term_total", "old_balance", "new_balance", "amount_paid"}) {
@@ -809,7 +811,7 @@ bool isFeeRow(const Json& row) {
 }
 
 bool isEntryRow(const Json& row) {
-    return row.is_object() && has(row, "id", &Json::is_number_integer) && has(row, "date", &Json::is_string);
+    return row.is_object() && keptInt(row.value("id", Json())) && has(row, "date", &Json::is_string);
 }
 
 bool isReportRow(const Json& row) {
@@ -817,18 +819,17 @@ bool isReportRow(const Json& row) {
 }
 
 bool isPaymentRow(const Json& row) {
-    if (!row.is_object() || !has(row, "reference", &Json::is_string) ||
-        !has(row, "parent_user_id", &Json::is_number_integer) || !has(row, "student_id", &Json::is_number_integer) ||
-        !has(row, "amount", &Json::is_number) || !has(row, "purpose", &Json::is_string) ||
-        !has(row, "term", &Json::is_string) || !has(row, "session", &Json::is_string) ||
-        !has(row, "status", &Json::is_string)) {
+    if (!row.is_object() || !has(row, "reference", &Json::is_string) || !keptInt(row.value("parent_user_id", Json())) ||
+        !keptInt(row.value("student_id", Json())) || !has(row, "amount", &Json::is_number) ||
+        !has(row, "purpose", &Json::is_string) || !has(row, "term", &Json::is_string) ||
+        !has(row, "session", &Json::is_string) || !has(row, "status", &Json::is_string)) {
         return false;
     }
     const std::string status = row["status"].get<std::string>();
     const Json feeId = row.value("fee_id", Json());
     const Json reason = row.value("failed_reason", Json());
     return (status == "pending" || status == "completed" || status == "failed") &&
-           (feeId.is_null() || feeId.is_number_integer()) && (reason.is_null() || reason.is_string());
+           (feeId.is_null() || keptInt(feeId)) && (reason.is_null() || reason.is_string());
 }
 
 // The number written after the last mark ("ZA-12-1003" after '-': 1003; "term_report_7.pdf" after '_': 7); 0 for

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "kept_books.h"
+#include "school_calendar.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -98,6 +99,7 @@ void seedRecentMovements(InventoryBook& book) {
         {"Exercise books", 0, nullptr, false, 80, "Musa Bello", "Issued to Primary 5"},
     };
     const std::string now = localStamp();
+    const SchoolCalendar& calendar = schoolCalendar();
     const auto today = static_cast<double>(
         std::count_if(std::begin(recent), std::end(recent), [](const Recent& r) { return r.days == 0; }));
     int todays = 0;
@@ -108,9 +110,12 @@ void seedRecentMovements(InventoryBook& book) {
         }
         const int before = (*item)["quantity"].get<int>();
         (*item)["quantity"] = r.in ? before + r.quantity : before - r.quantity;
-        book.movements[(*item)["id"].get<int>()].push_back(inventoryMovement(
-            book, r.in, before, r.quantity, r.reason, r.by,
-            r.days == 0 ? earlierToday(now, ++todays / (today + 1)) : localDate(-r.days) + "T" + r.clock));
+        // Days back are school days of the term; today's moves only on a school day, before the start.
+        const bool thisMorning = r.days == 0 && calendar.inSession() && calendar.day == localDate();
+        book.movements[(*item)["id"].get<int>()].push_back(
+            inventoryMovement(book, r.in, before, r.quantity, r.reason, r.by,
+                              thisMorning ? earlierToday(now, ++todays / (today + 1))
+                                          : calendar.schoolDay(r.days) + "T" + (r.clock ? r.clock : "07:30:00")));
     }
 }
 
@@ -147,6 +152,8 @@ void seedInventoryBook(InventoryBook& book) {
         {"Liquid soap", "Cleaning", 9, 4, "litres"},
         {"Library books (English)", "Library", 320, 100, "copies"},
     };
+    // The store opened with last term.
+    const std::string opened = schoolCalendar().previous.resumption + "T09:00:00";
     for (const SeedItem& s : seed) {
         const int id = book.nextItemId++;
         book.items.push_back(Json{{"id", id},
@@ -155,13 +162,12 @@ void seedInventoryBook(InventoryBook& book) {
                                   {"quantity", s.quantity},
                                   {"minimum_threshold", s.minimum},
                                   {"unit", s.unit ? Json(s.unit) : Json(nullptr)},
-                                  {"created_at", "2025-09-01T09:00:00"}});
+                                  {"created_at", opened}});
         std::vector<Json>& moves = book.movements[id];
-        moves.push_back(
-            inventoryMovement(book, true, 0, s.quantity + 10, "Opening stock", "Ibrahim Yusuf", "2025-09-01T09:00:00"));
+        moves.push_back(inventoryMovement(book, true, 0, s.quantity + 10, "Opening stock", "Ibrahim Yusuf", opened));
         moves.push_back(inventoryMovement(book, false, s.quantity + 10, 10,
                                           id % 3 == 0 ? Json(nullptr) : Json("Issued to classes"), "Musa Bello",
-                                          "2026-01-13T11:30:00"));
+                                          schoolCalendar().termDay(1) + "T11:30:00"));
     }
     seedRecentMovements(book);
 }
@@ -177,9 +183,8 @@ InventoryBook& inventoryBook() {
 
 // What the routes and reports read of a kept item or movement is there, so a hand-edited file cannot break them.
 bool wellFormedItem(const Json& item) {
-    return item.is_object() && item.value("id", Json()).is_number_integer() &&
-           item.value("item_name", Json()).is_string() && item.value("quantity", Json()).is_number() &&
-           item.value("minimum_threshold", Json()).is_number();
+    return item.is_object() && keptInt(item.value("id", Json())) && item.value("item_name", Json()).is_string() &&
+           keptInt(item.value("quantity", Json())) && keptInt(item.value("minimum_threshold", Json()));
 }
 
 // The reports read the category and unit of every item: null when none was given.
@@ -194,7 +199,7 @@ Json withCategoryAndUnit(Json item) {
 
 bool wellFormedMovement(const Json& move) {
     return move.is_object() && move.value("movement_type", Json()).is_string() &&
-           move.value("quantity_changed", Json()).is_number() && move.value("created_at", Json()).is_string() &&
+           keptInt(move.value("quantity_changed", Json())) && move.value("created_at", Json()).is_string() &&
            move.contains("performed_by") && move.contains("reason");
 }
 
@@ -245,7 +250,7 @@ void registerInventoryRoutes(httplib::Server& server, DemoSchool& school) {
             // A book kept before movements had numbers gets them now.
             for (auto& [itemId, moves] : book.movements) {
                 for (Json& move : moves) {
-                    if (!move.value("id", Json()).is_number_integer()) {
+                    if (!keptInt(move.value("id", Json()))) {
                         move["id"] = book.nextMovementId++;
                     }
                 }

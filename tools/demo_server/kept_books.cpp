@@ -1,20 +1,24 @@
 // The books the demo keeps in its data folder: read back once at the start, written after every request that may
-// have changed them.
+// have changed them, or taken back to what they held when they cannot be written.
 
 #include "kept_books.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace zorvi::demo {
 
@@ -26,10 +30,34 @@ std::string bookText(const Json& value) {
     return value.dump(1, ' ', false, Json::error_handler_t::replace) + '\n';
 }
 
+// The file's bytes; a directory or a device in the book's place, or a read that fails, is a book that cannot be
+// read. Opened without waiting, so a pipe there cannot hold up the start.
 std::string readBookFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    keptCheck(in.is_open() && !in.bad(), "it cannot be read");
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    keptCheck(fd >= 0, std::string("it cannot be opened (") + std::strerror(errno) + ")");
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        throw UnreadableBook(S_ISDIR(status.st_mode) ? "it is a directory" : "it is not a file");
+    }
+    std::string text;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            const int cause = errno;
+            ::close(fd);
+            throw UnreadableBook(std::string("it cannot be read (") + std::strerror(cause) + ")");
+        }
+        if (n == 0) {
+            break;
+        }
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
     return text;
 }
 
@@ -69,20 +97,25 @@ bool writeAll(int fd, const std::string& text) {
     return true;
 }
 
-// Written to "<book>.json.part", synced and renamed over the book, so a stop or a full disk at any point leaves the
-// earlier file whole; false (with a message) when the book could not be written.
-bool writeBookFile(const std::filesystem::path& file, const std::string& text) {
+std::string partOf(const std::filesystem::path& file) {
+    return file.string() + ".part";
+}
+
+void couldNotWrite(const std::filesystem::path& file, const char* step, int cause) {
+    std::fprintf(stderr, "Could not write the kept book %s (%s: %s); the file is left as it was.\n", file.c_str(), step,
+                 std::strerror(cause));
+}
+
+// The text written to "<book>.json.part" and synced; false (with a message, and no part left) when it could not be.
+// Renamed over the book afterwards, so a stop or a full disk at any point leaves the earlier file whole.
+bool writePart(const std::filesystem::path& file, const std::string& text) {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
-    const std::string partial = file.string() + ".part";
-    const auto failed = [&file](const char* step, int cause) {
-        std::fprintf(stderr, "Could not write the kept book %s (%s: %s); the file is left as it was.\n", file.c_str(),
-                     step, std::strerror(cause));
-        return false;
-    };
+    const std::string partial = partOf(file);
     const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        return failed("open", errno);
+        couldNotWrite(file, "open", errno);
+        return false;
     }
     const char* step = nullptr;
     int cause = 0;
@@ -97,35 +130,52 @@ bool writeBookFile(const std::filesystem::path& file, const std::string& text) {
         step = "close";
         cause = errno;
     }
-    if (!step && ::rename(partial.c_str(), file.c_str()) != 0) {
-        step = "rename";
-        cause = errno;
-    }
     if (step) {
         ::unlink(partial.c_str());
-        return failed(step, cause);
-    }
-    // The rename itself is on disk once the folder is synced; not every file system lets a folder be synced.
-    const int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
+        couldNotWrite(file, step, cause);
+        return false;
     }
     return true;
 }
 
+// The written part put in the book's place; false (with a message, and no part left) when it could not be.
+bool placePart(const std::filesystem::path& file) {
+    const std::string partial = partOf(file);
+    if (::rename(partial.c_str(), file.c_str()) != 0) {
+        const int cause = errno;
+        ::unlink(partial.c_str());
+        couldNotWrite(file, "rename", cause);
+        return false;
+    }
+    return true;
+}
+
+// The renames are on disk once the folder is synced; not every file system lets a folder be synced.
+void syncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 struct Kind {
     char letter;
-    bool (Json::*is)() const noexcept;  // null: any value
+    bool (*is)(const Json&);  // null: any value
     const char* name;
 };
 
-constexpr Kind kKinds[] = {{'o', &Json::is_object, "an object"},
-                           {'a', &Json::is_array, "a list"},
-                           {'i', &Json::is_number_integer, "a whole number"},
-                           {'n', &Json::is_number, "a number"},
-                           {'s', &Json::is_string, "text"},
-                           {'b', &Json::is_boolean, "true or false"},
+template <bool (Json::*is)() const noexcept>
+bool holds(const Json& value) {
+    return (value.*is)();
+}
+
+constexpr Kind kKinds[] = {{'o', &holds<&Json::is_object>, "an object"},
+                           {'a', &holds<&Json::is_array>, "a list"},
+                           {'i', &keptInt, "a whole number in range"},
+                           {'n', &holds<&Json::is_number>, "a number"},
+                           {'s', &holds<&Json::is_string>, "text"},
+                           {'b', &holds<&Json::is_boolean>, "true or false"},
                            {'*', nullptr, "a value"}};
 
 // The kind of a letter; its capital allows null as well.
@@ -141,7 +191,7 @@ const Kind& kindOf(char letter) {
 
 bool isKind(const Json& value, char letter) {
     const Kind& kind = kindOf(letter);
-    return !kind.is || (value.*kind.is)() || (letter != kind.letter && value.is_null());
+    return !kind.is || kind.is(value) || (letter != kind.letter && value.is_null());
 }
 
 std::string kindName(char letter) {
@@ -149,6 +199,14 @@ std::string kindName(char letter) {
 }
 
 }  // namespace
+
+bool keptInt(const Json& value) {
+    if (value.is_number_unsigned()) {
+        return value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+    }
+    return value.is_number_integer() && value.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+           value.get<std::int64_t>() <= std::numeric_limits<int>::max();
+}
 
 void keptCheck(bool holds, const std::string& message) {
     if (!holds) {
@@ -188,7 +246,7 @@ const Json& keptRows(const Json& object, const char* key, KeptFields fields) {
 
 void DemoSchool::keep(const std::string& name, std::function<Json()> save,
                       const std::function<void(const Json&)>& restore) {
-    m_kept.push_back(KeptBook{name, std::move(save), {}});
+    m_kept.push_back(KeptBook{name, std::move(save), restore, {}, {}});
     KeptBook& book = m_kept.back();
     std::error_code error;
     const std::filesystem::path file = std::filesystem::path(dataFolder) / (name + ".json");
@@ -209,24 +267,106 @@ void DemoSchool::keep(const std::string& name, std::function<Json()> save,
         reason = std::string("it is not JSON (") + e.what() + ")";
     } catch (const Json::exception& e) {
         reason = std::string("it is not of the shape the demo writes (") + e.what() + ")";
+    } catch (const std::exception& e) {
+        // A field a check missed, read where it is not (the JSON library's assertion throws in the demo).
+        reason = std::string("it is not of the shape the demo writes (") + e.what() + ")";
     }
     restore(seeds);
     book.leftAsItIs = !setAside(file, reason);
 }
 
-void DemoSchool::saveKept() {
+void DemoSchool::startKeeping() {
+    for (KeptBook& book : m_kept) {
+        book.kept = bookText(book.save());
+    }
+}
+
+void DemoSchool::rollBackKept() {
     if (dataFolder.empty()) {
         return;
     }
+    for (KeptBook& book : m_kept) {
+        try {
+            if (bookText(book.save()) != book.kept) {
+                book.restore(Json::parse(book.kept));
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "The kept book %s could not be taken back to what it held (%s).\n", book.name.c_str(),
+                         e.what());
+        }
+    }
+}
+
+bool DemoSchool::saveKept() {
+    if (dataFolder.empty()) {
+        return true;
+    }
+    const std::filesystem::path folder(dataFolder);
+    // Every changed book is written aside first and only then put in place, so a book that cannot be written
+    // leaves every file as it was.
+    std::vector<std::pair<KeptBook*, std::string>> changed;
     for (KeptBook& book : m_kept) {
         if (book.leftAsItIs) {
             continue;
         }
         std::string text = bookText(book.save());
-        if (text != book.written && writeBookFile(std::filesystem::path(dataFolder) / (book.name + ".json"), text)) {
-            book.written = std::move(text);
+        if (text != book.written) {
+            changed.emplace_back(&book, std::move(text));
+        } else {
+            book.kept = std::move(text);
         }
     }
+    const auto fileOf = [&folder](const KeptBook& book) { return folder / (book.name + ".json"); };
+    // A book that only lacks its file (unchanged since it was kept) and cannot be written is tried again at the next
+    // save; it fails no request.
+    std::vector<std::pair<KeptBook*, std::string>> ready;
+    bool failed = false;
+    bool anyUnwritten = false;
+    for (auto& [book, text] : changed) {
+        if (writePart(fileOf(*book), text)) {
+            ready.emplace_back(book, std::move(text));
+            continue;
+        }
+        anyUnwritten = true;
+        if (text != book->kept) {
+            failed = true;
+            break;
+        }
+    }
+    std::size_t placed = 0;
+    if (!failed) {
+        while (placed < ready.size() && placePart(fileOf(*ready[placed].first))) {
+            ++placed;
+        }
+        failed = placed != ready.size();
+    }
+    m_lastSaveFailed = failed || anyUnwritten;
+    if (!failed) {
+        for (auto& [book, text] : ready) {
+            book->written = text;
+            book->kept = std::move(text);
+        }
+        if (!ready.empty()) {
+            syncFolder(folder);
+        }
+        return true;
+    }
+    for (std::size_t i = placed; i < ready.size(); ++i) {
+        ::unlink(partOf(fileOf(*ready[i].first)).c_str());
+    }
+    // Books put in place before one failed go back to their earlier files.
+    for (std::size_t i = 0; i < placed; ++i) {
+        KeptBook& book = *ready[i].first;
+        const std::filesystem::path file = fileOf(book);
+        if (book.written.empty()) {
+            ::unlink(file.c_str());
+        } else if (!writePart(file, book.written) || !placePart(file)) {
+            book.written = ready[i].second;  // what its file now holds
+        }
+    }
+    syncFolder(folder);
+    rollBackKept();
+    return false;
 }
 
 }  // namespace zorvi::demo

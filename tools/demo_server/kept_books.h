@@ -21,8 +21,12 @@ public:
 // Throws UnreadableBook with the message unless the condition holds.
 void keptCheck(bool holds, const std::string& message);
 
-// Fields a kept value must hold, each with its kind: 'o' object, 'a' list, 'i' integer, 'n' number, 's' text,
-// 'b' true or false, '*' any value; the capitals 'I', 'N' and 'S' allow null as well.
+// Whether the value is a whole number the routes can take as an int: beyond that range get<int>() would wrap (user
+// 4294967297 would be user 1).
+bool keptInt(const Json& value);
+
+// Fields a kept value must hold, each with its kind: 'o' object, 'a' list, 'i' whole number in int range, 'n' number,
+// 's' text, 'b' true or false, '*' any value; the capitals 'I', 'N' and 'S' allow null as well.
 using KeptFields = std::initializer_list<std::pair<const char*, char>>;
 
 // The value, which must be an object holding the fields; `what` names it in the message otherwise.

@@ -1,26 +1,31 @@
 // Demo backend: serves a small seeded school on 127.0.0.1 and logs one line per request.
-//   zorvi_demo_server [--port N] [--accounts FILE] [--data DIR] [--help]
+//   zorvi_demo_server [--port N] [--accounts FILE] [--data DIR] [--today YYYY-MM-DD] [-h | --help]
 // The accounts default to demo_accounts.json beside the program; DIR (default: demo_data beside the program)
 // keeps the issued sessions and what people changed (attendance, scores, report cards, notifications read, exam
 // attempts), so a restart of the demo shows the same school and the app stays signed in.
 
 #include <sys/socket.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
+#include <utility>
 
 #include "demo_server.h"
+#include "school_calendar.h"
 
 namespace {
 
 void printUsage(std::FILE* to, const char* program) {
     std::fprintf(to,
-                 "Usage: %s [--port N] [--accounts FILE] [--data DIR]\n"
+                 "Usage: %s [--port N] [--accounts FILE] [--data DIR] [--today YYYY-MM-DD]\n"
                  "Serves the seeded demo school of Zorvi Academy on 127.0.0.1.\n"
                  "  --port N         the port to listen on (default 8787, the address of the demo build of the app)\n"
                  "  --accounts FILE  the sign-in accounts (default demo_accounts.json beside the program)\n"
                  "  --data DIR       where sessions and changes are kept (default demo_data beside the program)\n"
-                 "  --help           print this and exit\n",
+                 "  --today DAY      run as if today were DAY (YYYY-MM-DD): a new folder's school year\n"
+                 "  -h, --help       print this and exit\n",
                  program);
 }
 
@@ -29,6 +34,16 @@ int portOf(const char* text) {
     char* end = nullptr;
     const long port = std::strtol(text, &end, 10);
     return end != text && *end == '\0' && port >= 1 && port <= 65535 ? static_cast<int>(port) : 0;
+}
+
+// A failure the app shows: its reply readers take "message", and the document downloads "detail". After routing
+// the reply is already measured (and may be compressed), so those headers go with the body they described.
+void serverError(httplib::Response& res, const std::string& message) {
+    for (const char* header : {"Content-Type", "Content-Length", "Content-Encoding"}) {
+        res.headers.erase(header);
+    }
+    zorvi::demo::reply(res, 500, zorvi::demo::Json{{"success", false}, {"message", message}, {"detail", message}});
+    res.set_header("Content-Length", std::to_string(res.body.size()));
 }
 
 }  // namespace
@@ -45,7 +60,7 @@ int main(int argc, char* argv[]) {
             printUsage(stdout, argv[0]);
             return 0;
         }
-        if (option != "--port" && option != "--accounts" && option != "--data") {
+        if (option != "--port" && option != "--accounts" && option != "--data" && option != "--today") {
             std::fprintf(stderr, "Unknown option: %s\n", argv[i]);
             printUsage(stderr, argv[0]);
             return 2;
@@ -62,6 +77,11 @@ int main(int argc, char* argv[]) {
                 std::fprintf(stderr, "Not a port number: %s (use 1 to 65535).\n", value);
                 return 2;
             }
+        } else if (option == "--today") {
+            if (!setDemoToday(value)) {
+                std::fprintf(stderr, "Not a day: %s (use YYYY-MM-DD).\n", value);
+                return 2;
+            }
         } else if (option == "--accounts") {
             accountsPath = value;
         } else {
@@ -74,6 +94,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     school.dataFolder = dataFolder;
+    // First: every other book's seeds read the calendar.
+    keepSchoolCalendar(school);
     keepSessions(school);
     httplib::Server server;
     // Address reuse only (a restart need not wait for old connections); never a port shared with another server,
@@ -93,14 +115,53 @@ int main(int argc, char* argv[]) {
             reply(res, res.status, Json{{"success", false}, {"message", "Not found"}});
         }
     });
+    // A route that fails halfway (a field read where it is not) is answered 500 with what went wrong, and what it
+    // changed is taken back below; the demo serves on.
+    static thread_local bool failedHalfway = false;
+    server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr thrown) {
+        std::string what = "unknown error";
+        try {
+            std::rethrow_exception(thrown);
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+        failedHalfway = true;
+        std::fprintf(stderr, "A request failed: %s\n", what.c_str());
+        serverError(res, "The demo school could not do this (" + what + "). Nothing was changed.");
+    });
     // Whatever a request changed, and the activity log's note of it, is in the data folder before its reply goes
-    // out.
+    // out; what cannot be written there is taken back and answered as a failure, so a restart shows what the app was
+    // told.
+    server.set_pre_routing_handler([&school](const httplib::Request& req, httplib::Response&) {
+        failedHalfway = false;
+        if (req.method != "GET" && req.method != "HEAD") {
+            std::lock_guard lock(school.mutex);
+            if (school.lastSaveFailed()) {
+                school.saveKept();
+            }
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    // Runs outside the server's guard against exceptions: one here would end the demo.
     server.set_post_routing_handler([&school](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(school.mutex);
-        logWrite(school, req, res);
-        // Refused writes too: the log notes them. Only the books that changed are written.
-        if (req.method != "GET" && req.method != "HEAD") {
-            school.saveKept();
+        try {
+            if (std::exchange(failedHalfway, false)) {
+                school.rollBackKept();
+                return;
+            }
+            logWrite(school, req, res);
+            // Refused writes too: the log notes them. Only the books that changed are written.
+            if (req.method != "GET" && req.method != "HEAD" && !school.saveKept()) {
+                serverError(res,
+                            "The demo school could not keep this change: its data folder cannot be written (is the "
+                            "disk full?). Nothing was changed.");
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "A request could not be kept: %s\n", e.what());
+            school.rollBackKept();
+            serverError(res, std::string("The demo school could not keep this change (") + e.what() + ").");
         }
     });
     registerSchoolRoutes(server, school);
@@ -110,6 +171,7 @@ int main(int argc, char* argv[]) {
     registerStaffRoutes(server, school);
     registerProprietorRoutes(server, school);
     registerProprietorOpsRoutes(server, school);
+    school.startKeeping();
 
     if (!server.bind_to_port("127.0.0.1", port)) {
         std::fprintf(stderr,

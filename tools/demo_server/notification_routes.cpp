@@ -2,12 +2,15 @@
 // files of the broadcast they carry and the PDF of an appraisal report.
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "demo_files.h"
 #include "kept_books.h"
+#include "school_calendar.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -43,7 +46,7 @@ std::string mediaBytes(const Media& media) {
 
 // UTC time stamp (ISO-8601, "Z") minutes before now, so the list reads "5 min ago", "2 h ago" …
 std::string minutesAgo(int minutes) {
-    const std::time_t when = std::time(nullptr) - static_cast<std::time_t>(minutes) * 60;
+    const std::time_t when = demoNow() - static_cast<std::time_t>(minutes) * 60;
     std::tm utc{};
     gmtime_r(&when, &utc);
     char text[32];
@@ -70,10 +73,39 @@ Json sportsBroadcast(int id, int minutes, bool read) {
         Json{{"broadcast_id", kSportsBroadcast}, {"media_count", static_cast<int>(sportsMedia().size())}});
 }
 
+// "second term" of "Second Term".
+std::string lowerTerm(const SchoolTerm& term) {
+    std::string text = term.name;
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// Whether the school's register marks the student absent today.
+bool absentToday(const StaffSchool& staff, int studentId) {
+    const std::string today = localDate();
+    return std::any_of(staff.attendance.begin(), staff.attendance.end(), [&](const Json& row) {
+        return row.value("student_id", Json()) == Json(studentId) &&
+               row.value("attendance_date", Json()) == Json(today) && row.value("status", Json()) == Json("Absent");
+    });
+}
+
+// Minutes since midnight, so that a notice of today is dated today.
+int minutesIntoToday() {
+    const std::time_t now = demoNow();
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_hour * 60 + local.tm_min;
+}
+
 // The seeded notifications of an account, newest first, by its active shell: every category a workspace
-// receives, with deep links into it.
+// receives, with deep links into it. What they say of the school (an absence, the fees collected, failed
+// deliveries) is what its books hold when the list is first read.
 Json seededFor(const Account& account, const std::string& shell) {
     const int base = account.userId() * 100;
+    const SchoolCalendar& calendar = schoolCalendar();
+    StaffSchool& staff = staffSchool();
     Json list = Json::array();
     if (shell == "parent") {
         const Json children = account.data.value("children", Json::array());
@@ -84,17 +116,25 @@ Json seededFor(const Account& account, const std::string& shell) {
         const std::string firstName = first.value("name", "Your child");
         const std::string secondName = second.value("name", "Your child");
         list.push_back(notification(base + 1, "Fee reminder",
-                                    "Second term fees for " + firstName + " are due on Friday.", "fee",
-                                    "/parent/home?tab=fees&child=" + firstId, 12, false));
+                                    std::string(1, calendar.current.name[0]) + lowerTerm(calendar.current).substr(1) +
+                                        " fees for " + firstName + " are due on Friday.",
+                                    "fee", "/parent/home?tab=fees&child=" + firstId, 12, false));
         list.push_back(notification(base + 9, "Fee balance",
-                                    secondName + "'s second term fee balance is ready to view.", "fee",
-                                    "/parent/home?tab=fees&child=" + secondId, 40, false));
-        list.push_back(notification(base + 2, "Absence notice", firstName + " was marked absent today.", "attendance",
-                                    "/parent/home?tab=attendance&child=" + firstId, 95, false));
+                                    secondName + "'s " + lowerTerm(calendar.current) + " fee balance is ready to view.",
+                                    "fee", "/parent/home?tab=fees&child=" + secondId, 40, false));
+        for (const Json& child : children) {
+            if (absentToday(staff, child.value("id", 0))) {
+                list.push_back(notification(
+                    base + 2, "Absence notice", child.value("name", "Your child") + " was marked absent today.",
+                    "attendance", "/parent/home?tab=attendance&child=" + std::to_string(child.value("id", 0)),
+                    std::min(95, minutesIntoToday() / 2), false));
+                break;
+            }
+        }
         list.push_back(sportsBroadcast(base + 3, 180, false));
         list.push_back(notification(base + 4, "Results published",
-                                    secondName + "'s first term results are ready to view.", "result",
-                                    "/parent/home?tab=results&child=" + secondId, 26 * 60, false));
+                                    secondName + "'s " + lowerTerm(calendar.previous) + " results are ready to view.",
+                                    "result", "/parent/home?tab=results&child=" + secondId, 26 * 60, false));
         list.push_back(notification(base + 5, "Note from the class teacher",
                                     "Please check " + firstName + "'s communication book.", "communication",
                                     "/parent/home?tab=communication&child=" + firstId, 2 * 24 * 60, true));
@@ -106,7 +146,9 @@ Json seededFor(const Account& account, const std::string& shell) {
                                     "Fee alerts, absence notices and school news will reach you here.", "general", "",
                                     30 * 24 * 60, true));
     } else if (shell == "proprietor") {
-        list.push_back(notification(base + 1, "Term fees summary", "72% of second term fees have been collected.",
+        list.push_back(notification(base + 1, "Term fees summary",
+                                    std::to_string(std::lround(termFeesCollectedPercent(staff))) + "% of " +
+                                        lowerTerm(calendar.current) + " fees have been collected.",
                                     "fee", "", 40, false));
         list.push_back(notification(base + 2, "Low stock", "Exercise books are below their minimum level.",
                                     "inventory_low", "", 5 * 60, false));
@@ -119,14 +161,16 @@ Json seededFor(const Account& account, const std::string& shell) {
         list.push_back(notification(base + 2, "Lesson plan to review",
                                     "Musa Bello submitted a lesson plan for JS1 Basic Science, week 3.", "lesson_plan",
                                     "/staff/home?tab=lesson_plans&plan=3&review=1", 50, false));
-        list.push_back(notification(base + 3, "Appraisal report ready", "Your first term appraisal report is ready.",
-                                    "appraisal_report", "", 3 * 60, false,
-                                    Json{{"report_file", "appraisal_first_term.pdf"}}));
+        list.push_back(notification(
+            base + 3, "Appraisal report ready", "Your " + lowerTerm(calendar.previous) + " appraisal report is ready.",
+            "appraisal_report", "", 3 * 60, false, Json{{"report_file", "appraisal_first_term.pdf"}}));
         list.push_back(sportsBroadcast(base + 4, 5 * 60, false));
         list.push_back(notification(base + 5, "Chalk is running low", "White chalk is below its minimum of 10 boxes.",
                                     "inventory_low", "/staff/home?tab=inventory", 20 * 60, false));
-        list.push_back(notification(base + 6, "Scores due", "First term CA scores are due by Friday.", "result",
-                                    "/staff/home?tab=results", 26 * 60, true));
+        list.push_back(notification(base + 6, "Scores due",
+                                    std::string(1, calendar.current.name[0]) + lowerTerm(calendar.current).substr(1) +
+                                        " CA scores are due by Friday.",
+                                    "result", "/staff/home?tab=results", 26 * 60, true));
         list.push_back(notification(base + 7, "Lesson plan approved",
                                     "Your JS1 Mathematics plan for week 2 was approved.", "lesson_plan",
                                     "/staff/home?tab=lesson_plans", 2 * 24 * 60, true));
@@ -136,8 +180,12 @@ Json seededFor(const Account& account, const std::string& shell) {
                                     "appraisal", "/staff/home?tab=appraisal", 3 * 24 * 60, true));
         list.push_back(notification(base + 10, "Stock received", "40 boxes of exercise books were added.", "inventory",
                                     "/staff/home?tab=inventory", 4 * 24 * 60, true));
-        list.push_back(notification(base + 11, "QR deliveries failed", "3 gate codes could not be delivered.", "qr",
-                                    "/staff/home?tab=qr_management", 5 * 24 * 60, true));
+        const auto failed = std::count_if(staff.failedDeliveries.begin(), staff.failedDeliveries.end(),
+                                          [](const Json& row) { return row.value("resolved", Json()) != Json(true); });
+        list.push_back(notification(
+            base + 11, "QR deliveries failed",
+            std::to_string(failed) + (failed == 1 ? " gate code" : " gate codes") + " could not be delivered.", "qr",
+            "/staff/home?tab=qr_management", 5 * 24 * 60, true));
         list.push_back(notification(base + 12, "Fee payment recorded", "A payment was recorded for Chidi Eze.", "fee",
                                     "/staff/home?tab=fees", 6 * 24 * 60, true));
         list.push_back(notification(base + 13, "Staff meeting", "All staff meet on Monday at 2 pm.", "announcement", "",
@@ -202,6 +250,7 @@ void registerNotificationRoutes(httplib::Server& server, DemoSchool& school) {
                 keptObject(list, {{"user_id", 'i'}, {"shell", 's'}, {"notifications", 'a'}}, "a list of notifications");
                 keptRows(list, "notifications", {{"id", 'i'}, {"is_read", 'b'}, {"payload", 'o'}});
             }
+            school.notifications.clear();
             for (const Json& list : saved) {
                 school.notifications[{list["user_id"].get<int>(), list["shell"].get<std::string>()}] =
                     list["notifications"];

@@ -12,44 +12,20 @@
 #include <vector>
 
 #include "demo_files.h"
+#include "school_calendar.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
 
 namespace {
 
-// The child's register: the school's rows for the child, and before them a few earlier school days made up from
-// the child's id (the same on every run), newest first.
+// The child's register: the school's rows for the child, newest first.
 Json attendanceOf(const StaffSchool& staff, const Student& s, const std::string& term, const std::string& session) {
     Json rows = Json::array();
     for (const Json& row : staff.attendance) {
         if (row["student_id"] == s.id) {
             rows.push_back(row);
         }
-    }
-    const char* statuses[] = {"Present", "Present", "Late", "Present", "Present", "Absent", "Present"};
-    int made = 0;
-    for (int day = 2; made < 12; ++day) {
-        const std::time_t at = std::time(nullptr) - static_cast<std::time_t>(day) * 86400;
-        std::tm local{};
-        localtime_r(&at, &local);
-        if (local.tm_wday == 0 || local.tm_wday == 6) {
-            continue;
-        }
-        // One day off with leave, written as the office types it; the child passed no gate that day.
-        const bool excused = made == 8;
-        const std::string status = excused ? "excused" : statuses[(s.id + made) % 7];
-        ++made;
-        const bool atSchool = status == "Present" || status == "Late";
-        rows.push_back(Json{
-            {"id", 100000 + s.id * 100 + day},
-            {"student_id", s.id},
-            {"attendance_date", localDate(-day)},
-            {"status", status},
-            {"check_in_time", atSchool ? Json(status == "Late" ? "08:17:00" : "07:45:10") : Json(nullptr)},
-            {"check_out_time", atSchool && made % 4 != 1 ? Json("14:05:00") : Json(nullptr)},
-            {"term", staff.settings["current_term"]},
-            {"session", staff.settings["current_session"]}});
     }
     Json kept = Json::array();
     for (const Json& row : rows) {
@@ -75,16 +51,21 @@ std::vector<PublishedReportCard> publishedReportCards(const Student& s) {
     if (s.id != 12) {
         return {};
     }
-    return {{"First Term",
-             "2025/2026",
-             "2025-12-19 14:20:00",
-             {"Mathematics: 78 (A)", "English Language: 71 (B)", "Basic Science: 66 (B)",
-              "Class teacher: A steady term; keep reading every evening."}},
-            {"Third Term",
-             "2024/2025",
-             "2025-07-25 10:05:00",
-             {"Mathematics: 69 (B)", "English Language: 74 (B)", "Basic Science: 58 (C)",
-              "Class teacher: Promoted to JS2."}}};
+    // The cards of the two terms before this one, each published on its closing day.
+    const SchoolTerm& last = schoolCalendar().previous;
+    const SchoolTerm before = calendarOf(dayAfter(last.resumption, -1)).current;
+    const auto closing = [](const SchoolTerm& term) {
+        return term.name == "Third Term" ? "Class teacher: Promoted to JS2."
+                                         : "Class teacher: A steady term; keep reading.";
+    };
+    return {{last.name,
+             last.session,
+             last.closing + " 14:20:00",
+             {"Mathematics: 78 (A)", "English Language: 71 (B)", "Basic Science: 66 (B)", closing(last)}},
+            {before.name,
+             before.session,
+             before.closing + " 10:05:00",
+             {"Mathematics: 69 (B)", "English Language: 74 (B)", "Basic Science: 58 (C)", closing(before)}}};
 }
 
 std::string reportCardFile(const Student& s, const PublishedReportCard& card) {
@@ -95,8 +76,7 @@ std::string reportCardFile(const Student& s, const PublishedReportCard& card) {
 }
 
 std::string reportCardPdf(const Student& s, const PublishedReportCard& card) {
-    std::vector<std::string> lines = {"Report card", s.name + ", " + s.className,
-                                      card.term + ", " + card.session};
+    std::vector<std::string> lines = {"Report card", s.name + ", " + s.className, card.term + ", " + card.session};
     lines.insert(lines.end(), card.lines.begin(), card.lines.end());
     return placeholderPdf(lines);
 }
@@ -106,15 +86,16 @@ std::string reportCardPdf(const Student& s, const PublishedReportCard& card) {
 // The demo parent's children (Chidi, 12, in JS2; Amaka, 15, in Primary 5) get notes of every shape, and the school
 // announcements for an audience and documents of several types.
 void seedParentDemo(StaffSchool& staff) {
+    const SchoolCalendar& calendar = schoolCalendar();
     addCommunicationNote(staff, 12, "Adaeze Okafor", "Basic Science: draw and label the parts of a flower.",
-                         "Chidi asked good questions in the lab today.", "2026-03-05T13:20:00");
+                         "Chidi asked good questions in the lab today.", calendar.schoolDay(1) + "T13:20:00");
     addCommunicationNote(staff, 12, "Musa Bello", nullptr,
-                         "Chidi was late twice this week. Please help him leave home earlier.", "2026-02-27");
-    addCommunicationNote(staff, 12, "Adaeze Okafor", nullptr, nullptr, "2026-02-20T10:00:00");
+                         "Chidi was late twice this week. Please help him leave home earlier.", calendar.schoolDay(5));
+    addCommunicationNote(staff, 12, "Adaeze Okafor", nullptr, nullptr, calendar.schoolDay(9) + "T10:00:00");
     addCommunicationNote(staff, 15, "Kemi Alade", "Spelling: learn the ten words in the green book.",
-                         "Amaka read aloud very well.", "2026-03-04T12:45:00");
+                         "Amaka read aloud very well.", calendar.schoolDay(2) + "T12:45:00");
     addCommunicationNote(staff, 15, "Kemi Alade", nullptr, "Please send a labelled water bottle for sports day.",
-                         "2026-02-24T14:00:00");
+                         calendar.schoolDay(7) + "T14:00:00");
 
     staff.announcements.push_back(Json{{"id", staff.nextAnnouncementId++},
                                        {"title", "PTA meeting"},
@@ -123,14 +104,14 @@ void seedParentDemo(StaffSchool& staff) {
                                         "new bus routes and the sports day programme.\nLight refreshments will be "
                                         "served."},
                                        {"audience", "Parents"},
-                                       {"created_at", "2026-03-06T10:00:00Z"}});
+                                       {"created_at", calendar.schoolDay(1) + "T10:00:00Z"}});
     staff.announcements.push_back(Json{{"id", staff.nextAnnouncementId++},
                                        {"title", "JS2 excursion"},
                                        {"message",
                                         "JS2 visits the National Museum on Friday. Pupils wear the house "
                                         "T-shirt and bring a packed lunch."},
                                        {"audience", "JS2 parents and students"},
-                                       {"created_at", "2026-02-25T15:30:00Z"}});
+                                       {"created_at", calendar.schoolDay(6) + "T15:30:00Z"}});
     std::stable_sort(staff.announcements.begin(), staff.announcements.end(), [](const Json& a, const Json& b) {
         return a.value("created_at", "") > b.value("created_at", "");
     });

@@ -1,6 +1,6 @@
 #pragma once
 
-// The week's attendance and the report-card progress the proprietor reads, for the seeded school's classes.
+// The week's attendance and the results and report-card progress the proprietor reads, from the school's books.
 
 #include "demo_server.h"
 
@@ -8,9 +8,10 @@ namespace zorvi::demo {
 
 struct StaffSchool;
 
-// Percentages on and around the colour bands: 85.0, 84.6 (shown as 85%), 70.0 and 69.99 (shown as 70%).
+// Each class's marks of this week so far, from the attendance book.
 Json proprietorAttendanceSummary(StaffSchool& staff);
-// Report cards of the three classes with results; the class without any has none.
+// Each class's score entries of this term and its report cards, from the results book; a class without report
+// cards is not listed among them.
 Json proprietorResultsSummary(StaffSchool& staff);
 
 }  // namespace zorvi::demo

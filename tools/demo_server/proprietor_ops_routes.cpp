@@ -3,6 +3,7 @@
 // that today's and this week's reports of a new demo have rows).
 
 #include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <map>
 #include <set>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "demo_files.h"
+#include "school_calendar.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -36,14 +38,15 @@ httplib::Server::Handler proprietorFile(DemoSchool& school,
 void serveStatement(const httplib::Request& req, httplib::Response& res) {
     const std::string kind = req.matches[1].str();
     const std::string name = req.matches[2].str();
-    if (kind == "fees" && name == "fees_statement_first_term_2025.pdf") {
-        res.set_content(placeholderPdf(std::vector<std::string>{"Fees statement", "First Term 2025/2026",
+    const SchoolTerm& term = schoolCalendar().previous;
+    if (kind == "fees" && name == lastTermStatementName("fees", ".pdf")) {
+        res.set_content(placeholderPdf(std::vector<std::string>{"Fees statement", term.name + " " + term.session,
                                                                 "Collected: N12,460,000", "Outstanding: N6,040,000"}),
                         "application/pdf");
-    } else if (kind == "expenses" && name == "expenses_statement_first_term_2025.csv") {
+    } else if (kind == "expenses" && name == lastTermStatementName("expenses", ".csv")) {
         res.set_content(csvRows({{"Date", "Item", "Amount"},
-                                 {"2025-09-12", "Printer toner", "45000"},
-                                 {"2025-10-03", "Sports kits", "120000"}}),
+                                 {dayAfter(term.resumption, 4), "Printer toner", "45000"},
+                                 {dayAfter(term.resumption, 25), "Sports kits", "120000"}}),
                         "text/csv");
     } else {
         reply(res, 404, Json{{"success", false}, {"detail", "Statement not found."}});
@@ -74,7 +77,7 @@ std::string opsDate(std::tm day) {
 
 // The first and last day (yyyy-mm-dd) a period covers; empty bounds for all time.
 std::pair<std::string, std::string> periodBounds(const std::string& period) {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = demoNow();
     std::tm today{};
     localtime_r(&now, &today);
     const int sinceMonday = (today.tm_wday + 6) % 7;
@@ -268,6 +271,15 @@ void registerProprietorOpsRoutes(httplib::Server& server, DemoSchool& school) {
                    }
                    reply(res, 200, inventoryReport(req));
                }));
+}
+
+std::string lastTermStatementName(const std::string& kind, const char* extension) {
+    const SchoolTerm& term = schoolCalendar().previous;
+    std::string name = kind + "_statement_" + term.name + "_" + term.session.substr(0, 4) + extension;
+    for (char& c : name) {
+        c = c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return name;
 }
 
 }  // namespace zorvi::demo

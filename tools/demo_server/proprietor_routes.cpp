@@ -13,6 +13,7 @@
 
 #include "account_book_seed.h"
 #include "proprietor_academics_seed.h"
+#include "school_calendar.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -99,6 +100,33 @@ double rounded(double value, double places) {
     return std::round(value * scale) / scale;
 }
 
+// The classes with students on the roll that hold no mark of today; none on a day without school.
+std::vector<std::string> classesUnmarkedToday(const StaffSchool& staff) {
+    std::vector<std::string> unmarked;
+    const std::string today = localDate();
+    if (!calendarOf(today).inSession()) {
+        return unmarked;
+    }
+    std::set<std::string> marked;
+    for (const Json& row : staff.attendance) {
+        if (row.value("attendance_date", Json()) == Json(today) && row.value("class_name", Json()).is_string()) {
+            marked.insert(row["class_name"].get<std::string>());
+        }
+    }
+    for (const std::string& name : classesOnRoll(staff)) {
+        const bool hasStudents = std::any_of(staff.students.begin(), staff.students.end(),
+                                             [&name](const Student& s) { return s.className == name && s.active; });
+        if (hasStudents && !marked.count(name)) {
+            unmarked.push_back(name);
+        }
+    }
+    return unmarked;
+}
+
+double collectedPercent(double collected, double expected) {
+    return expected > 0 ? rounded(collected * 100 / expected, 2) : 0.0;
+}
+
 Json dashboard(StaffSchool& staff) {
     // Today's register of the students on the roll.
     std::set<int> onRoll;
@@ -129,6 +157,28 @@ Json dashboard(StaffSchool& staff) {
         outstanding += std::max(0.0, student.balance);
     }
     const int roll = static_cast<int>(staff.students.size());
+    Json attention = Json::array();
+    if (const std::vector<std::string> unmarked = classesUnmarkedToday(staff); !unmarked.empty()) {
+        std::string names;
+        for (const std::string& name : unmarked) {
+            names += (names.empty() ? "" : ", ") + name;
+        }
+        attention.push_back(Json{{"kind", "attendance_unmarked"},
+                                 {"label", unmarked.size() == 1 ? std::string("1 class has not marked attendance today")
+                                                                : std::to_string(unmarked.size()) +
+                                                                      " classes have not marked attendance today"},
+                                 {"detail", names}});
+    }
+    for (Json item :
+         Json::array({{{"kind", "chronic_absence"},
+                       {"label", "3 students absent 5+ days this term"},
+                       {"detail", "Most in Primary 5"}},
+                      {{"kind", "results_missing"}, {"label", "Results missing for 4 subjects"}, {"detail", ""}},
+                      {{"kind", "fees_deadline"},
+                       {"label", "Fee deadline is in 7 days"},
+                       {"detail", "Reminders go out on Monday"}}})) {
+        attention.push_back(std::move(item));
+    }
     return Json{
         {"term", setting(staff, "current_term")},
         {"session", setting(staff, "current_session")},
@@ -138,20 +188,10 @@ Json dashboard(StaffSchool& staff) {
          {{"expected", expected},
           {"collected", collected},
           {"outstanding", outstanding},
-          {"collected_percent", expected > 0 ? rounded(collected * 100 / expected, 2) : 0.0}}},
+          {"collected_percent", collectedPercent(collected, expected)}}},
         {"enrolment", {{"total", roll}}},
         {"staff", {{"total", 38}}},
-        {"attention",
-         Json::array({{{"kind", "attendance_unmarked"},
-                       {"label", "2 classes have not marked attendance today"},
-                       {"detail", "JS2, SS1"}},
-                      {{"kind", "chronic_absence"},
-                       {"label", "3 students absent 5+ days this term"},
-                       {"detail", "Most in Primary 5"}},
-                      {{"kind", "results_missing"}, {"label", "Results missing for 4 subjects"}, {"detail", ""}},
-                      {{"kind", "fees_deadline"},
-                       {"label", "Fee deadline is in 7 days"},
-                       {"detail", "Reminders go out on Monday"}}})},
+        {"attention", attention},
         {"last_announcement",
          staff.announcements.empty()
              ? Json{{"title", "Inter-house sports on Friday"}, {"created_at", localDate(-2) + "T09:15:00Z"}}
@@ -276,11 +316,11 @@ Json feesSummary(StaffSchool& staff) {
 }
 
 Json statements(StaffSchool&) {
-    return Json{{"statements", Json::array({{{"name", "fees_statement_first_term_2025.pdf"},
+    return Json{{"statements", Json::array({{{"name", lastTermStatementName("fees", ".pdf")},
                                              {"kind", "fees"},
                                              {"size", 48213},
                                              {"size_formatted", "47.1 KB"}},
-                                            {{"name", "expenses_statement_first_term_2025.csv"},
+                                            {{"name", lastTermStatementName("expenses", ".csv")},
                                              {"kind", "expenses"},
                                              {"size", 5120},
                                              {"size_formatted", "5.0 KB"}}})}};
@@ -295,6 +335,16 @@ Json documents(StaffSchool&) {
 }
 
 }  // namespace
+
+double termFeesCollectedPercent(StaffSchool& staff) {
+    double expected = 0;
+    double collected = 0;
+    for (const auto& [id, student] : termFees(staff).students) {
+        expected += student.expected;
+        collected += student.collected;
+    }
+    return collectedPercent(collected, expected);
+}
 
 void registerProprietorRoutes(httplib::Server& server, DemoSchool& school) {
     const std::string base = "/admin/proprietor";

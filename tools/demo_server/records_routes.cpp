@@ -41,7 +41,7 @@ std::string pad(int number, int width) {
 // A record's integer id under key; 0 for none (one staff record's id is a text, as some servers send).
 int idOf(const Json& record, const char* key) {
     const auto it = record.find(key);
-    return it != record.end() && it->is_number_integer() ? it->get<int>() : 0;
+    return it != record.end() && keptInt(*it) ? it->get<int>() : 0;
 }
 
 Json* byId(Json& list, const char* key, int id) {
@@ -451,7 +451,7 @@ std::string addParentRow(const std::map<std::string, std::string>& row) {
 void linkCreatedStudent(const Json& body) {
     RecordsBook& book = recordsBook();
     const Json parentId = body.value("parent_id", Json());
-    if (!parentId.is_number_integer() || !byId(book.parents, "id", parentId.get<int>()) || book.students.empty()) {
+    if (!keptInt(parentId) || !byId(book.parents, "id", parentId.get<int>()) || book.students.empty()) {
         return;
     }
     book.links.push_back(

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <tuple>
 
 #include "demo_files.h"
 #include "kept_books.h"
+#include "school_calendar.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -66,27 +68,37 @@ Json primaryProfile() {
     return profile;
 }
 
-Json scoresFor(int studentId, std::size_t subject, const std::string& term) {
-    // Stable, varied marks: every student and subject differs, the second term a little higher.
-    const int seed = studentId * 7 + static_cast<int>(subject) * 13 + (term == "Second Term" ? 3 : 0);
+Json scoresFor(int studentId, std::size_t subject, bool thisTerm) {
+    // Stable, varied marks: each a mix of the student, subject, term and component, from half the maximum up to
+    // it, so that students' totals, averages and ranks differ (the offset is one under which no two students of a
+    // seeded class share a total).
     Json row = Json::object();
     for (std::size_t i = 0; i < kScoreKeys.size(); ++i) {
         const int max = i == 6 ? 40 : 10;
-        row[kScoreKeys[i]] = static_cast<double>((seed + static_cast<int>(i) * 5) % (max / 2 + 1) + max / 2);
+        std::uint32_t mix = static_cast<std::uint32_t>(studentId) * 2654435761U ^
+                            static_cast<std::uint32_t>(subject * 97 + i * 13 + (thisTerm ? 7 : 0) + 3559) * 40503U;
+        mix ^= mix >> 15;
+        mix *= 2246822519U;
+        mix ^= mix >> 13;
+        row[kScoreKeys[i]] =
+            static_cast<double>(max / 2 + static_cast<int>(mix % static_cast<std::uint32_t>(max / 2 + 1)));
     }
     return row;
 }
 
 void seed(ResultsBook& book, const StaffSchool& staff) {
     const std::vector<std::string> subjects = {"Mathematics", "English Language", "Basic Science"};
-    const std::string session = staff.settings.value("current_session", "");
+    const SchoolCalendar& calendar = schoolCalendar();
+    const std::string session = calendar.current.session;
+    const std::string term = calendar.current.name;
     for (const Student& s : staff.students) {
         if (s.className == "SS1") {
             continue;  // SS1 has no scores yet
         }
-        for (const char* term : {"First Term", "Second Term"}) {
+        for (const SchoolTerm* t : {&calendar.previous, &calendar.current}) {
             for (std::size_t i = 0; i < subjects.size(); ++i) {
-                book.sheets[{s.className, subjects[i], term, session}][s.id] = scoresFor(s.id, i, term);
+                book.sheets[{s.className, subjects[i], t->name, t->session}][s.id] =
+                    scoresFor(s.id, i, t == &calendar.current);
             }
         }
     }
@@ -94,12 +106,26 @@ void seed(ResultsBook& book, const StaffSchool& staff) {
     book.profiles["primary"] = primaryProfile();
     book.signatures.insert({"teacher", "2"});
 
-    const auto draft = [&book, &staff, &session](int studentId, const char* comment, const char* submittedAt) {
+    // The register so far this term, as the attendance book holds it.
+    const int opened = static_cast<int>(calendar.schoolDays.size());
+    const auto daysPresent = [&staff, &calendar, opened](int studentId) {
+        int absent = 0;
+        for (const Json& row : staff.attendance) {
+            absent += row.value("student_id", Json()) == Json(studentId) &&
+                              row.value("status", Json()) == Json("Absent") &&
+                              row.value("attendance_date", Json()) >= Json(calendar.current.resumption)
+                          ? 1
+                          : 0;
+        }
+        return opened - absent;
+    };
+    const auto draft = [&](int studentId, const char* comment, const std::string& submittedAt) {
         const Student* s = findStudent(staff, studentId);
         Json results = Json::array();
         double total = 0;
         for (const auto& [key, rows] : book.sheets) {
-            if (std::get<0>(key) == s->className && std::get<2>(key) == "Second Term" && rows.count(s->id)) {
+            if (std::get<0>(key) == s->className && std::get<2>(key) == term && std::get<3>(key) == session &&
+                rows.count(s->id)) {
                 Json row = rows.at(s->id);
                 row["subject"] = std::get<1>(key);
                 for (const char* k : kScoreKeys) {
@@ -114,24 +140,24 @@ void seed(ResultsBook& book, const StaffSchool& staff) {
                                    {"student_name", s->name},
                                    {"class_name", s->className},
                                    {"admission_number", s->admissionNumber},
-                                   {"term", "Second Term"},
+                                   {"term", term},
                                    {"session", session},
-                                   {"times_school_opened", 58},
-                                   {"times_present", 55},
-                                   {"attendance_percent", 94.8},
+                                   {"times_school_opened", opened},
+                                   {"times_present", daysPresent(s->id)},
+                                   {"attendance_percent", std::round(daysPresent(s->id) * 1000.0 / opened) / 10},
                                    {"skills_ratings", {{"Punctuality", 4}, {"Neatness", 5}, {"Honesty", 4}}},
                                    {"total_skills", 13},
                                    {"teacher_comment", comment},
                                    {"teacher_name", "Musa Bello"},
                                    {"teacher_id", "2"},
                                    {"number_in_class", 5},
-                                   {"next_term_begins", "2026-04-27"},
+                                   {"next_term_begins", calendar.next.resumption},
                                    {"submitted_at", submittedAt},
                                    {"academic_results", results},
                                    {"average_score", results.empty() ? 0.0 : total / results.size()}});
     };
-    draft(14, "Zainab is attentive and helps her classmates.", "2026-03-02T15:10:00");
-    draft(31, "Emeka has improved in Mathematics; he should read more.", "2026-03-03T09:45:00");
+    draft(14, "Zainab is attentive and helps her classmates.", calendar.schoolDay(2) + "T15:10:00");
+    draft(31, "Emeka has improved in Mathematics; he should read more.", calendar.schoolDay(1) + "T09:45:00");
 }
 
 ResultsBook& resultsBook(const StaffSchool& staff) {
@@ -144,6 +170,43 @@ ResultsBook& resultsBook(const StaffSchool& staff) {
 }
 
 }  // namespace
+
+std::map<std::string, std::pair<int, int>> scoreEntriesByClass(StaffSchool& staff, const std::string& term,
+                                                               const std::string& session) {
+    const ResultsBook& book = resultsBook(staff);
+    std::set<std::string> subjects;
+    for (const auto& [key, rows] : book.sheets) {
+        if (std::get<2>(key) == term && std::get<3>(key) == session) {
+            subjects.insert(std::get<1>(key));
+        }
+    }
+    std::map<std::string, std::pair<int, int>> byClass;
+    for (const Student& s : staff.students) {
+        if (!s.active) {
+            continue;
+        }
+        auto& [expected, entered] = byClass[s.className];
+        for (const std::string& subject : subjects) {
+            ++expected;
+            const auto sheet = book.sheets.find({s.className, subject, term, session});
+            entered += sheet != book.sheets.end() && sheet->second.count(s.id) ? 1 : 0;
+        }
+    }
+    return byClass;
+}
+
+std::map<std::string, std::pair<int, int>> reportCardsByClass(StaffSchool& staff) {
+    std::map<std::string, std::pair<int, int>> byClass;
+    for (const Json& card : resultsBook(staff).drafts) {
+        const Json className = card.value("class_name", Json());
+        if (className.is_string()) {
+            auto& [pending, approved] = byClass[className.get<std::string>()];
+            pending += card.value("status", Json()) == Json("pending") ? 1 : 0;
+            approved += card.value("status", Json()) == Json("approved") ? 1 : 0;
+        }
+    }
+    return byClass;
+}
 
 Json& sectionProfile(StaffSchool& staff, const std::string& section) {
     Json& profile = resultsBook(staff).profiles[section];
@@ -390,8 +453,8 @@ void registerReportCardRoutes(httplib::Server& server, DemoSchool& school) {
                     book.drafts.erase(std::remove_if(book.drafts.begin(), book.drafts.end(),
                                                      [&](const Json& d) {
                                                          return d["student_id"] == s->id && d["status"] == "pending" &&
-                                                                d["term"] == body["term"] &&
-                                                                d["session"] == body["session"];
+                                                                d["term"] == body.value("term", Json()) &&
+                                                                d["session"] == body.value("session", Json());
                                                      }),
                                       book.drafts.end());
                     Json draft = body;
@@ -560,7 +623,8 @@ void keepResults(DemoSchool& school) {
                                          : Json::array();
             ResultsBook& book = resultsBook(staffSchool());
             book.drafts = drafts.get<std::vector<Json>>();
-            book.nextDraftId = std::max(book.nextDraftId, saved.value("next_id", 1));
+            book.nextDraftId = std::max(book.nextDraftId, jsonInt(saved.value("next_id", Json()), 1));
+            book.signatures.clear();
             for (const Json& signature : signatures) {
                 book.signatures.insert(
                     {signature["role"].get<std::string>(), signature["staff_id"].get<std::string>()});

@@ -95,7 +95,8 @@ void registerAttendanceRoutes(httplib::Server& server, DemoSchool& school) {
                                                  {"status", '*'},
                                                  {"term", '*'},
                                                  {"session", '*'}});
-            staffSchool().nextAttendanceId = std::max(staffSchool().nextAttendanceId, saved.value("next_id", 1));
+            staffSchool().nextAttendanceId =
+                std::max(staffSchool().nextAttendanceId, jsonInt(saved.value("next_id", Json()), 1));
         });
     server.Get("/attendance/all",
                staffOnly(school, [](StaffSchool& staff, Account&, const httplib::Request& req, auto& res) {

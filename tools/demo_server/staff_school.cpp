@@ -9,6 +9,7 @@
 #include <set>
 
 #include "kept_books.h"
+#include "school_calendar.h"
 
 namespace zorvi::demo {
 
@@ -26,7 +27,7 @@ std::string formatLocal(std::time_t time, const char* format) {
 constexpr const char* kDemoSchoolToken = "ZA-GATE-2026";
 
 std::time_t now() {
-    return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    return demoNow();
 }
 
 Json attendanceRow(StaffSchool& staff, const Student& s, const std::string& date, const std::string& status,
@@ -45,10 +46,21 @@ Json attendanceRow(StaffSchool& staff, const Student& s, const std::string& date
                 {"checked_in_by_name", "Musa Bello"}};
 }
 
+// How a student answered the register on a school day (counted from the term's first), the same on every run:
+// mostly present, now and then late or absent.
+const char* seededStatus(int studentId, int schoolDay) {
+    const int draw = (studentId * 7 + schoolDay * 11) % 20;
+    return draw < 2 ? "Absent" : draw < 4 ? "Late" : "Present";
+}
+
 void seed(StaffSchool& staff) {
-    staff.settings =
-        Json{{"school_name", "Zorvi Academy"},  {"current_term", "Second Term"},   {"current_session", "2025/2026"},
-             {"school_phone", "0803 555 0100"}, {"resumption_date", "2026-01-12"}, {"school_token", kDemoSchoolToken}};
+    const SchoolCalendar& calendar = schoolCalendar();
+    staff.settings = Json{{"school_name", "Zorvi Academy"},
+                          {"current_term", calendar.current.name},
+                          {"current_session", calendar.current.session},
+                          {"school_phone", "0803 555 0100"},
+                          {"resumption_date", calendar.current.resumption},
+                          {"school_token", kDemoSchoolToken}};
     staff.classes = {"Primary 5", "JS1", "JS2", "SS1"};
 
     const auto student = [&staff](int id, const char* name, const char* className, int parentId,
@@ -86,31 +98,14 @@ void seed(StaffSchool& staff) {
                                        Json{{"class_name", "Primary 5"}, {"staff_id", 5}, {"full_name", "Kemi Alade"}},
                                        Json{{"class_name", "JS2"}, {"staff_id", 1}, {"full_name", "Adaeze Okafor"}}});
 
-    // Yesterday's register for JS1 and JS2 and today's for JS2, so that JS1 can be marked today.
-    const std::string yesterday = localDate(-1);
-    const std::string today = localDate();
-    const char* statuses[] = {"Present", "Present", "Late", "Present", "Absent"};
-    int i = 0;
-    for (const Student& s : staff.students) {
-        if (s.className != "JS1" && s.className != "JS2") {
-            continue;
-        }
-        const std::string status = statuses[i++ % 5];
-        const Json in = status == "Absent" ? Json(nullptr) : Json(status == "Late" ? "08:21:00" : "07:42:00");
-        const Json out = status == "Absent" ? Json(nullptr) : Json("14:05:00");
-        staff.attendance.push_back(attendanceRow(staff, s, yesterday, status, in, out));
-        if (s.className == "JS2") {
-            staff.attendance.push_back(attendanceRow(staff, s, today, status, in, nullptr));
-        }
-    }
-
-    const auto note = [&staff](int studentId, const char* teacher, Json assignment, Json comment, const char* at) {
+    const auto note = [&staff](int studentId, const char* teacher, Json assignment, Json comment,
+                               const std::string& at) {
         addCommunicationNote(staff, studentId, teacher, std::move(assignment), std::move(comment), at);
     };
     note(14, "Musa Bello", "Mathematics: exercise 4.2, questions 1 to 10.", "Zainab did well in class today.",
-         "2026-03-02T14:10:00");
-    note(14, "Musa Bello", nullptr, "Please sign the field trip form.", "2026-02-26T13:45:00");
-    note(12, "Adaeze Okafor", "English: read chapter 3 of the reader.", nullptr, "2026-03-01T12:30:00");
+         calendar.schoolDay(1) + "T14:10:00");
+    note(14, "Musa Bello", nullptr, "Please sign the field trip form.", calendar.schoolDay(4) + "T13:45:00");
+    note(12, "Adaeze Okafor", "English: read chapter 3 of the reader.", nullptr, calendar.schoolDay(2) + "T12:30:00");
 
     staff.publicDocuments = Json::array({Json{{"name", "School calendar 2025-2026.pdf"}, {"folder", "parent-students"}},
                                          Json{{"name", "Uniform guide.pdf"}, {"folder", "parent-students"}}});
@@ -118,15 +113,18 @@ void seed(StaffSchool& staff) {
                                         Json{{"name", "Lesson plan template.pdf"}, {"folder", "staff"}}});
 
     for (const auto& [title, message, createdAt] :
-         {std::tuple{"Mid-term break", "School closes on Thursday for the mid-term break.", "2026-03-04T09:00:00Z"},
+         {std::tuple{"Mid-term break", "School closes on Thursday for the mid-term break.",
+                     calendar.schoolDay(3) + "T09:00:00Z"},
           std::tuple{"Inter-house sports", "Our inter-house sports hold on Saturday from 8 am.",
-                     "2026-02-20T08:00:00Z"}}) {
+                     calendar.schoolDay(9) + "T08:00:00Z"}}) {
         staff.announcements.push_back(Json{
             {"id", staff.nextAnnouncementId++}, {"title", title}, {"message", message}, {"created_at", createdAt}});
     }
 
     // Codes for everyone but SS1, one Primary 5 student and the demo parent's first child (whose gate code the
     // parent sees only once the school makes it); two deliveries failed.
+    const std::string generated = calendar.termDay(1) + " 09:00:00";
+    const std::string sent = calendar.termDay(1) + " 09:01:00";
     for (const Student& s : staff.students) {
         if (s.className == "SS1" || s.id == 21 || s.id == 12) {
             continue;
@@ -137,8 +135,8 @@ void seed(StaffSchool& staff) {
                  {"student_id", s.id},
                  {"student_name", s.name},
                  {"class_name", s.className},
-                 {"generated_at", "2026-01-13 09:00:00"},
-                 {"sent_at", failed ? Json(nullptr) : Json("2026-01-13 09:01:00")},
+                 {"generated_at", generated},
+                 {"sent_at", failed ? Json(nullptr) : Json(sent)},
                  {"sent_status", failed ? "failed" : "sent"},
                  {"retry_count", failed ? 1 : 0},
                  {"failed_status",
@@ -146,11 +144,28 @@ void seed(StaffSchool& staff) {
         if (failed) {
             staff.failedDeliveries.push_back(failedDeliveryRow(
                 staff, s, s.parentId == 0 ? "No parent linked to this student" : "Parent has not installed the app",
-                "2026-01-13 09:01:00", 1));
+                sent, 1));
         }
     }
     seedParentDemo(staff);
     seedFeeDemoStudents(staff);
+
+    // Every class's register of the term's last two weeks of school; on a school day today's only for JS2 and
+    // Primary 5, so that JS1 (and SS1) can be marked today. Chidi, the demo parent's first child, is absent today.
+    const std::size_t first = calendar.schoolDays.size() > 10 ? calendar.schoolDays.size() - 10 : 0;
+    for (std::size_t day = first; day < calendar.schoolDays.size(); ++day) {
+        const std::string& date = calendar.schoolDays[day];
+        const bool today = date == calendar.day;
+        for (const Student& s : staff.students) {
+            if (today && s.className != "JS2" && s.className != "Primary 5") {
+                continue;
+            }
+            const std::string status = today && s.id == 12 ? "Absent" : seededStatus(s.id, static_cast<int>(day));
+            const Json in = status == "Absent" ? Json(nullptr) : Json(status == "Late" ? "08:21:00" : "07:42:00");
+            const Json out = status == "Absent" || today ? Json(nullptr) : Json("14:05:00");
+            staff.attendance.push_back(attendanceRow(staff, s, date, status, in, out));
+        }
+    }
 }
 
 Json savedStaffSchool(const StaffSchool& staff) {
@@ -425,7 +440,12 @@ int toInt(const std::string& text, int fallback) {
 }
 
 int jsonInt(const Json& value, int fallback) {
-    return value.is_number() ? value.get<int>() : fallback;
+    // A number beyond an int (or a fraction beyond it) is no number the demo gives: get<int>() would wrap it.
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        return number > -2147483649.0 && number < 2147483648.0 ? static_cast<int>(number) : fallback;
+    }
+    return keptInt(value) ? value.get<int>() : fallback;
 }
 
 int keptCounter(const Json& saved, const char* key, int highest) {

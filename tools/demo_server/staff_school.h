@@ -158,6 +158,15 @@ void notifyLessonPlanOwner(DemoSchool& school, const Json& plan);
 int& lessonPlanNotificationIds();
 void registerFinanceRoutes(httplib::Server& server, DemoSchool& school);
 void registerAdminRoutes(httplib::Server& server, DemoSchool& school);
+// Per class, from the results book: (score rows expected, entered) of the term's sheets, the students on the roll
+// times the subjects; and (pending, approved) report cards.
+std::map<std::string, std::pair<int, int>> scoreEntriesByClass(StaffSchool& staff, const std::string& term,
+                                                               const std::string& session);
+std::map<std::string, std::pair<int, int>> reportCardsByClass(StaffSchool& staff);
+// The file name of last term's statement of the kind ("fees", "expenses"): "fees_statement_first_term_2025.pdf".
+std::string lastTermStatementName(const std::string& kind, const char* extension);
+// The share of this term's fees collected, in percent with two decimals, as the proprietor's dashboard shows it.
+double termFeesCollectedPercent(StaffSchool& staff);
 void registerInventoryRoutes(httplib::Server& server, DemoSchool& school);
 // The school inventory of the administration book, which the proprietor's reports read (proprietor_ops_routes.cpp);
 // items and each item's movements, oldest first. The caller holds the lock.

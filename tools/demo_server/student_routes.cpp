@@ -10,6 +10,7 @@
 #include "demo_png.h"
 #include "exam_bridge.h"
 #include "kept_books.h"
+#include "school_calendar.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -24,6 +25,105 @@ Json question(int id, const char* text, Json options, const char* correct) {
     return Json{{"id", id}, {"question_text", text}, {"options", std::move(options)}, {"correct_option", correct}};
 }
 
+}  // namespace
+
+// JS1's seeded exams, as students see them (the staff side holds the same ones): this term's Mathematics, with an
+// essay paper, and English Language, and last term's Basic Science, closed and open for practice.
+Json seededExams() {
+    const SchoolCalendar& calendar = schoolCalendar();
+    Json exams = Json::array();
+    exams.push_back(Json{
+        {"id", 901},
+        {"subject", "Mathematics"},
+        {"class_name", "JS1"},
+        {"term", calendar.current.name},
+        {"session", calendar.current.session},
+        {"duration_minutes", 20},
+        {"status", "published"},
+        {"essay_visible", true},
+        {"pages", {"/admin/cbt/exams/901/essay/pages/1.png", "/admin/cbt/exams/901/essay/pages/2.png"}},
+        {"questions",
+         {question(1, "Simplify 3x<sup>2</sup> + 2x<sup>2</sup>.",
+                   {{"a", "5x<sup>2</sup>"}, {"b", "6x<sup>4</sup>"}, {"c", "5x<sup>4</sup>"}, {"d", "x<sup>2</sup>"}},
+                   "A"),
+          question(2, "What is the area of the triangle below?<br><img src=\"triangle.png\">",
+                   {{"a", "12 cm<sup>2</sup>"},
+                    {"b", "24 cm<sup>2</sup>"},
+                    {"c", "10 cm<sup>2</sup>"},
+                    {"d", "48 cm<sup>2</sup>"}},
+                   "A"),
+          question(3, "Water is written H<sub>2</sub>O. How many atoms are in one molecule of water?",
+                   {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}, "C"),
+          question(4, "Which of these numbers is prime?", {{"a", "9"}, {"b", "15"}, {"c", "17"}, {"d", "21"}}, "C"),
+          question(5, "Solve for x: 2x + 3 = 11.", {{"a", "x = 3"}, {"b", "x = 4"}, {"c", "x = 7"}, {"d", "x = 8"}},
+                   "B")}}});
+    exams.push_back(Json{
+        {"id", 902},
+        {"subject", "English Language"},
+        {"class_name", "JS1"},
+        {"term", calendar.current.name},
+        {"session", calendar.current.session},
+        {"duration_minutes", 30},
+        {"status", "published"},
+        {"essay_visible", false},
+        {"pages", Json::array()},
+        {"questions",
+         {question(31, "Which of these words is a noun?",
+                   {{"a", "quickly"}, {"b", "table"}, {"c", "run"}, {"d", "blue"}}, "B"),
+          question(32, "The plural of <i>child</i> is …", {{"a", "childs"}, {"b", "childes"}, {"c", "children"}}, "C"),
+          question(33, "Which sentence is correct?",
+                   {{"a", "She go to school."}, {"b", "She goes to school."}, {"c", "She going to school."}}, "B")}}});
+    exams.push_back(Json{
+        {"id", 903},
+        {"subject", "Basic Science"},
+        {"class_name", "JS1"},
+        {"term", calendar.previous.name},
+        {"session", calendar.previous.session},
+        {"duration_minutes", 15},
+        {"status", "closed"},
+        {"essay_visible", false},
+        {"pages", Json::array()},
+        {"questions",
+         {question(11, "Which gas do plants take in for photosynthesis?",
+                   {{"a", "Oxygen"}, {"b", "Carbon dioxide"}, {"c", "Nitrogen"}}, "B"),
+          question(12, "The chemical symbol of iron is …", {{"a", "Ir"}, {"b", "In"}, {"c", "Fe"}, {"d", "I"}}, "C"),
+          question(13, "Water boils at 100 &#176;C at sea level.", {{"a", "True"}, {"b", "False"}}, "A")}}});
+    return exams;
+}
+
+// What JS1's other students have sat of the seeded exams, each a different score; Zainab, the demo student, has sat
+// none, so she can take them.
+Json seededExamAttempts() {
+    const SchoolCalendar& calendar = schoolCalendar();
+    Json attempts = Json::object();
+    int id = kFirstAttemptId;
+    const auto sat = [&](int studentId, int examId, const char* subject, const char* mode, Json answers, int daysBack,
+                         int minute) {
+        const std::string day = calendar.schoolDay(daysBack);
+        attempts[std::to_string(id)] = Json{{"student_id", studentId},
+                                            {"mode", mode},
+                                            {"answers", std::move(answers)},
+                                            {"submitted", true},
+                                            {"exam_id", examId},
+                                            {"subject", subject},
+                                            {"class_name", "JS1"},
+                                            {"duration_minutes", examId == 901 ? 20 : 15},
+                                            {"id", id},
+                                            {"started_at", day + " 10:" + std::to_string(10 + minute) + ":00"},
+                                            {"submitted_at", day + " 10:" + std::to_string(25 + minute) + ":00"}};
+        ++id;
+    };
+    sat(31, 901, "Mathematics", "exam", {{"1", "A"}, {"2", "A"}, {"3", "C"}, {"4", "C"}, {"5", "B"}}, 2, 1);
+    sat(32, 901, "Mathematics", "exam", {{"1", "A"}, {"2", "B"}, {"3", "C"}, {"4", "C"}, {"5", "B"}}, 2, 4);
+    sat(33, 901, "Mathematics", "exam", {{"1", "B"}, {"2", "A"}, {"3", "A"}, {"4", "C"}}, 1, 2);
+    sat(34, 901, "Mathematics", "exam", {{"1", "A"}, {"2", "A"}, {"3", "C"}, {"4", "A"}, {"5", "A"}}, 1, 7);
+    // A practice run of last term's closed paper, which cannot be reset.
+    sat(33, 903, "Basic Science", "practice", {{"11", "B"}, {"12", "C"}, {"13", "B"}}, 3, 3);
+    return attempts;
+}
+
+namespace {
+
 struct StudentBook {
     std::map<int, std::string> birthDates;  // by student id
     Json exams = Json::array();             // with "status", "questions" and "pages"
@@ -35,58 +135,9 @@ struct StudentBook {
     StudentBook() {
         birthDates = {{14, "2013-05-14"}, {31, "2013-09-02"}, {32, "2012-11-23"}, {33, "2013-02-07"},
                       {34, "2013-07-30"}, {12, "2012-03-19"}, {15, "2015-08-11"}};
-        exams.push_back(Json{
-            {"id", 901},
-            {"subject", "Mathematics"},
-            {"class_name", "JS1"},
-            {"term", "Second Term"},
-            {"session", "2025/2026"},
-            {"duration_minutes", 20},
-            {"status", "published"},
-            {"essay_visible", true},
-            {"pages", {"/admin/cbt/exams/901/essay/pages/1.png", "/admin/cbt/exams/901/essay/pages/2.png"}},
-            {"questions",
-             {question(
-                  1, "Simplify 3x<sup>2</sup> + 2x<sup>2</sup>.",
-                  {{"a", "5x<sup>2</sup>"}, {"b", "6x<sup>4</sup>"}, {"c", "5x<sup>4</sup>"}, {"d", "x<sup>2</sup>"}},
-                  "A"),
-              question(2, "What is the area of the triangle below?<br><img src=\"triangle.png\">",
-                       {{"a", "12 cm<sup>2</sup>"},
-                        {"b", "24 cm<sup>2</sup>"},
-                        {"c", "10 cm<sup>2</sup>"},
-                        {"d", "48 cm<sup>2</sup>"}},
-                       "A"),
-              question(3, "Water is written H<sub>2</sub>O. How many atoms are in one molecule of water?",
-                       {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}, "C"),
-              question(4, "Which of these numbers is prime?", {{"a", "9"}, {"b", "15"}, {"c", "17"}, {"d", "21"}}, "C"),
-              question(5, "Solve for x: 2x + 3 = 11.", {{"a", "x = 3"}, {"b", "x = 4"}, {"c", "x = 7"}, {"d", "x = 8"}},
-                       "B")}}});
-        exams.push_back(Json{{"id", 902},
-                             {"subject", "English Language"},
-                             {"class_name", "JS1"},
-                             {"term", "Second Term"},
-                             {"session", "2025/2026"},
-                             {"duration_minutes", 30},
-                             {"status", "published"},
-                             {"essay_visible", false},
-                             {"pages", Json::array()},
-                             {"questions", Json::array()}});
-        exams.push_back(
-            Json{{"id", 903},
-                 {"subject", "Basic Science"},
-                 {"class_name", "JS1"},
-                 {"term", "First Term"},
-                 {"session", "2025/2026"},
-                 {"duration_minutes", 15},
-                 {"status", "closed"},
-                 {"essay_visible", false},
-                 {"pages", Json::array()},
-                 {"questions",
-                  {question(11, "Which gas do plants take in for photosynthesis?",
-                            {{"a", "Oxygen"}, {"b", "Carbon dioxide"}, {"c", "Nitrogen"}}, "B"),
-                   question(12, "The chemical symbol of iron is …", {{"a", "Ir"}, {"b", "In"}, {"c", "Fe"}, {"d", "I"}},
-                            "C"),
-                   question(13, "Water boils at 100 &#176;C at sea level.", {{"a", "True"}, {"b", "False"}}, "A")}}});
+        exams = seededExams();
+        attempts = seededExamAttempts();
+        nextAttemptId = kFirstAttemptId + static_cast<int>(attempts.size());
         standalone.push_back(Json{{"subject", "Computer Studies"},
                                   {"class_name", "JS1"},
                                   {"duration_minutes", 10},
@@ -149,8 +200,8 @@ struct StudentBook {
                       "attempt " + key + ": \"submitted\" is not true or false");
         }
         const Json requests = saved.value("request_ids", Json::object());
-        keptCheck(requests.is_object() && std::all_of(requests.begin(), requests.end(),
-                                                      [](const Json& id) { return id.is_number_integer(); }),
+        keptCheck(requests.is_object() &&
+                      std::all_of(requests.begin(), requests.end(), [](const Json& id) { return keptInt(id); }),
                   "\"request_ids\" are not attempt numbers");
         const KeptFields questionFields{{"id", 'i'}, {"question_text", '*'}, {"options", '*'}, {"correct_option", '*'}};
         if (saved.contains("exams")) {
@@ -227,12 +278,14 @@ bool submittedBy(const StudentBook& b, int studentId, const Json& exam) {
     return false;
 }
 
-Json analysisOf(StudentBook& b, const Json& a) {
+}  // namespace
+
+Json examAnalysis(const Json& questions, const Json& a) {
     Json missed = Json::array();
     Json skipped = Json::array();
     int score = 0;
     int number = 0;
-    for (const Json& q : b.questionsOf(a)) {
+    for (const Json& q : questions) {
         ++number;
         const std::string id = std::to_string(q["id"].get<int>());
         const Json chosen = a["answers"].contains(id) ? a["answers"][id] : Json(nullptr);
@@ -251,6 +304,12 @@ Json analysisOf(StudentBook& b, const Json& a) {
     }
     return Json{{"attempt_id", a["id"]}, {"exam_id", a["exam_id"]}, {"score", score},
                 {"total", number},       {"missed", missed},        {"skipped", skipped}};
+}
+
+namespace {
+
+Json analysisOf(StudentBook& b, const Json& a) {
+    return examAnalysis(b.questionsOf(a), a);
 }
 
 // The attempt of the path, not yet submitted; otherwise replies and gives nothing.

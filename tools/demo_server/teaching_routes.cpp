@@ -15,6 +15,7 @@
 #include "demo_png.h"
 #include "exam_bridge.h"
 #include "kept_books.h"
+#include "school_calendar.h"
 #include "staff_school.h"
 
 namespace zorvi::demo {
@@ -109,76 +110,94 @@ std::string sizeText(std::size_t bytes) {
     return bytes < 1024 ? std::to_string(bytes) + " B" : std::to_string((bytes + 512) / 1024) + " KB";
 }
 
+// A student's submitted attempt as the teacher's results list it.
+Json attemptRow(const StaffSchool& staff, const Json& exam, const Json& attempt, const Json& analysis) {
+    const Student* student = findStudent(staff, jsonInt(attempt.value("student_id", Json())));
+    const int correct = jsonInt(analysis.value("score", Json()));
+    const int total = jsonInt(analysis.value("total", Json()));
+    const double cbt = std::round(correct * 10.0 / std::max(1, total) * jsonReal(exam["cbt_share"])) / 10;
+    // Without an essay part the paper is complete; otherwise it waits for the essay's grade.
+    const bool essay = jsonReal(exam["essay_share"]) > 0;
+    return Json{{"id", attempt["id"]},
+                {"exam_id", exam["id"]},
+                {"student_id", attempt["student_id"]},
+                {"student_name", student ? student->name : ""},
+                {"admission_number", student ? student->admissionNumber : ""},
+                {"mode", attempt.value("mode", "exam")},
+                {"status", "submitted"},
+                {"cbt_correct", correct},
+                {"cbt_total", total},
+                {"essay_raw", nullptr},
+                {"essay_max", nullptr},
+                {"cbt_derived", cbt},
+                {"essay_derived", nullptr},
+                {"final_score", essay ? Json(nullptr) : Json(cbt)},
+                {"submitted_at", attempt.value("submitted_at", localStamp())},
+                {"missed", analysis.value("missed", Json::array())}};
+}
+
+// One exam book with the student side: JS1's seeded exams, with their questions and what students sat of them,
+// and a draft of the staff side's own.
 void seedExams(TeachingBook& book, const StaffSchool& staff) {
-    const std::string session = staff.settings.value("current_session", "");
-    const auto exam = [&](const char* subject, const char* className, const char* status, bool essay) {
-        book.exams.push_back(Json{{"id", book.nextExamId++},
-                                  {"subject", subject},
-                                  {"class_name", className},
-                                  {"term", "Second Term"},
-                                  {"session", session},
-                                  {"duration_minutes", 45},
+    const SchoolCalendar& calendar = schoolCalendar();
+    const auto exam = [&](int id, const Json& shown, const std::string& status, bool essay,
+                          const std::string& createdAt) {
+        book.exams.push_back(Json{{"id", id},
+                                  {"subject", shown["subject"]},
+                                  {"class_name", shown["class_name"]},
+                                  {"term", shown["term"]},
+                                  {"session", shown["session"]},
+                                  {"duration_minutes", shown["duration_minutes"]},
                                   {"total_obtainable", 60.0},
                                   {"cbt_share", 40.0},
                                   {"essay_share", essay ? 20.0 : 0.0},
                                   {"essay_max", essay ? 40.0 : 0.0},
                                   {"status", status},
-                                  {"essay_enabled", true},
-                                  {"cbt_question_count", 0},
+                                  {"essay_enabled", shown.value("essay_visible", true)},
+                                  {"cbt_question_count", shown["questions"].size()},
                                   {"has_essay", essay ? 1 : 0},
-                                  {"created_at", "2026-02-20T10:00:00"}});
-        return book.exams.back()["id"].get<int>();
+                                  {"created_at", createdAt}});
+        std::vector<Json>& questions = book.questions[id];
+        int number = 0;
+        for (Json q : shown["questions"]) {
+            q["question_number"] = ++number;
+            questions.push_back(std::move(q));
+        }
     };
-    const int maths = exam("Mathematics", "JS1", "published", true);
-    addQuestions(book, maths, 10);
-    // Two questions as a Word upload gives them: a formula, and a picture extracted from a table cell.
-    book.questions[maths][0]["question_text"] =
-        "<p>Solve for <i>x</i>: x<sup>2</sup> &#8722; 5x + 6 = 0. Which is a root?</p>";
-    book.questions[maths][1]["question_text"] =
-        "<p>The right-angled triangle below has sides 3 cm and 4 cm. What is its area in cm<sup>2</sup>?</p>"
-        "<img src=\"exam_images/" +
-        std::to_string(maths) + "/triangle.png\">";
-    exam("English Language", "JS2", "draft", false);
-    const int science = exam("Basic Science", "JS1", "closed", false);
-    addQuestions(book, science, 5);
-
-    int nextAttemptId = 1;
-    int i = 0;
-    for (const Student& s : staff.students) {
-        if (s.className != "JS1" || s.id == 34) {
-            continue;
-        }
-        const int correct = 6 + i % 4;
-        Json missed = Json::array();
-        for (const Json& q : book.questions[maths]) {
-            if (static_cast<int>(missed.size()) < 10 - correct) {
-                missed.push_back(Json{{"question_number", q["question_number"]},
-                                      {"question_text", q["question_text"]},
-                                      {"correct_option", q["correct_option"]},
-                                      {"chosen_option", i % 2 == 0 ? Json("A") : Json(nullptr)}});
-            }
-        }
-        const bool graded = i == 0;
-        // The third student's attempt is a practice run of the exam after it, which cannot be reset.
-        const bool practice = i == 2;
-        book.attempts.push_back(Json{{"id", nextAttemptId++},
-                                     {"exam_id", maths},
-                                     {"student_id", s.id},
-                                     {"student_name", s.name},
-                                     {"admission_number", s.admissionNumber},
-                                     {"mode", practice ? "practice" : "exam"},
-                                     {"status", graded ? "graded" : "submitted"},
-                                     {"cbt_correct", correct},
-                                     {"cbt_total", 10},
-                                     {"essay_raw", graded ? Json(30.0) : Json(nullptr)},
-                                     {"essay_max", graded ? Json(40.0) : Json(nullptr)},
-                                     {"cbt_derived", correct * 4.0},
-                                     {"essay_derived", graded ? Json(15.0) : Json(nullptr)},
-                                     {"final_score", graded ? Json(correct * 4.0 + 15.0) : Json(nullptr)},
-                                     {"submitted_at", "2026-03-02T10:" + std::to_string(40 + i % 20) + ":00"},
-                                     {"missed", missed}});
-        ++i;
+    const Json shown = seededExams();
+    for (const Json& e : shown) {
+        const SchoolTerm& term = e["term"] == calendar.current.name ? calendar.current : calendar.previous;
+        exam(e["id"].get<int>(), e, e["status"].get<std::string>(), !e["pages"].empty(),
+             dayAfter(term.resumption, -3) + "T10:00:00");
     }
+    exam(book.nextExamId++,
+         Json{{"subject", "English Language"},
+              {"class_name", "JS2"},
+              {"term", calendar.current.name},
+              {"session", calendar.current.session},
+              {"duration_minutes", 45},
+              {"questions", Json::array()}},
+         "draft", false, calendar.schoolDay(3) + "T10:00:00");
+    // Questions uploaded later are numbered after the seeded ones.
+    book.nextQuestionId = 100;
+
+    const Json sat = seededExamAttempts();
+    for (const auto& [key, attempt] : sat.items()) {
+        const int examId = attempt["exam_id"].get<int>();
+        const auto shownExam =
+            std::find_if(shown.begin(), shown.end(), [examId](const Json& e) { return e["id"] == examId; });
+        Json row =
+            attemptRow(staff, *examById(book, examId), attempt, examAnalysis((*shownExam)["questions"], attempt));
+        book.attempts.push_back(std::move(row));
+    }
+    // The first paper has its essay marked: 30 of 40.
+    Json& graded = book.attempts.front();
+    const double cbt = jsonReal(graded["cbt_derived"]);
+    graded.update(Json{{"essay_raw", 30.0},
+                       {"essay_max", 40.0},
+                       {"essay_derived", 15.0},
+                       {"final_score", cbt + 15.0},
+                       {"status", "graded"}});
 }
 
 // One file of a plan, as the plan lists it: the path is where it downloads from.
@@ -191,15 +210,13 @@ Json attachmentEntry(int planId, const std::string& name, std::size_t size, bool
                 {"is_source_plan", sourcePlan}};
 }
 
-// The seeded term's first Monday.
-constexpr const char* kTermStart = "2026-01-12";
-
 Json planJson(TeachingBook& book, int staffId, const char* teacher, const char* subject, const char* className,
               int week, const char* status, const std::string& session) {
     const int id = book.nextPlanId++;
-    // Monday to Friday of the week; a week the term cannot have still gets a real day.
+    // Monday to Friday of the week of this term; a week the term cannot have still gets a real day.
+    const std::string& termStart = schoolCalendar().current.resumption;
     const int monday = 7 * (std::clamp(week, 1, 53) - 1);
-    const std::string day = dayAfter(kTermStart, monday);
+    const std::string day = dayAfter(termStart, monday);
     Json plan{{"id", id},
               {"staff_id", staffId},
               {"teacher_name", teacher},
@@ -208,13 +225,13 @@ Json planJson(TeachingBook& book, int staffId, const char* teacher, const char* 
               {"class_name", className},
               {"week", week},
               {"period", 1 + week % 3},
-              {"term", "Second Term"},
+              {"term", schoolCalendar().current.name},
               {"session", session},
               {"status", status},
-              {"submitted_at", std::string(status) == "draft" ? Json(nullptr) : Json(day + "T16:00:00")},
+              {"submitted_at", std::string(status) == "draft" ? Json(nullptr) : Json(day + "T07:30:00")},
               {"feedback", nullptr},
               {"start_date", day},
-              {"end_date", dayAfter(kTermStart, monday + 4)},
+              {"end_date", dayAfter(termStart, monday + 4)},
               {"topic", week == 1 ? "Fractions" : "Decimals"},
               {"objectives", "Pupils can add and compare fractions."},
               {"materials", "Fraction cards, chalk board"},
@@ -258,11 +275,38 @@ Json planJson(TeachingBook& book, int staffId, const char* teacher, const char* 
     return plan;
 }
 
+// The plan's week of the term (its dates and submission) moved to the week of another term.
+void moveToTerm(Json& plan, const SchoolTerm& term) {
+    const std::string day = dayAfter(term.resumption, 7 * (std::clamp(plan["week"].get<int>(), 1, 53) - 1));
+    plan.update(Json{{"term", term.name},
+                     {"session", term.session},
+                     {"start_date", day},
+                     {"end_date", dayAfter(day, 4)},
+                     {"lesson_date", day}});
+    if (plan["submitted_at"].is_string()) {
+        plan["submitted_at"] = day + "T07:30:00";
+    }
+}
+
+// The name of a bulk download's file: the term, the session and when.
+std::string archiveName(const SchoolTerm& term, const std::string& day, const std::string& clock) {
+    std::string stamp = day + clock;
+    std::erase_if(stamp, [](char c) { return c == '-' || c == ':'; });
+    std::string name = "lesson_plans_" + term.name + "_" + term.session + "_" + stamp + ".zip";
+    std::replace(name.begin(), name.end(), ' ', '_');
+    std::replace(name.begin(), name.end(), '/', '-');
+    return name;
+}
+
 void seedPlans(TeachingBook& book, const StaffSchool& staff) {
     const std::string session = staff.settings.value("current_session", "");
-    book.plans.push_back(planJson(book, 2, "Musa Bello", "Mathematics", "JS1", 1, "approved", session));
-    book.plans.push_back(planJson(book, 2, "Musa Bello", "Mathematics", "JS1", 2, "pending", session));
-    book.plans.push_back(planJson(book, 2, "Musa Bello", "Mathematics", "JS1", 3, "draft", session));
+    const SchoolCalendar& calendar = schoolCalendar();
+    // The weeks this term has begun: a seeded plan is of one of them.
+    const int weeksBegun = static_cast<int>(calendar.schoolDays.size() + 4) / 5;
+    const auto week = [weeksBegun](int n) { return std::min(n, std::max(1, weeksBegun)); };
+    book.plans.push_back(planJson(book, 2, "Musa Bello", "Mathematics", "JS1", week(1), "approved", session));
+    book.plans.push_back(planJson(book, 2, "Musa Bello", "Mathematics", "JS1", week(2), "pending", session));
+    book.plans.push_back(planJson(book, 2, "Musa Bello", "Mathematics", "JS1", week(3), "draft", session));
     Json rejected = planJson(book, 2, "Musa Bello", "English Language", "JS1", 1, "rejected", session);
     rejected["feedback"] = "Add the assessment questions and the homework.";
     book.plans.push_back(rejected);
@@ -273,50 +317,53 @@ void seedPlans(TeachingBook& book, const StaffSchool& staff) {
     book.plans.push_back(planJson(book, 5, "Kemi Alade", "Basic Science", "Primary 5", 1, "pending", session));
     book.plans.push_back(planJson(book, 1, "Adaeze Okafor", "Computer Studies", "JS2", 1, "approved", session));
     // The review queue also holds a plan sent before submission times were kept and one whose teacher has no name.
-    Json untimed = planJson(book, 5, "Kemi Alade", "English Language", "Primary 5", 2, "pending", session);
+    Json untimed = planJson(book, 5, "Kemi Alade", "English Language", "Primary 5", week(2), "pending", session);
     untimed.erase("submitted_at");
     book.plans.push_back(untimed);
-    Json unnamed = planJson(book, 2, "", "Basic Science", "JS1", 2, "pending", session);
+    Json unnamed = planJson(book, 2, "", "Basic Science", "JS1", week(2), "pending", session);
     unnamed.erase("teacher_name");
     book.plans.push_back(unnamed);
     // The library: approved plans across subjects, classes and terms.
-    const auto approvedIn = [&](int staffId, const char* teacher, const char* subject, const char* className, int week,
-                                const char* term) {
-        Json plan = planJson(book, staffId, teacher, subject, className, week, "approved", session);
-        plan["term"] = term;
+    const auto approvedIn = [&](int staffId, const char* teacher, const char* subject, const char* className, int n,
+                                const SchoolTerm& term) {
+        Json plan = planJson(book, staffId, teacher, subject, className, n, "approved", session);
+        moveToTerm(plan, term);
         book.plans.push_back(plan);
     };
-    approvedIn(5, "Kemi Alade", "English Language", "Primary 5", 1, "First Term");
-    approvedIn(5, "Kemi Alade", "Basic Science", "Primary 5", 2, "First Term");
-    approvedIn(2, "Musa Bello", "Mathematics", "JS2", 3, "First Term");
-    approvedIn(2, "Musa Bello", "Basic Science", "JS1", 3, "Second Term");
+    approvedIn(5, "Kemi Alade", "English Language", "Primary 5", 1, calendar.previous);
+    approvedIn(5, "Kemi Alade", "Basic Science", "Primary 5", 2, calendar.previous);
+    approvedIn(2, "Musa Bello", "Mathematics", "JS2", 3, calendar.previous);
+    approvedIn(2, "Musa Bello", "Basic Science", "JS1", week(3), calendar.current);
+    // The downloads of the two terms before this one, each on its closing day.
+    const SchoolTerm before = calendarOf(dayAfter(calendar.previous.resumption, -1)).current;
     book.bulkLog.push_back(Json{{"id", book.nextLogId++},
-                                {"session", "2024/2025"},
-                                {"term", "Third Term"},
-                                {"file_name", "lesson_plans_Third_Term_2024-2025_20250725101500.zip"},
+                                {"session", before.session},
+                                {"term", before.name},
+                                {"file_name", archiveName(before, before.closing, "10:15:00")},
                                 {"file_size", 48213},
                                 {"file_size_formatted", "47 KB"},
                                 {"plan_count", 12},
                                 {"downloaded_by_name", "Adaeze Okafor"},
-                                {"downloaded_at", "2025-07-25T10:15:00"}});
+                                {"downloaded_at", before.closing + "T10:15:00"}});
     book.bulkLog.push_back(Json{{"id", book.nextLogId++},
-                                {"session", "2024/2025"},
-                                {"term", "Second Term"},
-                                {"file_name", "lesson_plans_Second_Term_2024-2025_20250411143000.zip"},
+                                {"session", calendar.previous.session},
+                                {"term", calendar.previous.name},
+                                {"file_name", archiveName(calendar.previous, calendar.previous.closing, "14:30:00")},
                                 {"file_size", 1536},
                                 {"file_size_formatted", "2 KB"},
                                 {"plan_count", 1},
                                 {"downloaded_by_name", "Adaeze Okafor"},
-                                {"downloaded_at", "2025-04-11T14:30:00"}});
+                                {"downloaded_at", calendar.previous.closing + "T14:30:00"}});
+    std::swap(book.bulkLog[0], book.bulkLog[1]);  // newest first
     book.motivational = {Json{{"group", "student"},
                               {"label", "Students"},
                               {"message", "Every question you ask today is a step ahead tomorrow."},
-                              {"updated_at", "2026-03-02T06:00:00Z"}},
+                              {"updated_at", calendar.schoolDay(1) + "T06:00:00Z"}},
                          Json{{"group", "parent"}, {"label", "Parents"}, {"message", ""}, {"updated_at", nullptr}},
                          Json{{"group", "staff"},
                               {"label", "Staff"},
                               {"message", "Thank you for the care you bring to every lesson."},
-                              {"updated_at", "2026-02-27T18:30:00Z"}}};
+                              {"updated_at", calendar.schoolDay(4) + "T18:30:00Z"}}};
 }
 
 TeachingBook& teachingBook(const StaffSchool& staff) {
@@ -383,11 +430,18 @@ void restoreTeaching(TeachingBook& book, const Json& saved) {
         keptCheck(examIds.count(attempt["exam_id"].get<int>()) > 0,
                   "attempt " + attempt["id"].dump() + " is of an exam the book does not hold");
     }
-    kept.plans =
-        keptRows(
-            saved, "plans",
-            {{"id", 'i'}, {"staff_id", 'i'}, {"status", 's'}, {"term", '*'}, {"session", '*'}, {"attachments", 'a'}})
-            .get<std::vector<Json>>();
+    kept.plans = keptRows(saved, "plans",
+                          {{"id", 'i'},
+                           {"staff_id", 'i'},
+                           {"status", 's'},
+                           {"term", '*'},
+                           {"session", '*'},
+                           {"attachments", 'a'},
+                           {"title", 's'},  // the bulk download's index reads these
+                           {"subject", 's'},
+                           {"class_name", 's'},
+                           {"week", 'i'}})
+                     .get<std::vector<Json>>();
     for (const Json& plan : kept.plans) {
         keptRows(plan, "attachments", {{"filename", 's'}});
     }
@@ -397,7 +451,7 @@ void restoreTeaching(TeachingBook& book, const Json& saved) {
         kept.attachmentFiles[{file["plan_id"].get<int>(), file["name"].get<std::string>()}] = *bytes;
     }
     for (const auto& [requestId, planId] : saved["uploaded_plans"].items()) {
-        keptCheck(planId.is_number_integer(), "an uploaded plan's number is not a whole number");
+        keptCheck(keptInt(planId), "an uploaded plan's number is not a whole number");
         kept.uploadedPlans[requestId] = planId.get<int>();
     }
     kept.bulkLog = keptRows(saved, "bulk_log", {{"id", 'i'}}).get<std::vector<Json>>();
@@ -1058,8 +1112,8 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
             const std::string zip = planArchive(book, plans);
             book.bulkLog.insert(book.bulkLog.begin(),
                                 Json{{"id", book.nextLogId++},
-                                     {"session", body["session"]},
-                                     {"term", body["term"]},
+                                     {"session", body.value("session", Json())},
+                                     {"term", body.value("term", Json())},
                                      {"file_name", "lesson_plans.zip"},
                                      {"file_size", zip.size()},
                                      {"file_size_formatted", sizeText(zip.size())},
@@ -1108,32 +1162,11 @@ void recordSubmittedAttempt(const Json& attempt, const Json& analysis) {
     StaffSchool& staff = staffSchool();
     TeachingBook& book = teachingBook(staff);
     const Json* exam =
-        attempt.value("exam_id", Json()).is_number_integer() ? examById(book, attempt["exam_id"].get<int>()) : nullptr;
+        keptInt(attempt.value("exam_id", Json())) ? examById(book, attempt["exam_id"].get<int>()) : nullptr;
     if (!exam) {
         return;
     }
-    const Student* student = findStudent(staff, jsonInt(attempt.value("student_id", Json())));
-    const int correct = jsonInt(analysis.value("score", Json()));
-    const int total = jsonInt(analysis.value("total", Json()));
-    const double cbt = std::round(correct * 10.0 / std::max(1, total) * jsonReal((*exam)["cbt_share"])) / 10;
-    // Without an essay part the paper is complete; otherwise it waits for the essay's grade.
-    const bool essay = jsonReal((*exam)["essay_share"]) > 0;
-    Json row{{"id", attempt["id"]},
-             {"exam_id", (*exam)["id"]},
-             {"student_id", attempt["student_id"]},
-             {"student_name", student ? student->name : ""},
-             {"admission_number", student ? student->admissionNumber : ""},
-             {"mode", attempt.value("mode", "exam")},
-             {"status", "submitted"},
-             {"cbt_correct", correct},
-             {"cbt_total", total},
-             {"essay_raw", nullptr},
-             {"essay_max", nullptr},
-             {"cbt_derived", cbt},
-             {"essay_derived", nullptr},
-             {"final_score", essay ? Json(nullptr) : Json(cbt)},
-             {"submitted_at", attempt.value("submitted_at", localStamp())},
-             {"missed", analysis.value("missed", Json::array())}};
+    Json row = attemptRow(staff, *exam, attempt, analysis);
     std::erase_if(book.attempts, [&row](const Json& a) { return a["id"] == row["id"]; });
     book.attempts.push_back(std::move(row));
 }
