@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTextEdit>
+#include <algorithm>
 #include <coroutine>
 #include <functional>
 #include <memory>
@@ -58,6 +59,17 @@ bool isSearchBox(const QWidget* widget, const QWidget* panel) {
     for (const QWidget* w = widget; w && w != panel; w = w->parentWidget()) {
         if (w->property(kSearchProperty).toBool())
             return true;
+    }
+    return false;
+}
+
+const char* const kAboveModalsProperty = "zorviAboveModals";
+
+// Whether the widget sits in a shown piece laid over every modal of its window (the inactivity warning).
+bool isAboveModals(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->property(kAboveModalsProperty).toBool())
+            return w->isVisible();
     }
     return false;
 }
@@ -126,6 +138,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        if (type != QEvent::Shortcut && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+            return false;
+        // Keys pressed in the piece over every modal are its own, also as they go up to the window.
+        if (const QWidget* focus = QApplication::focusWidget(); focus && isAboveModals(focus))
+            return false;
         if (type == QEvent::Shortcut && qobject_cast<QShortcut*>(watched)) {
             const auto* owner = qobject_cast<const QWidget*>(watched->parent());
             return owner && outside(owner);
@@ -146,6 +163,8 @@ protected:
 private:
     // The top-most open dialog of the widget's window when the widget lies outside it.
     static QDialog* outside(const QWidget* widget) {
+        if (isAboveModals(widget))
+            return nullptr;
         const QList<QDialog*> open = ModalOverlay::openDialogs(widget->window());
         if (open.isEmpty() || open.first() == widget || open.first()->isAncestorOf(widget))
             return nullptr;
@@ -295,6 +314,11 @@ void ModalOverlay::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), Theme::withAlpha(Theme::colors().scrim, m_scrimOpacity));
 }
 
+void ModalOverlay::markAboveModals(QWidget* piece) {
+    if (piece)
+        piece->setProperty(kAboveModalsProperty, true);
+}
+
 void ModalOverlay::markAsSearch(QWidget* box) {
     if (box)
         box->setProperty(kSearchProperty, true);
@@ -378,6 +402,8 @@ void ModalOverlay::followFocus(QWidget* old, QWidget* now) {
         return;
     if (now && now->window() != window())
         return;  // a pop-up of its own (a drop-down's list) or another window
+    if (now && isAboveModals(now))
+        return;  // the piece over every modal holds it for now; it gives it back when it goes
     if (now && (now == this || isAncestorOf(now))) {
         // Moved on from a widget that could no longer hold it (disabled, hidden): a stand-in until that one can.
         const bool lost = old && old != this && isAncestorOf(old) && !canTakeFocus(old);
@@ -405,6 +431,8 @@ void ModalOverlay::focusBack() {
     if (!isVisible() || !isTopMost())
         return;
     QWidget* focus = windowFocusWidget(this);
+    if (focus && isAboveModals(focus))
+        return;
     const bool inside = focus && (focus == this || isAncestorOf(focus)) && canTakeFocus(focus);
     if (inside && focus != m_fallback)
         return;

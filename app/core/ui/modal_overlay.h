@@ -46,6 +46,9 @@ public:
     bool holdsTypedText() const;
     // Marks a text box (or a widget holding one, such as a TextField) as a search, which holdsTypedText ignores.
     static void markAsSearch(QWidget* box);
+    // Marks a piece of the window laid over every modal (the inactivity warning): while it is shown, the focus may
+    // rest in it and its keys reach it, Escape included.
+    static void markAboveModals(QWidget* piece);
 
     // How dark the scrim over the page is: 0.32 by default (0.54 for the inactivity warning).
     void setScrimOpacity(qreal opacity);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/ui/button.h"
+#include "core/ui/modal_overlay.h"
 #include "core/ui/theme.h"
 
 namespace zorvi {
@@ -18,6 +19,8 @@ InactivityGuardOverlay::InactivityGuardOverlay(QWidget* parent) : QWidget(parent
     setObjectName(u"inactivityOverlay"_s);
     setAttribute(Qt::WA_NoMousePropagation);
     setMouseTracking(true);
+    // Over an open sheet or dialog too: the modal beneath must not take the keyboard back from it.
+    ModalOverlay::markAboveModals(this);
 
     auto* card = new QFrame(this);
     card->setObjectName(u"inactivityCard"_s);

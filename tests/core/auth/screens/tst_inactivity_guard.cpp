@@ -186,6 +186,40 @@ private Q_SLOTS:
         QCOMPARE(f.mode(), AppMode::Adult);
     }
 
+    // Over an open dialog the warning keeps the keyboard: the dialog beneath does not take the focus back, Tab
+    // and Enter work on the warning, and Escape there leaves the dialog open.
+    void warningOverAnOpenDialogHoldsTheKeyboard() {
+        Fixture f;
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QVERIFY(f.waitForAdult());
+        auto* dialog = new AlertDialog(f.field, u"Delete record?"_s);
+        dialog->addAction(u"Cancel"_s, QDialog::Rejected);
+        QPointer<AlertDialog> open(dialog);
+        dialog->open();
+        QVERIFY(dialog->isVisible());
+
+        f.clock->advance(575s);
+        QVERIFY(f.overlayShown());
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), f.button(u"staySignedInButton"_s));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), f.button(u"signOutNowButton"_s));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(open && open->isVisible());
+        QCOMPARE(QApplication::focusWidget(), f.button(u"staySignedInButton"_s));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // "Stay signed in"
+        QVERIFY(!f.overlayShown());
+        QCOMPARE(f.model().lastActivity(), f.clock->now());
+        QCOMPARE(f.mode(), AppMode::Adult);
+        QVERIFY(open && open->isVisible());
+        QTRY_VERIFY(open->isAncestorOf(QApplication::focusWidget()));
+    }
+
     void keysAndPointerInputCountWhileTheWarningIsHidden() {
         Fixture f;
         QVERIFY(f.waitForAdult());
