@@ -243,6 +243,30 @@ struct Fixture {
     StaffShellScaffold* signInToStaff(const QString& phone, const QString& password) {
         return signInTo<StaffShellScaffold>(phone, password, u"/staff/home"_s);
     }
+    // Starts the app and signs Zainab Bello (student 14) in through the student sign-in page; returns the exam
+    // list it lands on (null if it does not get there). The backend must answer the student sign-in.
+    ExamListScreen* signInToStudentExams() {
+        start();
+        if (!QTest::qWaitFor([this] { return location() == u"/login"_s; })) {
+            return nullptr;
+        }
+        QTest::mouseClick(app->routerView()->currentPage()->findChild<QPushButton*>(u"studentButton"_s),
+                          Qt::LeftButton);
+        if (!QTest::qWaitFor([this] { return location() == u"/student/login"_s; })) {
+            return nullptr;
+        }
+        auto* login = qobject_cast<StudentLoginScreen*>(app->routerView()->currentPage());
+        if (!login) {
+            return nullptr;
+        }
+        typeInto(login->admissionField(), u"ZA/2024/14"_s);
+        login->dateOfBirthField()->setText(u"2013-05-14"_s);
+        QTest::mouseClick(login->submitButton(), Qt::LeftButton);
+        if (!QTest::qWaitFor([this] { return location() == u"/student/exams"_s; })) {
+            return nullptr;
+        }
+        return qobject_cast<ExamListScreen*>(app->routerView()->currentPage());
+    }
     std::optional<qint64> selectedChild() { return container->read(selectedChildIdProvider); }
     std::optional<QString> scope() { return container->read(currentShellScopeProvider); }
     QString owner() { return container->read(outboxOwnerProvider); }
@@ -444,18 +468,7 @@ private Q_SLOTS:
         f.backend.on("GET", u"/admin/cbt/student/exams"_s,
                      FakeReply::json(R"({"success": true, "data": [{"id": 4, "subject": "Mathematics",
                                          "term": "Second Term", "session": "2025/2026", "cbt_question_count": 5}]})"));
-        f.start();
-        QTRY_COMPARE(f.location(), u"/login"_s);
-        QTest::mouseClick(f.app->routerView()->currentPage()->findChild<QPushButton*>(u"studentButton"_s),
-                          Qt::LeftButton);
-        QTRY_COMPARE(f.location(), u"/student/login"_s);
-        auto* login = qobject_cast<StudentLoginScreen*>(f.app->routerView()->currentPage());
-        QVERIFY(login);
-        typeInto(login->admissionField(), u"ZA/2024/14"_s);
-        login->dateOfBirthField()->setText(u"2013-05-14"_s);
-        QTest::mouseClick(login->submitButton(), Qt::LeftButton);
-        QTRY_COMPARE(f.location(), u"/student/exams"_s);
-        auto* exams = qobject_cast<ExamListScreen*>(f.app->routerView()->currentPage());
+        auto* exams = f.signInToStudentExams();
         QVERIFY(exams);
         QTRY_VERIFY(exams->tile(4));
         QCOMPARE(exams->tile(4)->title(), u"Mathematics"_s);
@@ -491,18 +504,7 @@ private Q_SLOTS:
             *submitted = true;
             return FakeReply::json(R"({"success": true, "cbt_correct": 1, "cbt_total": 1})");
         });
-        f.start();
-        QTRY_COMPARE(f.location(), u"/login"_s);
-        QTest::mouseClick(f.app->routerView()->currentPage()->findChild<QPushButton*>(u"studentButton"_s),
-                          Qt::LeftButton);
-        QTRY_COMPARE(f.location(), u"/student/login"_s);
-        auto* login = qobject_cast<StudentLoginScreen*>(f.app->routerView()->currentPage());
-        QVERIFY(login);
-        typeInto(login->admissionField(), u"ZA/2024/14"_s);
-        login->dateOfBirthField()->setText(u"2013-05-14"_s);
-        QTest::mouseClick(login->submitButton(), Qt::LeftButton);
-        QTRY_COMPARE(f.location(), u"/student/exams"_s);
-        auto* exams = qobject_cast<ExamListScreen*>(f.app->routerView()->currentPage());
+        auto* exams = f.signInToStudentExams();
         QVERIFY(exams);
         QTRY_VERIFY(exams->tile(4));
         QCOMPARE(exams->tile(4)->subtitle(), u"Second Term · 2025/2026"_s);
