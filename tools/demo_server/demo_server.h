@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -83,6 +84,13 @@ struct DemoSchool {
     // Whether the last save failed or left a book unwritten: then what reads changed since (a list seeded on first
     // view) is written, or dropped, before the next write, so that only a write's own change can make it fail.
     bool lastSaveFailed() const { return m_lastSaveFailed; }
+    // One request at a time, from before its route runs until its change is saved or taken back (main.cpp's routing
+    // handlers): a failed save or a request that fails halfway takes back no other request's change, and a save
+    // never writes another request's half-made change. Taken once per thread; ended only by that thread.
+    void beginRequest();
+    void endRequest();
+    // Waits with the turn given up, so a slow route stalls no other request; only before the route changes anything.
+    void waitOutsideTurn(std::chrono::milliseconds wait);
 
 private:
     struct KeptBook {
@@ -95,6 +103,7 @@ private:
     };
     std::vector<KeptBook> m_kept;
     bool m_lastSaveFailed = false;
+    std::mutex m_turn;  // taken before `mutex`, never inside it
 };
 
 // Loads the accounts; false (with a message on stderr) when the file cannot be read.

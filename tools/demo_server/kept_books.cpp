@@ -8,21 +8,27 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace zorvi::demo {
 
 namespace {
+
+// The request turn this worker thread holds: httplib runs a request on one thread from routing to reply.
+thread_local std::unique_lock<std::mutex> heldTurn;
 
 // A book's file text. Text from a form need not be UTF-8; such bytes are written as U+FFFD rather than failing
 // the save.
@@ -281,6 +287,29 @@ void DemoSchool::startKeeping() {
     }
 }
 
+void DemoSchool::beginRequest() {
+    if (!heldTurn.owns_lock()) {
+        heldTurn = std::unique_lock(m_turn);
+    }
+}
+
+void DemoSchool::endRequest() {
+    if (heldTurn.owns_lock()) {
+        heldTurn.unlock();
+    }
+}
+
+void DemoSchool::waitOutsideTurn(std::chrono::milliseconds wait) {
+    const bool held = heldTurn.owns_lock();
+    if (held) {
+        heldTurn.unlock();
+    }
+    std::this_thread::sleep_for(wait);
+    if (held) {
+        heldTurn.lock();
+    }
+}
+
 void DemoSchool::rollBackKept() {
     if (dataFolder.empty()) {
         return;
@@ -328,7 +357,8 @@ bool DemoSchool::saveKept() {
             continue;
         }
         anyUnwritten = true;
-        if (text != book->kept) {
+        // A file that holds anything else (a refused change that could not be taken back) must be written over.
+        if (!book->written.empty() || text != book->kept) {
             failed = true;
             break;
         }
@@ -345,6 +375,12 @@ bool DemoSchool::saveKept() {
         for (auto& [book, text] : ready) {
             book->written = text;
             book->kept = std::move(text);
+        }
+        // A book never written over still holds what the app was told was done: a later rollback keeps it.
+        for (KeptBook& book : m_kept) {
+            if (book.leftAsItIs) {
+                book.kept = bookText(book.save());
+            }
         }
         if (!ready.empty()) {
             syncFolder(folder);

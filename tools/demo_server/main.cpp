@@ -132,8 +132,9 @@ int main(int argc, char* argv[]) {
     });
     // Whatever a request changed, and the activity log's note of it, is in the data folder before its reply goes
     // out; what cannot be written there is taken back and answered as a failure, so a restart shows what the app was
-    // told.
+    // told. Each request has the books to itself until then; reads too, as a first view may seed a list.
     server.set_pre_routing_handler([&school](const httplib::Request& req, httplib::Response&) {
+        school.beginRequest();
         failedHalfway = false;
         if (req.method != "GET" && req.method != "HEAD") {
             std::lock_guard lock(school.mutex);
@@ -145,6 +146,12 @@ int main(int argc, char* argv[]) {
     });
     // Runs outside the server's guard against exceptions: one here would end the demo.
     server.set_post_routing_handler([&school](const httplib::Request& req, httplib::Response& res) {
+        // Also a reply httplib makes before routing (a malformed request) keeps out of another request's turn.
+        school.beginRequest();
+        struct TurnEnd {
+            DemoSchool& school;
+            ~TurnEnd() { school.endRequest(); }
+        } turnEnd{school};
         std::lock_guard lock(school.mutex);
         try {
             if (std::exchange(failedHalfway, false)) {

@@ -9,7 +9,6 @@
 #include <optional>
 #include <regex>
 #include <set>
-#include <thread>
 
 #include "demo_files.h"
 #include "demo_png.h"
@@ -1090,38 +1089,41 @@ void registerLessonPlanRoutes(httplib::Server& server, DemoSchool& school) {
                    }
                    reply(res, 200, Json{{"success", true}, {"logs", logs}});
                }));
-    server.Post(
-        "/admin/lesson-plans/bulk-download",
-        staffOnly(school, [](StaffSchool& staff, Account& caller, const httplib::Request& req, auto& res) {
-            // A real server takes a while to pack a term; long enough here to move to another page meanwhile.
-            std::this_thread::sleep_for(std::chrono::seconds(4));
-            TeachingBook& book = teachingBook(staff);
-            const Json body = jsonBody(req);
-            std::vector<const Json*> plans;
-            for (const Json& plan : book.plans) {
-                if (plan["status"] == "approved" && plan["session"] == body.value("session", "") &&
-                    plan["term"] == body.value("term", "")) {
-                    plans.push_back(&plan);
-                }
+    // A real server takes a while to pack a term; long enough here to move to another page meanwhile, which the
+    // wait, outside the request's turn and the school's mutex, leaves free to load.
+    auto bulkDownload = staffOnly(school, [](StaffSchool& staff, Account& caller, const httplib::Request& req,
+                                             auto& res) {
+        TeachingBook& book = teachingBook(staff);
+        const Json body = jsonBody(req);
+        std::vector<const Json*> plans;
+        for (const Json& plan : book.plans) {
+            if (plan["status"] == "approved" && plan["session"] == body.value("session", "") &&
+                plan["term"] == body.value("term", "")) {
+                plans.push_back(&plan);
             }
-            // A term without approved plans gets an empty archive, as the school's server sends it.
-            if (plans.empty()) {
-                res.set_content(std::string(), "application/zip");
-                return;
-            }
-            const std::string zip = planArchive(book, plans);
-            book.bulkLog.insert(book.bulkLog.begin(),
-                                Json{{"id", book.nextLogId++},
-                                     {"session", body.value("session", Json())},
-                                     {"term", body.value("term", Json())},
-                                     {"file_name", "lesson_plans.zip"},
-                                     {"file_size", zip.size()},
-                                     {"file_size_formatted", sizeText(zip.size())},
-                                     {"plan_count", plans.size()},
-                                     {"downloaded_by_name", caller.data.value("display_name", "")},
-                                     {"downloaded_at", nowStamp()}});
-            res.set_content(zip, "application/zip");
-        }));
+        }
+        // A term without approved plans gets an empty archive, as the school's server sends it.
+        if (plans.empty()) {
+            res.set_content(std::string(), "application/zip");
+            return;
+        }
+        const std::string zip = planArchive(book, plans);
+        book.bulkLog.insert(book.bulkLog.begin(), Json{{"id", book.nextLogId++},
+                                                       {"session", body.value("session", Json())},
+                                                       {"term", body.value("term", Json())},
+                                                       {"file_name", "lesson_plans.zip"},
+                                                       {"file_size", zip.size()},
+                                                       {"file_size_formatted", sizeText(zip.size())},
+                                                       {"plan_count", plans.size()},
+                                                       {"downloaded_by_name", caller.data.value("display_name", "")},
+                                                       {"downloaded_at", nowStamp()}});
+        res.set_content(zip, "application/zip");
+    });
+    server.Post("/admin/lesson-plans/bulk-download",
+                [&school, bulkDownload = std::move(bulkDownload)](const httplib::Request& req, httplib::Response& res) {
+                    school.waitOutsideTurn(std::chrono::seconds(4));
+                    bulkDownload(req, res);
+                });
 }
 
 void registerMotivationalRoutes(httplib::Server& server, DemoSchool& school) {
