@@ -633,8 +633,19 @@ private Q_SLOTS:
         };
         QTRY_VERIFY(dialog() || f.location() == u"/login"_s);
         if (AlertDialog* asked = dialog()) {
-            asked->action(u"Log out"_s)->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(asked->action(u"Log out"_s), Qt::Key_Return);
+            // The question holds the keyboard alone (the drawer beneath takes nothing back) and the program idles.
+            int focusMoves = 0;
+            const QMetaObject::Connection counting =
+                connect(qApp, &QApplication::focusChanged, this, [&focusMoves](QWidget*, QWidget*) { ++focusMoves; });
+            QTest::qWait(500);
+            disconnect(counting);
+            QVERIFY2(focusMoves <= 2, qPrintable(u"the focus moved %1 times while idle"_s.arg(focusMoves)));
+            QVERIFY(asked->isAncestorOf(QApplication::focusWidget()));
+            // Tab to "Log out" and press Return on whatever holds the focus, as a person would.
+            for (int i = 0; i < 4 && QApplication::focusWidget() != asked->action(u"Log out"_s); ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), asked->action(u"Log out"_s));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         }
 
         QTRY_COMPARE(f.location(), u"/login"_s);

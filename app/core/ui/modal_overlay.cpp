@@ -176,6 +176,9 @@ ModalOverlay::ModalOverlay(QWidget* parent) : QDialog(parent ? parent->window() 
     // QDialog makes itself a window; the modal lives inside its window instead.
     setWindowFlags(Qt::Widget);
     m_window = parentWidget();
+    // Built on a page that is not in its window yet (a shell's drawer): open() moves it to the real window, so the
+    // page no longer owns it.
+    m_ownedByOpener = parent && parent == m_window;
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
     auto* panel = new Panel(this);
@@ -190,8 +193,9 @@ ModalOverlay::ModalOverlay(QWidget* parent) : QDialog(parent ? parent->window() 
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         m_focusConnection = connect(app, &QApplication::focusChanged, this, &ModalOverlay::followFocus);
     // Opened from a page (or a part of one) that goes away: nothing is left to answer, so it closes too. Later,
-    // once the page is wholly gone, so that the focus is not given back into it.
-    if (parent && parent != m_window) {
+    // once the page is wholly gone, so that the focus is not given back into it. (Still a child of it, the modal is
+    // gone by then and the call with it.)
+    if (parent) {
         connect(parent, &QObject::destroyed, this,
                 [this] { QMetaObject::invokeMethod(this, &ModalOverlay::openerGone, Qt::QueuedConnection); });
     }
@@ -222,8 +226,23 @@ void ModalOverlay::setPanelShape(const QColor& background, int topRadius, int bo
     panel->update();
 }
 
+void ModalOverlay::attachToWindow() {
+    QWidget* parent = parentWidget();
+    QWidget* window = parent ? parent->window() : nullptr;
+    if (window == parent)
+        return;
+    // Its parent was a window of its own when the modal was built and has since been placed in another: the modal
+    // must lie in the real window, or it would count itself the top-most of a window that holds none of the others.
+    if (m_window)
+        m_window->removeEventFilter(this);
+    setParent(window, Qt::Widget);
+    m_window = window;
+    m_window->installEventFilter(this);
+}
+
 void ModalOverlay::open() {
     setResult(0);
+    attachToWindow();
     if (m_window)
         setGeometry(m_window->rect());
     m_focusBefore = windowFocusWidget(this);
@@ -465,6 +484,9 @@ QWidget* ModalOverlay::fallbackFocus() const {
 void ModalOverlay::openerGone() {
     if (isVisible())
         done(QDialog::Rejected);
+    // Moved out of the page that owned it: it goes as it would have gone with that page.
+    if (m_ownedByOpener)
+        deleteLater();
 }
 
 namespace {

@@ -13,18 +13,17 @@ class ModalReturnWatch;
 // The base of the kit's dialogs and bottom sheets.
 //
 // A modal is a QDialog laid over the whole window it belongs to (a child widget of that window, not a
-// separate native window): it dims the page with a scrim, takes every click on it, keeps the keyboard
-// focus inside itself (Tab cycles through its own controls) and gives the focus back when it closes.
-// While it is the top-most open modal of its window the focus never rests outside it: when the focused widget is
-// disabled, hidden or deleted, or code or a click moves the focus out, it comes back to the widget that had it
-// if that can still take it, else to the first field, else to the panel; once the widget that lost it can take
-// it again (a busy state ended), it gets it back. Keys meant for the page beneath are dropped, and Escape
-// closes the top-most modal wherever the focus is. A modal closes (rejected) when the widget it was opened from
-// is deleted: a page that goes away takes its modals with it.
-// Escape or a click on the scrim closes it with reject() unless it is not dismissible. While a text box in it
-// holds text typed since it opened, a click on the scrim leaves it open (a stray click must not throw the
-// text away); Escape and its own buttons still close it. A search box (markAsSearch) does not count: what is
-// typed there only filters what the modal offers.
+// separate native window; the window is the one its parent lies in when it opens): it dims the page with a scrim, takes
+// every click on it, keeps the keyboard focus inside itself (Tab cycles through its own controls) and gives the focus
+// back when it closes. While it is the top-most open modal of its window the focus never rests outside it: when the
+// focused widget is disabled, hidden or deleted, or code or a click moves the focus out, it comes back to the widget
+// that had it if that can still take it, else to the first field, else to the panel; once the widget that lost it can
+// take it again (a busy state ended), it gets it back. Keys meant for the page beneath are dropped, and Escape closes
+// the top-most modal wherever the focus is. A modal closes (rejected) when the widget it was opened from is deleted: a
+// page that goes away takes its modals with it. Escape or a click on the scrim closes it with reject() unless it is not
+// dismissible. While a text box in it holds text typed since it opened, a click on the scrim leaves it open (a stray
+// click must not throw the text away); Escape and its own buttons still close it. A search box (markAsSearch) does not
+// count: what is typed there only filters what the modal offers.
 //
 // Closing everything at once (the inactivity sign-out): closeAll(window) closes every open QDialog of the
 // window, the kit's modals and any other, top-most first, dismissible or not. A modal hidden by other code
@@ -86,6 +85,8 @@ protected:
 private:
     friend class ModalKeyGate;
 
+    // Moves the modal into the window its parent now lies in.
+    void attachToWindow();
     bool isTopMost() const;
     void followFocus(QWidget* old, QWidget* now);
     // Brings the focus back inside on the next turn of the event loop, once whatever moved it has finished.
@@ -111,6 +112,7 @@ private:
     QHash<const QWidget*, QString> m_textsAtOpen;
     bool m_dismissible = true;
     bool m_inDone = false;
+    bool m_ownedByOpener = false;
     qreal m_scrimOpacity = 0.32;
 };
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHoverEvent>
@@ -1633,6 +1634,134 @@ private Q_SLOTS:
         QTRY_VERIFY(fromWindow->isAncestorOf(QApplication::focusWidget()));
         fromWindow->accept();
         QCOMPARE(QCoro::waitFor(windowTask), int(QDialog::Accepted));
+    }
+
+    // Two modals open at once, the lower one possibly built before the page it hangs from was placed in the window
+    // (a shell's drawer): only the top one holds the focus, the program stays idle, the keys act on the top one,
+    // and Escape closes only the top one and gives the focus back to what opened it.
+    void stackedModalsShareTheFocus_data() {
+        QTest::addColumn<QString>("lower");  // "drawer" or "sheet"
+        QTest::addColumn<bool>("builtOffWindow");
+        QTest::addColumn<QString>("upper");  // "confirm" or "date picker"
+        QTest::addColumn<int>("key");
+        QTest::newRow("drawer built off the window, confirm, Return")
+            << u"drawer"_s << true << u"confirm"_s << int(Qt::Key_Return);
+        QTest::newRow("drawer built off the window, confirm, Space")
+            << u"drawer"_s << true << u"confirm"_s << int(Qt::Key_Space);
+        QTest::newRow("drawer built off the window, confirm, Escape")
+            << u"drawer"_s << true << u"confirm"_s << int(Qt::Key_Escape);
+        QTest::newRow("drawer, confirm, Return") << u"drawer"_s << false << u"confirm"_s << int(Qt::Key_Return);
+        QTest::newRow("sheet, confirm, Return") << u"sheet"_s << false << u"confirm"_s << int(Qt::Key_Return);
+        QTest::newRow("sheet built off the window, date picker, Escape")
+            << u"sheet"_s << true << u"date picker"_s << int(Qt::Key_Escape);
+        QTest::newRow("sheet built off the window, date picker, Return")
+            << u"sheet"_s << true << u"date picker"_s << int(Qt::Key_Return);
+    }
+    void stackedModalsShareTheFocus() {
+        QFETCH(QString, lower);
+        QFETCH(bool, builtOffWindow);
+        QFETCH(QString, upper);
+        QFETCH(int, key);
+        Window window;
+        QVERIFY(window.ready());
+        // The page the lower modal hangs from, a window of its own until it is placed (as a shell is).
+        auto* page = new QWidget;
+        auto* pageLayout = new QVBoxLayout(page);
+        auto* menu = new Button(u"Menu"_s);
+        pageLayout->addWidget(menu);
+        if (!builtOffWindow)
+            window.widget.layout()->addWidget(page);
+        ModalOverlay* bottom = nullptr;
+        QWidget* opener = nullptr;
+        if (lower == u"drawer"_s) {
+            auto* drawer = new NavigationDrawer(page);
+            auto* logOut = new ListTile(u"Log out"_s);
+            logOut->setFocusPolicy(Qt::StrongFocus);
+            drawer->addWidget(logOut);
+            bottom = drawer;
+            opener = logOut;
+        } else {
+            auto* sheet = new BottomSheet(page);
+            auto* due = new Button(u"Due date"_s);
+            sheet->contentLayout()->addWidget(due);
+            bottom = sheet;
+            opener = due;
+        }
+        if (builtOffWindow)
+            window.widget.layout()->addWidget(page);
+        QVERIFY(page->window() == &window.widget);
+        QTRY_VERIFY(page->isVisible());
+        menu->setFocus();
+        auto lowerTask = showModal(bottom);
+        QVERIFY(bottom->isVisible());
+        opener->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), opener);
+
+        ModalOverlay* top = nullptr;
+        std::optional<QCoro::Task<bool>> confirmTask;
+        std::optional<QCoro::Task<std::optional<QDate>>> pickTask;
+        const QDate day(2026, 3, 10);
+        if (upper == u"confirm"_s) {
+            confirmTask.emplace(
+                AlertDialog::confirm(opener, u"Log out?"_s, u"Sign out of this computer."_s, u"Log out"_s));
+            top = shown<AlertDialog>(&window.widget);
+        } else {
+            pickTask.emplace(DatePickerDialog::pick(opener, day, day.addDays(-30), day.addDays(30)));
+            top = shown<DatePickerDialog>(&window.widget);
+        }
+        QVERIFY(top);
+        QCOMPARE(ModalOverlay::openDialogs(&window.widget).first(), top);
+
+        const auto focusMovesWhileIdle = [this](int ms) {
+            int moves = 0;
+            const QMetaObject::Connection counting =
+                connect(qApp, &QApplication::focusChanged, this, [&moves](QWidget*, QWidget*) { ++moves; });
+            QTest::qWait(ms);
+            disconnect(counting);
+            return moves;
+        };
+        const int focusMoves = focusMovesWhileIdle(500);
+        QVERIFY2(focusMoves <= 2, qPrintable(u"the focus moved %1 times while idle"_s.arg(focusMoves)));
+        QVERIFY(top->isAncestorOf(QApplication::focusWidget()));
+
+        if (upper == u"confirm"_s && key != Qt::Key_Escape) {
+            // The confirm's own button is the one the key acts on.
+            Button* confirmButton = qobject_cast<AlertDialog*>(top)->action(u"Log out"_s);
+            QVERIFY(confirmButton);
+            confirmButton->setFocus(Qt::TabFocusReason);
+            QCOMPARE(QApplication::focusWidget(), confirmButton);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        if (confirmTask)
+            QCOMPARE(QCoro::waitFor(*confirmTask), key != Qt::Key_Escape);
+        else
+            QCOMPARE(QCoro::waitFor(*pickTask), key == Qt::Key_Escape ? std::nullopt : std::optional<QDate>(day));
+
+        // Only the top one closed; the lower one has the focus again, on what opened the top one.
+        QVERIFY(bottom->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), opener);
+        QCOMPARE(focusMovesWhileIdle(200), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(QCoro::waitFor(lowerTask), int(QDialog::Rejected));
+        QCOMPARE(QApplication::focusWidget(), menu);
+    }
+
+    // A modal built on a page before the page was placed moves to the window as it opens, and still goes with the
+    // page.
+    void modalMovedToItsWindowGoesWithItsPage() {
+        Window window;
+        QVERIFY(window.ready());
+        auto* page = new QWidget;
+        new QVBoxLayout(page);
+        QPointer<NavigationDrawer> drawer = new NavigationDrawer(page);
+        window.widget.layout()->addWidget(page);
+        QTRY_VERIFY(page->isVisible());
+        drawer->open();
+        QCOMPARE(drawer->parentWidget(), &window.widget);
+        QCOMPARE(drawer->geometry(), window.widget.rect());
+        delete page;
+        QTRY_VERIFY(!drawer);
+        QVERIFY(!ModalOverlay::hasOpen(&window.widget));
     }
 
     // The page's shortcuts stay quiet under an open modal and work again once it has closed.
