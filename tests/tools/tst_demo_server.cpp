@@ -28,6 +28,7 @@
 #include <numeric>
 #include <optional>
 
+#include "shells/staff/data/report_card/report_card_rules.h"
 #include "shells/staff/data/settings/system_settings_rules.h"
 
 using namespace Qt::StringLiterals;
@@ -2196,6 +2197,31 @@ private Q_SLOTS:
             answer += slow.readAll();
         }
         QVERIFY2(answer.startsWith("HTTP/1.1 200") && answer.contains("\"token\""), answer.constData());
+    }
+
+    // Only the head of the school (or an administrator) lists the report cards that wait for approval; anyone else
+    // is refused in words the Review tab recognises as access denied, so it explains who approves.
+    void onlyTheHeadReviewsReportCards_data() {
+        QTest::addColumn<QByteArray>("account");
+        QTest::addColumn<bool>("mayReview");
+        QTest::newRow("a teacher") << kTeacher << false;
+        QTest::newRow("the bursar") << kBursar << false;
+        QTest::newRow("the head") << kHead << true;
+    }
+    void onlyTheHeadReviewsReportCards() {
+        QFETCH(QByteArray, account);
+        QFETCH(bool, mayReview);
+        QTemporaryDir data;
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        DemoServer server(port, data.path());
+        QVERIFY(server.waitUntilListening());
+        const Exchange pending =
+            call(network, port, "GET", u"/results/report-card/pending"_s, signedIn(network, port, account));
+        const QString message = pending.body.value(u"message"_s).toString();
+        QCOMPARE(pending.status, mayReview ? 200 : 403);
+        QVERIFY2(zorvi::looksLikeAccessDenied(message) == !mayReview, qPrintable(message));
+        QCOMPARE(pending.data().isEmpty(), !mayReview);
     }
 };
 
