@@ -1,5 +1,6 @@
 // The demo backend as `make run` starts it: a second server on a taken port refuses to start; the sessions it
-// issued and what people changed outlive a restart; its questions are written as the client can show them.
+// issued and what people changed outlive a restart; its questions are written as the client can show them; a client
+// slow to send holds up no other.
 
 #include <QDate>
 #include <QDateTime>
@@ -19,6 +20,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -26,6 +28,7 @@
 #include <numeric>
 #include <optional>
 
+#include "shells/staff/data/report_card/report_card_rules.h"
 #include "shells/staff/data/settings/system_settings_rules.h"
 
 using namespace Qt::StringLiterals;
@@ -104,14 +107,20 @@ Exchange exchanged(std::unique_ptr<QNetworkReply> reply) {
     return out;
 }
 
-Exchange call(QNetworkAccessManager& network, quint16 port, const QByteArray& method, const QString& path,
-              const QByteArray& token = {}, const QByteArray& body = {}) {
+// The request, sent; its reply comes later.
+std::unique_ptr<QNetworkReply> sent(QNetworkAccessManager& network, quint16 port, const QByteArray& method,
+                                    const QString& path, const QByteArray& token = {}, const QByteArray& body = {}) {
     QNetworkRequest request(QUrl(u"http://127.0.0.1:%1%2"_s.arg(port).arg(path)));
     request.setRawHeader("Content-Type", "application/json");
     if (!token.isEmpty()) {
         request.setRawHeader("Authorization", "Bearer " + token);
     }
-    return exchanged(std::unique_ptr<QNetworkReply>(network.sendCustomRequest(request, method, body)));
+    return std::unique_ptr<QNetworkReply>(network.sendCustomRequest(request, method, body));
+}
+
+Exchange call(QNetworkAccessManager& network, quint16 port, const QByteArray& method, const QString& path,
+              const QByteArray& token = {}, const QByteArray& body = {}) {
+    return exchanged(sent(network, port, method, path, token, body));
 }
 
 const QByteArray kParent = R"({"phone":"08030000003","password":"parent123"})";
@@ -2136,6 +2145,83 @@ private Q_SLOTS:
         }
         QVERIFY(!withCards.isEmpty());
         QCOMPARE(listed, withCards);
+    }
+
+    // A client that sends its body slowly holds up no other request: a read and a write of another client are
+    // answered while that body is still coming in, and the slow request is answered once it has come.
+    void aSlowBodyHoldsUpNoOtherRequest_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("a read") << QByteArray("GET") << u"/results/report-card/pending"_s << QByteArray();
+        QTest::newRow("a write") << QByteArray("POST") << u"/app-login"_s << kTeacher;
+    }
+    void aSlowBodyHoldsUpNoOtherRequest() {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QTemporaryDir data;
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        DemoServer server(port, data.path());
+        QVERIFY(server.waitUntilListening());
+        const QByteArray head = signedIn(network, port, kHead);
+
+        QTcpSocket slow;
+        slow.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(slow.waitForConnected(10000));
+        slow.write("POST /app-login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+                   QByteArray::number(kParent.size()) + "\r\n\r\n");
+        // A byte at a time, well within the server's read time-out, for at most six seconds.
+        constexpr qsizetype kMostTrickled = 20;
+        QVERIFY(kParent.size() > kMostTrickled);
+        std::unique_ptr<QNetworkReply> other;
+        qsizetype trickled = 0;
+        while (trickled < kMostTrickled && !(other && other->isFinished())) {
+            slow.write(kParent.mid(trickled++, 1));
+            slow.flush();
+            if (trickled == 2) {
+                other = sent(network, port, method, path, head, body);
+            }
+            QTest::qWait(300);
+        }
+        QVERIFY2(other && other->isFinished(), "the other request waited for the slow client's body");
+        QCOMPARE(other->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QCOMPARE(slow.bytesAvailable(), 0);
+
+        slow.write(kParent.mid(trickled));
+        slow.flush();
+        QByteArray answer;
+        QDeadlineTimer deadline(10000);
+        while (!answer.contains("\"token\"") && slow.waitForReadyRead(int(deadline.remainingTime()))) {
+            answer += slow.readAll();
+        }
+        QVERIFY2(answer.startsWith("HTTP/1.1 200") && answer.contains("\"token\""), answer.constData());
+    }
+
+    // Only the head of the school (or an administrator) lists the report cards that wait for approval; anyone else
+    // is refused in words the Review tab recognises as access denied, so it explains who approves.
+    void onlyTheHeadReviewsReportCards_data() {
+        QTest::addColumn<QByteArray>("account");
+        QTest::addColumn<bool>("mayReview");
+        QTest::newRow("a teacher") << kTeacher << false;
+        QTest::newRow("the bursar") << kBursar << false;
+        QTest::newRow("the head") << kHead << true;
+    }
+    void onlyTheHeadReviewsReportCards() {
+        QFETCH(QByteArray, account);
+        QFETCH(bool, mayReview);
+        QTemporaryDir data;
+        const quint16 port = freePort();
+        QNetworkAccessManager network;
+        DemoServer server(port, data.path());
+        QVERIFY(server.waitUntilListening());
+        const Exchange pending =
+            call(network, port, "GET", u"/results/report-card/pending"_s, signedIn(network, port, account));
+        const QString message = pending.body.value(u"message"_s).toString();
+        QCOMPARE(pending.status, mayReview ? 200 : 403);
+        QVERIFY2(zorvi::looksLikeAccessDenied(message) == !mayReview, qPrintable(message));
+        QCOMPARE(pending.data().isEmpty(), !mayReview);
     }
 };
 

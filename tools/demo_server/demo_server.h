@@ -37,7 +37,20 @@ struct Account {
 
 // The seeded demo school; every route reads and changes it under `mutex`.
 struct DemoSchool {
-    std::mutex mutex;
+    // The school's lock. A route serving a request takes the request's turn (beginRequest) when it first locks it:
+    // httplib calls routes once it has read the request's body, so a client slow to send one holds up no other
+    // request.
+    class Mutex {
+    public:
+        explicit Mutex(DemoSchool& school) : m_school(school) {}
+        void lock();
+        void unlock() { m_data.unlock(); }
+
+    private:
+        DemoSchool& m_school;
+        std::mutex m_data;
+    };
+    Mutex mutex{*this};
     std::string schoolPhone = "0803 555 0100";
     std::vector<Account> accounts;
     std::map<std::string, std::pair<int, std::string>> sessions;  // token -> (user id, active shell)
@@ -81,12 +94,12 @@ struct DemoSchool {
     // Takes every book back to what it held after the last write that was kept (a request that failed halfway);
     // the caller holds the mutex.
     void rollBackKept();
-    // Whether the last save failed or left a book unwritten: then what reads changed since (a list seeded on first
-    // view) is written, or dropped, before the next write, so that only a write's own change can make it fail.
-    bool lastSaveFailed() const { return m_lastSaveFailed; }
-    // One request at a time, from before its route runs until its change is saved or taken back (main.cpp's routing
-    // handlers): a failed save or a request that fails halfway takes back no other request's change, and a save
-    // never writes another request's half-made change. Taken once per thread; ended only by that thread.
+    // One request at a time, from its route's first lock of `mutex` until its change is saved or taken back
+    // (main.cpp's routing handlers): a failed save or a request that fails halfway takes back no other request's
+    // change, and a save never writes another request's half-made change. serveRequest() marks this thread as
+    // serving a request and takes nothing; beginRequest() takes the turn unless this thread holds it (a write after
+    // a failed save first saves what reads left); endRequest() ends the turn and the request. Per thread.
+    void serveRequest(bool write);
     void beginRequest();
     void endRequest();
     // Waits with the turn given up, so a slow route stalls no other request; only before the route changes anything.
@@ -102,8 +115,10 @@ private:
         bool leftAsItIs = false;  // an unreadable file that could not be set aside: never written over
     };
     std::vector<KeptBook> m_kept;
+    // The last save failed or left a book unwritten: then what reads changed since (a list seeded on first view) is
+    // written, or dropped, before the next write, so that only a write's own change can make it fail.
     bool m_lastSaveFailed = false;
-    std::mutex m_turn;  // taken before `mutex`, never inside it
+    std::mutex m_turn;  // taken before `mutex`, never inside it (DemoSchool::Mutex takes it first)
 };
 
 // Loads the accounts; false (with a message on stderr) when the file cannot be read.

@@ -27,8 +27,11 @@ namespace zorvi::demo {
 
 namespace {
 
-// The request turn this worker thread holds: httplib runs a request on one thread from routing to reply.
+// The request turn this worker thread holds, and the request it serves: httplib runs a request on one thread from
+// routing to reply.
 thread_local std::unique_lock<std::mutex> heldTurn;
+enum class Serving { Nothing, Read, Write };
+thread_local Serving serving = Serving::Nothing;
 
 // A book's file text. Text from a form need not be UTF-8; such bytes are written as U+FFFD rather than failing
 // the save.
@@ -287,13 +290,35 @@ void DemoSchool::startKeeping() {
     }
 }
 
+void DemoSchool::Mutex::lock() {
+    // Outside a request (the start-up) there is no turn to take.
+    if (serving != Serving::Nothing) {
+        m_school.beginRequest();
+    }
+    m_data.lock();
+}
+
+void DemoSchool::serveRequest(bool write) {
+    serving = write ? Serving::Write : Serving::Read;
+}
+
 void DemoSchool::beginRequest() {
-    if (!heldTurn.owns_lock()) {
-        heldTurn = std::unique_lock(m_turn);
+    if (heldTurn.owns_lock()) {
+        return;
+    }
+    heldTurn = std::unique_lock(m_turn);
+    // What reads changed since a failed save (a list seeded on first view) is written, or dropped, before this write
+    // changes anything, so that only its own change can make its save fail.
+    if (serving == Serving::Write) {
+        std::lock_guard lock(mutex);
+        if (m_lastSaveFailed) {
+            saveKept();
+        }
     }
 }
 
 void DemoSchool::endRequest() {
+    serving = Serving::Nothing;
     if (heldTurn.owns_lock()) {
         heldTurn.unlock();
     }

@@ -132,21 +132,18 @@ int main(int argc, char* argv[]) {
     });
     // Whatever a request changed, and the activity log's note of it, is in the data folder before its reply goes
     // out; what cannot be written there is taken back and answered as a failure, so a restart shows what the app was
-    // told. Each request has the books to itself until then; reads too, as a first view may seed a list.
+    // told. Each request has the books to itself from its route's first lock of the school until then; reads too, as
+    // a first view may seed a list. httplib reads a request's body after this handler, so no turn is taken here.
     server.set_pre_routing_handler([&school](const httplib::Request& req, httplib::Response&) {
-        school.beginRequest();
         failedHalfway = false;
-        if (req.method != "GET" && req.method != "HEAD") {
-            std::lock_guard lock(school.mutex);
-            if (school.lastSaveFailed()) {
-                school.saveKept();
-            }
-        }
+        school.serveRequest(req.method != "GET" && req.method != "HEAD");
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    // Runs outside the server's guard against exceptions: one here would end the demo.
+    // Runs outside the server's guard against exceptions: one here would end the demo. httplib calls it before it
+    // writes the reply, so the turn ends before a slow reader is sent anything.
     server.set_post_routing_handler([&school](const httplib::Request& req, httplib::Response& res) {
-        // Also a reply httplib makes before routing (a malformed request) keeps out of another request's turn.
+        // Also a request whose route never locked the school, or a reply httplib makes before routing (a malformed
+        // request), keeps out of another request's turn.
         school.beginRequest();
         struct TurnEnd {
             DemoSchool& school;

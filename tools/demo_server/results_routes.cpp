@@ -497,8 +497,13 @@ void registerReportCardRoutes(httplib::Server& server, DemoSchool& school) {
 
     server.Get(
         "/results/report-card/pending", staffOnly(school, [](StaffSchool& staff, Account& caller, auto&, auto& res) {
+            // The Review tab tells who approves only for a refusal that says access denied.
             if (!mayUse(caller, "report_card.stage2")) {
-                reply(res, 403, Json{{"success", false}, {"message", "Only the principal can review report cards."}});
+                reply(
+                    res, 403,
+                    Json{{"success", false},
+                         {"message",
+                          "Access denied: only the head of the school or an administrator can review report cards."}});
                 return;
             }
             Json data = Json::array();
