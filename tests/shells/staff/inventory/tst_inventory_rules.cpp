@@ -1,13 +1,22 @@
 // What the inventory decides without a screen: how the create form and the stock sheet read what was typed (and
-// what they refuse), the export files' layouts and bytes, and the history file's name.
+// what they refuse), what a stock change whose reply never came leads to, the export files' layouts and bytes, and
+// the history file's name.
 
 #include <QtTest>
+#include <chrono>
+#include <memory>
 
+#include "core/api/api_client.h"
+#include "core/auth/auth_providers.h"
+#include "core/providers/provider_container.h"
 #include "shells/staff/data/admin/inventory_rules.h"
+#include "shells/staff/data/staff_loaders.h"
+#include "tests/support/fake_backend.h"
 #include "tests/support/test_metatypes.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
+using namespace zorvi::test;
 
 namespace {
 
@@ -31,6 +40,33 @@ QString inventoryRows(const CsvWriter& csv) {
     return text.mid(text.indexOf(u'\n') + 1);
 }
 
+const QString kStockItem = u"/admin/inventory/3"_s;
+const QString kStockHistory = u"/admin/inventory/history/3"_s;
+const QString kAddStock = u"/admin/inventory/add-stock"_s;
+
+// A container whose client talks to a fake backend and gives up waiting for a reply after two seconds (connecting
+// and sending keep the usual time: a loaded machine can be slow to connect).
+struct StockChangeRig {
+    FakeBackend backend;
+    std::unique_ptr<ProviderContainer> container;
+
+    StockChangeRig() {
+        using namespace std::chrono_literals;
+        backend.start();
+        ApiClient::Options options;
+        options.connectTimeout = 20s;
+        options.sendTimeout = 20s;
+        options.receiveTimeout = 2s;
+        container = std::make_unique<ProviderContainer>(
+            std::vector<Override>{apiClientProvider.overrideWithValue(std::make_shared<ApiClient>(
+                backend.baseUrl(), ApiClient::UnauthorizedHandler{}, ApiClient::TokenReader{}, options))});
+    }
+    ~StockChangeRig() {
+        backend.releaseHeld();
+        backend.stop();
+    }
+};
+
 }  // namespace
 
 class TstInventoryRules : public QObject {
@@ -42,7 +78,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("minimum");
         QTest::addColumn<QString>("unit");
-        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("refusal");  // "<field>: <message>"
         QTest::addColumn<QByteArray>("sent");
         QTest::newRow("only a name") << u"Chalk"_s << QString() << QString() << QString() << QString() << QString()
                                      << QByteArray(R"({"item_name":"Chalk","category":null,"quantity":0,)"
@@ -51,20 +87,36 @@ private Q_SLOTS:
             << u"  Chalk  "_s << u"   "_s << u" 20 "_s << u"5"_s << u" boxes "_s << QString()
             << QByteArray(R"({"item_name":"Chalk","category":null,"quantity":20,"minimum_threshold":5,)"
                           R"("unit":"boxes"})");
-        QTest::newRow("largest quantity")
-            << u"Pens"_s << u"Stationery"_s << u"9223372036854775807"_s << u"0"_s << QString() << QString()
+        QTest::newRow("largest the server keeps")
+            << u"Pens"_s << u"Stationery"_s << u"2147483647"_s << u"2147483647"_s << QString() << QString()
             << QByteArray(R"({"item_name":"Pens","category":"Stationery",)"
-                          R"("quantity":9223372036854775807,"minimum_threshold":0,)"
+                          R"("quantity":2147483647,"minimum_threshold":2147483647,)"
                           R"("unit":null})");
         QTest::newRow("blank name") << u"   "_s << u"Stationery"_s << u"4"_s << u"1"_s << QString()
-                                    << u"Item name is required."_s << QByteArray();
+                                    << u"name: Item name is required."_s << QByteArray();
         QTest::newRow("blank name before a long number")
-            << QString() << QString() << u"99999999999999999999"_s << u"0"_s << QString() << u"Item name is required."_s
-            << QByteArray();
-        QTest::newRow("quantity beyond 64 bits") << u"Chalk"_s << QString() << u"99999999999999999999"_s << u"0"_s
-                                                 << QString() << u"Opening quantity is too large."_s << QByteArray();
-        QTest::newRow("minimum beyond 64 bits") << u"Chalk"_s << QString() << u"3"_s << u"9223372036854775808"_s
-                                                << QString() << u"Minimum threshold is too large."_s << QByteArray();
+            << QString() << QString() << u"99999999999999999999"_s << u"0"_s << QString()
+            << u"name: Item name is required."_s << QByteArray();
+        QTest::newRow("quantity one above the server's integer")
+            << u"Chalk"_s << QString() << u"2147483648"_s << u"0"_s << QString()
+            << u"quantity: Opening quantity is too large."_s << QByteArray();
+        QTest::newRow("quantity of eleven digits") << u"Chalk"_s << QString() << u"99999999999"_s << u"0"_s << QString()
+                                                   << u"quantity: Opening quantity is too large."_s << QByteArray();
+        QTest::newRow("quantity beyond 64 bits")
+            << u"Chalk"_s << QString() << u"99999999999999999999"_s << u"0"_s << QString()
+            << u"quantity: Opening quantity is too large."_s << QByteArray();
+        QTest::newRow("quantity with a point")
+            << u"Chalk"_s << QString() << u"1.5"_s << u"0"_s << QString()
+            << u"quantity: Opening quantity must be a whole number."_s << QByteArray();
+        QTest::newRow("minimum beyond 64 bits")
+            << u"Chalk"_s << QString() << u"3"_s << u"9223372036854775808"_s << QString()
+            << u"minimum: Minimum threshold is too large."_s << QByteArray();
+        QTest::newRow("minimum above the server's integer")
+            << u"Chalk"_s << QString() << u"3"_s << u"5000000000"_s << QString()
+            << u"minimum: Minimum threshold is too large."_s << QByteArray();
+        QTest::newRow("minimum ending in a point")
+            << u"Chalk"_s << QString() << u"3"_s << u"2."_s << QString()
+            << u"minimum: Minimum threshold must be a whole number."_s << QByteArray();
     }
     void createFormReading() {
         QFETCH(QString, name);
@@ -76,7 +128,12 @@ private Q_SLOTS:
         QFETCH(QByteArray, sent);
         const auto read = inventoryInputFrom({name, category, quantity, minimum, unit});
         if (!refusal.isEmpty()) {
-            QCOMPARE(std::get<QString>(read), refusal);
+            QVERIFY(std::holds_alternative<InventoryFormRefusal>(read));
+            const InventoryFormRefusal& refused = std::get<InventoryFormRefusal>(read);
+            const QString field = refused.field == InventoryFormField::ItemName   ? u"name"_s
+                                  : refused.field == InventoryFormField::Quantity ? u"quantity"_s
+                                                                                  : u"minimum"_s;
+            QCOMPARE(field + u": "_s + refused.message, refusal);
             return;
         }
         QVERIFY(std::holds_alternative<InventoryInput>(read));
@@ -93,8 +150,22 @@ private Q_SLOTS:
         const QString notAbove0 = u"Quantity must be greater than 0."_s;
         QTest::newRow("empty") << false << qint64(4) << QString() << u"Ada"_s << QString() << notAbove0;
         QTest::newRow("zero") << false << qint64(4) << u"000"_s << u"Ada"_s << QString() << notAbove0;
+        const QString notWhole = u"Quantity must be a whole number."_s;
+        const QString tooLarge = u"Quantity is too large."_s;
+        QTest::newRow("a point") << false << qint64(4) << u"1.5"_s << u"Ada"_s << QString() << notWhole;
+        QTest::newRow("a point, removing") << true << qint64(40) << u"1.5"_s << u"Ada"_s << QString() << notWhole;
+        QTest::newRow("only a point") << false << qint64(4) << u"."_s << u"Ada"_s << QString() << notWhole;
+        QTest::newRow("19 digits") << false << qint64(4) << u"9999999999999999999"_s << u"Ada"_s << QString()
+                                   << tooLarge;
         QTest::newRow("too long to read")
-            << false << qint64(4) << u"99999999999999999999"_s << u"Ada"_s << QString() << notAbove0;
+            << false << qint64(4) << u"99999999999999999999"_s << u"Ada"_s << QString() << tooLarge;
+        QTest::newRow("eleven digits") << false << qint64(4) << u"99999999999"_s << u"Ada"_s << QString() << tooLarge;
+        QTest::newRow("one above the server's integer")
+            << false << qint64(4) << u"2147483648"_s << u"Ada"_s << QString() << tooLarge;
+        QTest::newRow("too large to remove either")
+            << true << qint64(4) << u"99999999999"_s << u"Ada"_s << QString() << tooLarge;
+        QTest::newRow("largest the server keeps")
+            << false << qint64(4) << u"2147483647"_s << u"Ada"_s << QString() << u"3/2147483647/Ada/-"_s;
         QTest::newRow("remove more than shown")
             << true << qint64(4) << u"5"_s << u"Ada"_s << QString() << u"Insufficient stock. Available: 4."_s;
         QTest::newRow("remove from nothing")
@@ -118,6 +189,81 @@ private Q_SLOTS:
         QCOMPARE(std::holds_alternative<StockChange>(read) ? describeChange(std::get<StockChange>(read))
                                                            : std::get<QString>(read),
                  expected);
+    }
+
+    // A change whose reply never came may have been made: the item is read again before the outcome is given, and
+    // the outcome says so and carries the server's count. A refusal with a reply, or a request that never left,
+    // is a plain refusal and reads nothing.
+    void stockChangeWhoseReplyNeverCame_data() {
+        QTest::addColumn<FakeReply>("post");
+        QTest::addColumn<bool>("backendDown");
+        QTest::addColumn<FakeReply>("item");  // the item as read again
+        QTest::addColumn<QString>("outcome");
+        const FakeReply item = FakeReply::json(
+            R"({"status":"success","data":{"id":3,"item_name":"Marker pens","quantity":58,"minimum_threshold":10}})");
+        const FakeReply unreadable = FakeReply::json(500, R"({"status":"error","message":"Database is busy."})");
+        const QString mayHave = u"The change may have been made. Check the item's count before trying again."_s;
+        FakeReply stalled = FakeReply::json(R"({"status":"success"})");
+        stalled.held = true;
+        FakeReply cut = FakeReply::json(R"({"status":"success","message":"Stock updated."})");
+        cut.drop = FakeReply::Drop::MidBody;
+        QTest::newRow("timed out") << stalled << false << item
+                                   << u"unknown 58: The server took too long to respond. "_s + mayHave;
+        QTest::newRow("reply cut short") << cut << false << item << u"unknown 58: "_s;
+        QTest::newRow("timed out, count unreadable")
+            << stalled << false << unreadable
+            << u"unknown -: The server took too long to respond. The change may have been made. The item's count "
+               u"could not be read: Database is busy. Press Add stock to read it before trying again."_s;
+        QTest::newRow("refused") << FakeReply::json(400, R"({"status":"error","message":"Stock is being counted."})")
+                                 << false << item << u"refused -: Stock is being counted."_s;
+        QTest::newRow("never sent") << stalled << true << item << u"refused -: Cannot reach the server."_s;
+    }
+    void stockChangeWhoseReplyNeverCame() {
+        QFETCH(FakeReply, post);
+        QFETCH(bool, backendDown);
+        QFETCH(FakeReply, item);
+        QFETCH(QString, outcome);
+        StockChangeRig rig;
+        rig.backend.on("POST", kAddStock, post);
+        item.held = true;
+        rig.backend.on("GET", kStockItem, item);
+        rig.backend.on("GET", kStockHistory, FakeReply::json(R"({"status":"success","data":[]})"));
+        // The history is on screen, so it is read again too.
+        Subscription history = rig.container->listen(
+            inventoryHistoryProvider(3), [](const AsyncValue<QList<InventoryMovement>>&) {}, true);
+        QTRY_VERIFY(rig.container->read(inventoryHistoryProvider(3)).hasValue());
+        if (backendDown) {
+            rig.backend.stop();
+        }
+        const bool unknown = outcome.startsWith(u"unknown"_s);
+        auto changing =
+            changeInventoryStock(rig.container.get(), StockMode::Add, StockChange{3, 50, u"Ada"_s, std::nullopt});
+        if (unknown) {
+            // Nothing is given before the server's count has come.
+            QTRY_COMPARE_WITH_TIMEOUT(rig.backend.requests("GET", kStockItem).size(), 1, 10000);
+            QVERIFY(!changing.isReady());
+            rig.backend.releaseHeld();
+        }
+        const StockChangeOutcome ended = QCoro::waitFor(std::move(changing));
+        const QString kind = ended.kind == StockChangeOutcome::Kind::Done      ? u"done"_s
+                             : ended.kind == StockChangeOutcome::Kind::Refused ? u"refused"_s
+                                                                               : u"unknown"_s;
+        const QString got = kind + u' ' + (ended.serverQuantity ? QString::number(*ended.serverQuantity) : u"-"_s) +
+                            u": "_s + ended.message;
+        if (outcome.endsWith(u": "_s)) {
+            // The words of a cut connection are the network layer's: only what follows them is ours.
+            QVERIFY2(got.startsWith(outcome) && got.endsWith(u"The change may have been made. Check the item's "
+                                                             u"count before trying again."_s),
+                     qPrintable(got));
+        } else {
+            QCOMPARE(got, outcome);
+        }
+        QCOMPARE(rig.backend.requests("POST", kAddStock).size(), backendDown ? 0 : 1);
+        if (unknown) {
+            QTRY_COMPARE(rig.backend.requests("GET", kStockHistory).size(), 2);
+        } else if (!backendDown) {
+            QCOMPARE(rig.backend.requests("GET", kStockItem).size(), 0);
+        }
     }
 
     void itemFileLayout_data() {

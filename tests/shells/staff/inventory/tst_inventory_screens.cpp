@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -434,6 +435,78 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.sent("GET", kLow), 2);
     }
 
+    // A refused "Create item", by the form or by the server, leaves the keyboard in the form: on the field the
+    // message names, or where the person sent it from (the button, or "Unit" after Enter); keys then act there.
+    void createRefusalKeepsTheFocus_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("minimum");
+        QTest::addColumn<bool>("fromUnit");  // Enter in "Unit" rather than Space on the button
+        QTest::addColumn<QString>("banner");
+        QTest::addColumn<QString>("focused");  // name, quantity, minimum, unit, button
+        const QString taken = u"Name taken."_s;
+        QTest::newRow("blank name") << QString() << u"5"_s << u"1"_s << false << u"Item name is required."_s
+                                    << u"name"_s;
+        QTest::newRow("blank name, Enter in Unit")
+            << u"  "_s << u"5"_s << u"1"_s << true << u"Item name is required."_s << u"name"_s;
+        QTest::newRow("quantity with a point") << u"Chalk"_s << u"1.5"_s << u"1"_s << false
+                                               << u"Opening quantity must be a whole number."_s << u"quantity"_s;
+        QTest::newRow("minimum too large")
+            << u"Chalk"_s << u"5"_s << u"99999999999"_s << true << u"Minimum threshold is too large."_s << u"minimum"_s;
+        QTest::newRow("server refusal") << u"Chalk"_s << u"5"_s << u"1"_s << false << taken << u"button"_s;
+        QTest::newRow("server refusal, Enter in Unit") << u"Chalk"_s << u"5"_s << u"1"_s << true << taken << u"unit"_s;
+    }
+    void createRefusalKeepsTheFocus() {
+        QFETCH(QString, name);
+        QFETCH(QString, quantity);
+        QFETCH(QString, minimum);
+        QFETCH(bool, fromUnit);
+        QFETCH(QString, banner);
+        QFETCH(QString, focused);
+        InventoryRig rig;
+        rig.f.backend.on("POST", kCreate, FakeReply::json(400, R"({"status":"error","message":"Name taken."})"));
+        auto* form = new InventoryCreateScreen(*rig.f.container);
+        rig.f.showPage(form);
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        typeInto(form->nameField(), name);
+        form->quantityField()->setText(QString());
+        typeInto(form->quantityField(), quantity);
+        QCOMPARE(form->quantityField()->text(), quantity);  // the point is kept, not dropped
+        form->minimumField()->setText(minimum);
+        const int postsBefore = rig.sent("POST", kCreate);
+        if (fromUnit) {
+            typeInto(form->unitField(), u"pcs"_s);
+            QTest::keyClick(form->unitField()->lineEdit(), Qt::Key_Return);
+        } else {
+            form->createButton()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(form->createButton(), Qt::Key_Space);
+        }
+        QTRY_VERIFY(form->errorBanner()->isVisible());
+        QCOMPARE(form->errorBanner()->text(), banner);
+        const bool fromServer = focused == u"button"_s || focused == u"unit"_s;
+        QCOMPARE(rig.sent("POST", kCreate), postsBefore + (fromServer ? 1 : 0));
+        QWidget* expected = focused == u"name"_s       ? form->nameField()->lineEdit()
+                            : focused == u"quantity"_s ? form->quantityField()->lineEdit()
+                            : focused == u"minimum"_s  ? form->minimumField()->lineEdit()
+                            : focused == u"unit"_s     ? form->unitField()->lineEdit()
+                                                       : static_cast<QWidget*>(form->createButton());
+        QTRY_COMPARE(QApplication::focusWidget(), expected);
+        QVERIFY(expected->isVisible());
+        QVERIFY(expected->isEnabled());
+        // The keys reach it without a Tab first.
+        if (focused == u"button"_s) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QTRY_COMPARE(rig.sent("POST", kCreate), postsBefore + 2);
+        } else {
+            auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            QVERIFY(edit);
+            edit->selectAll();
+            QTest::keyClicks(edit, u"7"_s);
+            QCOMPARE(edit->text(), u"7"_s);
+        }
+    }
+
     // A reply that comes after the page closed shows nothing, yet the lists follow what the server now holds.
     void createReplyAfterClosing() {
         InventoryRig rig;
@@ -682,6 +755,87 @@ private Q_SLOTS:
         QTRY_VERIFY(!rig.sheet());
         QCOMPARE(rig.sent("POST", kRemove), 2);
         QTRY_COMPARE(rig.snack(), u"Stock removed."_s);
+    }
+
+    // A change whose reply never came is not shown as a refusal: the sheet stays busy (a second press sends
+    // nothing) until the item has been read again, then shows the server's count and says the change may have been
+    // made. When that count cannot be read, the next press reads it instead of sending. Only then can the person
+    // send again, or close the sheet with Escape.
+    void stockChangeWhoseReplyNeverCame_data() {
+        QTest::addColumn<bool>("countReadAtOnce");
+        QTest::newRow("count read at once") << true;
+        QTest::newRow("count unreadable at first") << false;
+    }
+    void stockChangeWhoseReplyNeverCame() {
+        QFETCH(bool, countReadAtOnce);
+        InventoryRig rig;
+        const QString add = u"/admin/inventory/add-stock"_s;
+        // Cut after the status line: the change reached the server, its reply did not come back whole.
+        FakeReply cut = FakeReply::json(R"({"status":"success","message":"Stock updated."})");
+        cut.drop = FakeReply::Drop::MidBody;
+        rig.f.backend.onSequence("POST", add, {cut, FakeReply::json(R"({"status":"success"})")});
+        const FakeReply applied = FakeReply::json(inventoryItem(R"({"id":3,"item_name":"Marker pens","quantity":58,
+            "minimum_threshold":10,"unit":"pcs"})"));
+        FakeReply reread =
+            countReadAtOnce ? applied : FakeReply::json(500, R"({"status":"error","message":"Database is busy."})");
+        reread.held = true;
+        rig.f.backend.onSequence("GET", kMarkers, {FakeReply::json(inventoryItem(kMarkerPens)), reread, applied});
+        auto* detail = new InventoryItemDetailScreen(*rig.f.container, 3);
+        rig.f.showPage(detail);
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        QTRY_COMPARE(detail->pager()->page(), AsyncPager::Page::Content);
+        QTest::mouseClick(detail->addButton(), Qt::LeftButton);
+        QTRY_VERIFY(rig.sheet());
+        QPointer<InventoryStockSheet> sheet = rig.sheet();
+        QTest::keyClicks(sheet->quantityField()->lineEdit(), u"50"_s);
+        sheet->submitButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(sheet->submitButton(), Qt::Key_Space);
+
+        // The reply is lost; the item is being read again: nothing can be sent meanwhile.
+        QTRY_COMPARE(rig.f.backend.heldCount(), 1);
+        QVERIFY(sheet->isBusy());
+        QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+        QVERIFY(!detail->addButton()->isEnabled());
+        rig.f.backend.releaseHeld();
+        QTRY_VERIFY(!sheet->isBusy());
+        QCOMPARE(rig.sent("POST", add), 1);
+        QVERIFY(sheet->errorBanner()->isVisible());
+        QVERIFY2(sheet->errorBanner()->text().contains(u"The change may have been made."_s),
+                 qPrintable(sheet->errorBanner()->text()));
+        QTRY_VERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
+        if (!countReadAtOnce) {
+            QVERIFY(!sheet->knowsTheCount());
+            QVERIFY2(sheet->errorBanner()->text().endsWith(u"The item's count could not be read: Database is busy. "
+                                                           u"Press Add stock to read it before trying again."_s),
+                     qPrintable(sheet->errorBanner()->text()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QTRY_COMPARE(rig.sent("GET", kMarkers), 3);
+            QTRY_VERIFY(!sheet->isBusy());
+            QCOMPARE(rig.sent("POST", add), 1);
+        }
+        QVERIFY(sheet->knowsTheCount());
+        QCOMPARE(sheet->currentLine()->text(), u"Current: 58 pcs"_s);
+        QCOMPARE(sheet->errorBanner()->text().endsWith(
+                     u"The change may have been made. Check the item's count before trying again."_s),
+                 true);
+        QTRY_COMPARE(detail->value(u"Quantity"_s), u"58 pcs"_s);
+        QCOMPARE(sheet->quantityField()->text(), u"50"_s);
+        saveScreenshot(&rig.f.window, u"inventory_stock_reply_lost"_s);
+
+        if (countReadAtOnce) {
+            // Seen the count, the person may send the change again.
+            sheet->submitButton()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(sheet->submitButton(), Qt::Key_Space);
+            QTRY_VERIFY(!rig.sheet());
+            QCOMPARE(rig.sent("POST", add), 2);
+            QTRY_COMPARE(rig.snack(), u"Stock added."_s);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QVERIFY(!rig.sheet());
+            QCOMPARE(rig.sent("POST", add), 1);
+            QVERIFY(detail->addButton()->isEnabled());
+        }
     }
 
     // A detail page that goes away takes its stock sheet with it, busy or not: nothing is left spinning over the

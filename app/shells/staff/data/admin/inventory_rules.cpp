@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "core/providers/async_value.h"
 #include "core/providers/provider_container.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
@@ -17,44 +18,70 @@ std::optional<QString> inventoryTextOrNone(const QString& text) {
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
-// A decimal integer: 0 when empty or not one; none when its digits are more than a qint64 holds.
-std::optional<qint64> inventoryNumber(const QString& text) {
+enum class InventoryNumberProblem { NotWhole, TooLarge };
+
+// A typed number: 0 when empty or not a number. A decimal point is refused rather than dropped (1.5 is not 15),
+// and so is a number the server's integer cannot hold.
+std::variant<qint64, InventoryNumberProblem> inventoryNumber(const QString& text) {
     const QString trimmed = text.trimmed();
-    bool ok = false;
-    const qint64 value = trimmed.toLongLong(&ok, 10);
-    if (ok) {
-        return value;
+    if (trimmed.contains(u'.')) {
+        return InventoryNumberProblem::NotWhole;
     }
     static const QRegularExpression digits(u"^[+-]?[0-9]+$"_s);
-    return digits.match(trimmed).hasMatch() ? std::nullopt : std::optional<qint64>(0);
+    if (!digits.match(trimmed).hasMatch()) {
+        return qint64(0);
+    }
+    bool ok = false;
+    const qint64 value = trimmed.toLongLong(&ok, 10);
+    if (!ok || value > kInventoryNumberMax || value < -kInventoryNumberMax - 1) {
+        return InventoryNumberProblem::TooLarge;
+    }
+    return value;
+}
+
+// "<label> must be a whole number." or "<label> is too large."
+QString inventoryNumberRefusal(InventoryNumberProblem problem, const QString& label) {
+    return label + (problem == InventoryNumberProblem::NotWhole ? u" must be a whole number."_s : u" is too large."_s);
 }
 
 QString failureText(const ApiError& error) {
     return error.message().isEmpty() ? u"Request failed."_s : error.message();
 }
 
+// Sent, and then the exchange broke off: the server may have acted on it.
+bool inventoryReplyLost(const ApiError& error) {
+    const TransportError* transport = error.asTransportError();
+    return transport && !transport->notSent;
+}
+
 }  // namespace
 
-std::variant<InventoryInput, QString> inventoryInputFrom(const InventoryForm& form) {
+std::variant<InventoryInput, InventoryFormRefusal> inventoryInputFrom(const InventoryForm& form) {
     const QString name = form.itemName.trimmed();
     if (name.isEmpty()) {
-        return u"Item name is required."_s;
+        return InventoryFormRefusal{InventoryFormField::ItemName, u"Item name is required."_s};
     }
-    // A mistyped long number must not create the item with 0 in stock.
-    const std::optional<qint64> quantity = inventoryNumber(form.quantity);
-    if (!quantity) {
-        return u"Opening quantity is too large."_s;
+    // A mistyped number must not create the item with another quantity than the one meant.
+    const auto quantity = inventoryNumber(form.quantity);
+    if (const auto* problem = std::get_if<InventoryNumberProblem>(&quantity)) {
+        return InventoryFormRefusal{InventoryFormField::Quantity,
+                                    inventoryNumberRefusal(*problem, u"Opening quantity"_s)};
     }
-    const std::optional<qint64> minimum = inventoryNumber(form.minimumThreshold);
-    if (!minimum) {
-        return u"Minimum threshold is too large."_s;
+    const auto minimum = inventoryNumber(form.minimumThreshold);
+    if (const auto* problem = std::get_if<InventoryNumberProblem>(&minimum)) {
+        return InventoryFormRefusal{InventoryFormField::MinimumThreshold,
+                                    inventoryNumberRefusal(*problem, u"Minimum threshold"_s)};
     }
-    return InventoryInput{name, inventoryTextOrNone(form.category), *quantity, *minimum,
-                          inventoryTextOrNone(form.unit)};
+    return InventoryInput{name, inventoryTextOrNone(form.category), std::get<qint64>(quantity),
+                          std::get<qint64>(minimum), inventoryTextOrNone(form.unit)};
 }
 
 std::variant<StockChange, QString> stockChangeFrom(const StockForm& form) {
-    const qint64 quantity = inventoryNumber(form.quantity).value_or(0);
+    const auto read = inventoryNumber(form.quantity);
+    if (const auto* problem = std::get_if<InventoryNumberProblem>(&read)) {
+        return inventoryNumberRefusal(*problem, u"Quantity"_s);
+    }
+    const qint64 quantity = std::get<qint64>(read);
     if (quantity <= 0) {
         return u"Quantity must be greater than 0."_s;
     }
@@ -77,21 +104,44 @@ QCoro::Task<std::optional<QString>> createInventoryItem(ProviderContainer* conta
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> changeInventoryStock(ProviderContainer* container, StockMode mode,
-                                                         StockChange change) {
+QCoro::Task<StockChangeOutcome> changeInventoryStock(ProviderContainer* container, StockMode mode, StockChange change) {
     const std::shared_ptr<StaffRepository> repository = container->read(staffRepositoryProvider);
     const qint64 itemId = change.itemId;
     auto sending =
         mode == StockMode::Add ? repository->addStock(std::move(change)) : repository->removeStock(std::move(change));
     const ApiResult<Json> result = co_await sending;
     if (!result.isSuccess()) {
-        co_return failureText(result.error());
+        if (inventoryReplyLost(result.error())) {
+            auto rechecking = recheckInventoryItem(container, mode, itemId, result.error().message());
+            co_return co_await rechecking;
+        }
+        co_return StockChangeOutcome{StockChangeOutcome::Kind::Refused, failureText(result.error()), std::nullopt};
     }
     container->invalidate(inventoryItemProvider(itemId));
     container->invalidate(inventoryItemsProvider);
     container->invalidate(inventoryLowStockProvider);
     container->invalidate(inventoryHistoryProvider(itemId));
-    co_return std::nullopt;
+    co_return StockChangeOutcome{};
+}
+
+QCoro::Task<StockChangeOutcome> recheckInventoryItem(ProviderContainer* container, StockMode mode, qint64 itemId,
+                                                     QString cause) {
+    container->invalidate(inventoryItemsProvider);
+    container->invalidate(inventoryLowStockProvider);
+    container->invalidate(inventoryHistoryProvider(itemId));
+    auto reading = container->refresh(inventoryItemProvider(itemId));
+    const AsyncValue<InventoryItem> item = co_await reading;
+    QString message = cause.isEmpty() ? QString() : cause + u' ';
+    message += u"The change may have been made."_s;
+    if (item.hasError() || !item.hasValue()) {
+        const QString button = mode == StockMode::Add ? u"Add stock"_s : u"Remove stock"_s;
+        const QString failure = item.error().isEmpty() ? u"Request failed."_s : item.error();
+        message += u" The item's count could not be read: "_s + failure + u" Press "_s + button +
+                   u" to read it before trying again."_s;
+        co_return StockChangeOutcome{StockChangeOutcome::Kind::Unknown, message, std::nullopt};
+    }
+    message += u" Check the item's count before trying again."_s;
+    co_return StockChangeOutcome{StockChangeOutcome::Kind::Unknown, message, item.value().quantity};
 }
 
 QList<CsvCell> inventoryItemCsvRow(const InventoryItem& item) {

@@ -29,9 +29,19 @@ struct InventoryForm {
     QString unit;
 };
 
-// The item to send, or the message that refuses the form: a blank name, or digits that no 64-bit integer holds
-// (an empty or unreadable number reads 0).
-std::variant<InventoryInput, QString> inventoryInputFrom(const InventoryForm& form);
+// The most a quantity or a minimum level can be: the server keeps them as 32-bit integers.
+inline constexpr qint64 kInventoryNumberMax = 2147483647;
+
+// The create form's field that a refusal is about, where the keyboard goes back to.
+enum class InventoryFormField { ItemName, Quantity, MinimumThreshold };
+struct InventoryFormRefusal {
+    InventoryFormField field = InventoryFormField::ItemName;
+    QString message;
+};
+
+// The item to send, or why the form is refused: a blank name, a number with a decimal point, or one above
+// kInventoryNumberMax (an empty number reads 0).
+std::variant<InventoryInput, InventoryFormRefusal> inventoryInputFrom(const InventoryForm& form);
 
 // The stock sheet's fields as typed, with what the sheet was opened for.
 struct StockForm {
@@ -43,16 +53,37 @@ struct StockForm {
     QString reason;
 };
 
-// The change to send, or the message that refuses it: a quantity that is not above 0 (an empty, unreadable or
-// too long one reads 0), or a removal of more than the current quantity.
+// The change to send, or the message that refuses it: a quantity with a decimal point, above
+// kInventoryNumberMax or not above 0 (an empty or unreadable one reads 0), or a removal of more than the current
+// quantity.
 std::variant<StockChange, QString> stockChangeFrom(const StockForm& form);
 
 // Sends the new item; on success makes the item lists stale. Gives the failure's message ("Request failed."
 // when it has none), or nothing on success.
 QCoro::Task<std::optional<QString>> createInventoryItem(ProviderContainer* container, InventoryInput input);
-// Sends the stock change; on success makes the item, the lists and the item's history stale.
-QCoro::Task<std::optional<QString>> changeInventoryStock(ProviderContainer* container, StockMode mode,
-                                                         StockChange change);
+
+// How a stock change ended.
+struct StockChangeOutcome {
+    enum class Kind {
+        Done,
+        Refused,  // the server answered no, or the request never left
+        Unknown,  // sent, but no reply came: the server may have made the change
+    };
+    Kind kind = Kind::Done;
+    // What the sheet shows (Refused, Unknown).
+    QString message;
+    // Unknown: the item's quantity as the server gave it when read again; none when that read failed as well.
+    std::optional<qint64> serverQuantity;
+};
+
+// Sends the stock change; on success makes the item, the lists and the item's history stale. When its reply
+// never came, the item is read again before this ends (recheckInventoryItem), so that the person sees the
+// server's count before the change can be sent again.
+QCoro::Task<StockChangeOutcome> changeInventoryStock(ProviderContainer* container, StockMode mode, StockChange change);
+// After a change whose reply never came: makes the lists and the item's history stale, reads the item again and
+// gives an Unknown outcome that says the change may have been made, after `cause` (the failure, or empty).
+QCoro::Task<StockChangeOutcome> recheckInventoryItem(ProviderContainer* container, StockMode mode, qint64 itemId,
+                                                     QString cause);
 
 // The export files: UTF-8 behind a byte-order mark.
 CsvWriter inventoryItemsCsv(const QList<InventoryItem>& items);

@@ -58,13 +58,14 @@ InventoryCreateScreen::InventoryCreateScreen(ProviderContainer& container, QWidg
     m_name->setObjectName(u"itemName"_s);
     m_category = new TextField(u"Category"_s);
     m_category->setObjectName(u"itemCategory"_s);
-    static const QRegularExpression digit(u"[0-9]"_s);
+    // The point stays, so that 1.5 is refused as such rather than read as 15.
+    static const QRegularExpression digitOrPoint(u"[0-9.]"_s);
     m_quantity = new TextField(u"Opening quantity"_s);
     m_quantity->setObjectName(u"itemQuantity"_s);
     m_minimum = new TextField(u"Minimum threshold"_s);
     m_minimum->setObjectName(u"itemMinimum"_s);
     for (TextField* number : {m_quantity, m_minimum}) {
-        number->setAllowedCharacters(digit);
+        number->setAllowedCharacters(digitOrPoint);
         number->setText(u"0"_s);
     }
     m_unit = new TextField(u"Unit"_s, u"e.g. pcs, boxes"_s);
@@ -125,13 +126,18 @@ QCoro::Task<> InventoryCreateScreen::submit() {
     if (m_busy) {
         co_return;
     }
-    if (QWidget* focused = focusWidget()) {
-        focused->clearFocus();
-    }
+    // The keyboard stays in the form: a refusal puts it on the field the message names, a failed send back where
+    // it was (the button, or "Unit" after Enter). Busy, the form is disabled and the focus leaves it meanwhile.
+    QWidget* focused = window()->focusWidget();
+    QPointer<QWidget> sender(focused && isAncestorOf(focused) ? focused : m_create);
     const auto checked =
         inventoryInputFrom({m_name->text(), m_category->text(), m_quantity->text(), m_minimum->text(), m_unit->text()});
-    if (const QString* refusal = std::get_if<QString>(&checked)) {
-        setError(*refusal);
+    if (const InventoryFormRefusal* refusal = std::get_if<InventoryFormRefusal>(&checked)) {
+        setError(refusal->message);
+        TextField* named = refusal->field == InventoryFormField::ItemName   ? m_name
+                           : refusal->field == InventoryFormField::Quantity ? m_quantity
+                                                                            : m_minimum;
+        named->lineEdit()->setFocus(Qt::OtherFocusReason);
         co_return;
     }
     const InventoryInput input = std::get<InventoryInput>(checked);
@@ -146,6 +152,8 @@ QCoro::Task<> InventoryCreateScreen::submit() {
     if (failure) {
         setBusy(false);
         setError(failure);
+        QWidget* back = sender && sender->isVisible() && sender->isEnabled() ? sender.data() : m_create;
+        back->setFocus(Qt::OtherFocusReason);
         co_return;
     }
     showInventorySnack(this, u"Item '"_s + input.itemName + u"' created."_s);
@@ -256,6 +264,7 @@ QCoro::Task<> InventoryItemDetailScreen::openStockSheet(StockMode mode) {
         new InventoryStockSheet(this, {mode, m_item->id, m_item->itemName, m_item->unit, m_item->quantity, performer});
     connect(sheet, &InventoryStockSheet::changeRequested, this,
             [this, sheet, mode](const StockChange& change) { sendStockChange(sheet, mode, change); });
+    connect(sheet, &InventoryStockSheet::countRequested, this, [this, sheet, mode] { recheckStock(sheet, mode); });
     auto showing = showModal(sheet);
     co_await showing;
 }
@@ -265,20 +274,37 @@ QCoro::Task<> InventoryItemDetailScreen::sendStockChange(QPointer<InventoryStock
     QPointer<InventoryItemDetailScreen> self(this);
     setChanging(true);
     auto sending = changeInventoryStock(&m_container, mode, std::move(change));
-    const std::optional<QString> failure = co_await sending;
+    const StockChangeOutcome outcome = co_await sending;
     if (!self) {
         co_return;
     }
+    answerStockChange(sheet, mode, outcome);
+}
+
+QCoro::Task<> InventoryItemDetailScreen::recheckStock(QPointer<InventoryStockSheet> sheet, StockMode mode) {
+    QPointer<InventoryItemDetailScreen> self(this);
+    setChanging(true);
+    auto reading = recheckInventoryItem(&m_container, mode, m_itemId, QString());
+    const StockChangeOutcome outcome = co_await reading;
+    if (!self) {
+        co_return;
+    }
+    answerStockChange(sheet, mode, outcome);
+}
+
+void InventoryItemDetailScreen::answerStockChange(InventoryStockSheet* sheet, StockMode mode,
+                                                  const StockChangeOutcome& outcome) {
     setChanging(false);
+    const bool done = outcome.kind == StockChangeOutcome::Kind::Done;
     const bool sheetShown = sheet && sheet->isVisible();
     if (sheetShown) {
-        sheet->finish(failure);
+        sheet->finish(outcome);
     }
-    if (!failure) {
+    if (done) {
         showInventorySnack(this, mode == StockMode::Add ? u"Stock added."_s : u"Stock removed."_s);
     } else if (!sheetShown) {
-        // The sheet was closed for the person (the window closed its modals): the refusal still shows.
-        showInventorySnack(this, *failure, true);
+        // The sheet was closed for the person (the window closed its modals): what happened still shows.
+        showInventorySnack(this, outcome.message, true);
     }
 }
 

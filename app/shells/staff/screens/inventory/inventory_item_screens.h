@@ -61,8 +61,8 @@ private:
 
 // "Item": one item's details, loaded afresh on each opening, with the low-stock banner and the buttons that add
 // or remove stock through the stock sheet. The page sends the sheet's change itself, so that its reply still
-// refreshes the item and is told when the sheet was closed meanwhile; until that reply the stock buttons are
-// disabled.
+// refreshes the item and is told when the sheet was closed meanwhile; until that reply (and, when it never came,
+// until the item has been read again) the stock buttons are disabled.
 class InventoryItemDetailScreen : public QWidget {
     Q_OBJECT
 public:
@@ -87,6 +87,9 @@ private:
     void follow(const AsyncValue<InventoryItem>& value);
     void showItem(const InventoryItem& item);
     QCoro::Task<> sendStockChange(QPointer<InventoryStockSheet> sheet, StockMode mode, StockChange change);
+    QCoro::Task<> recheckStock(QPointer<InventoryStockSheet> sheet, StockMode mode);
+    // Hands the outcome to the sheet, or to a snack bar when the sheet was closed meanwhile.
+    void answerStockChange(InventoryStockSheet* sheet, StockMode mode, const StockChangeOutcome& outcome);
     void setChanging(bool changing);
 
     ProviderContainer& m_container;

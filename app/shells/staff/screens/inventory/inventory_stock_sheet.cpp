@@ -45,8 +45,9 @@ InventoryStockSheet::InventoryStockSheet(QWidget* parent, Item item) : BottomShe
     column->addWidget(m_current);
     m_quantity = new TextField(u"Quantity"_s);
     m_quantity->setObjectName(u"stockQuantity"_s);
-    static const QRegularExpression digit(u"[0-9]"_s);
-    m_quantity->setAllowedCharacters(digit);
+    // The point stays, so that 1.5 is refused as such rather than read as 15.
+    static const QRegularExpression digitOrPoint(u"[0-9.]"_s);
+    m_quantity->setAllowedCharacters(digitOrPoint);
     column->addWidget(m_quantity);
     m_performer = new TextField(u"Performed by"_s);
     m_performer->setObjectName(u"stockPerformer"_s);
@@ -95,6 +96,12 @@ void InventoryStockSheet::submit() {
     if (m_busy) {
         return;
     }
+    if (!m_countKnown) {
+        setBusy(true);
+        setError(std::nullopt);
+        Q_EMIT countRequested();
+        return;
+    }
     const auto checked = stockChangeFrom(
         {m_item.mode, m_item.id, m_item.currentQuantity, m_quantity->text(), m_performer->text(), m_reason->text()});
     if (const QString* refusal = std::get_if<QString>(&checked)) {
@@ -106,13 +113,20 @@ void InventoryStockSheet::submit() {
     Q_EMIT changeRequested(std::get<StockChange>(checked));
 }
 
-void InventoryStockSheet::finish(const std::optional<QString>& failure) {
+void InventoryStockSheet::finish(const StockChangeOutcome& outcome) {
     setBusy(false);
-    if (failure) {
-        setError(failure);
+    if (outcome.kind == StockChangeOutcome::Kind::Done) {
+        accept();
         return;
     }
-    accept();
+    setError(outcome.message);
+    if (outcome.kind == StockChangeOutcome::Kind::Unknown) {
+        m_countKnown = outcome.serverQuantity.has_value();
+        if (outcome.serverQuantity) {
+            m_item.currentQuantity = *outcome.serverQuantity;
+            m_current->setText(u"Current: "_s + inventoryQuantityText(m_item.currentQuantity, m_item.unit));
+        }
+    }
 }
 
 }  // namespace zorvi
