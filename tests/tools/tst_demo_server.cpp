@@ -1733,6 +1733,12 @@ private Q_SLOTS:
             call(network, port, "GET", u"/admin/inventory/history/%1"_s.arg(chalk), head).data();  // newest first
         QVERIFY(history.size() > 2);
         QCOMPARE(history[0][u"quantity_changed"_s].toInt(), 10);
+        // A sum the count cannot hold is refused, and changes nothing.
+        const Exchange tooMuch = call(network, port, "POST", u"/admin/inventory/add-stock"_s, head,
+                                      R"({"item_id":)" + QByteArray::number(chalk) + R"(,"quantity":2147483647})");
+        QCOMPARE(tooMuch.status, 400);
+        QCOMPARE(call(network, port, "GET", u"/admin/inventory/history/%1"_s.arg(chalk), head).data().size(),
+                 history.size());
         const QString now = history[0][u"created_at"_s].toString();
         QVERIFY2(QTime::fromString(now.mid(11), u"HH:mm:ss"_s).hour() == 6, qPrintable(now));
         // The seed issued chalk today, before the start.

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 #include <map>
 
 #include "kept_books.h"
@@ -323,6 +324,11 @@ void registerInventoryRoutes(httplib::Server& server, DemoSchool& school) {
                 inventoryRefuse(res, 400,
                                 quantity <= 0 ? "The quantity must be at least 1."
                                               : "Only " + std::to_string(before) + " in stock.");
+                return;
+            }
+            // The count is kept as an int: a sum beyond it would wrap.
+            if (adding && quantity > std::numeric_limits<int>::max() - before) {
+                inventoryRefuse(res, 400, "The new quantity would be too large.");
                 return;
             }
             const int after = adding ? before + quantity : before - quantity;
