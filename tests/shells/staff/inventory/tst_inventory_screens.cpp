@@ -803,7 +803,8 @@ private Q_SLOTS:
         QVERIFY(sheet->errorBanner()->isVisible());
         QVERIFY2(sheet->errorBanner()->text().contains(u"The change may have been made."_s),
                  qPrintable(sheet->errorBanner()->text()));
-        QTRY_VERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
+        // Back on the button pressed, once the busy state that disabled it has ended.
+        QTRY_COMPARE(QApplication::focusWidget(), sheet->submitButton());
         if (!countReadAtOnce) {
             QVERIFY(!sheet->knowsTheCount());
             QVERIFY2(sheet->errorBanner()->text().endsWith(u"The item's count could not be read: Database is busy. "
