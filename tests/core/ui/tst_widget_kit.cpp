@@ -1261,6 +1261,107 @@ private Q_SLOTS:
         QTEST(QApplication::focusWidget()->objectName(), "focused");
     }
 
+    // A page form whose submit is refused, by its own checks or by the server, leaves the focus on the button that was
+    // pressed, whatever its busy state disabled meanwhile (the focus rests on a neighbour, or nowhere, while it is
+    // disabled); never nowhere. It stays where the person or the page moved it meanwhile.
+    void refusedPageSubmitKeepsTheFocus_data() {
+        QTest::addColumn<QString>("busy");       // what the submit disables until the reply
+        QTest::addColumn<QString>("meanwhile");  // what happens while it waits
+        QTest::addColumn<QString>("focused");    // where the focus is once the refusal is shown; "*" where it was
+        QTest::newRow("refused by its own checks") << u"nothing"_s << u""_s << u"save"_s;
+        QTest::newRow("busy button") << u"button"_s << u""_s << u"save"_s;
+        QTest::newRow("busy button, disabled before busy") << u"button, then busy"_s << u""_s << u"save"_s;
+        QTest::newRow("fields and button") << u"fields and button"_s << u""_s << u"save"_s;
+        QTest::newRow("the whole form") << u"form"_s << u""_s << u"save"_s;
+        QTest::newRow("button and its neighbour") << u"save and discard"_s << u""_s << u"save"_s;
+        QTest::newRow("button and its neighbour, enabled the other way")
+            << u"save and discard, enabled the other way"_s << u""_s << u"save"_s;
+        QTest::newRow("the person tabs on") << u"button"_s << u"tab"_s << u"*"_s;
+        QTest::newRow("the person presses a key where the focus rests") << u"button"_s << u"key"_s << u"discard"_s;
+        QTest::newRow("the page puts the focus on a field") << u"button"_s << u"field"_s << u"note"_s;
+    }
+    void refusedPageSubmitKeepsTheFocus() {
+        QFETCH(QString, busy);
+        QFETCH(QString, meanwhile);
+        Window w;
+        w.widget.layout()->addWidget(new Button(u"Menu"_s));
+        auto* area = new QScrollArea;
+        area->setWidgetResizable(true);
+        auto* form = new QWidget;
+        auto* column = new QVBoxLayout(form);
+        auto* name = new TextField(u"Name"_s);
+        name->setObjectName(u"name"_s);
+        auto* note = new TextField(u"Note"_s);
+        note->setObjectName(u"note"_s);
+        column->addWidget(name);
+        column->addWidget(note);
+        auto* bar = new QWidget;
+        auto* row = new QHBoxLayout(bar);
+        auto* save = new Button(u"Save"_s);
+        save->setObjectName(u"save"_s);
+        auto* discard = new Button(u"Discard"_s, Button::Variant::Outlined);
+        discard->setObjectName(u"discard"_s);
+        row->addWidget(save);
+        row->addWidget(discard);
+        column->addWidget(bar);
+        area->setWidget(form);
+        w.widget.layout()->addWidget(area);
+        QVERIFY(w.ready());
+
+        // The busy state as the page forms set it, and undone as they undo it.
+        const auto setBusy = [&](bool on) {
+            if (busy == u"button"_s) {
+                save->setBusy(on);
+                save->setEnabled(!on);
+            } else if (busy == u"button, then busy"_s) {
+                save->setEnabled(!on);
+                save->setBusy(on);
+            } else if (busy == u"fields and button"_s) {
+                name->setEnabled(!on);
+                note->setEnabled(!on);
+                save->setEnabled(!on);
+                save->setBusy(on);
+            } else if (busy == u"form"_s) {
+                form->setEnabled(!on);
+            } else if (busy == u"save and discard"_s || (on && busy.startsWith(u"save and discard"_s))) {
+                save->setEnabled(!on);
+                discard->setEnabled(!on);
+            } else if (busy.startsWith(u"save and discard"_s)) {
+                discard->setEnabled(true);
+                save->setEnabled(true);
+            }
+        };
+        connect(save, &QPushButton::clicked, this, [&] { setBusy(true); });
+        const auto focusName = [] {
+            const QWidget* focus = QApplication::focusWidget();
+            for (const QWidget* w = focus; w; w = w->parentWidget()) {
+                if (!w->objectName().isEmpty())
+                    return w->objectName();
+            }
+            return focus ? QString::fromLatin1(focus->metaObject()->className()) : u"none"_s;
+        };
+
+        save->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(save, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        if (meanwhile == u"tab"_s) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w.widget, Qt::Key_Tab);
+        } else if (meanwhile == u"key"_s) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+        } else if (meanwhile == u"field"_s) {
+            note->lineEdit()->setFocus(Qt::OtherFocusReason);
+        }
+        const QString during = focusName();
+        // The reply: refused.
+        setBusy(false);
+        QCoreApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus && focus->isVisible(), qPrintable(during));
+        QFETCH(QString, focused);
+        QCOMPARE(focusName(), focused == u"*"_s ? during : focused);
+        QVERIFY(focusName() != u"save"_s || meanwhile.isEmpty());
+    }
+
     void textAreaCapsLength() {
         TextArea area(u"Teacher's comment"_s, 4, 8);
         area.setMaxLength(10);
