@@ -56,8 +56,11 @@ protected:
             case QEvent::KeyPress:
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonDblClick:
-                // The person acts on what has the focus now: it stays there.
-                end();
+                // The person acts on the page where the focus rests now: it stays there. A dialog the action opened
+                // (a confirmation) is answered without that: the focus comes back from it to where it rested.
+                if (const auto* widget = qobject_cast<const QWidget*>(watched); widget && !liesInDialog(widget)) {
+                    end();
+                }
                 break;
             case QEvent::EnabledChange:
                 if (watched == m_owner && m_owner->isEnabled()) {
@@ -72,7 +75,7 @@ protected:
 
 private:
     void follow(QWidget* old, QWidget* now) {
-        if (!m_owner || old != m_standIn || now == m_owner) {
+        if (!m_owner || old != m_standIn || now == m_owner || (now && liesInDialog(now))) {
             return;
         }
         // A stand-in that could no longer hold the focus hands it on; one that still could was left by choice.

@@ -1276,6 +1276,7 @@ private Q_SLOTS:
         QTest::newRow("button and its neighbour") << u"save and discard"_s << u""_s << u"save"_s;
         QTest::newRow("button and its neighbour, enabled the other way")
             << u"save and discard, enabled the other way"_s << u""_s << u"save"_s;
+        QTest::newRow("a confirmation answered") << u"button"_s << u"confirm"_s << u"save"_s;
         QTest::newRow("the person tabs on") << u"button"_s << u"tab"_s << u"*"_s;
         QTest::newRow("the person presses a key where the focus rests") << u"button"_s << u"key"_s << u"discard"_s;
         QTest::newRow("the page puts the focus on a field") << u"button"_s << u"field"_s << u"note"_s;
@@ -1350,6 +1351,11 @@ private Q_SLOTS:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
         } else if (meanwhile == u"field"_s) {
             note->lineEdit()->setFocus(Qt::OtherFocusReason);
+        } else if (meanwhile == u"confirm"_s) {
+            auto asking = AlertDialog::confirm(area, u"Create this record?"_s, QString(), u"Create"_s);
+            QVERIFY(shown<AlertDialog>(&w.widget)->isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QVERIFY(QCoro::waitFor(asking));
         }
         const QString during = focusName();
         // The reply: refused.
@@ -1359,7 +1365,7 @@ private Q_SLOTS:
         QVERIFY2(focus && focus->isVisible(), qPrintable(during));
         QFETCH(QString, focused);
         QCOMPARE(focusName(), focused == u"*"_s ? during : focused);
-        QVERIFY(focusName() != u"save"_s || meanwhile.isEmpty());
+        QVERIFY(focusName() != u"save"_s || meanwhile.isEmpty() || meanwhile == u"confirm"_s);
     }
 
     void textAreaCapsLength() {
