@@ -221,6 +221,21 @@ public:
     int heightForWidth(int width) const override { return width < 300 ? 400 : 40; }
 };
 
+// A view that moves the focus with Tab and Shift+Tab in visual order, as the application's root view does.
+class VisualTabView : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    bool focusNextPrevChild(bool next) override {
+        QWidget* target = visualFocusTarget(this, windowFocusWidget(this), next);
+        if (!target)
+            return QWidget::focusNextPrevChild(next);
+        target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+};
+
 // A shown, active window with a snack-bar host on a test clock.
 struct Window {
     test::TestClock clock;
@@ -1259,6 +1274,67 @@ private Q_SLOTS:
         busy->setEnabled(false);
         QVERIFY(QApplication::focusWidget());
         QTEST(QApplication::focusWidget()->objectName(), "focused");
+    }
+
+    // A button laid by hand over a page (the floating "New …" of a list, a close button over a picture) is in the Tab
+    // order: after what it floats over, reached by Tab and by Shift+Tab.
+    void floatingButtonIsReachedByTab_data() {
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<QPoint>("corner");  // where it floats: 1 is the far edge, 0 the near one
+        QTest::newRow("a list, lower right") << u"list"_s << QPoint(1, 1);
+        QTest::newRow("a scroll area, lower right") << u"scroll area"_s << QPoint(1, 1);
+        QTest::newRow("a panel, upper right") << u"panel"_s << QPoint(1, 0);
+    }
+    void floatingButtonIsReachedByTab() {
+        QFETCH(QString, over);
+        QFETCH(QPoint, corner);
+        Window w;
+        auto* view = new VisualTabView;
+        w.widget.layout()->addWidget(view);
+        auto* column = new QVBoxLayout(view);
+        auto* menu = new Button(u"Menu"_s);
+        column->addWidget(menu);
+        auto* page = new QWidget;
+        column->addWidget(page, 1);
+        auto* pageColumn = new QVBoxLayout(page);
+        auto* filter = new TextField(u"Filter"_s);
+        pageColumn->addWidget(filter);
+        QWidget* under = nullptr;
+        QWidget* last = nullptr;
+        if (over == u"list"_s) {
+            auto* list = new QListWidget;
+            list->addItems({u"One"_s, u"Two"_s});
+            under = last = list;
+        } else {
+            auto* area = new QScrollArea;
+            area->setWidgetResizable(true);
+            auto* content = new QWidget;
+            auto* rows = new QVBoxLayout(content);
+            for (int i = 0; i < 12; ++i)
+                rows->addWidget(last = new Button(u"Row %1"_s.arg(i), Button::Variant::Text));
+            area->setWidget(content);
+            under = area;
+        }
+        pageColumn->addWidget(under, 1);
+        auto* floating = new Button(u"add"_s, u"New entry"_s, Button::Variant::Filled, page);
+        QVERIFY(w.ready());
+        floating->adjustSize();
+        const QRect room = under->geometry();
+        floating->move(corner.x() ? room.right() - floating->width() - 16 : room.left() + 16,
+                       corner.y() ? room.bottom() - floating->height() - 16 : room.top() + 8);
+        floating->raise();
+
+        const QList<QWidget*> chain = visualFocusChain(view);
+        QVERIFY(chain.contains(floating));
+        QCOMPARE(chain.indexOf(floating), chain.indexOf(last) + 1);
+        const auto reach = [&](QWidget* from, Qt::Key key) {
+            from->setFocus(Qt::OtherFocusReason);
+            for (qsizetype i = 0; i < chain.size() && QApplication::focusWidget() != floating; ++i)
+                QTest::keyClick(QApplication::focusWidget(), key);
+            return QApplication::focusWidget() == floating;
+        };
+        QVERIFY(reach(filter->lineEdit(), Qt::Key_Tab));
+        QVERIFY(reach(menu, Qt::Key_Backtab));
     }
 
     // A page form whose submit is refused, by its own checks or by the server, leaves the focus on the button that was
