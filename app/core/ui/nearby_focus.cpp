@@ -9,6 +9,7 @@
 
 #include "core/ui/focus_order.h"
 #include "core/ui/modal_overlay.h"
+#include "core/ui/scroll_focus.h"
 
 namespace zorvi {
 
@@ -92,6 +93,8 @@ private:
         end();
         if (untouched && owner->isVisible() && !ModalOverlay::hasOpen(owner->window())) {
             owner->setFocus(Qt::OtherFocusReason);
+            // The refusal's messages may still grow the page above it.
+            scrollIntoView(owner);
         }
     }
 

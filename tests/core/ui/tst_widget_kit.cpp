@@ -1346,6 +1346,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("focused");    // where the focus is once the refusal is shown; "*" where it was
         QTest::newRow("refused by its own checks") << u"nothing"_s << u""_s << u"save"_s;
         QTest::newRow("busy button") << u"button"_s << u""_s << u"save"_s;
+        QTest::newRow("busy button, pushed down by the refusal's message")
+            << u"button"_s << u"tall message"_s << u"save"_s;
         QTest::newRow("busy button, disabled before busy") << u"button, then busy"_s << u""_s << u"save"_s;
         QTest::newRow("fields and button") << u"fields and button"_s << u""_s << u"save"_s;
         QTest::newRow("the whole form") << u"form"_s << u""_s << u"save"_s;
@@ -1366,6 +1368,10 @@ private Q_SLOTS:
         area->setWidgetResizable(true);
         auto* form = new QWidget;
         auto* column = new QVBoxLayout(form);
+        auto* message = new QLabel(u"Refused"_s);
+        message->setFixedHeight(1500);
+        message->hide();
+        column->addWidget(message);
         auto* name = new TextField(u"Name"_s);
         name->setObjectName(u"name"_s);
         auto* note = new TextField(u"Note"_s);
@@ -1435,13 +1441,19 @@ private Q_SLOTS:
         }
         const QString during = focusName();
         // The reply: refused.
+        message->setVisible(meanwhile == u"tall message"_s);
         setBusy(false);
         QCoreApplication::processEvents();
         QWidget* focus = QApplication::focusWidget();
         QVERIFY2(focus && focus->isVisible(), qPrintable(during));
         QFETCH(QString, focused);
         QCOMPARE(focusName(), focused == u"*"_s ? during : focused);
-        QVERIFY(focusName() != u"save"_s || meanwhile.isEmpty() || meanwhile == u"confirm"_s);
+        const QStringList movedAway{u"tab"_s, u"key"_s, u"field"_s};
+        QVERIFY(focusName() != u"save"_s || !movedAway.contains(meanwhile));
+        // In view once the page has grown with the refusal.
+        if (area->isAncestorOf(focus))
+            QTRY_VERIFY(
+                area->viewport()->rect().contains(QRect(focus->mapTo(area->viewport(), QPoint()), focus->size())));
     }
 
     void textAreaCapsLength() {
