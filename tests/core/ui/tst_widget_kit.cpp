@@ -1815,13 +1815,14 @@ private Q_SLOTS:
         QVERIFY(window.ready());
         auto* fromWindow = new BottomSheet(&window.widget);
         auto windowTask = showModal(fromWindow);
-        auto* sheet = new BottomSheet(opener);
+        // Watched: once closed it is deleted, maybe within the same wait.
+        QPointer<BottomSheet> sheet = new BottomSheet(opener);
         sheet->setDismissible(dismissible);
         sheet->contentLayout()->addWidget(new TextField(u"Quantity"_s));
         auto task = showModal(sheet);
         QCOMPARE(ModalOverlay::openDialogs(&window.widget).size(), 2);
         delete page;
-        QTRY_VERIFY(!sheet->isVisible());
+        QTRY_VERIFY(!sheet || !sheet->isVisible());
         QCOMPARE(QCoro::waitFor(task), int(QDialog::Rejected));
         // The sheet opened from the window stays, and has the focus again.
         QVERIFY(fromWindow->isVisible());
