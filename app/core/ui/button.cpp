@@ -1,6 +1,7 @@
 #include "core/ui/button.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -194,6 +195,15 @@ void Button::changeEvent(QEvent* event) {
         refreshIcon();
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         refreshLabel();
+}
+
+void Button::focusOutEvent(QFocusEvent* event) {
+    QPushButton::focusOutEvent(event);
+    // Disabled while it had the focus (busy with its action, alone or with the form around it): it comes back
+    // once the action ends, refused or not.
+    if (!isEnabled()) {
+        returnFocusOnceEnabled(this);
+    }
 }
 
 bool Button::focusNextPrevChild(bool next) {

@@ -41,7 +41,8 @@ public:
     QString iconName() const { return m_iconName; }
 
     // While busy a small spinner stands in place of the icon. Busy does not disable the button: callers
-    // disable it (or not) themselves, as the screens decide.
+    // disable it (or not) themselves, as the screens decide. A focused button that is disabled hands the focus to
+    // a neighbour and takes it back once enabled again (returnFocusOnceEnabled): a refused submit leaves it there.
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
 
@@ -56,6 +57,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:

@@ -1,12 +1,119 @@
 #include "core/ui/nearby_focus.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
 
 #include "core/ui/focus_order.h"
+#include "core/ui/modal_overlay.h"
+#include "core/ui/scroll_focus.h"
 
 namespace zorvi {
+
+namespace {
+
+bool liesInDialog(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (qobject_cast<const QDialog*>(w)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The one focus of the application that waits for its owner to be enabled again, and where it rests meanwhile.
+class ParkedFocus : public QObject {
+public:
+    using QObject::QObject;
+
+    static ParkedFocus* instance() {
+        static QPointer<ParkedFocus> one;
+        if (!one && qApp) {
+            one = new ParkedFocus(qApp);
+            connect(qApp, &QApplication::focusChanged, one, &ParkedFocus::follow);
+        }
+        return one;
+    }
+
+    void park(QWidget* owner) {
+        if (m_owner && owner == m_standIn) {
+            // The stand-in itself was disabled: the focus it moved on to stands in now.
+            m_standIn = windowFocusWidget(owner);
+            return;
+        }
+        end();
+        m_owner = owner;
+        m_standIn = windowFocusWidget(owner);
+        m_watching = true;
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+                // The person acts on the page where the focus rests now: it stays there. A dialog the action opened
+                // (a confirmation) is answered without that: the focus comes back from it to where it rested.
+                if (const auto* widget = qobject_cast<const QWidget*>(watched); widget && !liesInDialog(widget)) {
+                    end();
+                }
+                break;
+            case QEvent::EnabledChange:
+                if (watched == m_owner && m_owner->isEnabled()) {
+                    giveBack();
+                }
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    void follow(QWidget* old, QWidget* now) {
+        if (!m_owner || old != m_standIn || now == m_owner || (now && liesInDialog(now))) {
+            return;
+        }
+        // A stand-in that could no longer hold the focus hands it on; one that still could was left by choice.
+        if (old && !(old->isVisible() && old->isEnabled())) {
+            m_standIn = now;
+        } else {
+            end();
+        }
+    }
+
+    void giveBack() {
+        QPointer<QWidget> owner = m_owner;
+        const bool untouched = windowFocusWidget(owner) == m_standIn.data();
+        end();
+        if (untouched && owner->isVisible() && !ModalOverlay::hasOpen(owner->window())) {
+            owner->setFocus(Qt::OtherFocusReason);
+            // The refusal's messages may still grow the page above it.
+            scrollIntoView(owner);
+        }
+    }
+
+    void end() {
+        if (m_watching) {
+            qApp->removeEventFilter(this);
+            m_watching = false;
+        }
+        m_owner = nullptr;
+        m_standIn = nullptr;
+    }
+
+    QPointer<QWidget> m_owner;
+    QPointer<QWidget> m_standIn;
+    // Whether the application's events are watched: only while a focus waits.
+    bool m_watching = false;
+};
+
+}  // namespace
 
 bool moveFocusNearby(QWidget* from) {
     // A dialog is as far as it looks: the focus never leaves an open dialog for the page beneath it.
@@ -24,6 +131,15 @@ bool moveFocusNearby(QWidget* from) {
         }
     }
     return false;
+}
+
+void returnFocusOnceEnabled(QWidget* owner) {
+    if (!owner || liesInDialog(owner)) {
+        return;
+    }
+    if (ParkedFocus* parked = ParkedFocus::instance()) {
+        parked->park(owner);
+    }
 }
 
 }  // namespace zorvi

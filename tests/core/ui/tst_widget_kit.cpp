@@ -222,6 +222,21 @@ public:
     int heightForWidth(int width) const override { return width < 300 ? 400 : 40; }
 };
 
+// A view that moves the focus with Tab and Shift+Tab in visual order, as the application's root view does.
+class VisualTabView : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    bool focusNextPrevChild(bool next) override {
+        QWidget* target = visualFocusTarget(this, windowFocusWidget(this), next);
+        if (!target)
+            return QWidget::focusNextPrevChild(next);
+        target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+};
+
 // A shown, active window with a snack-bar host on a test clock.
 struct Window {
     test::TestClock clock;
@@ -1262,6 +1277,186 @@ private Q_SLOTS:
         QTEST(QApplication::focusWidget()->objectName(), "focused");
     }
 
+    // A button laid by hand over a page (the floating "New …" of a list, a close button over a picture) is in the Tab
+    // order: after what it floats over, reached by Tab and by Shift+Tab.
+    void floatingButtonIsReachedByTab_data() {
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<QPoint>("corner");  // where it floats: 1 is the far edge, 0 the near one
+        QTest::newRow("a list, lower right") << u"list"_s << QPoint(1, 1);
+        QTest::newRow("a scroll area, lower right") << u"scroll area"_s << QPoint(1, 1);
+        QTest::newRow("a panel, upper right") << u"panel"_s << QPoint(1, 0);
+    }
+    void floatingButtonIsReachedByTab() {
+        QFETCH(QString, over);
+        QFETCH(QPoint, corner);
+        Window w;
+        auto* view = new VisualTabView;
+        w.widget.layout()->addWidget(view);
+        auto* column = new QVBoxLayout(view);
+        auto* menu = new Button(u"Menu"_s);
+        column->addWidget(menu);
+        auto* page = new QWidget;
+        column->addWidget(page, 1);
+        auto* pageColumn = new QVBoxLayout(page);
+        auto* filter = new TextField(u"Filter"_s);
+        pageColumn->addWidget(filter);
+        QWidget* under = nullptr;
+        QWidget* last = nullptr;
+        if (over == u"list"_s) {
+            auto* list = new QListWidget;
+            list->addItems({u"One"_s, u"Two"_s});
+            under = last = list;
+        } else {
+            auto* area = new QScrollArea;
+            area->setWidgetResizable(true);
+            auto* content = new QWidget;
+            auto* rows = new QVBoxLayout(content);
+            for (int i = 0; i < 12; ++i)
+                rows->addWidget(last = new Button(u"Row %1"_s.arg(i), Button::Variant::Text));
+            area->setWidget(content);
+            under = area;
+        }
+        pageColumn->addWidget(under, 1);
+        auto* floating = new Button(u"add"_s, u"New entry"_s, Button::Variant::Filled, page);
+        QVERIFY(w.ready());
+        floating->adjustSize();
+        const QRect room = under->geometry();
+        floating->move(corner.x() ? room.right() - floating->width() - 16 : room.left() + 16,
+                       corner.y() ? room.bottom() - floating->height() - 16 : room.top() + 8);
+        floating->raise();
+
+        const QList<QWidget*> chain = visualFocusChain(view);
+        QVERIFY(chain.contains(floating));
+        QCOMPARE(chain.indexOf(floating), chain.indexOf(last) + 1);
+        const auto reach = [&](QWidget* from, Qt::Key key) {
+            from->setFocus(Qt::OtherFocusReason);
+            for (qsizetype i = 0; i < chain.size() && QApplication::focusWidget() != floating; ++i)
+                QTest::keyClick(QApplication::focusWidget(), key);
+            return QApplication::focusWidget() == floating;
+        };
+        QVERIFY(reach(filter->lineEdit(), Qt::Key_Tab));
+        QVERIFY(reach(menu, Qt::Key_Backtab));
+    }
+
+    // A page form whose submit is refused, by its own checks or by the server, leaves the focus on the button that was
+    // pressed, whatever its busy state disabled meanwhile (the focus rests on a neighbour, or nowhere, while it is
+    // disabled); never nowhere. It stays where the person or the page moved it meanwhile.
+    void refusedPageSubmitKeepsTheFocus_data() {
+        QTest::addColumn<QString>("busy");       // what the submit disables until the reply
+        QTest::addColumn<QString>("meanwhile");  // what happens while it waits
+        QTest::addColumn<QString>("focused");    // where the focus is once the refusal is shown; "*" where it was
+        QTest::newRow("refused by its own checks") << u"nothing"_s << u""_s << u"save"_s;
+        QTest::newRow("busy button") << u"button"_s << u""_s << u"save"_s;
+        QTest::newRow("busy button, pushed down by the refusal's message")
+            << u"button"_s << u"tall message"_s << u"save"_s;
+        QTest::newRow("busy button, disabled before busy") << u"button, then busy"_s << u""_s << u"save"_s;
+        QTest::newRow("fields and button") << u"fields and button"_s << u""_s << u"save"_s;
+        QTest::newRow("the whole form") << u"form"_s << u""_s << u"save"_s;
+        QTest::newRow("button and its neighbour") << u"save and discard"_s << u""_s << u"save"_s;
+        QTest::newRow("button and its neighbour, enabled the other way")
+            << u"save and discard, enabled the other way"_s << u""_s << u"save"_s;
+        QTest::newRow("a confirmation answered") << u"button"_s << u"confirm"_s << u"save"_s;
+        QTest::newRow("the person tabs on") << u"button"_s << u"tab"_s << u"*"_s;
+        QTest::newRow("the person presses a key where the focus rests") << u"button"_s << u"key"_s << u"discard"_s;
+        QTest::newRow("the page puts the focus on a field") << u"button"_s << u"field"_s << u"note"_s;
+    }
+    void refusedPageSubmitKeepsTheFocus() {
+        QFETCH(QString, busy);
+        QFETCH(QString, meanwhile);
+        Window w;
+        w.widget.layout()->addWidget(new Button(u"Menu"_s));
+        auto* area = new QScrollArea;
+        area->setWidgetResizable(true);
+        auto* form = new QWidget;
+        auto* column = new QVBoxLayout(form);
+        auto* message = new QLabel(u"Refused"_s);
+        message->setFixedHeight(1500);
+        message->hide();
+        column->addWidget(message);
+        auto* name = new TextField(u"Name"_s);
+        name->setObjectName(u"name"_s);
+        auto* note = new TextField(u"Note"_s);
+        note->setObjectName(u"note"_s);
+        column->addWidget(name);
+        column->addWidget(note);
+        auto* bar = new QWidget;
+        auto* row = new QHBoxLayout(bar);
+        auto* save = new Button(u"Save"_s);
+        save->setObjectName(u"save"_s);
+        auto* discard = new Button(u"Discard"_s, Button::Variant::Outlined);
+        discard->setObjectName(u"discard"_s);
+        row->addWidget(save);
+        row->addWidget(discard);
+        column->addWidget(bar);
+        area->setWidget(form);
+        w.widget.layout()->addWidget(area);
+        QVERIFY(w.ready());
+
+        // The busy state as the page forms set it, and undone as they undo it.
+        const auto setBusy = [&](bool on) {
+            if (busy == u"button"_s) {
+                save->setBusy(on);
+                save->setEnabled(!on);
+            } else if (busy == u"button, then busy"_s) {
+                save->setEnabled(!on);
+                save->setBusy(on);
+            } else if (busy == u"fields and button"_s) {
+                name->setEnabled(!on);
+                note->setEnabled(!on);
+                save->setEnabled(!on);
+                save->setBusy(on);
+            } else if (busy == u"form"_s) {
+                form->setEnabled(!on);
+            } else if (busy == u"save and discard"_s || (on && busy.startsWith(u"save and discard"_s))) {
+                save->setEnabled(!on);
+                discard->setEnabled(!on);
+            } else if (busy.startsWith(u"save and discard"_s)) {
+                discard->setEnabled(true);
+                save->setEnabled(true);
+            }
+        };
+        connect(save, &QPushButton::clicked, this, [&] { setBusy(true); });
+        const auto focusName = [] {
+            const QWidget* focus = QApplication::focusWidget();
+            for (const QWidget* w = focus; w; w = w->parentWidget()) {
+                if (!w->objectName().isEmpty())
+                    return w->objectName();
+            }
+            return focus ? QString::fromLatin1(focus->metaObject()->className()) : u"none"_s;
+        };
+
+        save->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(save, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        if (meanwhile == u"tab"_s) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w.widget, Qt::Key_Tab);
+        } else if (meanwhile == u"key"_s) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+        } else if (meanwhile == u"field"_s) {
+            note->lineEdit()->setFocus(Qt::OtherFocusReason);
+        } else if (meanwhile == u"confirm"_s) {
+            auto asking = AlertDialog::confirm(area, u"Create this record?"_s, QString(), u"Create"_s);
+            QVERIFY(shown<AlertDialog>(&w.widget)->isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QVERIFY(QCoro::waitFor(asking));
+        }
+        const QString during = focusName();
+        // The reply: refused.
+        message->setVisible(meanwhile == u"tall message"_s);
+        setBusy(false);
+        QCoreApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus && focus->isVisible(), qPrintable(during));
+        QFETCH(QString, focused);
+        QCOMPARE(focusName(), focused == u"*"_s ? during : focused);
+        const QStringList movedAway{u"tab"_s, u"key"_s, u"field"_s};
+        QVERIFY(focusName() != u"save"_s || !movedAway.contains(meanwhile));
+        // In view once the page has grown with the refusal.
+        if (area->isAncestorOf(focus))
+            QTRY_VERIFY(
+                area->viewport()->rect().contains(QRect(focus->mapTo(area->viewport(), QPoint()), focus->size())));
+    }
+
     void textAreaCapsLength() {
         TextArea area(u"Teacher's comment"_s, 4, 8);
         area.setMaxLength(10);
@@ -1621,13 +1816,14 @@ private Q_SLOTS:
         QVERIFY(window.ready());
         auto* fromWindow = new BottomSheet(&window.widget);
         auto windowTask = showModal(fromWindow);
-        auto* sheet = new BottomSheet(opener);
+        // Watched: once closed it is deleted, maybe within the same wait.
+        QPointer<BottomSheet> sheet = new BottomSheet(opener);
         sheet->setDismissible(dismissible);
         sheet->contentLayout()->addWidget(new TextField(u"Quantity"_s));
         auto task = showModal(sheet);
         QCOMPARE(ModalOverlay::openDialogs(&window.widget).size(), 2);
         delete page;
-        QTRY_VERIFY(!sheet->isVisible());
+        QTRY_VERIFY(!sheet || !sheet->isVisible());
         QCOMPARE(QCoro::waitFor(task), int(QDialog::Rejected));
         // The sheet opened from the window stays, and has the focus again.
         QVERIFY(fromWindow->isVisible());

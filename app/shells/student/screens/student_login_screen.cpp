@@ -169,9 +169,6 @@ QCoro::Task<> StudentLoginScreen::runSubmit(QPointer<StudentLoginScreen> self) {
         self->setError(u"Please select your date of birth."_s);
         co_return;
     }
-    if (QWidget* focused = self->focusWidget()) {
-        focused->clearFocus();
-    }
     self->m_busy = true;
     self->m_error.clear();
     self->updateView();

@@ -2,6 +2,7 @@
 // the tabs, the income and expense lists (their requests, filters, states, row gestures, deletes and fit), the
 // entry forms (checks, edit fill, what is sent, when they close) and the dashboard strip's figures.
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include "core/ui/button.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/focus_mark.h"
+#include "core/ui/focus_order.h"
 #include "core/ui/page_scaffold.h"
 #include "core/ui/palette_colors.h"
 #include "core/ui/tab_view.h"
@@ -549,6 +551,55 @@ private Q_SLOTS:
         QCOMPARE(edge(0), ring);
         QVERIFY(edge(1) != ring);
         saveScreenshot(list, u"accounts_list_row_focused"_s);
+    }
+
+    // The floating "New income" and "New expense" are in the Tab order at both window sizes: Tab from the list and
+    // Shift+Tab from the top of the page reach them, moving as the application's root view moves the focus.
+    void newEntryButtonIsReachedByTab_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("income, 1280x800") << int(AccountsHomeScreen::Tab::Income) << QSize(1280, 800);
+        QTest::newRow("expense, 1280x800") << int(AccountsHomeScreen::Tab::Expense) << QSize(1280, 800);
+        QTest::newRow("income, 400x600") << int(AccountsHomeScreen::Tab::Income) << QSize(400, 600);
+        QTest::newRow("expense, 400x600") << int(AccountsHomeScreen::Tab::Expense) << QSize(400, 600);
+    }
+    void newEntryButtonIsReachedByTab() {
+        QFETCH(int, tab);
+        QFETCH(QSize, size);
+        AccountsRig rig;
+        rig.entries(kIncomeList, Json::array({incomeJson(1, "2026-03-02", "School Fees", 5000)}));
+        rig.entries(kExpenseList, Json::array({incomeJson(2, "2026-03-03", "Repairs", 700)}));
+        rig.f.window.resize(size);
+        Router& router = rig.f.bindRouter(u"/staff/home"_s);
+        auto* home = rig.show(new AccountsHomeScreen(*rig.f.container));
+        home->showTab(AccountsHomeScreen::Tab(tab));
+        auto* list = qobject_cast<AccountListScreen*>(home->page());
+        QVERIFY(list);
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Content);
+        runPendingLayouts();
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        Button* button = list->newButton();
+        QCOMPARE(button->text(), tab == int(AccountsHomeScreen::Tab::Income) ? u"New income"_s : u"New expense"_s);
+        const auto reach = [&](QWidget* from, bool next) {
+            from->setFocus(Qt::OtherFocusReason);
+            for (int press = 0; press < 30 && QApplication::focusWidget() != button; ++press) {
+                QWidget* to = visualFocusTarget(&rig.f.window, QApplication::focusWidget(), next);
+                QVERIFY2(to, "nothing takes the focus");
+                to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            }
+            QCOMPARE(QApplication::focusWidget(), button);
+        };
+        reach(list->listView(), true);
+        reach(home->strip()->row(), false);
+        // Reached, it opens the new entry's form with the keyboard.
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(router.entries().size(), 2);
+        QWidget* form = router.entries().last().page.data();
+        QVERIFY(tab == int(AccountsHomeScreen::Tab::Income) ? qobject_cast<IncomeFormScreen*>(form) != nullptr
+                                                            : qobject_cast<ExpenseFormScreen*>(form) != nullptr);
+        QVERIFY(!qobject_cast<AccountFormScreen*>(form)->isEdit());
+        delete form;  // as the router's view does with a page taken off the stack
     }
 
     // The lists fit the window: no sideways scrolling, and every text whole or ending in "…".

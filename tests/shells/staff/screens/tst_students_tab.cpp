@@ -2,6 +2,7 @@
 // the first load and its error pane, the roll by view and class with its export, and the sections that create,
 // update, assign, promote and deactivate.
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -275,6 +276,42 @@ private Q_SLOTS:
         rig.press(u"createStudent"_s);
         QTRY_COMPARE(rig.f.backend.requests("POST", u"/admin/students/create"_s).size(), 2);
         QCOMPARE(studentsBodyOf(rig.f.backend.requests("POST", u"/admin/students/create"_s)[1])["parent_id"], Json(10));
+    }
+
+    // A keyboard user's refused "Create student" leaves the focus on the button, ready to be pressed again: refused
+    // by the form's checks (nothing typed) or by the server.
+    void refusedCreateKeepsTheFocusOnItsButton_data() {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("message");  // the field's message, or the server's
+        QTest::newRow("empty form") << false << u"Name is required."_s;
+        QTest::newRow("server refusal") << true << u"Admission number already exists"_s;
+    }
+    void refusedCreateKeepsTheFocusOnItsButton() {
+        QFETCH(bool, typed);
+        QFETCH(QString, message);
+        StudentsRig rig;
+        QTRY_VERIFY(rig.loaded());
+        rig.open(1);
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        rig.f.backend.on("POST", u"/admin/students/create"_s,
+                         FakeReply::json(400, R"({"success":false,"message":"Admission number already exists"})"));
+        auto* name = rig.find<TextField>(u"createName"_s);
+        if (typed) {
+            QTest::keyClicks(name->lineEdit(), u"Tomi Ade"_s);
+            pick(rig.find<DropDown>(u"createClass"_s), u"Primary 3"_s);
+        }
+        auto* button = rig.find<RecordActionButton>(u"createStudent"_s);
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+        if (typed) {
+            QTRY_COMPARE(rig.snack(), message);
+        } else {
+            QCOMPARE(name->errorText(), message);
+        }
+        QTRY_VERIFY(button->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), button);
+        QCOMPARE(rig.f.backend.requests("POST", u"/admin/students/create"_s).size(), typed ? 1 : 0);
     }
 
     void updateSendsOnlyWhatChanged() {

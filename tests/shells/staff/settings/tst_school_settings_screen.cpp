@@ -3,6 +3,7 @@
 // multi-line address included), a save blocked by a problem, the logo's size limit and confirmation, the document
 // lists' states, and how each library's document is opened.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
@@ -234,6 +235,34 @@ private Q_SLOTS:
         form->discard();
         QVERIFY(form->saveBar()->isHidden());
         QCOMPARE(form->field(u"school_name"_s)->text(), u"Zorvi Academy"_s);
+    }
+
+    // A keyboard user's refused "Save changes" leaves the focus on the button: refused by the form's checks (a bad
+    // e-mail) or by the server.
+    void refusedSaveKeepsTheFocusOnItsButton_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("snack");
+        QTest::newRow("bad e-mail") << u"office@zorvi"_s << u"School email: Enter a valid email address."_s;
+        QTest::newRow("server refusal") << u"office@zorvi.test"_s << u"Settings are locked this term"_s;
+    }
+    void refusedSaveKeepsTheFocusOnItsButton() {
+        QFETCH(QString, email);
+        QFETCH(QString, snack);
+        SettingsRig rig;
+        rig.f.backend.on("POST", u"/admin/settings/update"_s,
+                         FakeReply::json(400, R"({"success":false,"message":"Settings are locked this term"})"));
+        SystemSettingsTab* form = rig.openForm();
+        QVERIFY(form);
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        form->section(u"general"_s)->setExpanded(true);
+        retype(form->field(u"school_email"_s), email);
+        Button* save = form->saveButton();
+        save->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(save, Qt::Key_Space);
+        QTRY_COMPARE(rig.snack(), snack);
+        QTRY_VERIFY(save->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), save);
     }
 
     // Up to 5 MB a logo is offered for confirmation, named by its last path component; above, refused.

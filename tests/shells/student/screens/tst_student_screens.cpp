@@ -2,6 +2,7 @@
 // retries and sign-out, the practice list, and the essay paper with its page images (the token sent only to
 // the API's own origin). Driven against the fake backend through a router with the real pages.
 
+#include <QApplication>
 #include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
@@ -297,7 +298,11 @@ private Q_SLOTS:
         auto* screen = rig.page<StudentLoginScreen>();
         screen->admissionField()->setText(u"ZA/2024/14"_s);
         screen->dateOfBirthField()->setText(u"2013-05-14"_s);
-        click(screen->submitButton());
+        // Pressed with the keyboard: the refusal leaves the focus on the button, ready to try again.
+        rig.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+        screen->submitButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(screen->submitButton(), Qt::Key_Space);
         if (status == 0) {
             QTRY_COMPARE(rig.backend.heldCount(), 1);
             rig.clock->advance(25s);
@@ -305,6 +310,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!screen->isBusy());
         QCOMPARE(screen->errorText(), message);
         QCOMPARE(screen->submitButton()->text(), u"Try again"_s);
+        QCOMPARE(QApplication::focusWidget(), screen->submitButton());
         QVERIFY(!rig.container->read(studentModeProvider));
         if (status == 401) {
             saveScreenshot(&rig.window, u"student_login_refused"_s);

@@ -181,9 +181,6 @@ QWidget* ParentsTab::buildCreate() {
 }
 
 QCoro::Task<> ParentsTab::create() {
-    if (QWidget* focused = focusWidget()) {
-        focused->clearFocus();
-    }
     if (!m_createForm->validate()) {
         co_return;
     }

@@ -189,9 +189,6 @@ QWidget* StaffTab::buildCreate() {
 }
 
 QCoro::Task<> StaffTab::create() {
-    if (QWidget* focused = focusWidget()) {
-        focused->clearFocus();
-    }
     if (!m_create.form->validate()) {
         co_return;
     }

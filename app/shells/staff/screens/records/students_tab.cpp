@@ -145,9 +145,6 @@ QCoro::Task<> StudentsTab::chooseParent(RecordPickerField* field) {
 }
 
 QCoro::Task<> StudentsTab::create() {
-    if (QWidget* focused = focusWidget()) {
-        focused->clearFocus();
-    }
     if (!m_createForm->validate()) {
         co_return;
     }

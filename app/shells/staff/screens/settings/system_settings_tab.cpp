@@ -452,9 +452,6 @@ QCoro::Task<> SystemSettingsTab::save() {
         co_return;
     }
     QPointer<SystemSettingsTab> self(this);
-    if (QWidget* focused = focusWidget()) {
-        focused->clearFocus();
-    }
     const SettingsFormValues form = formValues();
     const Json changed = settingsChanges(m_stored, form);
     if (const std::optional<SettingsProblem> problem = findSettingsProblem(changed, form)) {
