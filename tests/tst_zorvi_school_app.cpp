@@ -634,11 +634,7 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog() || f.location() == u"/login"_s);
         if (AlertDialog* asked = dialog()) {
             // The question holds the keyboard alone (the drawer beneath takes nothing back) and the program idles.
-            int focusMoves = 0;
-            const QMetaObject::Connection counting =
-                connect(qApp, &QApplication::focusChanged, this, [&focusMoves](QWidget*, QWidget*) { ++focusMoves; });
-            QTest::qWait(500);
-            disconnect(counting);
+            const int focusMoves = test::focusMovesWhileIdle(500);
             QVERIFY2(focusMoves <= 2, qPrintable(u"the focus moved %1 times while idle"_s.arg(focusMoves)));
             QVERIFY(asked->isAncestorOf(QApplication::focusWidget()));
             // Tab to "Log out" and press Return on whatever holds the focus, as a person would.

@@ -1,6 +1,7 @@
 #pragma once
 
-// What screen tests do to the widget kit: apply the application's theme once, pick a drop-down item.
+// What screen tests do to the widget kit: apply the application's theme once, pick a drop-down item, count how often
+// the focus moves while nobody acts.
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,6 +28,16 @@ inline void pick(DropDown* dropDown, const QString& text) {
     const int index = combo->findText(text);
     combo->setCurrentIndex(index);
     Q_EMIT combo->activated(index);
+}
+
+// How many times the keyboard focus moves while the event loop idles for `ms`: a modal or a page that keeps taking the
+// focus back (from another one doing the same) moves it hundreds of times.
+inline int focusMovesWhileIdle(int ms) {
+    int moves = 0;
+    QObject counter;
+    QObject::connect(qApp, &QApplication::focusChanged, &counter, [&moves](QWidget*, QWidget*) { ++moves; });
+    QTest::qWait(ms);
+    return moves;
 }
 
 }  // namespace zorvi::test

@@ -81,6 +81,7 @@
 #include "tests/support/screenshots.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/text_fit.h"
+#include "tests/support/widget_helpers.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -1908,15 +1909,7 @@ private Q_SLOTS:
         QVERIFY(top);
         QCOMPARE(ModalOverlay::openDialogs(&window.widget).first(), top);
 
-        const auto focusMovesWhileIdle = [this](int ms) {
-            int moves = 0;
-            const QMetaObject::Connection counting =
-                connect(qApp, &QApplication::focusChanged, this, [&moves](QWidget*, QWidget*) { ++moves; });
-            QTest::qWait(ms);
-            disconnect(counting);
-            return moves;
-        };
-        const int focusMoves = focusMovesWhileIdle(500);
+        const int focusMoves = test::focusMovesWhileIdle(500);
         QVERIFY2(focusMoves <= 2, qPrintable(u"the focus moved %1 times while idle"_s.arg(focusMoves)));
         QVERIFY(top->isAncestorOf(QApplication::focusWidget()));
 
@@ -1936,7 +1929,7 @@ private Q_SLOTS:
         // Only the top one closed; the lower one has the focus again, on what opened the top one.
         QVERIFY(bottom->isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), opener);
-        QCOMPARE(focusMovesWhileIdle(200), 0);
+        QCOMPARE(test::focusMovesWhileIdle(200), 0);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(QCoro::waitFor(lowerTask), int(QDialog::Rejected));
         QCOMPARE(QApplication::focusWidget(), menu);
