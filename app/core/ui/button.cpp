@@ -1,7 +1,6 @@
 #include "core/ui/button.h"
 
 #include <QEvent>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -66,6 +65,8 @@ Button::Button(const QString& iconName, const QString& text, Variant variant, QW
     m_spinner->hide();
     m_iconName = iconName;
     setVariant(variant);
+    // A form's submit disables it and its fields while busy; a refusal then finds the focus back where it was.
+    returnFocusOnceEnabled();
 }
 
 void Button::setVariant(Variant variant) {
@@ -195,15 +196,6 @@ void Button::changeEvent(QEvent* event) {
         refreshIcon();
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         refreshLabel();
-}
-
-void Button::focusOutEvent(QFocusEvent* event) {
-    QPushButton::focusOutEvent(event);
-    // Disabled while it had the focus (busy with its action, alone or with the form around it): it comes back
-    // once the action ends, refused or not.
-    if (!isEnabled()) {
-        returnFocusOnceEnabled(this);
-    }
 }
 
 bool Button::focusNextPrevChild(bool next) {

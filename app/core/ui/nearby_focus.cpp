@@ -29,26 +29,12 @@ class ParkedFocus : public QObject {
 public:
     using QObject::QObject;
 
-    static ParkedFocus* instance() {
+    static void install() {
         static QPointer<ParkedFocus> one;
         if (!one && qApp) {
             one = new ParkedFocus(qApp);
             connect(qApp, &QApplication::focusChanged, one, &ParkedFocus::follow);
         }
-        return one;
-    }
-
-    void park(QWidget* owner) {
-        if (m_owner && owner == m_standIn) {
-            // The stand-in itself was disabled: the focus it moved on to stands in now.
-            m_standIn = windowFocusWidget(owner);
-            return;
-        }
-        end();
-        m_owner = owner;
-        m_standIn = windowFocusWidget(owner);
-        m_watching = true;
-        qApp->installEventFilter(this);
     }
 
 protected:
@@ -58,8 +44,10 @@ protected:
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonDblClick:
                 // The person acts on the page where the focus rests now: it stays there. A dialog the action opened
-                // (a confirmation) is answered without that: the focus comes back from it to where it rested.
-                if (const auto* widget = qobject_cast<const QWidget*>(watched); widget && !liesInDialog(widget)) {
+                // (a confirmation) is answered without that: the focus comes back from it to where it rested. The key
+                // that started the submit, still going up to the page as it parked the focus, is not such an act.
+                if (const auto* widget = qobject_cast<const QWidget*>(watched);
+                    m_inputCounts && widget && !liesInDialog(widget)) {
                     end();
                 }
                 break;
@@ -76,15 +64,42 @@ protected:
 
 private:
     void follow(QWidget* old, QWidget* now) {
+        // Disabled while it held the focus (busy with the submit it started, alone or with the form around it): it
+        // waits to be enabled again. Inside a dialog the dialog gives its own focus back.
+        if (old && !old->isEnabled() && !liesInDialog(old)) {
+            park(old);
+            return;
+        }
         if (!m_owner || old != m_standIn || now == m_owner || (now && liesInDialog(now))) {
             return;
         }
         // A stand-in that could no longer hold the focus hands it on; one that still could was left by choice.
-        if (old && !(old->isVisible() && old->isEnabled())) {
+        if (old && !old->isVisible()) {
             m_standIn = now;
         } else {
             end();
         }
+    }
+
+    void park(QWidget* owner) {
+        if (m_owner && owner == m_standIn) {
+            // The stand-in itself was disabled: the focus it moved on to stands in now.
+            m_standIn = windowFocusWidget(owner);
+            return;
+        }
+        end();
+        m_owner = owner;
+        m_standIn = windowFocusWidget(owner);
+        m_watching = true;
+        qApp->installEventFilter(this);
+        m_inputCounts = false;
+        QMetaObject::invokeMethod(
+            this,
+            [this, parking = ++m_parkings] {
+                if (parking == m_parkings)
+                    m_inputCounts = true;
+            },
+            Qt::QueuedConnection);
     }
 
     void giveBack() {
@@ -111,6 +126,9 @@ private:
     QPointer<QWidget> m_standIn;
     // Whether the application's events are watched: only while a focus waits.
     bool m_watching = false;
+    // Whether a key or a click leaves the focus where it rests: from the next turn of the event loop after parking.
+    bool m_inputCounts = false;
+    int m_parkings = 0;
 };
 
 }  // namespace
@@ -133,13 +151,8 @@ bool moveFocusNearby(QWidget* from) {
     return false;
 }
 
-void returnFocusOnceEnabled(QWidget* owner) {
-    if (!owner || liesInDialog(owner)) {
-        return;
-    }
-    if (ParkedFocus* parked = ParkedFocus::instance()) {
-        parked->park(owner);
-    }
+void returnFocusOnceEnabled() {
+    ParkedFocus::install();
 }
 
 }  // namespace zorvi

@@ -11,12 +11,13 @@ namespace zorvi {
 // False when nothing in the window (or the dialog) can take it.
 bool moveFocusNearby(QWidget* from);
 
-// Gives the focus back to `owner`, which has just lost it by being disabled (a button busy with the action it
-// started), once it is enabled again, and brings it into view: a submit that is refused, here or by the server,
-// leaves the focus on the button that was pressed. Meanwhile the focus rests on a stand-in (moveFocusNearby's choice,
-// or nowhere) and follows it when that one is disabled or hidden in turn. Nothing is given back once the person presses
-// a key or a mouse button on the page or the focus is moved elsewhere on it, nor while a dialog is open; a dialog the
-// action opened meanwhile (a confirmation) does not count. Inside a dialog the dialog gives its own focus back.
-void returnFocusOnceEnabled(QWidget* owner);
+// Installs, once for the application, the rule that a widget of a page disabled while it holds the focus (a field
+// or a button of a form busy with its submit) takes the focus back once enabled again, and is brought into view: a
+// submit that is refused, here or by the server, leaves the focus where it was. Meanwhile the focus rests on a
+// stand-in (moveFocusNearby's choice, Qt's, or nowhere) and follows it when that one is disabled or hidden in turn.
+// Nothing is given back once the person presses a key or a mouse button on the page or the focus is moved elsewhere
+// on it, nor while a dialog is open; a dialog the submit opened meanwhile (a confirmation) does not count. Inside a
+// dialog the dialog gives its own focus back. The kit's buttons install it.
+void returnFocusOnceEnabled();
 
 }  // namespace zorvi

@@ -126,10 +126,8 @@ QCoro::Task<> InventoryCreateScreen::submit() {
     if (m_busy) {
         co_return;
     }
-    // The keyboard stays in the form: a refusal puts it on the field the message names, a failed send back where
-    // it was (the button, or "Unit" after Enter). Busy, the form is disabled and the focus leaves it meanwhile.
-    QWidget* focused = window()->focusWidget();
-    QPointer<QWidget> sender(focused && isAncestorOf(focused) ? focused : m_create);
+    // The keyboard stays in the form: a refusal puts it on the field the message names; a failed send finds it
+    // where it was (the button, or "Unit" after Enter), as the kit gives the focus back to what busy disabled.
     const auto checked =
         inventoryInputFrom({m_name->text(), m_category->text(), m_quantity->text(), m_minimum->text(), m_unit->text()});
     if (const InventoryFormRefusal* refusal = std::get_if<InventoryFormRefusal>(&checked)) {
@@ -152,8 +150,6 @@ QCoro::Task<> InventoryCreateScreen::submit() {
     if (failure) {
         setBusy(false);
         setError(failure);
-        QWidget* back = sender && sender->isVisible() && sender->isEnabled() ? sender.data() : m_create;
-        back->setFocus(Qt::OtherFocusReason);
         co_return;
     }
     showInventorySnack(this, u"Item '"_s + input.itemName + u"' created."_s);
