@@ -1,12 +1,14 @@
 #include "core/api/api_client.h"
 
 #include <QCoroFuture>
-#include <QHttpMultiPart>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <cstring>
 
 #include "core/api/endpoints.h"
 #include "core/api/reply_awaiter.h"
@@ -55,6 +57,7 @@ bool hasDotSegment(const QString& path) {
 QString failureText(QNetworkReply::NetworkError error) {
     switch (error) {
         case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::ContentReSendError:
             return u"The server closed the connection before the reply was complete."_s;
         case QNetworkReply::TemporaryNetworkFailureError:
         case QNetworkReply::NetworkSessionFailedError:
@@ -79,6 +82,41 @@ bool isStatusError(QNetworkReply::NetworkError error) {
            (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError) ||
            error == QNetworkReply::ProtocolInvalidOperationError ||
            error == QNetworkReply::ProxyAuthenticationRequiredError;
+}
+
+// The body of a write that must reach the server once. Qt's HTTP layer sends a request again by itself when
+// its connection ends after the request went out and before the reply began, and must rewind the body to do
+// so; this body cannot be rewound, so the layer fails the request (ContentReSendError) instead.
+class SendOnceBody : public QIODevice {
+public:
+    explicit SendOnceBody(QByteArray bytes) : m_bytes(std::move(bytes)) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    qint64 size() const override { return m_bytes.size(); }
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 at = pos();
+        const qint64 count = std::clamp<qint64>(m_bytes.size() - at, 0, maxSize);
+        std::memcpy(data, m_bytes.constData() + at, std::size_t(count));
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+};
+
+// A request not safe to repeat: a POST or PATCH without an Idempotency-Key for the server to recognise it by.
+bool mustGoOutOnce(const QByteArray& method, const HeaderMap& headers) {
+    if (method != "POST" && method != "PATCH") {
+        return false;
+    }
+    return std::none_of(headers.cbegin(), headers.cend(), [](const auto& header) {
+        return header.first.compare(u"Idempotency-Key"_s, Qt::CaseInsensitive) == 0 && !header.second.isEmpty();
+    });
 }
 
 // The reply as `send` gives it, or none when `read` took its bytes.
@@ -222,31 +260,41 @@ QCoro::Task<ApiClient::Exchange> ApiClient::exchange(Request request) {
     // HTTP/1.1 as the backend has always been spoken to; its signals mark the phases the time-outs use.
     http.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
-    QNetworkReply* reply = nullptr;
-    qint64 bodySize = 0;
+    std::optional<QByteArray> body;
     if (const Json* json = request.body.json()) {
-        const QByteArray bytes = QByteArray::fromStdString(json->dump(-1, ' ', false, Json::error_handler_t::replace));
+        body = QByteArray::fromStdString(json->dump(-1, ' ', false, Json::error_handler_t::replace));
         http.setRawHeader("Content-Type", "application/json");
-        bodySize = bytes.size();
-        reply = m_network->sendCustomRequest(http, request.method, bytes);
     } else if (const MultipartForm* form = request.body.form()) {
-        QHttpMultiPart* multi = form->toHttpMultiPart();
-        bodySize = 1;
-        reply = m_network->sendCustomRequest(http, request.method, multi);
-        multi->setParent(reply);
+        MultipartForm::Encoded encoded = form->encode();
+        body = std::move(encoded.bytes);
+        http.setRawHeader("Content-Type", encoded.contentType);
+    } else if (request.method == "POST" || request.method == "PUT" || request.method == "PATCH") {
+        // The server is told the length (0) and waits for nothing.
+        body = QByteArray();
+    }
+    const qint64 bodySize = body ? body->size() : 0;
+
+    QNetworkReply* reply = nullptr;
+    const bool sendOnce = body && mustGoOutOnce(request.method, request.headers);
+    if (sendOnce) {
+        http.setHeader(QNetworkRequest::ContentLengthHeader, bodySize);
+        auto* device = new SendOnceBody(*std::move(body));
+        reply = m_network->sendCustomRequest(http, request.method, device);
+        device->setParent(reply);
+    } else if (body && !body->isEmpty()) {
+        reply = m_network->sendCustomRequest(http, request.method, *body);
     } else if (request.method == "GET") {
         reply = m_network->get(http);
-    } else if (request.method == "POST" || request.method == "PUT" || request.method == "PATCH") {
-        // The server is told the length (0) and waits for nothing. No upload device: with one, Qt never
-        // reports an empty body as sent, and the wait for the reply would be timed as the connection.
+    } else if (body) {
+        // No upload device: with one, Qt reports nothing until the reply (see ReplyWatch's silentSend).
         http.setHeader(QNetworkRequest::ContentLengthHeader, 0);
         reply = m_network->sendCustomRequest(http, request.method);
     } else {
         reply = m_network->sendCustomRequest(http, request.method);
     }
     auto* watch = new ReplyWatch(
-        reply, {m_options.connectTimeout, request.sendTimeout, request.receiveTimeout, request.maxReplyBytes},
-        bodySize > 0);
+        reply, {m_options.connectTimeout, request.sendTimeout, request.receiveTimeout, request.maxReplyBytes}, bodySize,
+        sendOnce && bodySize == 0);
     QPointer<QNetworkReply> guard(reply);
 
     co_await ReplyAwaiter(reply);
@@ -265,6 +313,7 @@ QCoro::Task<ApiClient::Exchange> ApiClient::exchange(Request request) {
     const std::optional<reply::Failure> timedOut = watch->failure();
     const bool tooLarge = watch->tooLarge();
     const bool cutShort = endedShortOfItsLength(*reply, out.body.size());
+    const bool wentOut = watch->requestWentOut();
     reply->deleteLater();
 
     if (tooLarge) {
@@ -296,6 +345,12 @@ QCoro::Task<ApiClient::Exchange> ApiClient::exchange(Request request) {
             default:
                 out.failure = reply::failureError(reply::Failure::Unknown, {}, {}, failureText(error));
                 break;
+        }
+    }
+    // Qt may have sent the request once already before a later attempt of its own could not connect.
+    if (out.failure && wentOut) {
+        if (const TransportError* transport = out.failure->asTransportError(); transport && transport->notSent) {
+            out.failure = TransportError{transport->message, false};
         }
     }
     co_return out;

@@ -22,4 +22,28 @@ bool isRetryable(const ApiError& error) {
     return false;
 }
 
+bool mayHaveBeenApplied(const ApiError& error) {
+    const TransportError* transport = error.asTransportError();
+    return transport && !transport->notSent;
+}
+
+ApiError asWriteFailure(ApiError error) {
+    const TransportError* transport = error.asTransportError();
+    if (!mayHaveBeenApplied(error) || transport->message.endsWith(kWriteMayHaveBeenMade)) {
+        return error;
+    }
+    const QString message = transport->message.isEmpty() ? kWriteMayHaveBeenMade.toString()
+                                                         : transport->message + u' ' + kWriteMayHaveBeenMade;
+    return TransportError{message, false};
+}
+
+QString withoutWriteWarning(const ApiError& error) {
+    QString message = error.message();
+    if (mayHaveBeenApplied(error) && message.endsWith(kWriteMayHaveBeenMade)) {
+        message.chop(kWriteMayHaveBeenMade.size());
+        return message.trimmed();
+    }
+    return message;
+}
+
 }  // namespace zorvi

@@ -58,4 +58,15 @@ private:
 // Whether trying the same call again may succeed: network failures, 401 and server-side failures.
 bool isRetryable(const ApiError& error);
 
+// Whether the server may have acted on a request that failed: it went out, and its reply never came whole.
+bool mayHaveBeenApplied(const ApiError& error);
+
+// What the person is told after a direct write (one no outbox sends again) failed: a failure that may have been
+// applied gets kWriteMayHaveBeenMade after the client's own message; any other failure is unchanged.
+ApiError asWriteFailure(ApiError error);
+// The failure's message without the warning asWriteFailure added, for a caller that words its own.
+QString withoutWriteWarning(const ApiError& error);
+
+inline constexpr QStringView kWriteMayHaveBeenMade = u"The change may have been made. Check before trying again.";
+
 }  // namespace zorvi

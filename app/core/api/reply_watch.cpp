@@ -1,11 +1,12 @@
 #include "core/api/reply_watch.h"
 
 #include <QNetworkReply>
+#include <algorithm>
 
 namespace zorvi {
 
-ReplyWatch::ReplyWatch(QNetworkReply* reply, Limits limits, bool hasBody)
-    : QObject(reply), m_reply(reply), m_limits(limits), m_hasBody(hasBody) {
+ReplyWatch::ReplyWatch(QNetworkReply* reply, Limits limits, qint64 bodyBytes, bool silentSend)
+    : QObject(reply), m_reply(reply), m_limits(limits), m_bodyBytes(bodyBytes) {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &ReplyWatch::onTimeout);
     connect(reply, &QNetworkReply::encrypted, this, &ReplyWatch::onConnectedSign);
@@ -16,7 +17,12 @@ ReplyWatch::ReplyWatch(QNetworkReply* reply, Limits limits, bool hasBody)
     // The buffered (decompressed) bytes, which a compressed reply's progress does not show.
     connect(reply, &QNetworkReply::readyRead, this, &ReplyWatch::onDownloadProgress);
     connect(reply, &QNetworkReply::finished, &m_timer, &QTimer::stop);
-    enter(Phase::Connect);
+    if (silentSend) {
+        m_phase = Phase::Receive;
+        m_timer.start(m_limits.connect + m_limits.receive);
+    } else {
+        enter(Phase::Connect);
+    }
 }
 
 void ReplyWatch::enter(Phase phase) {
@@ -41,10 +47,11 @@ void ReplyWatch::onConnectedSign() {
 }
 
 void ReplyWatch::onUploadProgress(qint64 sent, qint64 total) {
+    m_wentOut = m_wentOut || sent > 0;
     if (m_phase == Phase::Receive || sent <= 0) {
         return;
     }
-    if (total > 0 && sent >= total) {
+    if (sent >= std::max(total, m_bodyBytes)) {
         enter(Phase::Receive);
     } else if (m_phase == Phase::Connect || sent > m_lastSent) {
         enter(Phase::Send);
@@ -53,8 +60,9 @@ void ReplyWatch::onUploadProgress(qint64 sent, qint64 total) {
 }
 
 void ReplyWatch::onRequestSent() {
+    m_wentOut = true;
     // Qt reports this once the headers are written; a body may still be on its way.
-    if (!m_hasBody) {
+    if (m_bodyBytes <= 0) {
         if (m_phase != Phase::Receive) {
             enter(Phase::Receive);
         }

@@ -25,12 +25,16 @@ public:
         qint64 maxReplyBytes;
     };
 
-    // Becomes a child of the reply and starts the connect phase at once.
-    ReplyWatch(QNetworkReply* reply, Limits limits, bool hasBody);
+    // Becomes a child of the reply and starts the connect phase at once. bodyBytes: the size of the request's
+    // body. Qt reports nothing of a request sent from an empty upload device until its reply: with silentSend,
+    // the whole wait is timed as one for the reply, given the connect time-out besides.
+    ReplyWatch(QNetworkReply* reply, Limits limits, qint64 bodyBytes, bool silentSend = false);
 
     // Why the watch aborted the reply, if it did.
     std::optional<reply::Failure> failure() const { return m_failure; }
     bool tooLarge() const { return m_tooLarge; }
+    // Whether any of the request (its head or a byte of its body) was written to a connection, by any attempt.
+    bool requestWentOut() const { return m_wentOut; }
 
 private:
     enum class Phase { Connect, Send, Receive };
@@ -46,12 +50,13 @@ private:
 
     QNetworkReply* m_reply;
     Limits m_limits;
-    bool m_hasBody;
+    qint64 m_bodyBytes;
     Phase m_phase = Phase::Connect;
     qint64 m_lastSent = 0;
     QTimer m_timer;
     std::optional<reply::Failure> m_failure;
     bool m_tooLarge = false;
+    bool m_wentOut = false;
 };
 
 // True when a reply that Qt finished without an error holds fewer body bytes than its Content-Length: Qt at

@@ -1,6 +1,7 @@
 #include "core/api/request_body.h"
 
-#include <QHttpMultiPart>
+#include <QRandomGenerator>
+#include <algorithm>
 
 namespace zorvi {
 
@@ -29,20 +30,35 @@ MultipartForm& MultipartForm::addFile(QString name, QString fileName, QByteArray
     return *this;
 }
 
-QHttpMultiPart* MultipartForm::toHttpMultiPart() const {
-    auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    for (const Part& part : m_parts) {
-        QHttpPart http;
-        QByteArray disposition = "form-data; name=" + quotedParameter(part.name);
-        if (part.isFile()) {
-            disposition += "; filename=" + quotedParameter(part.fileName);
-            http.setRawHeader("Content-Type", part.contentType);
-        }
-        http.setRawHeader("Content-Disposition", disposition);
-        http.setBody(part.content);
-        multi->append(http);
+MultipartForm::Encoded MultipartForm::encode() const {
+    // Letters and digits only, so the boundary needs no quotes in the header.
+    QByteArray boundary;
+    bool clash = true;
+    while (clash) {
+        boundary = "zorvi-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) +
+                   QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        clash = std::any_of(m_parts.cbegin(), m_parts.cend(),
+                            [&boundary](const Part& part) { return part.content.contains(boundary); });
     }
-    return multi;
+    qsizetype size = 0;
+    for (const Part& part : m_parts) {
+        size += part.content.size() + part.name.size() * 3 + part.fileName.size() * 3 + boundary.size() + 128;
+    }
+    QByteArray out;
+    out.reserve(size + boundary.size() + 8);
+    for (const Part& part : m_parts) {
+        out += "--" + boundary + "\r\n";
+        out += "Content-Disposition: form-data; name=" + quotedParameter(part.name);
+        if (part.isFile()) {
+            out += "; filename=" + quotedParameter(part.fileName);
+            out += "\r\nContent-Type: " + part.contentType;
+        }
+        out += "\r\n\r\n";
+        out += part.content;
+        out += "\r\n";
+    }
+    out += "--" + boundary + "--\r\n";
+    return {"multipart/form-data; boundary=" + boundary, std::move(out)};
 }
 
 }  // namespace zorvi

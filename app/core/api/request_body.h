@@ -7,8 +7,6 @@
 
 #include "core/api/api_error.h"
 
-class QHttpMultiPart;
-
 namespace zorvi {
 
 // A multipart/form-data body: text fields and files (already read into memory), in the order added.
@@ -31,8 +29,13 @@ public:
     const QList<Part>& parts() const { return m_parts; }
     bool isEmpty() const { return m_parts.isEmpty(); }
 
-    // A new Qt multipart object for one request (the caller owns it).
-    QHttpMultiPart* toHttpMultiPart() const;
+    // The form as sent: its bytes and the Content-Type that names their boundary. A new boundary each time,
+    // one that none of the parts contains.
+    struct Encoded {
+        QByteArray contentType;
+        QByteArray bytes;
+    };
+    Encoded encode() const;
 
 private:
     QList<Part> m_parts;

@@ -4,6 +4,7 @@
 #include <QCoroTask>
 #include <QNetworkReply>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 #include <memory>
 
@@ -113,6 +114,52 @@ public:
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
+};
+
+// A server on loopback that counts every whole request it reads (head and announced body) and then drops the
+// connection without a byte of reply, as a backend that took a write and died would; when told to, it also stops
+// listening, so that an attempt to send the request again finds nobody.
+class WriteTakingServer : public QTcpServer {
+public:
+    explicit WriteTakingServer(bool stopsListening) : m_stopsListening(stopsListening) {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                auto received = std::make_shared<QByteArray>();
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
+                    *received += socket->readAll();
+                    if (wholeRequest(*received)) {
+                        ++m_requests;
+                        if (m_stopsListening) {
+                            close();
+                        }
+                        socket->abort();
+                    }
+                });
+            }
+        });
+    }
+
+    QUrl baseUrl() const { return urlWithPort(u"http"_s, serverPort()); }
+    int requests() const { return m_requests; }
+
+private:
+    static bool wholeRequest(const QByteArray& received) {
+        const qsizetype headEnd = received.indexOf("\r\n\r\n");
+        if (headEnd < 0) {
+            return false;
+        }
+        qint64 length = 0;
+        for (const QByteArray& line : received.left(headEnd).split('\n')) {
+            if (line.toLower().startsWith("content-length:")) {
+                length = line.mid(15).trimmed().toLongLong();
+            }
+        }
+        return received.size() - headEnd - 4 >= length;
+    }
+
+    bool m_stopsListening;
+    int m_requests = 0;
 };
 
 }  // namespace
@@ -564,7 +611,7 @@ private Q_SLOTS:
                  u"transport(not sent): Connection timed out before reaching the server."_s);
     }
 
-    // The server takes the connection but never reads: the upload stalls.
+    // The server takes the connection but never reads: the upload stalls. What was written may have reached it.
     void sendTimeout() {
         QTcpServer deaf;
         QVERIFY(deaf.listen(QHostAddress::LocalHost));
@@ -574,7 +621,7 @@ private Q_SLOTS:
         form.addFile(u"file"_s, u"big.bin"_s, QByteArray(48 * 1024 * 1024, 'x'));
 
         QCOMPARE(describe(QCoro::waitFor(client->post(u"/upload"_s, form, 100ms, 5s)).error()),
-                 u"transport(not sent): Connection timed out before reaching the server."_s);
+                 u"transport(maybe sent): Connection timed out before reaching the server."_s);
     }
 
     void receiveTimeout() {
@@ -664,6 +711,64 @@ private Q_SLOTS:
             u"transport(maybe sent): The server closed the connection before the reply was complete."_s;
         QCOMPARE(describe(QCoro::waitFor(client->post(u"/a"_s, Json::object())).error()), expected);
         QCOMPARE(describe(QCoro::waitFor(client->sendGetBinary(u"/a"_s)).error()), expected);
+    }
+
+    // Qt's HTTP layer sends a request again by itself when its connection ends after the request went out and
+    // before the reply: a write the server cannot recognise must not be applied twice.
+    void writeGoesOutOnce_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("body");  // 0 none, 1 JSON, 2 multipart
+        QTest::addColumn<QString>("idempotencyKey");
+        QTest::addColumn<bool>("serverStopsListening");
+        QTest::addColumn<int>("expectedRequests");
+        QTest::addColumn<QString>("expected");
+
+        const QString maybeClosed =
+            u"transport(maybe sent): The server closed the connection before the reply was complete."_s;
+        QTest::newRow("JSON POST") << u"POST"_s << 1 << QString() << false << 1 << maybeClosed;
+        QTest::newRow("multipart POST") << u"POST"_s << 2 << QString() << false << 1 << maybeClosed;
+        QTest::newRow("POST without a body") << u"POST"_s << 0 << QString() << false << 1 << maybeClosed;
+        QTest::newRow("PATCH") << u"PATCH"_s << 1 << QString() << false << 1 << maybeClosed;
+        QTest::newRow("JSON POST, server gone after it") << u"POST"_s << 1 << QString() << true << 1 << maybeClosed;
+        QTest::newRow("multipart POST, server gone after it")
+            << u"POST"_s << 2 << QString() << true << 1 << maybeClosed;
+        // A write the server can recognise, and a read, may go again; a later attempt that finds nobody does
+        // not make the first one unsent.
+        QTest::newRow("keyed POST") << u"POST"_s << 1 << u"k-1"_s << false << 2 << maybeClosed;
+        QTest::newRow("keyed POST, server gone after it")
+            << u"POST"_s << 1 << u"k-1"_s << true << 1 << u"transport(maybe sent): Cannot reach the server."_s;
+        QTest::newRow("GET, server gone after it")
+            << u"GET"_s << 0 << QString() << true << 1 << u"transport(maybe sent): Cannot reach the server."_s;
+    }
+
+    void writeGoesOutOnce() {
+        QFETCH(QString, method);
+        QFETCH(int, body);
+        QFETCH(QString, idempotencyKey);
+        QFETCH(bool, serverStopsListening);
+        QFETCH(int, expectedRequests);
+        QFETCH(QString, expected);
+        WriteTakingServer server(serverStopsListening);
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        Client client(server.baseUrl(), fastOptions());
+        ApiClient::SendOptions options;
+        if (body == 1) {
+            options.body = RequestBody(Json{{"item_id", 7}, {"quantity", 12}});
+        } else if (body == 2) {
+            MultipartForm form;
+            form.addField(u"title"_s, u"Week 3"_s).addFile(u"file"_s, u"plan.pdf"_s, QByteArray(200000, 'p'));
+            options.body = RequestBody(std::move(form));
+        }
+        if (!idempotencyKey.isEmpty()) {
+            options.headers.append({u"Idempotency-Key"_s, idempotencyKey});
+        }
+
+        const ApiResult<Json> result = QCoro::waitFor(client->send(method, u"/admin/inventory/add-stock"_s, options));
+
+        QVERIFY(result.hasError());
+        QCOMPARE(describe(result.error()), expected);
+        // Qt's resend happens before it reports the failure, so the count is final here.
+        QCOMPARE(server.requests(), expectedRequests);
     }
 
     // Qt now and then finishes a reply cut off mid-body without an error; its length tells it apart.

@@ -90,9 +90,8 @@ QCoro::Task<std::optional<DocumentFailure>> exchange(QUrl url, QString token, QB
         request.setRawHeader("Content-Type", "application/json");
         reply = network->sendCustomRequest(request, method, body);
     }
-    auto* watch =
-        new ReplyWatch(reply, {timeouts.connect, timeouts.send, timeouts.receive, std::numeric_limits<qint64>::max()},
-                       !body.isEmpty());
+    auto* watch = new ReplyWatch(
+        reply, {timeouts.connect, timeouts.send, timeouts.receive, std::numeric_limits<qint64>::max()}, body.size());
     auto progress = std::make_shared<Progress>();
     const QMetaObject::Connection reading = QObject::connect(
         reply, &QNetworkReply::readyRead, reply, [reply, progress, sink] { drain(reply, *progress, sink); });

@@ -125,8 +125,12 @@ QCoro::Task<ApiResult<std::optional<Json>>> sendStaffCallOrRead(std::shared_ptr<
         options.body = RequestBody(*std::move(call.json));
     }
 
+    const bool writes = call.method.compare(u"GET"_s, Qt::CaseInsensitive) != 0 && !call.readsOnly;
     auto sending = api->sendOrRead(call.method, call.path, std::move(options), std::move(read));
     ApiResult<std::optional<Json>> reply = co_await sending;
+    if (const ApiError* error = reply.errorIf(); error && writes) {
+        co_return asWriteFailure(*error);
+    }
     if (const std::optional<Json>* body = reply.dataIf(); body && *body && !passesEnvelope(call.envelope, **body)) {
         co_return rejectionFrom(**body, call.fallback);
     }

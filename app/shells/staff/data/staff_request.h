@@ -50,7 +50,8 @@ struct UploadFile {
 
 // One request of a staff operation and the rule its reply must pass: a row of an operation table.
 // A call with fields or files is sent as a multipart form (fields first, in order); otherwise `json`, when
-// given, is the body. Time-outs left empty are the client's defaults.
+// given, is the body. Time-outs left empty are the client's defaults. A call by any method but GET is a write,
+// unless it only reads: a write whose reply never came says the change may have been made (asWriteFailure).
 struct StaffCall {
     QString method = QStringLiteral("GET");
     QString path;
@@ -61,7 +62,8 @@ struct StaffCall {
     std::optional<std::chrono::milliseconds> sendTimeout{};
     std::optional<std::chrono::milliseconds> receiveTimeout{};
     Envelope envelope = Envelope::Client;
-    QString fallback{};  // the message of a refusal that names none
+    QString fallback{};      // the message of a refusal that names none
+    bool readsOnly = false;  // a POST that changes nothing on the server (a report drawn up from the books)
 };
 
 // Adds key=value to a query unless the value is empty (an optional filter that was not set).

@@ -48,10 +48,10 @@ QString failureText(const ApiError& error) {
     return error.message().isEmpty() ? u"Request failed."_s : error.message();
 }
 
-// Sent, and then the exchange broke off: the server may have acted on it.
-bool inventoryReplyLost(const ApiError& error) {
-    const TransportError* transport = error.asTransportError();
-    return transport && !transport->notSent;
+// Sent, and then the exchange broke off, or the server failed (a gateway's 502 or 504 may come after the backend
+// made the change): the server may have acted on it.
+bool inventoryChangeMayHaveLanded(const ApiError& error) {
+    return mayHaveBeenApplied(error) || error.statusCode().value_or(0) >= 500;
 }
 
 }  // namespace
@@ -95,12 +95,14 @@ QCoro::Task<std::optional<QString>> createInventoryItem(ProviderContainer* conta
     const std::shared_ptr<StaffRepository> repository = container->read(staffRepositoryProvider);
     auto sending = repository->createInventoryItem(std::move(input));
     const ApiResult<Json> result = co_await sending;
+    // The server has the item (or may have) whether or not the form is still open.
+    if (mayHaveChanged(result)) {
+        container->invalidate(inventoryItemsProvider);
+        container->invalidate(inventoryLowStockProvider);
+    }
     if (!result.isSuccess()) {
         co_return failureText(result.error());
     }
-    // The server has the item whether or not the form is still open.
-    container->invalidate(inventoryItemsProvider);
-    container->invalidate(inventoryLowStockProvider);
     co_return std::nullopt;
 }
 
@@ -111,8 +113,8 @@ QCoro::Task<StockChangeOutcome> changeInventoryStock(ProviderContainer* containe
         mode == StockMode::Add ? repository->addStock(std::move(change)) : repository->removeStock(std::move(change));
     const ApiResult<Json> result = co_await sending;
     if (!result.isSuccess()) {
-        if (inventoryReplyLost(result.error())) {
-            auto rechecking = recheckInventoryItem(container, mode, itemId, result.error().message());
+        if (inventoryChangeMayHaveLanded(result.error())) {
+            auto rechecking = recheckInventoryItem(container, mode, itemId, withoutWriteWarning(result.error()));
             co_return co_await rechecking;
         }
         co_return StockChangeOutcome{StockChangeOutcome::Kind::Refused, failureText(result.error()), std::nullopt};

@@ -22,7 +22,11 @@ StaffCall accountList(QString path, QString fallback, qint64 limit, const Accoun
 }
 
 StaffCall reportCall(QString path, Json body) {
-    return {.method = u"POST"_s, .path = std::move(path), .json = std::move(body), .receiveTimeout = 120s};
+    return {.method = u"POST"_s,
+            .path = std::move(path),
+            .json = std::move(body),
+            .receiveTimeout = 120s,
+            .readsOnly = true};
 }
 
 ReplyReader<ReportGenerationResult> generatedReport() {
