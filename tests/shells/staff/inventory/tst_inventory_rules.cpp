@@ -214,6 +214,14 @@ private Q_SLOTS:
             << stalled << false << unreadable
             << u"unknown -: The server took too long to respond. The change may have been made. The item's count "
                u"could not be read: Database is busy. Press Add stock to read it before trying again."_s;
+        // A server failure may come after the change was made (a gateway's answer, above all).
+        QTest::newRow("server failed") << FakeReply::json(500, R"({"status":"error","message":"Internal error."})")
+                                       << false << item << u"unknown 58: Internal error. "_s + mayHave;
+        QTest::newRow("bad gateway") << FakeReply::bytes("<html>Bad Gateway</html>", "text/html", 502) << false << item
+                                     << u"unknown 58: The server is temporarily unavailable. "_s + mayHave;
+        QTest::newRow("gateway timed out")
+            << FakeReply::bytes("<html>Gateway Timeout</html>", "text/html", 504) << false << item
+            << u"unknown 58: The server is temporarily unavailable. "_s + mayHave;
         QTest::newRow("refused") << FakeReply::json(400, R"({"status":"error","message":"Stock is being counted."})")
                                  << false << item << u"refused -: Stock is being counted."_s;
         QTest::newRow("never sent") << stalled << true << item << u"refused -: Cannot reach the server."_s;
