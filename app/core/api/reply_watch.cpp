@@ -17,12 +17,7 @@ ReplyWatch::ReplyWatch(QNetworkReply* reply, Limits limits, qint64 bodyBytes, bo
     // The buffered (decompressed) bytes, which a compressed reply's progress does not show.
     connect(reply, &QNetworkReply::readyRead, this, &ReplyWatch::onDownloadProgress);
     connect(reply, &QNetworkReply::finished, &m_timer, &QTimer::stop);
-    if (silentSend) {
-        m_phase = Phase::Receive;
-        m_timer.start(m_limits.connect + m_limits.receive);
-    } else {
-        enter(Phase::Connect);
-    }
+    enter(silentSend ? Phase::Receive : Phase::Connect);
 }
 
 void ReplyWatch::enter(Phase phase) {

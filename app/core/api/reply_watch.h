@@ -27,7 +27,7 @@ public:
 
     // Becomes a child of the reply and starts the connect phase at once. bodyBytes: the size of the request's
     // body. Qt reports nothing of a request sent from an empty upload device until its reply: with silentSend,
-    // the whole wait is timed as one for the reply, given the connect time-out besides.
+    // the whole wait is timed as the one for the reply, and its failure is "maybe sent".
     ReplyWatch(QNetworkReply* reply, Limits limits, qint64 bodyBytes, bool silentSend = false);
 
     // Why the watch aborted the reply, if it did.

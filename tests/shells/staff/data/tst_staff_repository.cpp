@@ -935,7 +935,9 @@ private Q_SLOTS:
             // The reply arrived; whether it passes the operation's own rule does not matter here.
             QVERIFY2(out.kind == u"ok"_s || out.kind == u"rejection"_s, qPrintable(out.kind + u": "_s + out.message));
         } else {
-            QCOMPARE(out.kind + u": "_s + out.message, u"transport: The server took too long to respond."_s);
+            // A write whose reply never came may have been made.
+            const QString warning = method == "GET" ? QString() : u' ' + kWriteMayHaveBeenMade.toString();
+            QCOMPARE(out.kind + u": "_s + out.message, u"transport: The server took too long to respond."_s + warning);
         }
     }
 
