@@ -1907,6 +1907,7 @@ private Q_SLOTS:
         QTemporaryDir data;
         const quint16 port = freePort();
         QNetworkAccessManager network;
+        const QString started = demoNow(day).toUTC().addSecs(-1).toString(Qt::ISODate);
         DemoServer server(port, data.path(), QProcessEnvironment::systemEnvironment(), day);
         QVERIFY(server.waitUntilListening());
         const QByteArray head = signedIn(network, port, kHead);
@@ -1962,9 +1963,9 @@ private Q_SLOTS:
         }
         for (const QJsonValue& entry : call(network, port, "GET", u"/admin/activity-log?limit=200"_s, head).data()) {
             atOrBefore(u"activity"_s, entry[u"occurred_at"_s].toString(), now());
-            // The seeded entries (before today's sign-ins) are of school days.
-            const QString date = entry[u"occurred_at"_s].toString().left(10);
-            if (date < day && QDate::fromString(date, Qt::ISODate).dayOfWeek() > 5) {
+            // The seeded entries (those before this test's sign-ins) are of school days.
+            const QString stamp = entry[u"occurred_at"_s].toString();
+            if (stamp < started && QDate::fromString(stamp.left(10), Qt::ISODate).dayOfWeek() > 5) {
                 wrong << u"activity on a weekend: "_s + entry[u"occurred_at"_s].toString();
             }
         }

@@ -75,6 +75,21 @@ std::string earlierToday(const std::string& now, double part) {
     return now.substr(0, 10) + "T" + clock;
 }
 
+// A seeded move's time, `clock` ("hh:mm:ss") on `day`, never after now: on the first days of a term the school
+// days before fall on today, and a move listed later than the seeding would lie in the future. Such a time is
+// moved into the hours before now, in proportion, so that those moves keep their order.
+std::string seededStamp(const std::string& day, const std::string& clock) {
+    const std::string now = localStamp();
+    if (day != now.substr(0, 10) || clock <= now.substr(std::min<std::size_t>(now.size(), 11))) {
+        return day + "T" + clock;
+    }
+    int hours = 0;
+    int minutes = 0;
+    int seconds = 0;
+    std::sscanf(clock.c_str(), "%2d:%2d:%2d", &hours, &minutes, &seconds);
+    return earlierToday(now, (hours * 3600 + minutes * 60 + seconds) / 86400.0);
+}
+
 // Movements of the last days before the first start, that leave each item where the rest of the seed left it,
 // except the toner, which runs out. Today's are stamped between midnight and the seeding, in order, so that a
 // stock change made in the demo is listed after them, at a later time.
@@ -116,7 +131,7 @@ void seedRecentMovements(InventoryBook& book) {
         book.movements[(*item)["id"].get<int>()].push_back(
             inventoryMovement(book, r.in, before, r.quantity, r.reason, r.by,
                               thisMorning ? earlierToday(now, ++todays / (today + 1))
-                                          : calendar.schoolDay(r.days) + "T" + (r.clock ? r.clock : "07:30:00")));
+                                          : seededStamp(calendar.schoolDay(r.days), r.clock ? r.clock : "07:30:00")));
     }
 }
 
@@ -168,7 +183,7 @@ void seedInventoryBook(InventoryBook& book) {
         moves.push_back(inventoryMovement(book, true, 0, s.quantity + 10, "Opening stock", "Ibrahim Yusuf", opened));
         moves.push_back(inventoryMovement(book, false, s.quantity + 10, 10,
                                           id % 3 == 0 ? Json(nullptr) : Json("Issued to classes"), "Musa Bello",
-                                          schoolCalendar().termDay(1) + "T11:30:00"));
+                                          seededStamp(schoolCalendar().termDay(1), "11:30:00")));
     }
     seedRecentMovements(book);
 }
