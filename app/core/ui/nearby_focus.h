@@ -12,11 +12,14 @@ namespace zorvi {
 bool moveFocusNearby(QWidget* from);
 
 // Installs, once for the application, the rule that a widget of a page disabled while it holds the focus (a field
-// or a button of a form busy with its submit) takes the focus back once enabled again, and is brought into view: a
-// submit that is refused, here or by the server, leaves the focus where it was. Meanwhile the focus rests on a
-// stand-in (moveFocusNearby's choice, Qt's, or nowhere) and follows it when that one is disabled or hidden in turn.
-// Nothing is given back once the person presses a key or a mouse button on the page or the focus is moved elsewhere
-// on it, nor while a dialog is open; a dialog the submit opened meanwhile (a confirmation) does not count. Inside a
+// or a button of a form busy with its submit) takes the focus back once enabled again, and is brought into view, when
+// the person's last act was a key pressed in it (Space on the button, Return in the field): a submit that is
+// refused, here or by the server, leaves the focus where it was. A field that merely held the focus while the person
+// clicked a button is left. Meanwhile the focus rests on a stand-in (moveFocusNearby's choice, Qt's, or nowhere) and
+// follows it when that one is disabled or hidden in turn; Space and Return pressed again there are dropped, so a
+// repeated press edits no field and presses no neighbour. Nothing is given back once the person presses another key
+// or a mouse button, or turns the wheel, anywhere but in a dialog the submit opened within the window (a
+// confirmation), or once the focus is moved elsewhere, nor while another window, dialog or pop-up is open. Inside a
 // dialog the dialog gives its own focus back. The kit's buttons install it.
 void returnFocusOnceEnabled();
 

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -64,13 +66,47 @@ void reveal(QWidget* widget, const QWidget* root) {
     }
 }
 
+// Why the focus last came to a widget. Qt sends the FocusIn before it reports the move, so this is the reason of the
+// move being reported.
+class FocusReasonWatch : public QObject {
+public:
+    using QObject::QObject;
+
+    static Qt::FocusReason last() { return s_last; }
+
+    static void install() {
+        static QPointer<FocusReasonWatch> one;
+        if (!one && qApp) {
+            one = new FocusReasonWatch(qApp);
+            qApp->installEventFilter(one);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) {
+            s_last = static_cast<QFocusEvent*>(event)->reason();
+        }
+        return false;
+    }
+
+private:
+    static inline Qt::FocusReason s_last = Qt::OtherFocusReason;
+};
+
 }  // namespace
 
 void keepFocusInView(QWidget* root) {
-    QObject::connect(qApp, &QApplication::focusChanged, root, [root](QWidget*, QWidget* now) {
-        if (now && root->isAncestorOf(now)) {
-            reveal(now, root);
+    FocusReasonWatch::install();
+    QObject::connect(qApp, &QApplication::focusChanged, root, [root](QWidget* old, QWidget* now) {
+        // Only a move the person or the page made: not the focus a window takes back as it comes to the front again
+        // (a file dialog closed), nor the one Qt hands on from a widget just disabled (a form gone busy). Either
+        // would scroll the page to a control the person did not just use.
+        if (!now || !root->isAncestorOf(now) || FocusReasonWatch::last() == Qt::ActiveWindowFocusReason ||
+            (old && !old->isEnabled())) {
+            return;
         }
+        reveal(now, root);
     });
 }
 

@@ -7,7 +7,9 @@ class QWidget;
 namespace zorvi {
 
 // Keeps the focused widget in view: whenever the focus moves to a widget under root (by Tab, by the arrow keys
-// of a list of choices, or set by code), every scroll area around it scrolls just enough to show it.
+// of a list of choices, or set by code), every scroll area around it scrolls just enough to show it. Not when the
+// window takes its focus back as it comes to the front again, nor when Qt hands the focus on from a widget just
+// disabled: the page stays where the person left it.
 void keepFocusInView(QWidget* root);
 
 // Keeps the lowest `pixels` of the area's view clear whenever the focus is brought into view in it: a button

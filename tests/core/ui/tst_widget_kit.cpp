@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHoverEvent>
 #include <QLabel>
@@ -268,6 +269,15 @@ T* shown(const QWidget* window) {
             return modal;
     }
     return nullptr;
+}
+
+// The name of the piece that holds the focus: the closest named widget around it ("none" without one).
+QString focusOwnerName(const QWidget* focus) {
+    for (const QWidget* w = focus; w; w = w->parentWidget()) {
+        if (!w->objectName().isEmpty())
+            return w->objectName();
+    }
+    return focus ? QString::fromLatin1(focus->metaObject()->className()) : u"none"_s;
 }
 
 // Opaque pixels in a rendering: an icon that drew nothing has none.
@@ -1456,6 +1466,251 @@ private Q_SLOTS:
         if (area->isAncestorOf(focus))
             QTRY_VERIFY(
                 area->viewport()->rect().contains(QRect(focus->mapTo(area->viewport(), QPoint()), focus->size())));
+    }
+
+    // A focus waits to be given back only to the control the person pressed with the keyboard (the button, or the
+    // field Return was pressed in), never to a field that merely held the focus while the person clicked the button;
+    // never while another window is open or once the person acted there; and the page stays where the person left it
+    // meanwhile, and when another window (a file dialog opened further down the page) closes afterwards.
+    void parkedFocusGoesBackOnlyToWhatTheKeyboardPressed_data() {
+        QTest::addColumn<QString>("start");      // "space": on the button; "return": in a field; "click": the button
+        QTest::addColumn<QString>("busy");       // what the action disables: "button" or "form"
+        QTest::addColumn<QString>("meanwhile");  // what happens before the reply
+        QTest::addColumn<QString>("focused");    // where the focus is once the form is back; "*" where it rested
+        QTest::newRow("Space on the button") << u"space"_s << u"button"_s << u""_s << u"save"_s;
+        QTest::newRow("Return in a field, the form busy") << u"return"_s << u"form"_s << u""_s << u"note"_s;
+        QTest::newRow("a field focused, the button clicked, the form busy")
+            << u"click"_s << u"form"_s << u""_s << u"*"_s;
+        QTest::newRow("a field focused, the button clicked, the button busy")
+            << u"click"_s << u"button"_s << u""_s << u"name"_s;
+        QTest::newRow("a file dialog open as the form comes back")
+            << u"space"_s << u"button"_s << u"file dialog open"_s << u"*"_s;
+        QTest::newRow("another window open as the form comes back")
+            << u"space"_s << u"form"_s << u"window open"_s << u"*"_s;
+        QTest::newRow("a click inside a file dialog, closed since")
+            << u"space"_s << u"button"_s << u"file dialog clicked"_s << u"*"_s;
+        QTest::newRow("a click in the confirmation it opened")
+            << u"space"_s << u"button"_s << u"confirmation clicked"_s << u"save"_s;
+        QTest::newRow("the page scrolled by the wheel") << u"space"_s << u"button"_s << u"wheel"_s << u"*"_s;
+    }
+    void parkedFocusGoesBackOnlyToWhatTheKeyboardPressed() {
+        QFETCH(QString, start);
+        QFETCH(QString, busy);
+        QFETCH(QString, meanwhile);
+        Window w;
+        keepFocusInView(&w.widget);  // as the root view does
+        w.widget.layout()->addWidget(new Button(u"Menu"_s));
+        auto* area = new QScrollArea;
+        area->setWidgetResizable(true);
+        auto* form = new QWidget;
+        auto* column = new QVBoxLayout(form);
+        auto* name = new TextField(u"Name"_s);
+        name->setObjectName(u"name"_s);
+        name->setText(u"Tomi Ade"_s);
+        auto* note = new TextField(u"Note"_s);
+        note->setObjectName(u"note"_s);
+        column->addWidget(name);
+        column->addWidget(note);
+        auto* gap = new QLabel(u"Much in between"_s);
+        gap->setFixedHeight(1500);
+        column->addWidget(gap);
+        auto* bar = new QWidget;
+        auto* row = new QHBoxLayout(bar);
+        auto* save = new Button(u"Save"_s);
+        save->setObjectName(u"save"_s);
+        auto* discard = new Button(u"Discard"_s, Button::Variant::Outlined);
+        discard->setObjectName(u"discard"_s);
+        row->addWidget(save);
+        row->addWidget(discard);
+        column->addWidget(bar);
+        area->setWidget(form);
+        w.widget.layout()->addWidget(area);
+        QVERIFY(w.ready());
+        QScrollBar* scroll = area->verticalScrollBar();
+
+        const auto setBusy = [&](bool on) {
+            save->setBusy(on);
+            if (busy == u"form"_s) {
+                form->setEnabled(!on);
+            } else {
+                save->setEnabled(!on);
+            }
+        };
+        connect(save, &QPushButton::clicked, this, [&] { setBusy(true); });
+        connect(note, &TextField::submitted, this, [&] { setBusy(true); });
+        // Another window of the application, as the person's file dialog is.
+        const auto openFileDialog = [&w] {
+            auto* dialog = new QFileDialog(&w.widget, u"Choose a file"_s);
+            dialog->setOption(QFileDialog::DontUseNativeDialog);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->open();
+            return dialog;
+        };
+        const auto backToTheWindow = [&w] {
+            w.widget.activateWindow();
+            return QTest::qWaitForWindowActive(&w.widget);
+        };
+
+        if (start == u"space"_s) {
+            save->setFocus(Qt::TabFocusReason);
+        } else if (start == u"return"_s) {
+            note->lineEdit()->setFocus(Qt::TabFocusReason);
+        } else {
+            // Typed in "Name", then scrolled down to the button.
+            QTest::mouseClick(name->lineEdit(), Qt::LeftButton);
+            QTest::keyClicks(name->lineEdit(), u" Jr"_s);
+            scroll->setValue(scroll->maximum());
+        }
+        const int left = scroll->value();
+        if (start == u"click"_s) {
+            QTest::mouseClick(save, Qt::LeftButton);  // the kit's buttons take no focus from a click
+        } else {
+            QTest::keyClick(w.widget.windowHandle(), start == u"space"_s ? Qt::Key_Space : Qt::Key_Return);
+        }
+        QVERIFY(!save->isEnabled());
+        QCoreApplication::processEvents();
+        // Nothing scrolls as the form goes busy.
+        QCOMPARE(scroll->value(), left);
+        QPointer<QFileDialog> dialog;
+        QWidget other;
+        if (meanwhile == u"file dialog open"_s || meanwhile == u"file dialog clicked"_s) {
+            dialog = openFileDialog();
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            if (meanwhile == u"file dialog clicked"_s) {
+                QLineEdit* fileName = nullptr;
+                for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
+                    if (edit->isVisible())
+                        fileName = edit;
+                }
+                QVERIFY(fileName);
+                QTest::mouseClick(fileName, Qt::LeftButton);
+                dialog->reject();
+                QVERIFY(backToTheWindow());
+            }
+        } else if (meanwhile == u"window open"_s) {
+            other.resize(300, 200);
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        } else if (meanwhile == u"confirmation clicked"_s) {
+            auto asking = AlertDialog::confirm(area, u"Create this record?"_s, QString(), u"Create"_s);
+            AlertDialog* confirm = shown<AlertDialog>(&w.widget);
+            QVERIFY(confirm);
+            Button* yes = nullptr;
+            for (Button* button : confirm->findChildren<Button*>()) {
+                if (button->text() == u"Create"_s)
+                    yes = button;
+            }
+            QVERIFY(yes);
+            QTest::mouseClick(yes, Qt::LeftButton);
+            QVERIFY(QCoro::waitFor(asking));
+        } else if (meanwhile == u"wheel"_s) {
+            QWheelEvent wheel(QPointF(10, 10), area->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(area->viewport(), &wheel);
+        }
+        QWidget* resting = windowFocusWidget(save);
+        const int before = scroll->value();
+        // The reply: refused.
+        setBusy(false);
+        QCoreApplication::processEvents();
+        QFETCH(QString, focused);
+        if (focused == u"*"_s) {
+            QCOMPARE(windowFocusWidget(save), resting);
+            QVERIFY(!save->hasFocus() && !name->isAncestorOf(windowFocusWidget(save)));
+        } else {
+            QCOMPARE(focusOwnerName(windowFocusWidget(save)), focused);
+        }
+        if (dialog) {
+            dialog->reject();
+        } else if (other.isVisible()) {
+            other.close();
+        }
+        QVERIFY(backToTheWindow());
+        QCoreApplication::processEvents();
+        if (focused == u"*"_s) {
+            QCOMPARE(scroll->value(), before);
+        }
+        // The person opens a file dialog from further down the page and closes it: the page stays.
+        const QWidget* afterReply = QApplication::focusWidget();
+        scroll->setValue(scroll->maximum() / 2);
+        dialog = openFileDialog();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        dialog->reject();
+        QVERIFY(backToTheWindow());
+        QCoreApplication::processEvents();
+        if (afterReply) {  // with nothing focused the window's first control takes it
+            QCOMPARE(QApplication::focusWidget(), afterReply);
+        }
+        QCOMPARE(scroll->value(), scroll->maximum() / 2);
+        QCOMPARE(name->text(), start == u"click"_s ? u"Tomi Ade Jr"_s : u"Tomi Ade"_s);
+    }
+
+    // A page form pressed again while busy (Space or Return, once more on the key that pressed it) edits nothing and
+    // does not lose the focus: the second press lands where the focus only waits, on the field Qt moved it to (text
+    // selected) or nowhere, and the focus is back on the button once the reply is in. The person's own moves keep it.
+    void repeatedPressWhileBusyEditsNothing_data() {
+        QTest::addColumn<QString>("busy");  // "button": only the button is disabled; "form": all of it
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<QString>("then");     // what the person does after the second press
+        QTest::addColumn<QString>("focused");  // where the focus is once the reply is in
+        QTest::newRow("button busy, Space") << u"button"_s << Qt::Key_Space << u""_s << u"save"_s;
+        QTest::newRow("button busy, Return") << u"button"_s << Qt::Key_Return << u""_s << u"save"_s;
+        QTest::newRow("form busy, Space") << u"form"_s << Qt::Key_Space << u""_s << u"save"_s;
+        QTest::newRow("form busy, Return") << u"form"_s << Qt::Key_Return << u""_s << u"save"_s;
+        QTest::newRow("button busy, Space, then Tab") << u"button"_s << Qt::Key_Space << u"tab"_s << u"note"_s;
+        QTest::newRow("button busy, Space, then typing in a field clicked")
+            << u"button"_s << Qt::Key_Space << u"type"_s << u"note"_s;
+    }
+    void repeatedPressWhileBusyEditsNothing() {
+        QFETCH(QString, busy);
+        QFETCH(Qt::Key, key);
+        QFETCH(QString, then);
+        Window w;
+        w.widget.layout()->addWidget(new Button(u"Menu"_s));
+        // A card as the records forms lay it out: the fields, then the button alone below them.
+        auto* form = new QWidget;
+        auto* column = new QVBoxLayout(form);
+        auto* name = new TextField(u"Full name"_s);
+        name->setObjectName(u"name"_s);
+        name->setText(u"Tomi Ade"_s);
+        auto* note = new TextField(u"Note"_s);
+        note->setObjectName(u"note"_s);
+        auto* save = new Button(u"Create"_s);
+        save->setObjectName(u"save"_s);
+        column->addWidget(name);
+        column->addWidget(note);
+        column->addWidget(save);
+        w.widget.layout()->addWidget(form);
+        QVERIFY(w.ready());
+        QSignalSpy pressed(save, &QPushButton::clicked);
+        connect(save, &QPushButton::clicked, this, [&] {
+            save->setBusy(true);
+            (busy == u"form"_s ? static_cast<QWidget*>(form) : save)->setEnabled(false);
+        });
+
+        save->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w.widget.windowHandle(), key);  // as typed: to whatever has the focus
+        QCOMPARE(pressed.size(), 1);
+        QCoreApplication::processEvents();
+        QTest::keyClick(w.widget.windowHandle(), key);
+        QCoreApplication::processEvents();
+        QCOMPARE(name->text(), u"Tomi Ade"_s);
+        QCOMPARE(note->text(), QString());
+        if (then == u"tab"_s) {
+            note->lineEdit()->setFocus(Qt::TabFocusReason);  // where Tab takes it from "Full name"
+        } else if (then == u"type"_s) {
+            QTest::mouseClick(note->lineEdit(), Qt::LeftButton);
+            QTest::keyClick(w.widget.windowHandle(), Qt::Key_X);
+            QCOMPARE(note->text(), u"x"_s);
+        }
+        // The reply: refused.
+        save->setBusy(false);
+        (busy == u"form"_s ? static_cast<QWidget*>(form) : save)->setEnabled(true);
+        QCoreApplication::processEvents();
+        QTEST(focusOwnerName(QApplication::focusWidget()), "focused");
+        QCOMPARE(pressed.size(), 1);
+        QCOMPARE(name->text(), u"Tomi Ade"_s);
     }
 
     void textAreaCapsLength() {

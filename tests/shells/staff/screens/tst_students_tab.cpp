@@ -314,6 +314,41 @@ private Q_SLOTS:
         QCOMPARE(rig.f.backend.requests("POST", u"/admin/students/create"_s).size(), typed ? 1 : 0);
     }
 
+    // "Create student" pressed twice while its request is out (only the button is busy): the second press edits no
+    // field and sends nothing, and the refusal finds the focus on the button.
+    void createPressedTwiceWhileBusy_data() {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::newRow("Space") << Qt::Key_Space;
+        QTest::newRow("Return") << Qt::Key_Return;
+    }
+    void createPressedTwiceWhileBusy() {
+        QFETCH(Qt::Key, key);
+        StudentsRig rig;
+        QTRY_VERIFY(rig.loaded());
+        rig.open(1);
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        FakeReply refused = FakeReply::json(400, R"({"success":false,"message":"Admission number already exists"})");
+        refused.held = true;
+        rig.f.backend.on("POST", u"/admin/students/create"_s, refused);
+        auto* name = rig.find<TextField>(u"createName"_s);
+        QTest::keyClicks(name->lineEdit(), u"Tomi Ade"_s);
+        pick(rig.find<DropDown>(u"createClass"_s), u"Primary 3"_s);
+        auto* button = rig.find<RecordActionButton>(u"createStudent"_s);
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(rig.f.window.windowHandle(), key);  // as typed: to whatever has the focus
+        QTRY_COMPARE(rig.f.backend.heldCount(), 1);
+        QVERIFY(!button->isEnabled());
+        QTest::keyClick(rig.f.window.windowHandle(), key);
+        QCOMPARE(name->text(), u"Tomi Ade"_s);
+        rig.f.backend.releaseHeld();
+        QTRY_COMPARE(rig.snack(), u"Admission number already exists"_s);
+        QTRY_VERIFY(button->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), button);
+        QCOMPARE(name->text(), u"Tomi Ade"_s);
+        QCOMPARE(rig.f.backend.requests("POST", u"/admin/students/create"_s).size(), 1);
+    }
+
     void updateSendsOnlyWhatChanged() {
         StudentsRig rig;
         QTRY_VERIFY(rig.loaded());

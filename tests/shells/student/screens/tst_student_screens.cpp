@@ -275,6 +275,37 @@ private Q_SLOTS:
         QCOMPARE(rig.backend.requests("POST", kLogin).size(), 1);
     }
 
+    // "Start exam session" pressed twice while the sign-in is out (the whole form is disabled meanwhile): the second
+    // press goes nowhere, and the refusal finds the focus on the button, where typing and pressing go on.
+    void signInPressedTwiceWhileBusy_data() {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::newRow("Space") << Qt::Key_Space;
+        QTest::newRow("Return") << Qt::Key_Return;
+    }
+    void signInPressedTwiceWhileBusy() {
+        QFETCH(Qt::Key, key);
+        StudentRig rig(false);
+        FakeReply refused = FakeReply::json(401, R"({"success": false, "message": "Wrong admission number."})");
+        refused.held = true;
+        rig.backend.on("POST", kLogin, refused);
+        rig.show(u"/student/login"_s);
+        auto* screen = rig.page<StudentLoginScreen>();
+        screen->admissionField()->setText(u"ZA/2024/14"_s);
+        screen->dateOfBirthField()->setText(u"2013-05-14"_s);
+        rig.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+        screen->submitButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(rig.window.windowHandle(), key);  // as typed: to whatever has the focus
+        QTRY_COMPARE(rig.backend.heldCount(), 1);
+        QTest::keyClick(rig.window.windowHandle(), key);
+        rig.backend.releaseHeld();
+        QTRY_VERIFY(!screen->isBusy());
+        QCOMPARE(screen->errorText(), u"Wrong admission number."_s);
+        QCOMPARE(QApplication::focusWidget(), screen->submitButton());
+        QCOMPARE(screen->admissionField()->text(), u"ZA/2024/14"_s);
+        QCOMPARE(rig.backend.requests("POST", kLogin).size(), 1);
+    }
+
     void signInFailures_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("reply");
