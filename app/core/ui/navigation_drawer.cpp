@@ -8,6 +8,7 @@
 #include "core/ui/divider.h"
 #include "core/ui/list_tile.h"
 #include "core/ui/page_scroll_area.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/theme.h"
 
 namespace zorvi {
@@ -39,6 +40,9 @@ NavigationDrawer::NavigationDrawer(QWidget* parent) : ModalOverlay(parent) {
     scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     setAccessibleName(tr("Navigation menu"));
+    // The drawer lies over the window, outside the page that keeps its own focus in view: a tile reached by the keys
+    // below the list's fold is scrolled to.
+    keepFocusInView(this);
 }
 
 void NavigationDrawer::setHeader(QWidget* header) {

@@ -2507,7 +2507,8 @@ private Q_SLOTS:
     }
 
     // Up and Down walk every tile of the drawer, those inside a section (a header tile that opens a list of more
-    // tiles, as "Switch view" does) included, and Up walks back the same way.
+    // tiles, as "Switch view" does) included, and Up walks back the same way; in a window too short for the list, the
+    // list scrolls to show the tile that has the focus.
     void drawerArrowsWalkEveryTile_data() {
         QTest::addColumn<bool>("sectionOpen");
         QTest::newRow("section closed") << false;
@@ -2515,14 +2516,14 @@ private Q_SLOTS:
     }
     void drawerArrowsWalkEveryTile() {
         QFETCH(bool, sectionOpen);
-        Window window;
+        Window window(QSize(900, 360));
         auto* scaffold = new PageScaffold(u"Home"_s);
         window.widget.layout()->addWidget(scaffold);
         QVERIFY(window.ready());
         auto* drawer = new NavigationDrawer(&window.widget);
         scaffold->setDrawer(drawer);
         QList<QWidget*> expected;
-        for (const QString& id : {u"home"_s, u"attendance"_s})
+        for (const QString& id : {u"home"_s, u"attendance"_s, u"results"_s, u"documents"_s})
             expected << drawer->addItem(id, u"home"_s, id);
         auto* section = new QWidget;
         auto* sectionLayout = new QVBoxLayout(section);
@@ -2550,13 +2551,21 @@ private Q_SLOTS:
 
         scaffold->openDrawer();
         QCOMPARE(QApplication::focusWidget(), expected.first());
+        auto* scroll = drawer->findChild<QScrollArea*>();
+        QVERIFY(scroll && scroll->verticalScrollBar()->maximum() > 0);
+        const auto inView = [scroll](QWidget* tile) {
+            const QRect at(tile->mapTo(scroll->viewport(), QPoint(0, 0)), tile->size());
+            return scroll->viewport()->rect().contains(at);
+        };
         for (int i = 1; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
             QVERIFY2(QApplication::focusWidget() == expected.at(i), qPrintable(u"Down to tile %1"_s.arg(i)));
+            QVERIFY2(inView(expected.at(i)), qPrintable(u"tile %1 in view"_s.arg(i)));
         }
         for (int i = expected.size() - 2; i >= 0; --i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
             QVERIFY2(QApplication::focusWidget() == expected.at(i), qPrintable(u"Up to tile %1"_s.arg(i)));
+            QVERIFY2(inView(expected.at(i)), qPrintable(u"tile %1 in view"_s.arg(i)));
         }
         QVERIFY(drawer->isOpen());
     }
