@@ -145,14 +145,17 @@ void InactivityGuard::dismissKeyboardHolders() {
     // A pop-up list takes every key of the application and a modal window (the file dialog) every key of the window
     // beneath: the warning could not be answered. The list closes with its choice unchanged; the dialog is cancelled,
     // as if the person had dismissed it.
+    const bool hadKeyboard = QApplication::activeWindow() != nullptr;
+    bool dismissed = false;
     for (int i = 0; i < kMaxReleased; ++i) {
         QWidget* holder = QApplication::activePopupWidget();
         if (!holder) {
             holder = QApplication::activeModalWidget();
         }
         if (!holder || holder == window()) {
-            return;
+            break;
         }
+        dismissed = true;
         if (auto* dialog = qobject_cast<QDialog*>(holder)) {
             dialog->reject();
         } else {
@@ -161,6 +164,11 @@ void InactivityGuard::dismissKeyboardHolders() {
         if (holder == QApplication::activePopupWidget() || holder == QApplication::activeModalWidget()) {
             holder->hide();  // refused to close
         }
+    }
+    // The keyboard the application had goes to the warning's window, not to wherever the desktop sends it when a
+    // window it gave it to closes (nowhere, without a window manager).
+    if (dismissed && hadKeyboard && !window()->isActiveWindow()) {
+        window()->activateWindow();
     }
 }
 
