@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "core/auth/auth_providers.h"
