@@ -45,6 +45,7 @@
 #include "core/ui/empty_state.h"
 #include "core/ui/list_tile.h"
 #include "core/ui/modal_overlay.h"
+#include "core/ui/navigation_drawer.h"
 #include "core/ui/page_scaffold.h"
 #include "core/ui/password_field.h"
 #include "core/ui/segmented_button.h"
@@ -654,6 +655,88 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), login->phoneField()->lineEdit());
         QTest::keyClicks(QApplication::focusWidget(), u"0803"_s);
         QCOMPARE(login->phoneField()->text(), u"0803"_s);
+    }
+
+    // A page replaced under an open drawer takes the drawer with it, and the new page takes the focus as it does with
+    // no drawer open: the server ending the session leads to the sign-in page with the cursor in Phone number; a
+    // view switch from the drawer, there and back, to the other workspace with the focus in it.
+    void aPageReplacedUnderTheDrawerTakesTheFocus_data() {
+        QTest::addColumn<bool>("switchView");
+        QTest::newRow("the server ends the session") << false;
+        QTest::newRow("switch view there and back") << true;
+    }
+    void aPageReplacedUnderTheDrawerTakesTheFocus() {
+        QFETCH(bool, switchView);
+        Fixture f;
+        // A teacher who is also a parent.
+        const auto sessionIn = [](const std::string& shell) {
+            Json body = sessionReply(2, "Ada Obi", QString::fromStdString(shell), Json::array());
+            body["accessible_shells"] = {"staff", "parent"};
+            body["children"] = Json::array({child(14)});
+            return FakeReply::json(QByteArray::fromStdString(body.dump()));
+        };
+        f.backend.on("POST", u"/app-login"_s, sessionIn("staff"));
+        f.backend.on("POST", u"/switch-shell"_s, [sessionIn](const test::RecordedRequest& request) {
+            return sessionIn(Json::parse(request.body.toStdString()).value("target_shell", ""));
+        });
+        f.start();
+        f.app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.app.get()));
+        QTRY_COMPARE(f.location(), u"/login"_s);
+        f.signIn(u"08030000002"_s, u"teacher123"_s);
+        QTRY_COMPARE(f.location(), u"/staff/home"_s);
+
+        const auto openDrawer = [&f] {
+            f.app->routerView()->currentPage()->findChild<PageScaffold*>()->openDrawer();
+            return qobject_cast<NavigationDrawer*>(ModalOverlay::openDialogs(f.app.get()).value(0));
+        };
+        // Moves to the drawer's tile with the arrow keys, as a keyboard user does.
+        const auto arrowTo = [](NavigationDrawer* drawer, const QString& name) -> QWidget* {
+            auto* tile = drawer ? drawer->findChild<QWidget*>(name) : nullptr;
+            for (int i = 0; tile && i < 20 && QApplication::focusWidget() != tile; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            return tile && QApplication::focusWidget() == tile ? tile : nullptr;
+        };
+        // The new page holds the focus, and keeps it once what the old one left behind has gone.
+        const auto focusedIn = [&f](QWidget* expected) {
+            QWidget* page = f.app->routerView()->currentPage();
+            const auto inPage = [&] {
+                QWidget* focus = QApplication::focusWidget();
+                return focus && focus->isVisible() && (focus == page || page->isAncestorOf(focus)) &&
+                       (!expected || focus == expected);
+            };
+            if (!QTest::qWaitFor(inPage))
+                return false;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            return test::focusMovesWhileIdle(200) == 0 && inPage() && !ModalOverlay::hasOpen(f.app.get());
+        };
+
+        if (!switchView) {
+            QVERIFY(arrowTo(openDrawer(), u"logOutTile"_s));
+            f.backend.on("GET", u"/results/report-card/pending"_s,
+                         FakeReply::json(401, R"({"success":false,"message":"Session expired"})"));
+            auto read = f.container->read(apiClientProvider)->get(u"/results/report-card/pending"_s);
+            QTRY_COMPARE(f.location(), u"/login"_s);
+            auto* login = qobject_cast<LoginScreen*>(f.app->routerView()->currentPage());
+            QVERIFY(login);
+            QVERIFY(focusedIn(login->phoneField()->lineEdit()));
+            QTest::keyClicks(QApplication::focusWidget(), u"0803"_s);
+            QCOMPARE(login->phoneField()->text(), u"0803"_s);
+            return;
+        }
+        for (const auto& [entry, to] :
+             {std::pair{u"switchTo_parent"_s, u"/parent/home"_s}, std::pair{u"switchTo_staff"_s, u"/staff/home"_s}}) {
+            NavigationDrawer* drawer = openDrawer();
+            QWidget* header = arrowTo(drawer, u"switchViewTile"_s);
+            QVERIFY2(header, qPrintable(entry));
+            QTest::keyClick(header, Qt::Key_Return);
+            QWidget* tile = arrowTo(drawer, entry);
+            QVERIFY2(tile, qPrintable(entry));
+            QTest::keyClick(tile, Qt::Key_Return);
+            QTRY_COMPARE(f.location(), to);
+            QVERIFY2(focusedIn(nullptr), qPrintable(to));
+        }
     }
 
     // Without a working credential store the sign-in page still reaches the server (nothing needs a token there),

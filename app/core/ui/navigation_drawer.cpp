@@ -8,6 +8,7 @@
 #include "core/ui/divider.h"
 #include "core/ui/list_tile.h"
 #include "core/ui/page_scroll_area.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/theme.h"
 
 namespace zorvi {
@@ -32,10 +33,16 @@ NavigationDrawer::NavigationDrawer(QWidget* parent) : ModalOverlay(parent) {
     m_list->setContentsMargins(0, 8, 0, 8);
     m_list->setSpacing(2);
     m_list->addStretch(1);
+    // Up and Down pressed on any tile, however deep (a section's own list), come up to the list unless the tile used
+    // them.
+    content->installEventFilter(this);
     QScrollArea* scroll = pageScrollArea(content);
     scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     setAccessibleName(tr("Navigation menu"));
+    // The drawer lies over the window, outside the page that keeps its own focus in view: a tile reached by the keys
+    // below the list's fold is scrolled to.
+    keepFocusInView(this);
 }
 
 void NavigationDrawer::setHeader(QWidget* header) {
@@ -50,7 +57,6 @@ ListTile* NavigationDrawer::addItem(const QString& id, const QString& iconName, 
     tile->setLeadingIcon(iconName);
     tile->setPillShape(true);
     tile->setSelected(id == m_selected);
-    tile->installEventFilter(this);
     connect(tile, &ListTile::clicked, this, [this, id] {
         done(QDialog::Accepted);
         Q_EMIT itemActivated(id);
@@ -62,8 +68,6 @@ ListTile* NavigationDrawer::addItem(const QString& id, const QString& iconName, 
 }
 
 void NavigationDrawer::addWidget(QWidget* widget) {
-    if (qobject_cast<ListTile*>(widget))
-        widget->installEventFilter(this);
     m_list->insertWidget(m_list->count() - 1, widget);
 }
 
@@ -124,10 +128,12 @@ QRect NavigationDrawer::panelGeometry(const QRect& area) const {
 }
 
 bool NavigationDrawer::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && qobject_cast<ListTile*>(watched)) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Down || key == Qt::Key_Up) {
-            focusNextPrevChild(key == Qt::Key_Down);
+    // A key no tile took goes up to the list before the scroll area around it would scroll by it.
+    if (event->type() == QEvent::KeyPress && watched == m_list->parentWidget()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) {
+            focusNextPrevChild(key->key() == Qt::Key_Down);
+            key->accept();
             return true;
         }
     }

@@ -15,8 +15,9 @@ class ListTile;
 // The side menu that slides over the page from the left (at most 360 px wide): a header slot, then a
 // scrolling list of destination items (icon, label, optional count badge, the selected one highlighted)
 // and any other tiles and dividers. Choosing an item closes the drawer first, then emits
-// itemActivated(id). Escape or a click beside it closes it. Keyboard: Up/Down move between items,
-// Enter/Space choose. It is a ModalOverlay, so ModalOverlay::closeAll closes it too.
+// itemActivated(id). Escape or a click beside it closes it. Keyboard: Up/Down move between all its tiles
+// (those inside a section added with addWidget included), Enter/Space choose. It is a ModalOverlay, so
+// ModalOverlay::closeAll closes it too.
 class NavigationDrawer : public ModalOverlay {
     Q_OBJECT
 public:

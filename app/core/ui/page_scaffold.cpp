@@ -1,6 +1,8 @@
 #include "core/ui/page_scaffold.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QShortcut>
@@ -211,6 +213,14 @@ void PageScaffold::setDrawer(NavigationDrawer* drawer) {
 void PageScaffold::openDrawer() {
     if (m_drawer)
         m_drawer->open();
+}
+
+void PageScaffold::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Left open, the drawer would hold the focus over the page that came, and give it back to a menu button that is
+    // gone.
+    if (!event->spontaneous() && m_drawer && m_drawer->isOpen())
+        m_drawer->done(QDialog::Rejected);
 }
 
 void PageScaffold::setBackButtonVisible(bool visible) {

@@ -53,7 +53,8 @@ public:
     bool isRefreshing() const { return m_refreshing; }
     IconButton* refreshButton() const { return m_refreshButton; }
 
-    // A menu button that opens drawer over the page (the scaffold does not own the drawer).
+    // A menu button that opens drawer over the page (the scaffold does not own the drawer). An open drawer closes
+    // when the page is hidden (another page replaced or covered it), not when the window is minimised.
     void setDrawer(NavigationDrawer* drawer);
     NavigationDrawer* drawer() const;
     void openDrawer();
@@ -64,6 +65,9 @@ Q_SIGNALS:
     void refreshStarted();
     void refreshFinished();
     void backRequested();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QCoro::Task<> runRefresh();

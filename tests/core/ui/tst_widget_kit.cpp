@@ -2761,6 +2761,70 @@ private Q_SLOTS:
         QCOMPARE(drawer->item(u"home"_s), nullptr);
     }
 
+    // Up and Down walk every tile of the drawer, those inside a section (a header tile that opens a list of more
+    // tiles, as "Switch view" does) included, and Up walks back the same way; in a window too short for the list, the
+    // list scrolls to show the tile that has the focus.
+    void drawerArrowsWalkEveryTile_data() {
+        QTest::addColumn<bool>("sectionOpen");
+        QTest::newRow("section closed") << false;
+        QTest::newRow("section open") << true;
+    }
+    void drawerArrowsWalkEveryTile() {
+        QFETCH(bool, sectionOpen);
+        Window window(QSize(900, 360));
+        auto* scaffold = new PageScaffold(u"Home"_s);
+        window.widget.layout()->addWidget(scaffold);
+        QVERIFY(window.ready());
+        auto* drawer = new NavigationDrawer(&window.widget);
+        scaffold->setDrawer(drawer);
+        QList<QWidget*> expected;
+        for (const QString& id : {u"home"_s, u"attendance"_s, u"results"_s, u"documents"_s})
+            expected << drawer->addItem(id, u"home"_s, id);
+        auto* section = new QWidget;
+        auto* sectionLayout = new QVBoxLayout(section);
+        auto* header = new ListTile(u"Switch view"_s, {}, section);
+        sectionLayout->addWidget(header);
+        auto* list = new QWidget(section);
+        auto* listLayout = new QVBoxLayout(list);
+        auto* parentView = new ListTile(u"My children (parent view)"_s, {}, list);
+        auto* proprietorView = new ListTile(u"School (proprietor view)"_s, {}, list);
+        listLayout->addWidget(parentView);
+        listLayout->addWidget(proprietorView);
+        sectionLayout->addWidget(list);
+        list->setVisible(sectionOpen);
+        drawer->addWidget(section);
+        expected << header;
+        if (sectionOpen)
+            expected << parentView << proprietorView;
+        drawer->addDivider();
+        for (const QString& title : {u"Sync now"_s, u"Change password"_s, u"Log out"_s}) {
+            auto* tile = new ListTile(title);
+            drawer->addWidget(tile);
+            expected << tile;
+        }
+        drawer->setSelectedId(u"home"_s);
+
+        scaffold->openDrawer();
+        QCOMPARE(QApplication::focusWidget(), expected.first());
+        auto* scroll = drawer->findChild<QScrollArea*>();
+        QVERIFY(scroll && scroll->verticalScrollBar()->maximum() > 0);
+        const auto inView = [scroll](QWidget* tile) {
+            const QRect at(tile->mapTo(scroll->viewport(), QPoint(0, 0)), tile->size());
+            return scroll->viewport()->rect().contains(at);
+        };
+        for (int i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QVERIFY2(QApplication::focusWidget() == expected.at(i), qPrintable(u"Down to tile %1"_s.arg(i)));
+            QVERIFY2(inView(expected.at(i)), qPrintable(u"tile %1 in view"_s.arg(i)));
+        }
+        for (int i = expected.size() - 2; i >= 0; --i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+            QVERIFY2(QApplication::focusWidget() == expected.at(i), qPrintable(u"Up to tile %1"_s.arg(i)));
+            QVERIFY2(inView(expected.at(i)), qPrintable(u"tile %1 in view"_s.arg(i)));
+        }
+        QVERIFY(drawer->isOpen());
+    }
+
     // In a narrow window the app bar keeps every action whole; a title that no longer fits ends in "…" and
     // says the whole of it in its tooltip. A drop-down's long choice ends in "…" too, never cut in the middle.
     void narrowAppBarAndDropDown() {

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "core/ui/list_tile.h"
+#include "core/ui/navigation_drawer.h"
 #include "shells/shared/widgets/shell_switcher_tile.h"
 #include "tests/core/auth/screens/auth_screen_fixture.h"
 
@@ -126,6 +127,33 @@ private Q_SLOTS:
         QTRY_COMPARE(tile->headerTile()->subtitle(), u"Currently: parent"_s);
         QCOMPARE(labelsOf(*tile), QStringList{u"My work (staff view)"_s});
         QVERIFY(!f.snacks->isShowing());
+    }
+
+    // In a drawer, choosing an entry closes the drawer before the switch is asked for, as the drawer's other entries
+    // do: the page beneath is about to be replaced.
+    void choosingAnEntryClosesItsDrawerFirst() {
+        AuthScreenFixture f;
+        FakeReply reply = FakeReply::json(kParentSession);
+        reply.held = true;
+        f.backend.on("POST", u"/switch-shell"_s, reply);
+        f.storeSession(sessionOf(u"staff"_s, {u"staff"_s, u"parent"_s}));
+        auto* page = new QWidget;
+        f.showPage(page);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        auto* drawer = new NavigationDrawer(page);
+        auto* tile = new ShellSwitcherTile(*f.container);
+        drawer->addWidget(tile);
+        drawer->open();
+        tile->setExpanded(true);
+        QTRY_VERIFY(!tile->entries().isEmpty() && tile->entries().first()->isVisible());
+        tile->entries().first()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tile->entries().first(), Qt::Key_Return);
+
+        QVERIFY(!drawer->isOpen());
+        QTRY_COMPARE(f.backend.heldCount(), 1);
+        QCOMPARE(f.storage->entry(TokenStore::kShell), std::optional(u"staff"_s));
+        f.backend.releaseHeld();
+        QTRY_COMPARE(f.storage->entry(TokenStore::kShell), std::optional(u"parent"_s));
     }
 
     void refusedSwitchShowsTheMessage() {

@@ -88,10 +88,12 @@ void RouterView::sync() {
     if (top) {
         m_stack->setCurrentWidget(top);
         // A new page puts the cursor in its first text field, or takes the focus itself; a page shown again
-        // gets it back where it was. Never whatever comes next in the window. A dialog keeps it.
+        // gets it back where it was. Never whatever comes next in the window. A dialog keeps it; a focus left on a
+        // widget hidden since (in a drawer that went with the old page) is none.
         QWidget* focus = QApplication::focusWidget();
+        const bool lost = !focus || !focus->isVisible();
         // Before the window is first shown Qt's own first focus stands.
-        if (isVisible() && (!focus || (isAncestorOf(focus) && (fresh || !top->isAncestorOf(focus))))) {
+        if (isVisible() && (lost || (isAncestorOf(focus) && (fresh || !top->isAncestorOf(focus))))) {
             QWidget* target = fresh ? firstTextInput(top) : top->focusWidget();
             (target ? target : top)->setFocus(Qt::OtherFocusReason);
         }

@@ -1,6 +1,7 @@
 #include "inactivity_guard.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QVBoxLayout>
 
@@ -11,6 +12,7 @@
 #include "core/auth/token_store.h"
 #include "core/desktop/desktop_providers.h"
 #include "core/platform/platform_providers.h"
+#include "core/ui/focus_order.h"
 
 namespace zorvi {
 
@@ -45,6 +47,9 @@ bool isPointerInput(QEvent::Type type) {
             return false;
     }
 }
+
+// Upper bound of pop-ups and modal windows closed in one go, so that one that reopens itself cannot loop forever.
+constexpr int kMaxReleased = 16;
 
 bool isKeyInput(QEvent::Type type) {
     return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride ||
@@ -117,7 +122,9 @@ InactivityGuardOverlay* InactivityGuard::overlay() {
 
 void InactivityGuard::showWarning(bool shown) {
     if (shown) {
-        QWidget* focused = QApplication::focusWidget();
+        dismissKeyboardHolders();
+        // The window's own focus: the application's may still be in the dialog just dismissed.
+        QWidget* focused = windowFocusWidget(this);
         m_focusBeforeWarning = isInWarning(focused) ? nullptr : focused;
         InactivityGuardOverlay* warning = overlay();
         coverWindow();
@@ -131,6 +138,37 @@ void InactivityGuard::showWarning(bool shown) {
             m_focusBeforeWarning->setFocus(Qt::OtherFocusReason);
         }
         m_focusBeforeWarning = nullptr;
+    }
+}
+
+void InactivityGuard::dismissKeyboardHolders() {
+    // A pop-up list takes every key of the application and a modal window (the file dialog) every key of the window
+    // beneath: the warning could not be answered. The list closes with its choice unchanged; the dialog is cancelled,
+    // as if the person had dismissed it.
+    const bool hadKeyboard = QApplication::activeWindow() != nullptr;
+    bool dismissed = false;
+    for (int i = 0; i < kMaxReleased; ++i) {
+        QWidget* holder = QApplication::activePopupWidget();
+        if (!holder) {
+            holder = QApplication::activeModalWidget();
+        }
+        if (!holder || holder == window()) {
+            break;
+        }
+        dismissed = true;
+        if (auto* dialog = qobject_cast<QDialog*>(holder)) {
+            dialog->reject();
+        } else {
+            holder->close();
+        }
+        if (holder == QApplication::activePopupWidget() || holder == QApplication::activeModalWidget()) {
+            holder->hide();  // refused to close
+        }
+    }
+    // The keyboard the application had goes to the warning's window, not to wherever the desktop sends it when a
+    // window it gave it to closes (nowhere, without a window manager).
+    if (dismissed && hadKeyboard && !window()->isActiveWindow()) {
+        window()->activateWindow();
     }
 }
 

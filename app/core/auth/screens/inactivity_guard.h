@@ -16,7 +16,8 @@ class InactivityGuardModel;
 // Wraps the application's pages: while an adult is signed in, signs the user out after kInactivityLimit
 // without pointer or key input anywhere in the application, with a warning over the whole window in
 // the last 30 seconds. Input is only watched, never consumed, except while the warning shows: it then
-// holds the keyboard focus, and keys and shortcuts no longer reach the page underneath.
+// holds the keyboard focus, and keys and shortcuts no longer reach the page underneath. As it shows, an open
+// pop-up list closes and a modal window (the file dialog) is cancelled, so that nothing keeps the keys from it.
 class InactivityGuard : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +35,8 @@ protected:
 
 private:
     void showWarning(bool shown);
+    // Closes what would take the keys meant for the warning: pop-up lists and modal windows over the window.
+    void dismissKeyboardHolders();
     void coverWindow();
     bool isInWarning(QObject* object) const;
 

@@ -1,11 +1,13 @@
 #include "shells/shared/widgets/shell_switcher_tile.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QVBoxLayout>
 
 #include "core/auth/auth_providers.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/list_tile.h"
+#include "core/ui/navigation_drawer.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/theme.h"
 
@@ -130,7 +132,21 @@ void ShellSwitcherTile::showOffer(const std::optional<Offer>& offer) {
         entry->setDense(true);
         m_listLayout->addWidget(entry);
         m_entries.append(entry);
-        connect(entry, &ListTile::clicked, this, [this, shell] { switchTo(shell); });
+        connect(entry, &ListTile::clicked, this, [this, shell] {
+            closeDrawer();
+            switchTo(shell);
+        });
+    }
+}
+
+void ShellSwitcherTile::closeDrawer() {
+    // Closed first, as the drawer's other entries do: left open over the page the switch replaces, it would keep the
+    // focus from the new one.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* drawer = qobject_cast<NavigationDrawer*>(w)) {
+            drawer->done(QDialog::Accepted);
+            return;
+        }
     }
 }
 

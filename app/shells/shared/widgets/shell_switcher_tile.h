@@ -17,7 +17,8 @@ struct AuthSession;
 
 // The drawer entry that moves a person with several workspaces to another one: "Switch view",
 // expandable into one entry per other workspace. Hidden without a session or with nothing to offer.
-// The switch itself is AuthController's; the router follows the new session.
+// Choosing an entry closes the drawer it lies in, then switches; the switch itself is AuthController's; the
+// router follows the new session.
 class ShellSwitcherTile : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +48,7 @@ protected:
 private:
     void showOrHide(bool shown);
     void showOffer(const std::optional<Offer>& offer);
+    void closeDrawer();
     QCoro::Task<> switchTo(QString shell);
 
     ProviderContainer& m_container;

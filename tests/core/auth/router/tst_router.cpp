@@ -4,12 +4,18 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "core/auth/router/router.h"
 #include "core/auth/router/router_view.h"
 #include "core/providers/provider_container.h"
+#include "core/ui/list_tile.h"
+#include "core/ui/modal_overlay.h"
+#include "core/ui/navigation_drawer.h"
+#include "core/ui/page_scaffold.h"
 
 using namespace Qt::StringLiterals;
 using zorvi::Navigator;
@@ -241,6 +247,57 @@ private Q_SLOTS:
         QCOMPARE(f.router.navigator().openPieces().size(), 1);
         dialog.hide();
         QVERIFY(f.router.navigator().openPieces().isEmpty());
+    }
+
+    // A page replaced or covered while its drawer is open takes the drawer with it, and the page now shown takes the
+    // focus the drawer held, as it would with no drawer open.
+    void drawerGoesWithItsPage_data() {
+        QTest::addColumn<bool>("push");
+        QTest::newRow("replaced") << false;
+        QTest::newRow("covered") << true;
+    }
+    void drawerGoesWithItsPage() {
+        QFETCH(bool, push);
+        zorvi::ProviderContainer container;
+        QPointer<zorvi::NavigationDrawer> drawer;
+        // A workspace: its scaffold and drawer inside the page, as the shells have them.
+        const auto shell = [&drawer](zorvi::ProviderContainer&, const RouteState&) {
+            auto* page = new QWidget;
+            auto* scaffold = new zorvi::PageScaffold(u"Home"_s, page);
+            (new QVBoxLayout(page))->addWidget(scaffold);
+            drawer = new zorvi::NavigationDrawer(page);
+            drawer->addItem(u"home"_s, u"home"_s, u"Home"_s);
+            drawer->setSelectedId(u"home"_s);
+            scaffold->setDrawer(drawer);
+            return page;
+        };
+        Router router({Route{u"/shell"_s, shell},
+                       Route{u"/b"_s, [](zorvi::ProviderContainer&, const RouteState&) { return labelPage(u"b"_s); }}},
+                      {}, u"/shell"_s);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* view = new RouterView(router, container, &window);
+        layout->addWidget(view);
+        window.resize(600, 400);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        view->currentPage()->findChild<zorvi::PageScaffold*>()->openDrawer();
+        QVERIFY(drawer && drawer->isOpen());
+        QCOMPARE(QApplication::focusWidget(), drawer->item(u"home"_s));
+
+        if (push) {
+            router.push(u"/b"_s);
+        } else {
+            router.go(u"/b"_s);
+        }
+        QVERIFY(!drawer || !drawer->isOpen());
+        QCOMPARE(QApplication::focusWidget(), view->currentPage());
+        // Nothing that ends later (the old page going, the drawer with it) takes the focus away again.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), view->currentPage());
+        QVERIFY(!zorvi::ModalOverlay::hasOpen(&window));
     }
 };
 

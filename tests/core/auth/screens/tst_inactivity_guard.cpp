@@ -1,10 +1,14 @@
 // The inactivity guard over a signed-in session: warning overlay, countdown, sign-out, input, lifecycle.
 
+#include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "core/auth/auth_providers.h"
@@ -14,8 +18,11 @@
 #include "core/auth/screens/inactivity_guard_overlay.h"
 #include "core/auth/token_store.h"
 #include "core/desktop/desktop_providers.h"
+#include "core/desktop/native_file_dialog.h"
 #include "core/platform/platform_providers.h"
 #include "core/ui/alert_dialog.h"
+#include "core/ui/bottom_sheet.h"
+#include "core/ui/drop_down.h"
 #include "tests/support/memory_secure_storage.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_token.h"
@@ -218,6 +225,68 @@ private Q_SLOTS:
         QCOMPARE(f.mode(), AppMode::Adult);
         QVERIFY(open && open->isVisible());
         QTRY_VERIFY(open->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    // The warning answers the keyboard whatever held it: an open drop-down list (in a sheet) closes, a file dialog is
+    // dismissed as cancelled. Return on "Stay signed in" then keeps the session and the page as it was, and the focus
+    // goes back where it was.
+    void warningTakesTheKeyboardFromWhatHeldIt_data() {
+        QTest::addColumn<bool>("fileDialog");
+        QTest::newRow("drop-down list open in a sheet") << false;
+        QTest::newRow("file dialog open") << true;
+    }
+    void warningTakesTheKeyboardFromWhatHeldIt() {
+        QFETCH(bool, fileDialog);
+        Fixture f;
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QVERIFY(f.waitForAdult());
+        f.field->setText(u"Ada"_s);
+        f.field->setFocus();
+        QPointer<BottomSheet> sheet;
+        DropDown* purpose = nullptr;
+        std::optional<QCoro::Task<std::optional<PickedFile>>> pick;
+        if (fileDialog) {
+            pick.emplace(NativeFileDialog().openFile(u"Choose logo"_s, {u"png"_s}));
+            QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
+        } else {
+            sheet = new BottomSheet(f.field);
+            purpose = new DropDown(u"Payment purpose"_s, {u"School fees"_s, u"Uniform"_s});
+            purpose->setCurrentIndex(0);
+            sheet->contentLayout()->addWidget(purpose);
+            sheet->open();
+            purpose->comboBox()->setFocus();
+            QTest::keyClick(purpose->comboBox(), Qt::Key_Space);
+            QTRY_VERIFY(QApplication::activePopupWidget());
+        }
+
+        f.clock->advance(575s);
+        QVERIFY(f.overlayShown());
+        // The keyboard back in the window, as a window manager gives it once a dialog or pop-up has gone (the test's
+        // platform has none).
+        f.window.activateWindow();
+        QTRY_VERIFY(QGuiApplication::focusWindow());
+        // Keys go where the system sends them: to the window that has the keyboard, there to a pop-up list if one is
+        // open.
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+        QVERIFY(!f.overlayShown());
+        QCOMPARE(f.model().lastActivity(), f.clock->now());
+        QCOMPARE(f.mode(), AppMode::Adult);
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(!QApplication::activeModalWidget());
+        if (pick) {
+            QCOMPARE(QCoro::waitFor(*pick), std::nullopt);
+        }
+        QCOMPARE(f.field->text(), u"Ada"_s);
+        if (sheet) {
+            QVERIFY(sheet->isVisible());
+            QCOMPARE(purpose->currentText(), u"School fees"_s);
+            QTRY_COMPARE(QApplication::focusWidget(), purpose->comboBox());
+        } else {
+            QTRY_COMPARE(QApplication::focusWidget(), f.field);
+        }
+        f.clock->advance(30s);
+        QCOMPARE(f.mode(), AppMode::Adult);
     }
 
     void keysAndPointerInputCountWhileTheWarningIsHidden() {
