@@ -9,6 +9,7 @@
 #include <map>
 
 #include "core/api/api_client.h"
+#include "core/api/api_error.h"
 #include "shells/staff/data/staff_json.h"
 #include "shells/staff/data/staff_repository.h"
 #include "shells/staff/data/subject_repository.h"
@@ -917,8 +918,10 @@ private Q_SLOTS:
         row("importAppraisalFactors", "POST", "/admin/staff/appraisal/factors/bulk-upload", true);
         row("uploadAppraisalScores", "POST", "/admin/staff/appraisal/upload", true);
         row("generateAppraisalReport", "POST", "/admin/staff/appraisal/generate-report", true);
+        // A write without a body: Qt tells nothing of its sending until the reply, so the wait for it includes the
+        // connect time-out (the rig's is long).
+        row("submitLessonPlan", "POST", "/admin/lesson-plans/submit/9", true);
         row("createCbtExam", "POST", "/admin/cbt/exams/create", false);
-        row("submitLessonPlan", "POST", "/admin/lesson-plans/submit/9", false);
         row("saveAppraisalComment", "POST", "/admin/staff/appraisal/comment", false);
     }
     void receiveTimeouts() {
@@ -935,7 +938,9 @@ private Q_SLOTS:
             // The reply arrived; whether it passes the operation's own rule does not matter here.
             QVERIFY2(out.kind == u"ok"_s || out.kind == u"rejection"_s, qPrintable(out.kind + u": "_s + out.message));
         } else {
-            QCOMPARE(out.kind + u": "_s + out.message, u"transport: The server took too long to respond."_s);
+            // A write given up on may have been made all the same, and says so.
+            const QString late = u"transport: The server took too long to respond."_s;
+            QCOMPARE(out.kind + u": "_s + out.message, method == "GET" ? late : late + u' ' + kWriteMayHaveBeenMade);
         }
     }
 
