@@ -42,4 +42,13 @@ bool mayHaveChanged(const ApiResult<T>& result) {
     return !error || mayHaveBeenApplied(*error);
 }
 
+// A direct write's result as its caller is given it: a failure that may have been applied says so (asWriteFailure).
+template <typename T>
+ApiResult<T> asWriteResult(ApiResult<T> result) {
+    if (const ApiError* error = result.errorIf()) {
+        return asWriteFailure(*error);
+    }
+    return result;
+}
+
 }  // namespace zorvi

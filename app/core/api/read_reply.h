@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "core/api/api_result.h"
 
@@ -32,6 +33,15 @@ QCoro::Task<ApiResult<T>> readReply(std::shared_ptr<ApiClient> api, QCoro::Task<
     } catch (const std::exception& e) {
         co_return ApiResult<T>(ClientError{QString::fromUtf8(e.what())});
     }
+}
+
+// readReply for a direct write, one that no outbox sends again: a failure that may have been applied says so
+// (asWriteResult). Sign-in, a shell switch and a POST that only reads are not writes.
+template <typename T>
+QCoro::Task<ApiResult<T>> readWriteReply(std::shared_ptr<ApiClient> api, QCoro::Task<ApiResult<Json>> request,
+                                         ReplyReader<T> read) {
+    QCoro::Task<ApiResult<T>> reading = readReply(std::move(api), std::move(request), std::move(read));
+    co_return asWriteResult(co_await reading);
 }
 
 }  // namespace zorvi

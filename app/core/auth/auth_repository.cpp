@@ -1,6 +1,7 @@
 #include "core/auth/auth_repository.h"
 
 #include "core/api/api_client.h"
+#include "core/api/api_result.h"
 #include "core/auth/session_body.h"
 #include "core/auth/token_store.h"
 #include "core/format/text_format.h"
@@ -104,7 +105,7 @@ QCoro::Task<AuthResult> AuthRepository::login(QString phone, QString password) {
 QCoro::Task<AuthResult> AuthRepository::changePassword(QString currentPassword, QString newPassword) {
     const auto self = shared_from_this();
     Json request{{"current_password", currentPassword.toStdString()}, {"new_password", newPassword.toStdString()}};
-    const ApiResult<Json> reply = co_await m_api->post(u"/app/change-password"_s, std::move(request));
+    const ApiResult<Json> reply = asWriteResult(co_await m_api->post(u"/app/change-password"_s, std::move(request)));
     if (reply.hasError()) {
         co_return AuthResult::failure(reply.error());
     }

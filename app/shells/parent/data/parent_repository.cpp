@@ -151,10 +151,11 @@ QCoro::Task<ApiResult<PaystackInitResult>> ParentRepository::initiatePayment(qin
     if (session && !session->isEmpty()) {
         body["session"] = session->toStdString();
     }
-    return readReply(m_api, m_api->post(u"/admin/fee/paystack/init"_s, std::move(body)),
-                     wholeReplyWhen<PaystackInitResult>(
-                         [](const PaystackInitResult& r) { return !r.reference.isEmpty() && !r.checkoutUrl.isEmpty(); },
-                         kPaymentPageFailed));
+    return readWriteReply(
+        m_api, m_api->post(u"/admin/fee/paystack/init"_s, std::move(body)),
+        wholeReplyWhen<PaystackInitResult>(
+            [](const PaystackInitResult& r) { return !r.reference.isEmpty() && !r.checkoutUrl.isEmpty(); },
+            kPaymentPageFailed));
 }
 
 QCoro::Task<ApiResult<PaystackStatus>> ParentRepository::paymentStatus(QString reference) const {

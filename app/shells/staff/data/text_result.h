@@ -13,6 +13,8 @@
 #include <utility>
 #include <variant>
 
+#include "core/api/api_error.h"
+
 namespace zorvi {
 
 class Clock;
@@ -26,8 +28,23 @@ public:
 
     static TextResult ok(T data) { return TextResult(std::in_place_index<0>, std::move(data)); }
     static TextResult error(QString text) { return TextResult(std::in_place_index<1>, std::move(text)); }
+    // A write's failure as the person is told it (asWriteFailure); one whose reply never came may have been made.
+    static TextResult writeFailure(const ApiError& failure) {
+        TextResult result = error(asWriteFailure(failure).message());
+        result.m_mayHaveChanged = mayHaveBeenApplied(failure);
+        return result;
+    }
+    // Another result's failure (only when !failed.isOk()), passed on by a layer that reads the reply further.
+    template <typename U>
+    static TextResult failureOf(const TextResult<U>& failed) {
+        TextResult result = error(failed.errorText());
+        result.m_mayHaveChanged = failed.mayHaveChanged();
+        return result;
+    }
 
     bool isOk() const { return m_value.index() == 0; }
+    // Whether what the call writes must be read again: it succeeded, or it was a write whose reply never came.
+    bool mayHaveChanged() const { return isOk() || m_mayHaveChanged; }
     // Only when isOk().
     const T& data() const& { return std::get<0>(m_value); }
     T&& data() && { return std::get<0>(std::move(m_value)); }
@@ -39,6 +56,7 @@ private:
     TextResult(std::in_place_index_t<I> index, V&& value) : m_value(index, std::forward<V>(value)) {}
 
     std::variant<T, QString> m_value;
+    bool m_mayHaveChanged = false;
 };
 
 // "The request timed out. Check your connection and try again."

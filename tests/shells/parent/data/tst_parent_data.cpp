@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "core/api/api_client.h"
+#include "core/api/api_error.h"
 #include "shells/parent/data/fee_controller.h"
 #include "shells/parent/data/parent_models.h"
 #include "shells/parent/data/parent_repository.h"
@@ -618,6 +619,22 @@ private Q_SLOTS:
         QVERIFY(result.error().isTransportError());
     }
 
+    // A payment start whose reply never came may have opened a payment all the same: the failure says so after the
+    // client's own words. A read's failure does not (above).
+    void paymentStartWhoseReplyNeverCameSaysSo() {
+        RepoRig rig;
+        FakeReply cut = FakeReply::ok();
+        cut.drop = FakeReply::Drop::BeforeReply;
+        rig.backend.on("POST", kInitPath, cut);
+        const ApiResult<PaystackInitResult> result =
+            QCoro::waitFor(rig.repo->initiatePayment(4, 5000, u"School fees"_s, std::nullopt, std::nullopt));
+        QVERIFY(result.hasError());
+        QVERIFY(mayHaveBeenApplied(result.error()));
+        QCOMPARE(result.error().message(),
+                 u"The server closed the connection before the reply was complete. "_s + kWriteMayHaveBeenMade);
+        QCOMPARE(rig.backend.requests("POST", kInitPath).size(), 1);
+    }
+
     // ---- The payment flow ----
 
     // Each row scripts the start reply, the status replies (the last repeats) and the launcher, then runs steps:
@@ -793,9 +810,9 @@ private Q_SLOTS:
     // not applied to the new payment, whose polling begins at the first tick after it returned.
     void restartWhileAStatusIsOut() {
         FlowRig rig;
-        rig.repo.backend.onSequence("POST", kInitPath,
-                                    {scripted(initReply("https://pay.example/a")),
-                                     scripted(initReply("https://pay.example/b", 0, "ZA-2"))});
+        rig.repo.backend.onSequence(
+            "POST", kInitPath,
+            {scripted(initReply("https://pay.example/a")), scripted(initReply("https://pay.example/b", 0, "ZA-2"))});
         rig.repo.backend.on("GET", kStatusPath, scripted("held " + kCompleted));
         rig.repo.backend.on("GET", u"/admin/fee/paystack/status/ZA-2"_s, scripted(kPending));
         runStart(&rig, 5000);

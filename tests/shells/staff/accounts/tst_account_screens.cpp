@@ -13,7 +13,12 @@
 #include <QtTest>
 #include <atomic>
 #include <chrono>
+#include <optional>
+#include <vector>
 
+#include "core/api/api_client.h"
+#include "core/api/api_error.h"
+#include "core/auth/auth_providers.h"
 #include "core/auth/token_store.h"
 #include "core/ui/async_pager.h"
 #include "core/ui/banner.h"
@@ -63,12 +68,25 @@ Json incomeJson(int id, const char* date, const char* category, double amount, J
                 {"receipt_number", receipt}};
 }
 
-// A staff window on 15 March 2026 with the accounts permission (or without), and both books' categories.
+// The application's client, waiting no longer than receiveTimeout for a reply.
+Override impatientClient(std::chrono::milliseconds receiveTimeout) {
+    return apiClientProvider.overrideWith([receiveTimeout](Ref& ref) {
+        ApiClient::Options options;
+        options.receiveTimeout = receiveTimeout;
+        return std::make_shared<ApiClient>(ref.watch(baseUrlProvider), ApiClient::UnauthorizedHandler{},
+                                           ApiClient::TokenReader{}, options);
+    });
+}
+
+// A staff window on 15 March 2026 with the accounts permission (or without), and both books' categories; with a
+// receive time-out, the client waits no longer than that for a reply.
 struct AccountsRig {
     SessionHold hold;
     AuthScreenFixture f;
 
-    explicit AccountsRig(bool allowed = true) : f({sessionFromTest(&hold)}) {
+    explicit AccountsRig(bool allowed = true, std::optional<std::chrono::milliseconds> receiveTimeout = {})
+        : f(receiveTimeout ? std::vector<Override>{sessionFromTest(&hold), impatientClient(*receiveTimeout)}
+                           : std::vector<Override>{sessionFromTest(&hold)}) {
         f.storage->setEntry(TokenStore::kToken, kAccountsToken);
         f.clock->setNow(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
         const QStringList permissions = allowed ? QStringList{u"accounts.manage"_s} : QStringList{};
@@ -413,6 +431,59 @@ private Q_SLOTS:
         QCoro::waitFor(form->save());
         QCOMPARE(router.entries().size(), 1);
         QTRY_COMPARE(rig.sent("GET", kIncomeList).size(), 2);
+        delete form;
+    }
+
+    // A new expense whose reply never came (cut, or later than the client waits) may have been recorded: the form
+    // stays with what was typed and says so after the client's own words, and the list behind it is read again, so
+    // that it shows whether the entry is there.
+    void newEntryWhoseReplyNeverCameReadsTheListAgain_data() {
+        QTest::addColumn<bool>("late");  // else the connection closes before any reply
+        QTest::addColumn<QString>("shown");
+        const QString warning = kWriteMayHaveBeenMade.toString();
+        QTest::newRow("reply cut") << false
+                                   << u"The server closed the connection before the reply was complete. "_s + warning;
+        QTest::newRow("reply too late") << true << u"The server took too long to respond. "_s + warning;
+    }
+    void newEntryWhoseReplyNeverCameReadsTheListAgain() {
+        using namespace std::chrono_literals;
+        QFETCH(bool, late);
+        QFETCH(QString, shown);
+        AccountsRig rig(true, late ? 2s : 20s);
+        auto recorded = std::make_shared<std::atomic<bool>>(false);
+        const Json entry{
+            {"id", 7},       {"date", "2026-03-14"},     {"category", "Repairs"},    {"description", nullptr},
+            {"amount", 450}, {"payment_method", "Cash"}, {"invoice_number", nullptr}};
+        rig.f.backend.on("GET", kExpenseList, entriesOnceRecorded(recorded, entry));
+        rig.f.backend.on("POST", u"/admin/account/expense/create"_s, [recorded, late](const RecordedRequest&) {
+            recorded->store(true);
+            FakeReply reply = FakeReply::ok();
+            reply.held = late;
+            reply.drop = late ? FakeReply::Drop::None : FakeReply::Drop::BeforeReply;
+            return reply;
+        });
+        Router& router = rig.f.bindRouter(u"/staff/home"_s);
+        auto* list = rig.show(new ExpenseListScreen(*rig.f.container));
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Empty);
+        QCOMPARE(rig.sent("GET", kExpenseList).size(), 1);
+        list->openForm(std::nullopt);
+        auto* form = qobject_cast<ExpenseFormScreen*>(router.entries().last().page.data());
+        QVERIFY(form);
+        QTRY_COMPARE(form->categorySlot()->page(), AsyncPager::Page::Content);
+        pick(form->categoryDropDown(), u"Repairs"_s);
+        typeInto(form->amountField(), u"450"_s);
+        QCoro::waitFor(form->save());
+
+        QCOMPARE(form->errorBox()->text(), shown);
+        QVERIFY(!form->isSaving());
+        QCOMPARE(form->amountField()->text(), u"450"_s);
+        QCOMPARE(router.entries().size(), 2);
+        QCOMPARE(rig.sent("POST", u"/admin/account/expense/create"_s).size(), 1);
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Content);
+        QCOMPARE(rig.sent("GET", kExpenseList).size(), 2);
+        QCOMPARE(list->model()->entries().size(), 1);
+        QCOMPARE(list->model()->entries().first().id, 7);
+        Q_EMIT form->scaffold()->backRequested();
         delete form;
     }
 

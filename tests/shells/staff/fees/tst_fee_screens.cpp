@@ -666,7 +666,7 @@ private Q_SLOTS:
         int refreshed = 0;
         const std::optional<Json> reply = QCoro::waitFor(sendFeeWrite(
             &form, &busy, line, [&refreshed] { ++refreshed; }, unreadableWrite(u"Could not read a fee record."_s),
-            u"Could not save."_s));
+            u"Could not save."_s, [] {}));
         QVERIFY(!reply);
         QVERIFY(!busy);
         QCOMPARE(refreshed, 2);

@@ -7,7 +7,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QtTest>
+#include <chrono>
+#include <optional>
 
+#include "core/api/api_client.h"
+#include "core/api/api_error.h"
+#include "core/platform/platform_providers.h"
 #include "core/ui/async_pager.h"
 #include "core/ui/collapsible_card.h"
 #include "core/ui/drop_down.h"
@@ -56,17 +61,27 @@ Json studentsBodyOf(const RecordedRequest& request) {
     return Json::parse(request.body.toStdString());
 }
 
-// The tab in the window over a served roll.
+// The tab in the window over a served roll; with a receive time-out, its requests go through a client of their own
+// that waits no longer than that for a reply.
 struct StudentsRig : SchoolDataRig {
     StudentsTab* tab = nullptr;
 
-    explicit StudentsRig(const char* roll = kRoll) {
+    explicit StudentsRig(const char* roll = kRoll, std::optional<std::chrono::milliseconds> receiveTimeout = {}) {
         f.backend.on("GET", kRollPath, FakeReply::json(roll));
         f.backend.on("GET", kRollParentsPath, FakeReply::json(kRollParents));
         f.backend.on(
             "GET", kRollInactivePath,
             FakeReply::json(R"({"success":true,"students":[{"id":8,"name":"Gone Away","class_name":"JS1"}]})"));
-        tab = show(new StudentsTab(*f.container, api()));
+        std::shared_ptr<const SchoolRecordsApi> records = api();
+        if (receiveTimeout) {
+            ApiClient::Options options;
+            options.receiveTimeout = *receiveTimeout;
+            records = std::make_shared<const SchoolRecordsApi>(
+                std::make_shared<ApiClient>(f.backend.baseUrl(), ApiClient::UnauthorizedHandler{},
+                                            ApiClient::TokenReader{}, options),
+                f.container->read(clockProvider), f.container->read(foldersProvider));
+        }
+        tab = show(new StudentsTab(*f.container, records));
     }
     ~StudentsRig() { f.backend.releaseHeld(); }
 
@@ -347,6 +362,56 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), button);
         QCOMPARE(name->text(), u"Tomi Ade"_s);
         QCOMPARE(rig.f.backend.requests("POST", u"/admin/students/create"_s).size(), 1);
+    }
+
+    // A "Create student" whose reply never came (cut, or later than the client waits) may have made the student:
+    // the toast says so after the client's own words, what was typed stays, and the roll is read again, so that it
+    // shows whether the student is there. A refusal with a reply stays as it was, and the roll is not read again.
+    void createWhoseReplyNeverCameReadsTheRollAgain_data() {
+        QTest::addColumn<QString>("ending");  // "cut", "late", "refused"
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("readAgain");
+        const QString warning = kWriteMayHaveBeenMade.toString();
+        QTest::newRow("reply cut") << u"cut"_s
+                                   << u"The server closed the connection before the reply was complete. "_s + warning
+                                   << true;
+        QTest::newRow("reply too late") << u"late"_s << u"The server took too long to respond. "_s + warning << true;
+        QTest::newRow("refused") << u"refused"_s << u"Admission number already exists"_s << false;
+    }
+    void createWhoseReplyNeverCameReadsTheRollAgain() {
+        using namespace std::chrono_literals;
+        QFETCH(QString, ending);
+        QFETCH(QString, shown);
+        QFETCH(bool, readAgain);
+        StudentsRig rig(kRoll, ending == u"late" ? 2s : 20s);
+        QTRY_VERIFY(rig.loaded());
+        rig.open(1);
+        FakeReply reply = FakeReply::json(400, R"({"success":false,"message":"Admission number already exists"})");
+        if (ending != u"refused") {
+            reply = FakeReply::json(R"({"success":true})");
+            reply.drop = ending == u"cut" ? FakeReply::Drop::BeforeReply : FakeReply::Drop::None;
+            reply.held = ending == u"late";
+        }
+        rig.f.backend.on("POST", u"/admin/students/create"_s, reply);
+        // The server made the student: a roll read now lists it.
+        rig.f.backend.on("GET", kRollPath, FakeReply::json(R"({"success":true,"students":[{"id":11,"name":"Tomi Ade",
+            "class_name":"Primary 3"}]})"));
+        const qsizetype readsBefore = rig.f.backend.requests("GET", kRollPath).size();
+        auto* name = rig.find<TextField>(u"createName"_s);
+        QTest::keyClicks(name->lineEdit(), u"Tomi Ade"_s);
+        pick(rig.find<DropDown>(u"createClass"_s), u"Primary 3"_s);
+        rig.press(u"createStudent"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.snack(), shown, 15000);
+        QVERIFY(rig.snackIsError());
+        // The action has ended, a reload with it.
+        QTRY_VERIFY(rig.find<QPushButton>(u"createStudent"_s)->isEnabled());
+        QCOMPARE(rig.f.backend.requests("POST", u"/admin/students/create"_s).size(), 1);
+        QCOMPARE(rig.f.backend.requests("GET", kRollPath).size(), readsBefore + (readAgain ? 1 : 0));
+        if (readAgain) {
+            QTRY_COMPARE(studentsShown(rig.tab->recordList()), QStringList{u"Tomi Ade"_s});
+        }
+        QCOMPARE(name->text(), u"Tomi Ade"_s);
+        QCOMPARE(rig.find<DropDown>(u"createClass"_s)->currentText(), u"Primary 3"_s);
     }
 
     void updateSendsOnlyWhatChanged() {

@@ -32,7 +32,8 @@ QString refusalText(const Json& body, const QString& fallback) {
     return fallback;
 }
 
-// One request through the shared client, judged by the page's rule: the accepted reply, or the error text.
+// One request through the shared client, judged by the page's rule: the accepted reply, or the error text (a
+// write's failure as TextResult::writeFailure gives it).
 QCoro::Task<AcademicResult<Json>> judged(std::shared_ptr<ApiClient> api, QByteArray method, QString path,
                                          std::optional<Json> body, QString fallback) {
     ApiResult<Json> reply;
@@ -50,7 +51,8 @@ QCoro::Task<AcademicResult<Json>> judged(std::shared_ptr<ApiClient> api, QByteAr
         reply = co_await call;
     }
     if (const ApiError* error = reply.errorIf()) {
-        co_return AcademicResult<Json>::error(error->message());
+        co_return method == "GET" ? AcademicResult<Json>::error(error->message())
+                                  : AcademicResult<Json>::writeFailure(*error);
     }
     if (!isOk(reply.data())) {
         co_return AcademicResult<Json>::error(refusalText(reply.data(), fallback));
@@ -105,7 +107,7 @@ QCoro::Task<AcademicResult<QString>> write(std::shared_ptr<ApiClient> api, QByte
         judged(std::move(api), std::move(method), std::move(path), std::move(body), std::move(fallback));
     const AcademicResult<Json> reply = co_await call;
     if (!reply.isOk()) {
-        co_return AcademicResult<QString>::error(reply.errorText());
+        co_return AcademicResult<QString>::failureOf(reply);
     }
     const Json* message = presentField(reply.data(), "message");
     co_return AcademicResult<QString>::ok(message ? jsonValueAsText(*message) : done);

@@ -108,7 +108,7 @@ QCoro::Task<ApiResult<Json>> AccountBookWrites::save(AccountBook book, std::opti
     const auto self = shared_from_this();
     auto saving = saveAccountEntry(m_ref.read(staffRepositoryProvider), book, id, std::move(input));
     ApiResult<Json> result = co_await saving;
-    if (result.isSuccess()) {
+    if (mayHaveChanged(result)) {
         self->reload(book);
     }
     co_return result;
@@ -118,7 +118,7 @@ QCoro::Task<ApiResult<Json>> AccountBookWrites::remove(AccountBook book, qint64 
     const auto self = shared_from_this();
     auto deleting = deleteAccountEntry(m_ref.read(staffRepositoryProvider), book, id);
     ApiResult<Json> result = co_await deleting;
-    if (result.isSuccess()) {
+    if (mayHaveChanged(result)) {
         self->reload(book);
     }
     co_return result;
@@ -128,7 +128,8 @@ QCoro::Task<ApiResult<Json>> AccountBookWrites::upload(AccountBook book, LocalFi
     const auto self = shared_from_this();
     auto sending = m_ref.read(staffRepositoryProvider)->uploadAccountRecords(book, std::move(file));
     ApiResult<Json> result = co_await sending;
-    if (result.isSuccess() && result.data().is_object() && uploadMayHaveCreated(result.data())) {
+    if (result.isSuccess() ? result.data().is_object() && uploadMayHaveCreated(result.data())
+                           : mayHaveChanged(result)) {
         self->reload(book);
     }
     co_return result;

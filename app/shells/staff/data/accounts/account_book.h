@@ -78,11 +78,12 @@ class AccountBookWrites : public std::enable_shared_from_this<AccountBookWrites>
 public:
     explicit AccountBookWrites(Ref ref) : m_ref(std::move(ref)) {}
 
-    // saveAccountEntry; the book is reloaded after a success.
+    // saveAccountEntry; the book is reloaded after a success, or a failure whose reply never came.
     QCoro::Task<ApiResult<Json>> save(AccountBook book, std::optional<qint64> id, AccountEntryInput input);
-    // deleteAccountEntry; the book is reloaded after a success.
+    // deleteAccountEntry; the book is reloaded as after save.
     QCoro::Task<ApiResult<Json>> remove(AccountBook book, qint64 id);
-    // StaffRepository::uploadAccountRecords; the book is reloaded when the reply says rows may have been created.
+    // StaffRepository::uploadAccountRecords; the book is reloaded when the reply says rows may have been created,
+    // or never came.
     QCoro::Task<ApiResult<Json>> upload(AccountBook book, LocalFile file);
 
 private:

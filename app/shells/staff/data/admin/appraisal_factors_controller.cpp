@@ -1,5 +1,6 @@
 #include "shells/staff/data/admin/appraisal_factors_controller.h"
 
+#include "core/api/api_result.h"
 #include "core/api/readable_result.h"
 #include "core/platform/file_dialog.h"
 #include "shells/staff/data/staff_loaders.h"
@@ -40,7 +41,7 @@ QCoro::Task<> AppraisalFactorsController::deleteFactor(qint64 factorId) {
         next.error = error->message();
     }
     publish(std::move(next));
-    if (!result.errorIf()) {
+    if (mayHaveChanged(result)) {
         m_refreshList();
     }
 }
@@ -52,13 +53,15 @@ QCoro::Task<bool> AppraisalFactorsController::addFactor(QString category, QStrin
     if (isDisposed()) {
         co_return false;
     }
+    if (mayHaveChanged(result)) {
+        m_refreshList();
+    }
     if (const ApiError* error = result.errorIf()) {
         AppraisalFactorsState next = state();
         next.error = error->message();
         publish(std::move(next));
         co_return false;
     }
-    m_refreshList();
     co_return true;
 }
 
@@ -99,6 +102,9 @@ QCoro::Task<> AppraisalFactorsController::importCsv(std::shared_ptr<FileDialog> 
     }
     next = state();
     next.uploading = false;
+    if (mayHaveChanged(result)) {
+        m_refreshList();
+    }
     if (const ApiError* error = result.errorIf()) {
         next.error = error->message();
         publish(std::move(next));
@@ -106,7 +112,6 @@ QCoro::Task<> AppraisalFactorsController::importCsv(std::shared_ptr<FileDialog> 
     }
     next.importResult = result.data();
     publish(std::move(next));
-    m_refreshList();
 }
 
 std::shared_ptr<AppraisalFactorsController> makeAppraisalFactorsController(Ref& ref) {
@@ -117,7 +122,7 @@ std::shared_ptr<AppraisalFactorsController> makeAppraisalFactorsController(Ref& 
     });
 }
 
-const ControllerProvider<AppraisalFactorsController> appraisalFactorsControllerProvider(
-    &makeAppraisalFactorsController, Lifetime::AutoDispose);
+const ControllerProvider<AppraisalFactorsController> appraisalFactorsControllerProvider(&makeAppraisalFactorsController,
+                                                                                        Lifetime::AutoDispose);
 
 }  // namespace zorvi

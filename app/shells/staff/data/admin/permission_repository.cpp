@@ -52,25 +52,27 @@ QCoro::Task<ApiResult<StaffPermissionsSnapshot>> PermissionRepository::fetchStaf
 }
 
 QCoro::Task<ApiResult<PermissionMutationResult>> PermissionRepository::grant(qint64 staffId, QStringList codes) const {
-    return readReply(m_api, m_api->post(u"/admin/permissions/grant"_s, changeBody(staffId, codes)),
-                     readOrExplain<PermissionMutationResult>(u"Could not grant permissions: "_s, [](const Json& body) {
-                         return PermissionMutationResult::fromJson(body, "granted");
-                     }));
+    return readWriteReply(
+        m_api, m_api->post(u"/admin/permissions/grant"_s, changeBody(staffId, codes)),
+        readOrExplain<PermissionMutationResult>(u"Could not grant permissions: "_s, [](const Json& body) {
+            return PermissionMutationResult::fromJson(body, "granted");
+        }));
 }
 
 QCoro::Task<ApiResult<PermissionMutationResult>> PermissionRepository::revoke(qint64 staffId, QStringList codes) const {
-    return readReply(m_api, m_api->post(u"/admin/permissions/revoke"_s, changeBody(staffId, codes)),
-                     readOrExplain<PermissionMutationResult>(u"Could not revoke permissions: "_s, [](const Json& body) {
-                         return PermissionMutationResult::fromJson(body, "revoked");
-                     }));
+    return readWriteReply(
+        m_api, m_api->post(u"/admin/permissions/revoke"_s, changeBody(staffId, codes)),
+        readOrExplain<PermissionMutationResult>(u"Could not revoke permissions: "_s, [](const Json& body) {
+            return PermissionMutationResult::fromJson(body, "revoked");
+        }));
 }
 
 QCoro::Task<ApiResult<PermissionScopeResult>> PermissionRepository::setScope(qint64 staffId,
                                                                              std::optional<QStringList> codes) const {
     const Json body{{"staff_id", staffId}, {"grantable_scope", codes ? codesJson(*codes) : Json(nullptr)}};
-    return readReply(m_api, m_api->post(u"/admin/permissions/scope"_s, body),
-                     readOrExplain<PermissionScopeResult>(u"Could not set the grantable scope: "_s,
-                                                          &PermissionScopeResult::fromJson));
+    return readWriteReply(m_api, m_api->post(u"/admin/permissions/scope"_s, body),
+                          readOrExplain<PermissionScopeResult>(u"Could not set the grantable scope: "_s,
+                                                               &PermissionScopeResult::fromJson));
 }
 
 }  // namespace zorvi

@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "core/api/api_error.h"
 #include "core/api/readable_result.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/data/staff_repository.h"
@@ -78,7 +79,7 @@ QCoro::Task<AssessmentNotice> AssessmentProfileController::send(QCoro::Task<ApiR
                                                                 QString done) {
     const ApiResult<std::monostate> result = co_await request;
     if (const ApiError* error = result.errorIf()) {
-        co_return AssessmentNotice{error->message(), true};
+        co_return AssessmentNotice{error->message(), true, mayHaveBeenApplied(*error)};
     }
     co_return AssessmentNotice{done};
 }
@@ -88,7 +89,7 @@ QCoro::Task<AssessmentNotice> AssessmentProfileController::saveSections(Json doc
     QCoro::Task<AssessmentNotice> saving =
         send(m_staff->saveAssessmentSections(std::move(document)), u"Sections saved."_s);
     const AssessmentNotice notice = co_await saving;
-    if (!notice.error && !isDisposed()) {
+    if ((!notice.error || notice.mayHaveBeenMade) && !isDisposed()) {
         co_await loadSections();
     }
     co_return notice;

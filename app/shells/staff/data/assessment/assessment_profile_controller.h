@@ -62,6 +62,7 @@ struct AssessmentProfileState {
 struct AssessmentNotice {
     QString text;
     bool error = false;
+    bool mayHaveBeenMade = false;  // an error of a write whose reply never came: read again what it changes
 
     bool operator==(const AssessmentNotice&) const = default;
 };

@@ -16,9 +16,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-RecordResult<Json> recordsReply(const ApiResult<Json>& reply) {
+RecordResult<Json> recordsReply(const ApiResult<Json>& reply, bool writes) {
     if (const ApiError* error = reply.errorIf()) {
-        return RecordResult<Json>::error(error->message());
+        return writes ? RecordResult<Json>::writeFailure(*error) : RecordResult<Json>::error(error->message());
     }
     return RecordResult<Json>::ok(reply.data());
 }
@@ -32,7 +32,7 @@ QCoro::Task<RecordResult<Json>> dispatchRecords(std::shared_ptr<ApiClient> api, 
             options.body = RequestBody(std::move(body).value_or(Json::object()));
         }
         QCoro::Task<ApiResult<Json>> call = api->send(QString::fromLatin1(method), std::move(path), std::move(options));
-        co_return recordsReply(co_await call);
+        co_return recordsReply(co_await call, method != "GET");
     } catch (...) {
         co_return RecordResult<Json>::error(serverUnreachableText());
     }
@@ -64,7 +64,7 @@ QCoro::Task<RecordResult<RecordRows>> listRecords(QCoro::Task<RecordResult<Json>
 QCoro::Task<RecordResult<QString>> actOnRecords(QCoro::Task<RecordResult<Json>> request, QString fallback) {
     const RecordResult<Json> reply = co_await request;
     if (!reply.isOk()) {
-        co_return RecordResult<QString>::error(reply.errorText());
+        co_return RecordResult<QString>::failureOf(reply);
     }
     const QString message = fieldText(reply.data(), "message").trimmed();
     co_return RecordResult<QString>::ok(message.isEmpty() ? fallback : message);
@@ -108,7 +108,7 @@ QCoro::Task<RecordResult<Json>> uploadRecords(std::shared_ptr<ApiClient> api, QS
             refusal && refusal->body && refusal->body->is_object() && refusal->body->contains("total_rows")) {
             co_return RecordResult<Json>::ok(*refusal->body);
         }
-        co_return RecordResult<Json>::error(error.message());
+        co_return RecordResult<Json>::writeFailure(error);
     } catch (const std::exception& e) {
         co_return RecordResult<Json>::error(u"Upload error: "_s + QString::fromUtf8(e.what()));
     }

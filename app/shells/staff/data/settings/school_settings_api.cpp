@@ -29,11 +29,11 @@ QString settingsMessage(const Json& body, const QString& fallback) {
     return message ? jsonValueAsText(*message) : fallback;
 }
 
-// Any reply of the client as the layer judges it: its error's message, the body when "success" is true, else
-// the body's own failure text.
-TextResult<Json> judgedReply(const ApiResult<Json>& reply, const QString& fallback) {
+// Any reply of the client as the layer judges it: its error's message (a write's as TextResult::writeFailure gives
+// it), the body when "success" is true, else the body's own failure text.
+TextResult<Json> judgedReply(const ApiResult<Json>& reply, const QString& fallback, bool writes) {
     if (const ApiError* error = reply.errorIf()) {
-        return TextResult<Json>::error(error->message());
+        return writes ? TextResult<Json>::writeFailure(*error) : TextResult<Json>::error(error->message());
     }
     if (!settingsSucceeded(reply.data())) {
         return TextResult<Json>::error(SchoolSettingsApi::failureText(reply.data(), fallback));
@@ -48,9 +48,10 @@ QCoro::Task<TextResult<Json>> settingsCall(std::shared_ptr<ApiClient> api, QStri
         if (body) {
             options.body = RequestBody(std::move(*body));
         }
+        const bool writes = method != u"GET";
         auto sending = api->send(std::move(method), std::move(path), std::move(options));
         const ApiResult<Json> reply = co_await sending;
-        co_return judgedReply(reply, fallback);
+        co_return judgedReply(reply, fallback, writes);
     } catch (...) {
         co_return TextResult<Json>::error(serverUnreachableText());
     }
@@ -93,9 +94,9 @@ QCoro::Task<TextResult<QString>> uploadSettingsFile(std::shared_ptr<ApiClient> a
         form.addFile(u"file"_s, QFileInfo(filePath).fileName(), std::move(*content), contentType);
         auto sending = api->post(std::move(path), RequestBody(std::move(form)), SchoolSettingsApi::kUploadSendTimeout,
                                  SchoolSettingsApi::kUploadReceiveTimeout);
-        const TextResult<Json> reply = judgedReply(co_await sending, u"Upload failed"_s);
+        const TextResult<Json> reply = judgedReply(co_await sending, u"Upload failed"_s, true);
         if (!reply.isOk()) {
-            co_return TextResult<QString>::error(reply.errorText());
+            co_return TextResult<QString>::failureOf(reply);
         }
         co_return TextResult<QString>::ok(settingsMessage(reply.data(), u"Uploaded."_s));
     } catch (const std::exception& e) {
@@ -106,7 +107,7 @@ QCoro::Task<TextResult<QString>> uploadSettingsFile(std::shared_ptr<ApiClient> a
 QCoro::Task<TextResult<QString>> settingsAction(QCoro::Task<TextResult<Json>> call, QString done) {
     const TextResult<Json> reply = co_await call;
     if (!reply.isOk()) {
-        co_return TextResult<QString>::error(reply.errorText());
+        co_return TextResult<QString>::failureOf(reply);
     }
     co_return TextResult<QString>::ok(done.isEmpty() ? u"Saved."_s : settingsMessage(reply.data(), done));
 }

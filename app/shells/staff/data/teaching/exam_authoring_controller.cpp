@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 
+#include "core/api/api_result.h"
 #include "core/api/readable_result.h"
 #include "core/format/json_fields.h"
 #include "core/format/text_format.h"
@@ -77,7 +78,7 @@ void ExamAuthoringController::update(const std::function<void(ExamAuthoringState
     setState(std::move(next));
 }
 
-void ExamAuthoringController::start(bool ExamAuthoringState::* busy) {
+void ExamAuthoringController::start(bool ExamAuthoringState::*busy) {
     update([busy](ExamAuthoringState& s) {
         s.*busy = true;
         s.pageMessage.reset();
@@ -207,8 +208,8 @@ QCoro::Task<std::optional<LocalFile>> ExamAuthoringController::pickFile(QStringL
     co_return LocalFile{picked->path, name};
 }
 
-void ExamAuthoringController::finishSend(bool ExamAuthoringState::* busy, const ApiResult<Json>& result,
-                                           const QString& fallback, bool warnings) {
+void ExamAuthoringController::finishSend(bool ExamAuthoringState::*busy, const ApiResult<Json>& result,
+                                         const QString& fallback, bool warnings) {
     update([&](ExamAuthoringState& s) {
         s.*busy = false;
         if (const ApiError* error = result.errorIf()) {
@@ -266,7 +267,7 @@ QCoro::Task<> ExamAuthoringController::createExam(ExamCreateForm form, ExamTermS
         s.createSuccess = u"Exam created (ID: "_s + QString::number(result.data()) + u")."_s;
         s.selectedExamId = result.data();
     });
-    if (result.isSuccess()) {
+    if (mayHaveChanged(result)) {
         examsChanged();
     }
 }
@@ -289,7 +290,7 @@ QCoro::Task<> ExamAuthoringController::uploadQuestions(qint64 examId) {
         co_return;
     }
     finishSend(&ExamAuthoringState::uploadingQuestions, result, u"Questions uploaded."_s, true);
-    if (result.isSuccess()) {
+    if (mayHaveChanged(result)) {
         examsChanged(examId);
     }
 }
@@ -312,7 +313,7 @@ QCoro::Task<> ExamAuthoringController::uploadEssay(qint64 examId) {
         co_return;
     }
     finishSend(&ExamAuthoringState::uploadingEssay, result, u"Essay uploaded."_s, false);
-    if (result.isSuccess()) {
+    if (mayHaveChanged(result)) {
         examsChanged();
     }
 }
@@ -404,8 +405,9 @@ QCoro::Task<> ExamAuthoringController::downloadTemplate() {
     const bool opened = m_services.opener->openFile(path);
     update([opened, &path](ExamAuthoringState& s) {
         s.downloadingTemplate = false;
-        s.pageMessage = opened ? u"Template opened. Save a copy from your Word app, fill it in, then upload it here."_s
-                               : u"Template saved to "_s + QDir::toNativeSeparators(path) + u". Open it with a Word app."_s;
+        s.pageMessage =
+            opened ? u"Template opened. Save a copy from your Word app, fill it in, then upload it here."_s
+                   : u"Template saved to "_s + QDir::toNativeSeparators(path) + u". Open it with a Word app."_s;
     });
 }
 
@@ -416,10 +418,10 @@ QCoro::Task<> ExamAuthoringController::changeStatus(qint64 examId, ExamStatusCha
     const std::shared_ptr<ExamAuthoringController> self = shared_from_this();
     start(&ExamAuthoringState::changingStatus);
     const std::shared_ptr<const StaffRepository> repository = m_services.repository();
-    QCoro::Task<ApiResult<Json>> sending = readableResult(change == ExamStatusChange::Publish ? repository->publishCbtExam(examId)
-                                                          : change == ExamStatusChange::Close
-                                                              ? repository->closeCbtExam(examId)
-                                                              : repository->reopenCbtExam(examId));
+    QCoro::Task<ApiResult<Json>> sending =
+        readableResult(change == ExamStatusChange::Publish ? repository->publishCbtExam(examId)
+                       : change == ExamStatusChange::Close ? repository->closeCbtExam(examId)
+                                                           : repository->reopenCbtExam(examId));
     const ApiResult<Json> result = co_await sending;
     if (isDisposed()) {
         co_return;
@@ -485,7 +487,7 @@ QCoro::Task<> ExamAuthoringController::deleteExam(qint64 examId) {
         s.pageMessage = u"Exam deleted."_s;
         s.selectedExamId.reset();
     });
-    if (gone) {
+    if (gone || mayHaveChanged(result)) {
         examsChanged();
     }
 }

@@ -3,6 +3,7 @@
 #include <QUuid>
 #include <exception>
 
+#include "core/api/api_error.h"
 #include "core/platform/file_dialog.h"
 #include "shells/staff/data/staff_repository.h"
 
@@ -15,12 +16,6 @@ namespace {
 // A failure that stops the run of extra uploads: the network, or a session that expired.
 bool stopsExtraUploads(const ApiError& error) {
     return error.isTransportError() || error.statusCode() == 401;
-}
-
-// A failure in transit after which the server may hold the file all the same.
-bool mayHaveArrived(const ApiError& error) {
-    const TransportError* transport = error.asTransportError();
-    return transport && !transport->notSent;
 }
 
 }  // namespace
@@ -100,6 +95,7 @@ QCoro::Task<bool> LessonPlanComposeController::run(PickedAttachment document, QL
             co_return false;
         }
         if (const ApiError* error = uploaded.errorIf()) {
+            m_planMayBeStored = m_planMayBeStored || mayHaveBeenApplied(*error);
             co_return endWith(LessonPlanComposePhase::Editing, error->message());
         }
         m_planId = uploaded.data().planId;
@@ -127,7 +123,7 @@ QCoro::Task<bool> LessonPlanComposeController::run(PickedAttachment document, QL
             }
             if (const ApiError* error = sent.errorIf()) {
                 m_extraFailures.insert(extra.path, error->message());
-                if (mayHaveArrived(*error)) {
+                if (mayHaveBeenApplied(*error)) {
                     m_unconfirmedExtras.insert(extra.path);
                 }
                 if (stopsExtraUploads(*error)) {

@@ -48,6 +48,8 @@ public:
     LessonPlanComposePhase phase() const { return m_phase; }
     std::optional<qint64> planId() const { return m_planId; }
     bool planUploaded() const { return m_planUploaded; }
+    // The plan's upload failed without a reply: the server may hold the plan.
+    bool planMayBeStored() const { return m_planMayBeStored; }
     // The submit flag of the upload that stored the plan; none until one did.
     std::optional<bool> storedAsSubmitted() const { return m_storedAsSubmitted; }
     const std::optional<QString>& message() const { return m_message; }
@@ -77,6 +79,7 @@ private:
     LessonPlanComposePhase m_phase = LessonPlanComposePhase::Editing;
     std::optional<qint64> m_planId;
     bool m_planUploaded = false;
+    bool m_planMayBeStored = false;
     std::optional<bool> m_storedAsSubmitted;
     std::optional<QString> m_message;
     bool m_uploadingPlan = false;

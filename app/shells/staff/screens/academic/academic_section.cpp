@@ -212,7 +212,7 @@ QCoro::Task<> AcademicSection::applyChange(Change change, bool reloadAnyway) {
         co_return;
     }
     report(result.isOk() ? result.data() : shownFailureText(result.errorText()), !result.isOk());
-    if (result.isOk() || reloadAnyway) {
+    if (result.mayHaveChanged() || reloadAnyway) {
         co_await load();
     }
 }
@@ -233,7 +233,7 @@ QCoro::Task<> AcademicSection::applyAssignment(Change change, std::function<void
     }
     render(false);
     report(result.isOk() ? result.data() : shownFailureText(result.errorText()), !result.isOk());
-    if (result.isOk() || reloadAnyway) {
+    if (result.mayHaveChanged() || reloadAnyway) {
         co_await load();
     }
 }

@@ -89,8 +89,8 @@ protected:
 
     // One write to the server, made by the section's api.
     using Change = std::function<QCoro::Task<AcademicResult<QString>>(const AcademicApi&)>;
-    // Makes the change, tells its outcome and reloads the list when it was made (or when reloadAnyway: an
-    // earlier step already changed the server).
+    // Makes the change, tells its outcome and reloads the list when it was made or may have been (or when
+    // reloadAnyway: an earlier step already changed the server).
     QCoro::Task<> applyChange(Change change, bool reloadAnyway = false);
     // The same with the "Assign" button busy; clearChoices runs when the assignment was made.
     QCoro::Task<> applyAssignment(Change change, std::function<void()> clearChoices, bool reloadAnyway = false);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "core/api/api_result.h"
 #include "core/providers/provider_container.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_field.h"
@@ -87,13 +88,17 @@ QCoro::Task<> AddSubjectDialog::submit() {
     if (!self) {
         co_return;
     }
+    // The subject list is read again whenever the server has the subject or may have: it also answered when only
+    // its description could not be read.
+    if (unreadable || mayHaveChanged(result)) {
+        container->invalidate(staffSubjectsProvider);
+    }
     if (unreadable || result.hasError()) {
         setBusy(false);
         m_name->setErrorText(unreadable ? *unreadable : result.error().message());
         co_return;
     }
     const SubjectCreation& created = result.data();
-    container->invalidate(staffSubjectsProvider);
     SnackBarHost* snacks = SnackBarHost::of(this);
     done(QDialog::Accepted);
     if (snacks) {

@@ -128,6 +128,9 @@ QCoro::Task<> SupervisorsSection::assign() {
             m_assigning = false;
             render(false);
             report(shownFailureText(removed.errorText()), true);
+            if (removed.mayHaveChanged()) {
+                co_await load();
+            }
             co_return;
         }
         removedOld = true;

@@ -468,7 +468,7 @@ QCoro::Task<> AssessmentProfileScreen::freezeCurrentTerm() {
         co_return;
     }
     tell(notice);
-    if (!notice.error) {
+    if (!notice.error || notice.mayHaveBeenMade) {
         co_await loadFreezes();
     }
 }
@@ -493,7 +493,7 @@ QCoro::Task<> AssessmentProfileScreen::removeFreeze(AssessmentFreeze freeze) {
         co_return;
     }
     tell(notice);
-    if (!notice.error) {
+    if (!notice.error || notice.mayHaveBeenMade) {
         co_await loadFreezes();
     }
 }

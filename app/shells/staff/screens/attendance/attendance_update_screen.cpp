@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/api/api_result.h"
 #include "core/ui/button.h"
 #include "core/ui/click_surface.h"
 #include "core/ui/drop_down.h"
@@ -241,6 +242,8 @@ QCoro::Task<> AttendanceUpdateScreen::saveRecord(qint64 recordId) {
             stored.checkOutTime = checkOut ? checkOut : stored.checkOutTime;
             saved->setStored(stored);
         }
+    }
+    if (mayHaveChanged(result)) {
         m_container.invalidate(attendanceRecordsProvider);
     }
 }

@@ -209,7 +209,11 @@ QCoro::Task<> CreateFeeScreen::submit() {
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
     auto sending = sendFeeWrite(
         this, &m_sending, m_error, [this] { updateButtons(); }, repository->createFee(input),
-        u"Could not record the payment."_s);
+        u"Could not record the payment."_s,
+        [this] {
+            m_balance->reload();
+            m_container.invalidate(feeRecordsProvider);
+        });
     const std::optional<Json> reply = co_await sending;
     if (!reply) {
         co_return;
@@ -217,8 +221,6 @@ QCoro::Task<> CreateFeeScreen::submit() {
     if (SnackBarHost* host = SnackBarHost::of(this)) {
         host->showMessage(replyMessageLine(*reply, u"Payment recorded successfully."_s));
     }
-    m_balance->reload();
-    m_container.invalidate(feeRecordsProvider);
     updateButtons();
 }
 

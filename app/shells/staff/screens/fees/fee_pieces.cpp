@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "core/api/api_result.h"
 #include "core/api/readable_result.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform_providers.h"
@@ -289,7 +290,7 @@ void showFeeFormError(Banner* line, const QString& text) {
 
 QCoro::Task<std::optional<Json>> sendFeeWrite(QWidget* form, bool* busy, Banner* errorLine,
                                               std::function<void()> refresh, QCoro::Task<ApiResult<Json>> sending,
-                                              QString failed) {
+                                              QString failed, std::function<void()> changed) {
     QPointer<QWidget> alive(form);
     *busy = true;
     showFeeFormError(errorLine, {});
@@ -301,6 +302,9 @@ QCoro::Task<std::optional<Json>> sendFeeWrite(QWidget* form, bool* busy, Banner*
         co_return std::nullopt;
     }
     *busy = false;
+    if (mayHaveChanged(result)) {
+        changed();
+    }
     if (const ApiError* error = result.errorIf()) {
         showFeeFormError(errorLine, error->message().isEmpty() ? failed : error->message());
         refresh();

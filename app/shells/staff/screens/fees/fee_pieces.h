@@ -136,10 +136,11 @@ void showFeeFormError(Banner* line, const QString& text);
 
 // A fee form's write: `busy` is set while it runs and `refresh` (the form's controls) called as it starts and when
 // it is refused; a refusal, or a reply that cannot be read, shows on the form's error line, with `failed` when
-// it gives no reason. The reply
-// when the write succeeded; none when it was refused or the form is gone (the caller then touches nothing of it).
+// it gives no reason. `changed` (what marks the write's data stale) is called when the write was made, or may
+// have been as its reply never came. The reply when the write succeeded; none when it was refused or the form is
+// gone (the caller then touches nothing of it).
 QCoro::Task<std::optional<Json>> sendFeeWrite(QWidget* form, bool* busy, Banner* errorLine,
                                               std::function<void()> refresh, QCoro::Task<ApiResult<Json>> sending,
-                                              QString failed);
+                                              QString failed, std::function<void()> changed);
 
 }  // namespace zorvi

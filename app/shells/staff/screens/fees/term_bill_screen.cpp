@@ -324,7 +324,7 @@ QCoro::Task<> TermBillScreen::submit() {
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
     auto sending = sendFeeWrite(
         this, &m_sending, m_error, [this] { updateButtons(); }, repository->generateTermBill(input),
-        u"Could not generate the bill."_s);
+        u"Could not generate the bill."_s, [this] { m_container.invalidate(feeRecordsProvider); });
     const std::optional<Json> reply = co_await sending;
     if (!reply) {
         co_return;
@@ -336,7 +336,6 @@ QCoro::Task<> TermBillScreen::submit() {
     m_picker->clearStudent();
     m_balanceToApply = false;
     m_balance->choose(std::nullopt, {});
-    m_container.invalidate(feeRecordsProvider);
     updateButtons();
 }
 

@@ -237,7 +237,7 @@ QCoro::Task<> UpdateFeeScreen::save() {
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
     auto sending = sendFeeWrite(
         this, &m_saving, m_error, [this] { updateControls(); }, repository->updateFee(m_record->id, changes),
-        u"Could not update the fee record."_s);
+        u"Could not update the fee record."_s, [this] { m_container.invalidate(feeRecordsProvider); });
     if (!co_await sending) {
         co_return;
     }
@@ -245,7 +245,6 @@ QCoro::Task<> UpdateFeeScreen::save() {
         host->showMessage(u"Fee record updated."_s, std::chrono::seconds(4));
     }
     m_record.reset();
-    m_container.invalidate(feeRecordsProvider);
     showRecord();
 }
 
@@ -264,7 +263,7 @@ QCoro::Task<> UpdateFeeScreen::remove() {
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
     auto deleting = sendFeeWrite(
         this, &m_deleting, m_error, [this] { updateControls(); }, repository->deleteFee(record.id),
-        u"Could not delete the fee record."_s);
+        u"Could not delete the fee record."_s, [this] { m_container.invalidate(feeRecordsProvider); });
     if (!co_await deleting) {
         co_return;
     }
@@ -272,7 +271,6 @@ QCoro::Task<> UpdateFeeScreen::remove() {
         host->showMessage(u"Fee record deleted."_s, std::chrono::seconds(4));
     }
     m_record.reset();
-    m_container.invalidate(feeRecordsProvider);
     showRecord();
 }
 

@@ -8,6 +8,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include "core/api/api_result.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/linear_progress.h"
 #include "core/ui/segmented_button.h"
@@ -233,12 +234,14 @@ QCoro::Task<> AnnouncementsScreen::submit() {
     }
     m_submitting = false;
     updateEnabled();
+    if (mayHaveChanged(result)) {
+        m_container.invalidate(staffAnnouncementsProvider);
+    }
     if (const ApiError* error = result.errorIf()) {
         const QString text = error->message();
         showSnack(text.isEmpty() ? u"Something went wrong. Please try again."_s : text);
         co_return;
     }
-    m_container.invalidate(staffAnnouncementsProvider);
     if (mode == Mode::Create) {
         m_title->setText(QString());
         m_message->setText(QString());

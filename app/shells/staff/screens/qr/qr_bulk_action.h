@@ -17,7 +17,8 @@ class ProviderContainer;
 void reloadQrLists(ProviderContainer& container);
 
 // One bulk action of a QR tab: `setBusy` brackets the request; then the snack bar tells the server's failure
-// or the summary of the result, and a success reloads both QR lists. Nothing more happens once the tab is gone.
+// or the summary of the result, and a success, or a failure whose reply never came, reloads both QR lists.
+// Nothing more happens once the tab is gone.
 template <typename Result>
 QCoro::Task<> runQrBulkAction(QPointer<QWidget> tab, ProviderContainer* container, std::function<void(bool)> setBusy,
                               QCoro::Task<ApiResult<Result>> request, std::function<QString(const Result&)> summary) {
@@ -28,12 +29,14 @@ QCoro::Task<> runQrBulkAction(QPointer<QWidget> tab, ProviderContainer* containe
         co_return;
     }
     setBusy(false);
+    if (mayHaveChanged(result)) {
+        reloadQrLists(*container);
+    }
     if (const ApiError* error = result.errorIf()) {
         tellLater(tab, error->message(), true);
         co_return;
     }
     tellLater(tab, summary(result.data()));
-    reloadQrLists(*container);
 }
 
 }  // namespace zorvi

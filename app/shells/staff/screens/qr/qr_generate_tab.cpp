@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "core/api/api_result.h"
 #include "core/api/readable_result.h"
 #include "core/desktop/desktop_providers.h"
 #include "core/ui/banner.h"
@@ -344,14 +345,16 @@ QCoro::Task<> QrGenerateTab::generate() {
     }
     m_busy = false;
     updateControls();
+    if (mayHaveChanged(result)) {
+        m_container.invalidate(qrStatusProvider);
+        m_container.invalidate(qrFailedDeliveriesProvider);
+    }
     if (const ApiError* error = result.errorIf()) {
         showGenerateError(error->message());
         co_return;
     }
     m_result = std::move(result).data();
     showResult();
-    m_container.invalidate(qrStatusProvider);
-    m_container.invalidate(qrFailedDeliveriesProvider);
 }
 
 void QrGenerateTab::copyCsv() {

@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "core/api/api_result.h"
 #include "core/api/readable_result.h"
 #include "core/desktop/desktop_providers.h"
 #include "core/platform/platform_providers.h"
@@ -306,14 +307,16 @@ QCoro::Task<> QrStudentStatusTab::resend() {
     }
     m_busy = false;
     updateControls();
+    if (mayHaveChanged(result)) {
+        m_container.invalidate(qrStudentStatusProvider(studentId));
+        m_container.invalidate(qrStatusProvider);
+        m_container.invalidate(qrFailedDeliveriesProvider);
+    }
     if (const ApiError* error = result.errorIf()) {
         tellLater(this, error->message(), true);
         co_return;
     }
     tellLater(this, qrResendSummary(result.data()));
-    m_container.invalidate(qrStudentStatusProvider(studentId));
-    m_container.invalidate(qrStatusProvider);
-    m_container.invalidate(qrFailedDeliveriesProvider);
 }
 
 QCoro::Task<> QrStudentStatusTab::download() {
@@ -383,7 +386,15 @@ QCoro::Task<> QrStudentStatusTab::deleteCode() {
     }
     m_busy = false;
     m_confirming = false;
+    if (mayHaveChanged(result)) {
+        m_container.invalidate(qrStatusProvider);
+        m_container.invalidate(qrFailedDeliveriesProvider);
+    }
     if (const ApiError* error = result.errorIf()) {
+        // The code shown may be gone.
+        if (mayHaveChanged(result)) {
+            m_container.invalidate(qrStudentStatusProvider(studentId));
+        }
         updateControls();
         tellLater(this, error->message(), true);
         co_return;
@@ -392,8 +403,6 @@ QCoro::Task<> QrStudentStatusTab::deleteCode() {
     setShown(std::nullopt);
     const QString message = result.data().message;
     tellLater(this, message.isEmpty() ? u"QR code deleted."_s : message);
-    m_container.invalidate(qrStatusProvider);
-    m_container.invalidate(qrFailedDeliveriesProvider);
 }
 
 void QrStudentStatusTab::placeColumns(bool force) {

@@ -174,6 +174,11 @@ QCoro::Task<> BulkCard::upload() {
         m_report.reset();
         showReport();
         showRecordToast(this, shownFailureText(reply.errorText()), true);
+        // A sheet whose reply never came may have created rows.
+        if (reply.mayHaveChanged() && m_onUploaded) {
+            QCoro::Task<> reloading = m_onUploaded();
+            co_await reloading;
+        }
         co_return;
     }
     m_report = reply.data();

@@ -150,14 +150,14 @@ QCoro::Task<> ParentsTab::unlink(qint64 linkId, QString parentName, QString stud
     }
     m_unlinking.insert(linkId);
     render();
-    QCoro::Task<bool> ending = recordActionSucceeded(this, m_controller->api().unlink(linkId));
-    const bool done = co_await ending;
+    QCoro::Task<RecordActionEnd> ending = endRecordAction(this, m_controller->api().unlink(linkId));
+    const RecordActionEnd end = co_await ending;
     if (!self) {
         co_return;
     }
     m_unlinking.remove(linkId);
     render();
-    if (!done) {
+    if (!end.mayHaveChanged) {
         co_return;
     }
     QCoro::Task<> reloading = m_controller->load(true);
@@ -184,16 +184,19 @@ QCoro::Task<> ParentsTab::create() {
     if (!m_createForm->validate()) {
         co_return;
     }
-    QCoro::Task<bool> ending =
-        recordActionSucceeded(this, m_controller->api().createParent(parentCreateBody(
-                                        m_createName->text(), m_createPhone->text(), m_createBirth->text())));
-    if (const bool done = co_await ending; !done) {
+    QCoro::Task<RecordActionEnd> ending =
+        endRecordAction(this, m_controller->api().createParent(parentCreateBody(
+                                  m_createName->text(), m_createPhone->text(), m_createBirth->text())));
+    const RecordActionEnd end = co_await ending;
+    if (!end.mayHaveChanged) {
         co_return;
     }
-    m_createName->setText(QString());
-    m_createPhone->setText(QString());
-    m_createBirth->setText(QString());
-    m_createForm->reset();
+    if (end.done) {
+        m_createName->setText(QString());
+        m_createPhone->setText(QString());
+        m_createBirth->setText(QString());
+        m_createForm->reset();
+    }
     QCoro::Task<> reloading = m_controller->load(true);
     co_await reloading;
 }
@@ -255,13 +258,16 @@ QCoro::Task<> ParentsTab::saveUpdate() {
         showRecordToast(this, u"No changes to save."_s);
         co_return;
     }
-    QCoro::Task<bool> ending = recordActionSucceeded(this, m_controller->api().updateParent(parent->id, changes));
-    if (const bool done = co_await ending; !done) {
+    QCoro::Task<RecordActionEnd> ending = endRecordAction(this, m_controller->api().updateParent(parent->id, changes));
+    const RecordActionEnd end = co_await ending;
+    if (!end.mayHaveChanged) {
         co_return;
     }
-    m_updatePicker->setSelected(std::nullopt);
-    m_updateRecord.reset();
-    m_updateBox->setVisible(false);
+    if (end.done) {
+        m_updatePicker->setSelected(std::nullopt);
+        m_updateRecord.reset();
+        m_updateBox->setVisible(false);
+    }
     QCoro::Task<> reloading = m_controller->load(true);
     co_await reloading;
 }
@@ -312,12 +318,15 @@ QCoro::Task<> ParentsTab::link() {
         showRecordToast(this, u"Choose a parent and a student."_s, true);
         co_return;
     }
-    QCoro::Task<bool> ending = recordActionSucceeded(this, m_controller->api().link(parent->id, student->id));
-    if (const bool done = co_await ending; !done) {
+    QCoro::Task<RecordActionEnd> ending = endRecordAction(this, m_controller->api().link(parent->id, student->id));
+    const RecordActionEnd end = co_await ending;
+    if (!end.mayHaveChanged) {
         co_return;
     }
-    m_linkParent->setSelected(std::nullopt);
-    m_linkChoice->clearStudent();
+    if (end.done) {
+        m_linkParent->setSelected(std::nullopt);
+        m_linkChoice->clearStudent();
+    }
     QCoro::Task<> reloading = m_controller->load(true);
     co_await reloading;
 }

@@ -43,13 +43,13 @@ void showRecordToast(QWidget* context, const QString& message, bool error) {
     }
 }
 
-QCoro::Task<bool> recordActionSucceeded(QPointer<QWidget> page, QCoro::Task<TextResult<QString>> sending) {
+QCoro::Task<RecordActionEnd> endRecordAction(QPointer<QWidget> page, QCoro::Task<TextResult<QString>> sending) {
     const TextResult<QString> result = co_await sending;
     if (!page) {
-        co_return false;
+        co_return RecordActionEnd{};
     }
     showRecordToast(page, result.isOk() ? result.data() : shownFailureText(result.errorText()), !result.isOk());
-    co_return result.isOk();
+    co_return RecordActionEnd{result.isOk(), result.mayHaveChanged()};
 }
 
 QCoro::Task<> resetRecordPassword(QPointer<QWidget> page, QString name, QString kind,
@@ -63,7 +63,7 @@ QCoro::Task<> resetRecordPassword(QPointer<QWidget> page, QString name, QString 
     if (!page || !confirmed) {
         co_return;
     }
-    QCoro::Task<bool> resetting = recordActionSucceeded(page, send());
+    QCoro::Task<RecordActionEnd> resetting = endRecordAction(page, send());
     co_await resetting;
 }
 

@@ -35,9 +35,14 @@ class TextField;
 // Hides the snack bar on screen, if any, and shows the message; an error one in the error colour.
 void showRecordToast(QWidget* context, const QString& message, bool error = false);
 
-// Awaits an action's reply and shows it as a toast over page, a failure in the error colour. True when it succeeded
-// and the page is still there: the caller then clears its form and reloads.
-QCoro::Task<bool> recordActionSucceeded(QPointer<QWidget> page, QCoro::Task<TextResult<QString>> sending);
+// How an action ended, for a page that is still there.
+struct RecordActionEnd {
+    bool done = false;            // it succeeded: the caller clears its form
+    bool mayHaveChanged = false;  // it succeeded, or its reply never came: the caller reloads what it changes
+};
+
+// Awaits an action's reply and shows it as a toast over page, a failure in the error colour.
+QCoro::Task<RecordActionEnd> endRecordAction(QPointer<QWidget> page, QCoro::Task<TextResult<QString>> sending);
 
 // Asks whether to reset name's password to the school's default one for kind ("staff", "parent") and, once
 // confirmed, sends it.

@@ -192,12 +192,15 @@ QCoro::Task<> StaffTab::create() {
     if (!m_create.form->validate()) {
         co_return;
     }
-    QCoro::Task<bool> ending = recordActionSucceeded(
+    QCoro::Task<RecordActionEnd> ending = endRecordAction(
         this, m_controller->api().createStaff(staffCreateBody(m_create.values(true), m_canSetRoleTitle)));
-    if (const bool done = co_await ending; !done) {
+    const RecordActionEnd end = co_await ending;
+    if (!end.mayHaveChanged) {
         co_return;
     }
-    m_create.clear();
+    if (end.done) {
+        m_create.clear();
+    }
     QCoro::Task<> reloading = m_controller->load(true);
     co_await reloading;
 }
@@ -268,13 +271,16 @@ QCoro::Task<> StaffTab::saveUpdate() {
             co_return;
         }
     }
-    QCoro::Task<bool> ending = recordActionSucceeded(this, m_controller->api().updateStaff(member->id, changes));
-    if (const bool done = co_await ending; !done) {
+    QCoro::Task<RecordActionEnd> ending = endRecordAction(this, m_controller->api().updateStaff(member->id, changes));
+    const RecordActionEnd end = co_await ending;
+    if (!end.mayHaveChanged) {
         co_return;
     }
-    m_updatePicker->setSelected(std::nullopt);
-    m_updateRecord.reset();
-    renderUpdate();
+    if (end.done) {
+        m_updatePicker->setSelected(std::nullopt);
+        m_updateRecord.reset();
+        renderUpdate();
+    }
     QCoro::Task<> reloading = m_controller->load(true);
     co_await reloading;
 }
@@ -329,11 +335,14 @@ QCoro::Task<> StaffTab::deactivate() {
     if (!self || !confirmed) {
         co_return;
     }
-    QCoro::Task<bool> ending = recordActionSucceeded(this, m_controller->api().deactivateStaff(member->id));
-    if (const bool done = co_await ending; !done) {
+    QCoro::Task<RecordActionEnd> ending = endRecordAction(this, m_controller->api().deactivateStaff(member->id));
+    const RecordActionEnd end = co_await ending;
+    if (!end.mayHaveChanged) {
         co_return;
     }
-    m_deactivatePicker->setSelected(std::nullopt);
+    if (end.done) {
+        m_deactivatePicker->setSelected(std::nullopt);
+    }
     QCoro::Task<> reloading = m_controller->load(true);
     co_await reloading;
 }

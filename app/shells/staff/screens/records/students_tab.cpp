@@ -153,18 +153,21 @@ QCoro::Task<> StudentsTab::create() {
     if (const std::optional<RecordOption>& parent = m_createParent->selected()) {
         fields.parentId = parent->id;
     }
-    QCoro::Task<bool> ending =
-        recordActionSucceeded(this, m_controller->api().createStudent(studentCreateBody(fields)));
-    if (const bool done = co_await ending; !done) {
+    QCoro::Task<RecordActionEnd> ending =
+        endRecordAction(this, m_controller->api().createStudent(studentCreateBody(fields)));
+    const RecordActionEnd end = co_await ending;
+    if (!end.mayHaveChanged) {
         co_return;
     }
-    m_createName->setText(QString());
-    m_createBirth->setText(QString());
-    m_createAdmission->setText(QString());
-    m_createClass->setCurrentIndex(-1);
-    m_createGender->setCurrentIndex(-1);
-    m_createParent->setSelected(std::nullopt);
-    m_createForm->reset();
+    if (end.done) {
+        m_createName->setText(QString());
+        m_createBirth->setText(QString());
+        m_createAdmission->setText(QString());
+        m_createClass->setCurrentIndex(-1);
+        m_createGender->setCurrentIndex(-1);
+        m_createParent->setSelected(std::nullopt);
+        m_createForm->reset();
+    }
     QCoro::Task<> reloading = m_controller->load(true);
     co_await reloading;
 }
@@ -250,14 +253,18 @@ QCoro::Task<> StudentsTab::saveUpdate() {
         showRecordToast(this, u"No changes to save."_s);
         co_return;
     }
-    QCoro::Task<bool> ending = recordActionSucceeded(this, m_controller->api().updateStudent(student->id, changes));
-    if (const bool done = co_await ending; !done) {
+    QCoro::Task<RecordActionEnd> ending =
+        endRecordAction(this, m_controller->api().updateStudent(student->id, changes));
+    const RecordActionEnd end = co_await ending;
+    if (!end.mayHaveChanged) {
         co_return;
     }
-    ++m_recordRequest;
-    m_updateChoice->clearStudent();
-    m_record.reset();
-    renderUpdate();
+    if (end.done) {
+        ++m_recordRequest;
+        m_updateChoice->clearStudent();
+        m_record.reset();
+        renderUpdate();
+    }
     QCoro::Task<> reloading = m_controller->load(true);
     co_await reloading;
 }
@@ -285,8 +292,9 @@ QCoro::Task<> StudentsTab::assignParent() {
         showRecordToast(this, u"Choose a student and a parent."_s, true);
         co_return;
     }
-    QCoro::Task<bool> ending = recordActionSucceeded(this, m_controller->api().assignParent(parent->id, student->id));
-    if (const bool done = co_await ending; !done) {
+    QCoro::Task<RecordActionEnd> ending =
+        endRecordAction(this, m_controller->api().assignParent(parent->id, student->id));
+    if (const RecordActionEnd end = co_await ending; !end.done) {
         co_return;
     }
     m_assignChoice->clearStudent();
@@ -342,13 +350,16 @@ QCoro::Task<> StudentsTab::promote() {
     if (!self || !confirmed) {
         co_return;
     }
-    QCoro::Task<bool> ending = recordActionSucceeded(this, m_controller->api().promote(student->id, *newClass));
-    if (const bool done = co_await ending; !done) {
+    QCoro::Task<RecordActionEnd> ending = endRecordAction(this, m_controller->api().promote(student->id, *newClass));
+    const RecordActionEnd end = co_await ending;
+    if (!end.mayHaveChanged) {
         co_return;
     }
-    m_promoteChoice->clearStudent();
-    m_chosenNewClass.reset();
-    renderPromote();
+    if (end.done) {
+        m_promoteChoice->clearStudent();
+        m_chosenNewClass.reset();
+        renderPromote();
+    }
     QCoro::Task<> reloading = m_controller->load(true);
     co_await reloading;
 }
@@ -378,11 +389,14 @@ QCoro::Task<> StudentsTab::deactivate() {
     if (!self || !confirmed) {
         co_return;
     }
-    QCoro::Task<bool> ending = recordActionSucceeded(this, m_controller->api().deactivateStudent(student->id));
-    if (const bool done = co_await ending; !done) {
+    QCoro::Task<RecordActionEnd> ending = endRecordAction(this, m_controller->api().deactivateStudent(student->id));
+    const RecordActionEnd end = co_await ending;
+    if (!end.mayHaveChanged) {
         co_return;
     }
-    m_deactivateChoice->clearStudent();
+    if (end.done) {
+        m_deactivateChoice->clearStudent();
+    }
     QCoro::Task<> reloading = m_controller->load(true);
     co_await reloading;
 }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "core/api/api_result.h"
 #include "core/auth/auth_providers.h"
 #include "core/desktop/desktop_providers.h"
 #include "core/platform/file_dialog.h"
@@ -181,11 +182,13 @@ QCoro::Task<> SignatureSection::upload() {
         co_return;
     }
     m_uploading = false;
+    if (mayHaveChanged(result)) {
+        m_container.invalidate(onFileProvider(m_owner));
+    }
     if (const ApiError* error = result.errorIf()) {
         m_errorText = error->message();
     } else {
         m_picked.reset();
-        m_container.invalidate(onFileProvider(m_owner));
         Q_EMIT uploaded();
     }
     showState();

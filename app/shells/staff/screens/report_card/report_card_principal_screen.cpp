@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/api/api_result.h"
 #include "core/api/readable_result.h"
 #include "core/auth/auth_providers.h"
 #include "core/desktop/desktop_providers.h"
@@ -528,6 +529,9 @@ QCoro::Task<> ReportCardPrincipalScreen::approve() {
         co_return;
     }
     m_approving = false;
+    if (mayHaveChanged(result)) {
+        m_container.invalidate(pendingReportCardsProvider);
+    }
     if (const ApiError* error = result.errorIf()) {
         m_error = error->message().isEmpty() ? u"Could not approve the report card."_s : error->message();
         showTop();
@@ -540,7 +544,6 @@ QCoro::Task<> ReportCardPrincipalScreen::approve() {
     m_success = m_finalPdf ? u"Report card approved. Tap \"Download final report card\" below to save it."_s
                            : u"Report card approved, but the server did not return the PDF. The parent can still "
                              u"download it from their app."_s;
-    m_container.invalidate(pendingReportCardsProvider);
     showTop();
     updateEnabled();
     scrollIntoView(m_successBanner);  // the outcome shows at the top of the tab, far above the button

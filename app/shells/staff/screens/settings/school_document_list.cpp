@@ -100,6 +100,10 @@ QCoro::Task<> SchoolDocumentList::pickAndUpload() {
     setUploading(false);
     if (!result.isOk()) {
         showSettingsSnack(this, shownFailureText(result.errorText()), true);
+        if (result.mayHaveChanged()) {
+            QCoro::Task<> reloading = load();
+            co_await reloading;
+        }
         co_return;
     }
     showSettingsSnack(this, u"Document uploaded."_s);
@@ -129,6 +133,10 @@ QCoro::Task<> SchoolDocumentList::deleteDocument(QString name) {
     showState();
     if (!result.isOk()) {
         showSettingsSnack(this, shownFailureText(result.errorText()), true);
+        if (result.mayHaveChanged()) {
+            QCoro::Task<> reloading = load();
+            co_await reloading;
+        }
         co_return;
     }
     showSettingsSnack(this, u"Deleted \""_s + name + u"\"."_s);

@@ -556,12 +556,16 @@ QCoro::Task<> SystemSettingsTab::changeLogo() {
     m_logoButton->setBusy(false);
     m_logoButton->setText(u"Choose and upload logo"_s);
     m_logoButton->setEnabled(true);
-    if (!result.isOk()) {
+    if (result.isOk()) {
+        showSettingsSnack(this, u"Logo updated."_s);
+    } else {
         showSettingsSnack(this, shownFailureText(result.errorText()), true);
+    }
+    // The logo shown is fetched again whenever the server may hold a new one.
+    if (!result.mayHaveChanged()) {
         co_return;
     }
     m_logoStamp = m_container.read(clockProvider)->now().toMSecsSinceEpoch();
-    showSettingsSnack(this, u"Logo updated."_s);
     QCoro::Task<> fetching = fetchLogo();
     co_await fetching;
 }

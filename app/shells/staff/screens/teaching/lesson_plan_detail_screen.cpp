@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/api/api_result.h"
 #include "core/auth/auth_providers.h"
 #include "core/desktop/desktop_providers.h"
 #include "core/ui/alert_dialog.h"
@@ -492,6 +493,8 @@ QCoro::Task<> LessonPlanDetailScreen::submit() {
         report(error->message());
     } else {
         report(u"Submitted for approval."_s);
+    }
+    if (mayHaveChanged(result)) {
         m_container.invalidate(myLessonPlansProvider);
     }
     setBusy(false);
@@ -533,6 +536,7 @@ QCoro::Task<> LessonPlanDetailScreen::addFiles() {
     }
     std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
     qsizetype added = 0;
+    bool mayHaveAdded = false;  // a file whose reply never came
     std::optional<QString> firstFailure;
     for (qsizetype i = 0; i < files.size(); ++i) {
         setBusy(true, u"Uploading %1 of %2: %3"_s.arg(i + 1).arg(files.size()).arg(files[i].name));
@@ -543,6 +547,7 @@ QCoro::Task<> LessonPlanDetailScreen::addFiles() {
             co_return;
         }
         if (const ApiError* error = sent.errorIf()) {
+            mayHaveAdded = mayHaveAdded || mayHaveBeenApplied(*error);
             if (!firstFailure) {
                 firstFailure = error->message();
             }
@@ -565,7 +570,7 @@ QCoro::Task<> LessonPlanDetailScreen::addFiles() {
         snacks->showMessage(
             SnackBarMessage{.text = problems + u'\n' + outcome, .duration = kRefusedFilesTime, .showCloseIcon = true});
     }
-    if (added > 0) {
+    if (added > 0 || mayHaveAdded) {
         reload();
     }
 }
@@ -588,12 +593,17 @@ QCoro::Task<> LessonPlanDetailScreen::deletePlan() {
     if (!self) {
         co_return;
     }
+    if (mayHaveChanged(result)) {
+        m_container.invalidate(myLessonPlansProvider);
+    }
     if (const ApiError* error = result.errorIf()) {
         setBusy(false);
         report(error->message());
+        if (mayHaveChanged(result)) {
+            reload();
+        }
         co_return;
     }
-    m_container.invalidate(myLessonPlansProvider);
     report(u"Lesson plan deleted."_s);
     finish(true);
 }
@@ -646,7 +656,11 @@ QCoro::Task<> LessonPlanDetailScreen::decide(std::optional<QString> feedback) {
     if (const ApiError* error = result.errorIf()) {
         setBusy(false);
         report(error->message());
-        reload();
+        if (mayHaveChanged(result)) {
+            afterDecision();
+        } else {
+            reload();
+        }
         co_return;
     }
     afterDecision();
@@ -695,6 +709,9 @@ QCoro::Task<> LessonPlanDetailScreen::removeAttachment(QString fileName) {
     } else {
         report(error->message());
         rebuild();
+        if (mayHaveChanged(result)) {
+            reload();
+        }
     }
 }
 

@@ -651,6 +651,8 @@ QCoro::Task<> LessonPlanFormScreen::save(bool submit) {
     if (const std::optional<qint64> planId = controller->planId()) {
         m_container.invalidate(myLessonPlansProvider);
         m_container.invalidate(lessonPlanDetailProvider(*planId));
+    } else if (controller->planMayBeStored()) {
+        m_container.invalidate(myLessonPlansProvider);
     }
     showExtras();
     if (!stored) {

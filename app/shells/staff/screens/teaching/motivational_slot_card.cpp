@@ -7,6 +7,7 @@
 #include <exception>
 #include <limits>
 
+#include "core/api/api_result.h"
 #include "core/ui/alert_dialog.h"
 #include "core/ui/button.h"
 #include "core/ui/icon_label.h"
@@ -39,8 +40,8 @@ void showMotivationalSnack(const QWidget* card, const QString& text) {
 
 }  // namespace
 
-MotivationalSlotCard::MotivationalSlotCard(ProviderContainer& container, const MotivationalSlot& slot,
-                                           qint64 maxLength, QWidget* parent)
+MotivationalSlotCard::MotivationalSlotCard(ProviderContainer& container, const MotivationalSlot& slot, qint64 maxLength,
+                                           QWidget* parent)
     : Card(Style::Outlined, parent), m_container(container), m_slot(slot) {
     setObjectName(u"motivationalCard"_s);
     QVBoxLayout* column = contentLayout();
@@ -178,6 +179,10 @@ QCoro::Task<> MotivationalSlotCard::saveText(QString text) {
     } else {
         if (result) {
             failure = result->errorIf()->message();
+            // Typed text survives the reload.
+            if (mayHaveChanged(*result)) {
+                container.invalidate(motivationalSlotsProvider);
+            }
         }
         showMotivationalSnack(this, failure.isEmpty() ? u"Could not save the message."_s : failure);
     }
