@@ -109,9 +109,9 @@ private:
     QByteArray m_bytes;
 };
 
-// A request not safe to repeat: a POST or PATCH without an Idempotency-Key for the server to recognise it by.
+// A request not safe to repeat: a write without an Idempotency-Key for the server to recognise it by.
 bool mustGoOutOnce(const QByteArray& method, const HeaderMap& headers) {
-    if (method != "POST" && method != "PATCH") {
+    if (method != "POST" && method != "PATCH" && method != "PUT" && method != "DELETE") {
         return false;
     }
     return std::none_of(headers.cbegin(), headers.cend(), [](const auto& header) {
@@ -260,6 +260,7 @@ QCoro::Task<ApiClient::Exchange> ApiClient::exchange(Request request) {
     // HTTP/1.1 as the backend has always been spoken to; its signals mark the phases the time-outs use.
     http.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
+    const bool sendOnce = mustGoOutOnce(request.method, request.headers);
     std::optional<QByteArray> body;
     if (const Json* json = request.body.json()) {
         body = QByteArray::fromStdString(json->dump(-1, ' ', false, Json::error_handler_t::replace));
@@ -268,14 +269,14 @@ QCoro::Task<ApiClient::Exchange> ApiClient::exchange(Request request) {
         MultipartForm::Encoded encoded = form->encode();
         body = std::move(encoded.bytes);
         http.setRawHeader("Content-Type", encoded.contentType);
-    } else if (request.method == "POST" || request.method == "PUT" || request.method == "PATCH") {
-        // The server is told the length (0) and waits for nothing.
+    } else if (sendOnce || request.method == "POST" || request.method == "PUT" || request.method == "PATCH") {
+        // The server is told the length (0) and waits for nothing. A DELETE that must go out once gets this empty
+        // body too: only a body that refuses to be rewound stops Qt from sending the request again.
         body = QByteArray();
     }
     const qint64 bodySize = body ? body->size() : 0;
 
     QNetworkReply* reply = nullptr;
-    const bool sendOnce = body && mustGoOutOnce(request.method, request.headers);
     if (sendOnce) {
         http.setHeader(QNetworkRequest::ContentLengthHeader, bodySize);
         auto* device = new SendOnceBody(*std::move(body));

@@ -729,12 +729,16 @@ private Q_SLOTS:
         QTest::newRow("multipart POST") << u"POST"_s << 2 << QString() << false << 1 << maybeClosed;
         QTest::newRow("POST without a body") << u"POST"_s << 0 << QString() << false << 1 << maybeClosed;
         QTest::newRow("PATCH") << u"PATCH"_s << 1 << QString() << false << 1 << maybeClosed;
+        QTest::newRow("PUT") << u"PUT"_s << 1 << QString() << false << 1 << maybeClosed;
+        QTest::newRow("DELETE") << u"DELETE"_s << 0 << QString() << false << 1 << maybeClosed;
+        QTest::newRow("DELETE, server gone after it") << u"DELETE"_s << 0 << QString() << true << 1 << maybeClosed;
         QTest::newRow("JSON POST, server gone after it") << u"POST"_s << 1 << QString() << true << 1 << maybeClosed;
         QTest::newRow("multipart POST, server gone after it")
             << u"POST"_s << 2 << QString() << true << 1 << maybeClosed;
         // A write the server can recognise, and a read, may go again; a later attempt that finds nobody does
         // not make the first one unsent.
         QTest::newRow("keyed POST") << u"POST"_s << 1 << u"k-1"_s << false << 2 << maybeClosed;
+        QTest::newRow("keyed DELETE") << u"DELETE"_s << 0 << u"k-2"_s << false << 2 << maybeClosed;
         QTest::newRow("keyed POST, server gone after it")
             << u"POST"_s << 1 << u"k-1"_s << true << 1 << u"transport(maybe sent): Cannot reach the server."_s;
         QTest::newRow("GET, server gone after it")
