@@ -621,7 +621,7 @@ private Q_SLOTS:
         form.addFile(u"file"_s, u"big.bin"_s, QByteArray(48 * 1024 * 1024, 'x'));
 
         QCOMPARE(describe(QCoro::waitFor(client->post(u"/upload"_s, form, 100ms, 5s)).error()),
-                 u"transport(maybe sent): Connection timed out before reaching the server."_s);
+                 u"transport(maybe sent): The connection timed out while sending the request."_s);
     }
 
     void receiveTimeout() {
