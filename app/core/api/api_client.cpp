@@ -287,15 +287,22 @@ QCoro::Task<ApiClient::Exchange> ApiClient::exchange(Request request) {
     } else if (request.method == "GET") {
         reply = m_network->get(http);
     } else if (body) {
-        // No upload device: with one, Qt reports nothing until the reply (see ReplyWatch's silentSend).
+        // No upload device: with one, Qt reports nothing until the reply (see ReplyWatch::Reporting).
         http.setHeader(QNetworkRequest::ContentLengthHeader, 0);
         reply = m_network->sendCustomRequest(http, request.method);
     } else {
         reply = m_network->sendCustomRequest(http, request.method);
     }
+    ReplyWatch::Reporting reporting = ReplyWatch::Reporting::Progress;
+    if (sendOnce && bodySize == 0) {
+        // This request holds the only slot taken: no other is out to free a connection it could be handed.
+        const bool alone = m_slots->inUse() == 1;
+        reporting = alone && http.url().scheme() == u"https"_s ? ReplyWatch::Reporting::SilentAfterHandshake
+                                                               : ReplyWatch::Reporting::Silent;
+    }
     auto* watch = new ReplyWatch(
         reply, {m_options.connectTimeout, request.sendTimeout, request.receiveTimeout, request.maxReplyBytes}, bodySize,
-        sendOnce && bodySize == 0);
+        reporting);
     QPointer<QNetworkReply> guard(reply);
 
     co_await ReplyAwaiter(reply);

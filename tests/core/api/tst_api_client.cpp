@@ -3,6 +3,8 @@
 
 #include <QCoroTask>
 #include <QNetworkReply>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -596,19 +598,67 @@ private Q_SLOTS:
                  u"transport(not sent): Cannot reach the server."_s);
         QCOMPARE(describe(QCoro::waitFor(client->sendGetBinary(u"/a"_s)).error()),
                  u"transport(not sent): Cannot reach the server."_s);
+        // Writes that must go out once, a bodyless one among them.
+        QCOMPARE(describe(QCoro::waitFor(client->post(u"/a"_s)).error()),
+                 u"transport(not sent): Cannot reach the server."_s);
+        QCOMPARE(describe(QCoro::waitFor(client->del(u"/a"_s)).error()),
+                 u"transport(not sent): Cannot reach the server."_s);
     }
 
-    // The TCP connection is taken but TLS never completes: still connecting when the time runs out.
+    // The TCP connection is taken but TLS never completes: still connecting when the time runs out, with or without a
+    // body, long before the reply's time-out.
+    void connectTimeout_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<bool>("withBody");
+        QTest::newRow("GET") << u"GET"_s << false;
+        QTest::newRow("POST with a body") << u"POST"_s << true;
+        QTest::newRow("POST without a body") << u"POST"_s << false;
+        QTest::newRow("PUT") << u"PUT"_s << true;
+        QTest::newRow("DELETE") << u"DELETE"_s << false;
+    }
+
     void connectTimeout() {
+        QFETCH(QString, method);
+        QFETCH(bool, withBody);
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         silent.pauseAccepting();
         ApiClient::Options options = fastOptions();
         options.connectTimeout = 50ms;
         Client client(urlWithPort(u"https"_s, silent.serverPort()), options);
+        ApiClient::SendOptions send;
+        if (withBody) {
+            send.body = RequestBody(Json{{"status", "submitted"}});
+        }
 
-        QCOMPARE(describe(QCoro::waitFor(client->get(u"/a"_s)).error()),
+        QCOMPARE(describe(QCoro::waitFor(client->send(method, u"/a"_s, send)).error()),
                  u"transport(not sent): Connection timed out before reaching the server."_s);
+    }
+
+    // A bodyless write is timed as connecting only until its secure connection is up, on a new connection as on one
+    // already open, and then as waiting for its reply: a reply slower than the connect and send time-outs arrives.
+    void bodylessWriteOverASecureConnection() {
+        FakeBackend backend(FakeBackend::Scheme::Https);
+        QVERIFY(backend.start());
+        FakeReply slow = FakeReply::ok();
+        slow.delayMs = 600;
+        backend.setFallback(slow);
+        const QSslConfiguration defaults = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration trusting = defaults;
+        trusting.addCaCertificates(QSslCertificate::fromData(backend.certificatePem()));
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        const auto restore = qScopeGuard([&defaults] { QSslConfiguration::setDefaultConfiguration(defaults); });
+        ApiClient::Options options = fastOptions();
+        options.connectTimeout = 300ms;
+        options.sendTimeout = 300ms;
+        Client client(backend.baseUrl(), options);
+
+        for (const QString& method : {u"POST"_s, u"DELETE"_s, u"POST"_s}) {
+            const ApiResult<Json> result = QCoro::waitFor(client->send(method, u"/lesson-plans/4/submit"_s));
+            QVERIFY2(result.isSuccess(),
+                     qPrintable(method + u": "_s + (result.hasError() ? describe(result.error()) : QString())));
+        }
+        QCOMPARE(backend.requestCount(), 3);
     }
 
     // The server takes the connection but never reads: the upload stalls. What was written may have reached it.
