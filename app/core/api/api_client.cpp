@@ -259,6 +259,11 @@ QCoro::Task<ApiClient::Exchange> ApiClient::exchange(Request request) {
     http.setRawHeader("Accept", "application/json");
     // HTTP/1.1 as the backend has always been spoken to; its signals mark the phases the time-outs use.
     http.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // Qt keeps a host's connections for two minutes after its last request ended; this closes them sooner, so that a
+    // request after a pause opens a fresh one. Qt times them from the end of the last request out to the host, so
+    // connections idle beside a long request stay open.
+    http.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute,
+                      static_cast<int>(m_options.idleConnectionTimeout.count()));
 
     const bool sendOnce = mustGoOutOnce(request.method, request.headers);
     std::optional<QByteArray> body;

@@ -1,12 +1,15 @@
 // The HTTP client against a real HTTP server on loopback: request decoration, reply classification,
 // byte replies, multipart bodies, the 401 sign-out latch and every way an exchange can fail.
 
+#include <QByteArray>
 #include <QCoroTask>
+#include <QList>
 #include <QNetworkReply>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -162,6 +165,82 @@ private:
 
     bool m_stopsListening;
     int m_requests = 0;
+};
+
+// A keep-alive server on loopback that closes a connection idle for `idleMs`, as servers commonly do, with the close
+// on its way for `closeDelayMs`: from the idle time on it reads nothing more, and a request that arrives meanwhile is
+// lost with the connection. Counts the connections it took and the whole requests it answered.
+class IdleClosingServer : public QTcpServer {
+public:
+    IdleClosingServer(int idleMs, int closeDelayMs) : m_idleMs(idleMs), m_closeDelayMs(closeDelayMs) {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                take(socket);
+            }
+        });
+    }
+
+    ~IdleClosingServer() override {
+        // Its sockets close after this part of the server is gone: they must not report to it then.
+        for (QTcpSocket* socket : findChildren<QTcpSocket*>()) {
+            socket->disconnect();
+        }
+    }
+
+    QUrl baseUrl() const { return urlWithPort(u"http"_s, serverPort()); }
+    int connectionsTaken() const { return m_taken; }
+    // Connections open and still reading: neither closed by the client nor closing for being idle.
+    int connectionsServing() const { return m_serving; }
+    QList<QByteArray> requestLines() const { return m_requestLines; }
+    int lost() const { return m_lost; }
+
+private:
+    void take(QTcpSocket* socket) {
+        ++m_taken;
+        ++m_serving;
+        auto serving = std::make_shared<bool>(true);
+        const auto stopServing = [this, serving] {
+            if (*serving) {
+                *serving = false;
+                --m_serving;
+            }
+        };
+        auto* idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, socket, [this, socket, stopServing] {
+            stopServing();
+            QTimer::singleShot(m_closeDelayMs, socket, [socket] { socket->disconnectFromHost(); });
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, stopServing);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        auto received = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, serving, received, idle] {
+            *received += socket->readAll();
+            if (!*serving) {
+                m_lost += received->isEmpty() ? 0 : 1;
+                received->clear();
+                return;
+            }
+            // Requests here carry no body.
+            while (received->contains("\r\n\r\n")) {
+                const qsizetype end = received->indexOf("\r\n\r\n") + 4;
+                m_requestLines.append(received->left(received->indexOf("\r\n")));
+                received->remove(0, end);
+                const QByteArray body = R"({"success":true})";
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                              QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            }
+            idle->start(m_idleMs);
+        });
+        idle->start(m_idleMs);
+    }
+
+    int m_idleMs;
+    int m_closeDelayMs;
+    int m_taken = 0;
+    int m_serving = 0;
+    int m_lost = 0;
+    QList<QByteArray> m_requestLines;
 };
 
 }  // namespace
@@ -823,6 +902,39 @@ private Q_SLOTS:
         QCOMPARE(describe(result.error()), expected);
         // Qt's resend happens before it reports the failure, so the count is final here.
         QCOMPARE(server.requests(), expectedRequests);
+    }
+
+    // A server closes a connection idle for 5 s; a write pressed once that connection is gone or closing goes out on
+    // a fresh one, once, and succeeds: the client let go of the idle connection first.
+    void aWriteAfterAPauseGoesOutOnAFreshConnection() {
+        IdleClosingServer server(5000, 500);
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        Client client(server.baseUrl());
+
+        QVERIFY(QCoro::waitFor(client->get(u"/admin/fees"_s)).isSuccess());
+        QTRY_COMPARE_WITH_TIMEOUT(server.connectionsServing(), 0, 10000);
+        const ApiResult<Json> deleted = QCoro::waitFor(client->del(u"/admin/fees/7"_s));
+
+        QVERIFY2(deleted.isSuccess(), qPrintable(deleted.hasError() ? describe(deleted.error()) : QString()));
+        QCOMPARE(server.requestLines(),
+                 QList<QByteArray>({"GET /admin/fees HTTP/1.1", "DELETE /admin/fees/7 HTTP/1.1"}));
+        QCOMPARE(server.lost(), 0);
+        QCOMPARE(server.connectionsTaken(), 2);
+    }
+
+    // Reads in quick succession, and a write after them, share one connection.
+    void requestsInQuickSuccessionShareAConnection() {
+        IdleClosingServer server(5000, 0);
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        Client client(server.baseUrl(), fastOptions());
+
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(QCoro::waitFor(client->get(u"/admin/fees"_s)).isSuccess());
+        }
+        QVERIFY(QCoro::waitFor(client->post(u"/admin/lesson-plans/4/submit"_s)).isSuccess());
+
+        QCOMPARE(server.requestLines().size(), 4);
+        QCOMPARE(server.connectionsTaken(), 1);
     }
 
     // Qt now and then finishes a reply cut off mid-body without an error; its length tells it apart.
