@@ -2,6 +2,7 @@
 
 #include <QNetworkReply>
 #include <algorithm>
+#include <utility>
 
 namespace zorvi {
 
@@ -37,6 +38,10 @@ void ReplyWatch::enter(Phase phase) {
 }
 
 void ReplyWatch::onConnectionStarted() {
+    // Only the first: a later one (a redirect's) comes after the server has answered.
+    if (std::exchange(m_connectionStarted, true)) {
+        return;
+    }
     if (m_reporting == Reporting::SilentAfterHandshake && !m_encrypted && m_phase == Phase::Receive) {
         enter(Phase::Connect);
     }

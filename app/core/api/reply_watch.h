@@ -62,6 +62,7 @@ private:
     qint64 m_bodyBytes;
     Reporting m_reporting;
     Phase m_phase = Phase::Connect;
+    bool m_connectionStarted = false;
     bool m_encrypted = false;
     qint64 m_lastSent = 0;
     QTimer m_timer;
