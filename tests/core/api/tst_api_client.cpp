@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTcpServer>
