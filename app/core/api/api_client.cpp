@@ -109,9 +109,9 @@ private:
     QByteArray m_bytes;
 };
 
-// A request not safe to repeat: a POST or PATCH without an Idempotency-Key for the server to recognise it by.
+// A request not safe to repeat: a write without an Idempotency-Key for the server to recognise it by.
 bool mustGoOutOnce(const QByteArray& method, const HeaderMap& headers) {
-    if (method != "POST" && method != "PATCH") {
+    if (method != "POST" && method != "PATCH" && method != "PUT" && method != "DELETE") {
         return false;
     }
     return std::none_of(headers.cbegin(), headers.cend(), [](const auto& header) {
@@ -259,7 +259,13 @@ QCoro::Task<ApiClient::Exchange> ApiClient::exchange(Request request) {
     http.setRawHeader("Accept", "application/json");
     // HTTP/1.1 as the backend has always been spoken to; its signals mark the phases the time-outs use.
     http.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // Qt keeps a host's connections for two minutes after its last request ended; this closes them sooner, so that a
+    // request after a pause opens a fresh one. Qt times them from the end of the last request out to the host, so
+    // connections idle beside a long request stay open.
+    http.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute,
+                      static_cast<int>(m_options.idleConnectionTimeout.count()));
 
+    const bool sendOnce = mustGoOutOnce(request.method, request.headers);
     std::optional<QByteArray> body;
     if (const Json* json = request.body.json()) {
         body = QByteArray::fromStdString(json->dump(-1, ' ', false, Json::error_handler_t::replace));
@@ -268,14 +274,14 @@ QCoro::Task<ApiClient::Exchange> ApiClient::exchange(Request request) {
         MultipartForm::Encoded encoded = form->encode();
         body = std::move(encoded.bytes);
         http.setRawHeader("Content-Type", encoded.contentType);
-    } else if (request.method == "POST" || request.method == "PUT" || request.method == "PATCH") {
-        // The server is told the length (0) and waits for nothing.
+    } else if (sendOnce || request.method == "POST" || request.method == "PUT" || request.method == "PATCH") {
+        // The server is told the length (0) and waits for nothing. A DELETE that must go out once gets this empty
+        // body too: only a body that refuses to be rewound stops Qt from sending the request again.
         body = QByteArray();
     }
     const qint64 bodySize = body ? body->size() : 0;
 
     QNetworkReply* reply = nullptr;
-    const bool sendOnce = body && mustGoOutOnce(request.method, request.headers);
     if (sendOnce) {
         http.setHeader(QNetworkRequest::ContentLengthHeader, bodySize);
         auto* device = new SendOnceBody(*std::move(body));
@@ -286,15 +292,22 @@ QCoro::Task<ApiClient::Exchange> ApiClient::exchange(Request request) {
     } else if (request.method == "GET") {
         reply = m_network->get(http);
     } else if (body) {
-        // No upload device: with one, Qt reports nothing until the reply (see ReplyWatch's silentSend).
+        // No upload device: with one, Qt reports nothing until the reply (see ReplyWatch::Reporting).
         http.setHeader(QNetworkRequest::ContentLengthHeader, 0);
         reply = m_network->sendCustomRequest(http, request.method);
     } else {
         reply = m_network->sendCustomRequest(http, request.method);
     }
+    ReplyWatch::Reporting reporting = ReplyWatch::Reporting::Progress;
+    if (sendOnce && bodySize == 0) {
+        // This request holds the only slot taken: no other is out to free a connection it could be handed.
+        const bool alone = m_slots->inUse() == 1;
+        reporting = alone && http.url().scheme() == u"https"_s ? ReplyWatch::Reporting::SilentAfterHandshake
+                                                               : ReplyWatch::Reporting::Silent;
+    }
     auto* watch = new ReplyWatch(
         reply, {m_options.connectTimeout, request.sendTimeout, request.receiveTimeout, request.maxReplyBytes}, bodySize,
-        sendOnce && bodySize == 0);
+        reporting);
     QPointer<QNetworkReply> guard(reply);
 
     co_await ReplyAwaiter(reply);

@@ -41,6 +41,10 @@ public:
         std::chrono::milliseconds connectTimeout{6000};
         std::chrono::milliseconds sendTimeout{20000};
         std::chrono::milliseconds receiveTimeout{20000};
+        // Connections stay open this long (whole seconds) once nothing is out, then close. Servers commonly close a
+        // connection idle for 5 s; a request put on one whose close is already on its way is lost, and a write that
+        // must go out once cannot be sent again.
+        std::chrono::seconds idleConnectionTimeout{4};
         // Larger replies are refused rather than held in memory.
         qint64 maxJsonReplyBytes = 64ll * 1024 * 1024;
         qint64 maxBinaryReplyBytes = 2048ll * 1024 * 1024;

@@ -173,8 +173,10 @@ std::optional<QString> byteRefusalText(const QByteArray& body) {
 ApiError failureError(Failure failure, std::optional<int> status, std::optional<Json> body, const QString& clientText) {
     switch (failure) {
         case Failure::ConnectTimeout:
-        case Failure::SendTimeout:
             return TransportError{u"Connection timed out before reaching the server."_s, true};
+        case Failure::SendTimeout:
+            // The upload stalled once the connection was up: what was written may have reached the server.
+            return TransportError{u"The connection timed out while sending the request."_s, false};
         case Failure::ReceiveTimeout:
             return TransportError{u"The server took too long to respond."_s, false};
         case Failure::BadCertificate:

@@ -2,13 +2,15 @@
 
 #include <QNetworkReply>
 #include <algorithm>
+#include <utility>
 
 namespace zorvi {
 
-ReplyWatch::ReplyWatch(QNetworkReply* reply, Limits limits, qint64 bodyBytes, bool silentSend)
-    : QObject(reply), m_reply(reply), m_limits(limits), m_bodyBytes(bodyBytes) {
+ReplyWatch::ReplyWatch(QNetworkReply* reply, Limits limits, qint64 bodyBytes, Reporting reporting)
+    : QObject(reply), m_reply(reply), m_limits(limits), m_bodyBytes(bodyBytes), m_reporting(reporting) {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &ReplyWatch::onTimeout);
+    connect(reply, &QNetworkReply::socketStartedConnecting, this, &ReplyWatch::onConnectionStarted);
     connect(reply, &QNetworkReply::encrypted, this, &ReplyWatch::onConnectedSign);
     connect(reply, &QNetworkReply::uploadProgress, this, &ReplyWatch::onUploadProgress);
     connect(reply, &QNetworkReply::requestSent, this, &ReplyWatch::onRequestSent);
@@ -17,7 +19,7 @@ ReplyWatch::ReplyWatch(QNetworkReply* reply, Limits limits, qint64 bodyBytes, bo
     // The buffered (decompressed) bytes, which a compressed reply's progress does not show.
     connect(reply, &QNetworkReply::readyRead, this, &ReplyWatch::onDownloadProgress);
     connect(reply, &QNetworkReply::finished, &m_timer, &QTimer::stop);
-    enter(silentSend ? Phase::Receive : Phase::Connect);
+    enter(reporting == Reporting::Progress ? Phase::Connect : Phase::Receive);
 }
 
 void ReplyWatch::enter(Phase phase) {
@@ -35,9 +37,21 @@ void ReplyWatch::enter(Phase phase) {
     }
 }
 
+void ReplyWatch::onConnectionStarted() {
+    // Only the first: a later one (a redirect's) comes after the server has answered.
+    if (std::exchange(m_connectionStarted, true)) {
+        return;
+    }
+    if (m_reporting == Reporting::SilentAfterHandshake && !m_encrypted && m_phase == Phase::Receive) {
+        enter(Phase::Connect);
+    }
+}
+
 void ReplyWatch::onConnectedSign() {
+    m_encrypted = true;
     if (m_phase == Phase::Connect) {
-        enter(Phase::Send);
+        // A silent request is written as soon as the connection is up and tells nothing more until its reply.
+        enter(m_reporting == Reporting::Progress ? Phase::Send : Phase::Receive);
     }
 }
 

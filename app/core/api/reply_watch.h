@@ -25,10 +25,18 @@ public:
         qint64 maxReplyBytes;
     };
 
-    // Becomes a child of the reply and starts the connect phase at once. bodyBytes: the size of the request's
-    // body. Qt reports nothing of a request sent from an empty upload device until its reply: with silentSend,
-    // the whole wait is timed as the one for the reply, and its failure is "maybe sent".
-    ReplyWatch(QNetworkReply* reply, Limits limits, qint64 bodyBytes, bool silentSend = false);
+    // What Qt tells of the request on its way out. It reports nothing of a request sent from an empty upload
+    // device until its reply: Silent times that whole wait as the one for the reply, and its failure is "maybe
+    // sent". SilentAfterHandshake does the same, except that a secure connection Qt starts for the request
+    // (socketStartedConnecting) is timed as connecting until it is up (encrypted), as the request is written at
+    // once then: a handshake that never ends fails as "not sent" after the connect time-out. Only for a request
+    // sent while no other was out: Qt may hand a queued request to a connection that another request frees, and
+    // the connection it started for it would then be no sign of where the request went.
+    enum class Reporting { Progress, Silent, SilentAfterHandshake };
+
+    // Becomes a child of the reply and starts the connect phase at once (the reply's for a silent request).
+    // bodyBytes: the size of the request's body.
+    ReplyWatch(QNetworkReply* reply, Limits limits, qint64 bodyBytes, Reporting reporting = Reporting::Progress);
 
     // Why the watch aborted the reply, if it did.
     std::optional<reply::Failure> failure() const { return m_failure; }
@@ -40,6 +48,7 @@ private:
     enum class Phase { Connect, Send, Receive };
 
     void enter(Phase phase);
+    void onConnectionStarted();
     void onConnectedSign();
     void onUploadProgress(qint64 sent, qint64 total);
     void onRequestSent();
@@ -51,7 +60,10 @@ private:
     QNetworkReply* m_reply;
     Limits m_limits;
     qint64 m_bodyBytes;
+    Reporting m_reporting;
     Phase m_phase = Phase::Connect;
+    bool m_connectionStarted = false;
+    bool m_encrypted = false;
     qint64 m_lastSent = 0;
     QTimer m_timer;
     std::optional<reply::Failure> m_failure;

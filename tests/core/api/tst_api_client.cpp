@@ -1,10 +1,16 @@
 // The HTTP client against a real HTTP server on loopback: request decoration, reply classification,
 // byte replies, multipart bodies, the 401 sign-out latch and every way an exchange can fail.
 
+#include <QByteArray>
 #include <QCoroTask>
+#include <QList>
 #include <QNetworkReply>
+#include <QScopeGuard>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -160,6 +166,82 @@ private:
 
     bool m_stopsListening;
     int m_requests = 0;
+};
+
+// A keep-alive server on loopback that closes a connection idle for `idleMs`, as servers commonly do, with the close
+// on its way for `closeDelayMs`: from the idle time on it reads nothing more, and a request that arrives meanwhile is
+// lost with the connection. Counts the connections it took and the whole requests it answered.
+class IdleClosingServer : public QTcpServer {
+public:
+    IdleClosingServer(int idleMs, int closeDelayMs) : m_idleMs(idleMs), m_closeDelayMs(closeDelayMs) {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                take(socket);
+            }
+        });
+    }
+
+    ~IdleClosingServer() override {
+        // Its sockets close after this part of the server is gone: they must not report to it then.
+        for (QTcpSocket* socket : findChildren<QTcpSocket*>()) {
+            socket->disconnect();
+        }
+    }
+
+    QUrl baseUrl() const { return urlWithPort(u"http"_s, serverPort()); }
+    int connectionsTaken() const { return m_taken; }
+    // Connections open and still reading: neither closed by the client nor closing for being idle.
+    int connectionsServing() const { return m_serving; }
+    QList<QByteArray> requestLines() const { return m_requestLines; }
+    int lost() const { return m_lost; }
+
+private:
+    void take(QTcpSocket* socket) {
+        ++m_taken;
+        ++m_serving;
+        auto serving = std::make_shared<bool>(true);
+        const auto stopServing = [this, serving] {
+            if (*serving) {
+                *serving = false;
+                --m_serving;
+            }
+        };
+        auto* idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, socket, [this, socket, stopServing] {
+            stopServing();
+            QTimer::singleShot(m_closeDelayMs, socket, [socket] { socket->disconnectFromHost(); });
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, stopServing);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        auto received = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, serving, received, idle] {
+            *received += socket->readAll();
+            if (!*serving) {
+                m_lost += received->isEmpty() ? 0 : 1;
+                received->clear();
+                return;
+            }
+            // Requests here carry no body.
+            while (received->contains("\r\n\r\n")) {
+                const qsizetype end = received->indexOf("\r\n\r\n") + 4;
+                m_requestLines.append(received->left(received->indexOf("\r\n")));
+                received->remove(0, end);
+                const QByteArray body = R"({"success":true})";
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                              QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            }
+            idle->start(m_idleMs);
+        });
+        idle->start(m_idleMs);
+    }
+
+    int m_idleMs;
+    int m_closeDelayMs;
+    int m_taken = 0;
+    int m_serving = 0;
+    int m_lost = 0;
+    QList<QByteArray> m_requestLines;
 };
 
 }  // namespace
@@ -596,19 +678,67 @@ private Q_SLOTS:
                  u"transport(not sent): Cannot reach the server."_s);
         QCOMPARE(describe(QCoro::waitFor(client->sendGetBinary(u"/a"_s)).error()),
                  u"transport(not sent): Cannot reach the server."_s);
+        // Writes that must go out once, a bodyless one among them.
+        QCOMPARE(describe(QCoro::waitFor(client->post(u"/a"_s)).error()),
+                 u"transport(not sent): Cannot reach the server."_s);
+        QCOMPARE(describe(QCoro::waitFor(client->del(u"/a"_s)).error()),
+                 u"transport(not sent): Cannot reach the server."_s);
     }
 
-    // The TCP connection is taken but TLS never completes: still connecting when the time runs out.
+    // The TCP connection is taken but TLS never completes: still connecting when the time runs out, with or without a
+    // body, long before the reply's time-out.
+    void connectTimeout_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<bool>("withBody");
+        QTest::newRow("GET") << u"GET"_s << false;
+        QTest::newRow("POST with a body") << u"POST"_s << true;
+        QTest::newRow("POST without a body") << u"POST"_s << false;
+        QTest::newRow("PUT") << u"PUT"_s << true;
+        QTest::newRow("DELETE") << u"DELETE"_s << false;
+    }
+
     void connectTimeout() {
+        QFETCH(QString, method);
+        QFETCH(bool, withBody);
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         silent.pauseAccepting();
         ApiClient::Options options = fastOptions();
         options.connectTimeout = 50ms;
         Client client(urlWithPort(u"https"_s, silent.serverPort()), options);
+        ApiClient::SendOptions send;
+        if (withBody) {
+            send.body = RequestBody(Json{{"status", "submitted"}});
+        }
 
-        QCOMPARE(describe(QCoro::waitFor(client->get(u"/a"_s)).error()),
+        QCOMPARE(describe(QCoro::waitFor(client->send(method, u"/a"_s, send)).error()),
                  u"transport(not sent): Connection timed out before reaching the server."_s);
+    }
+
+    // A bodyless write is timed as connecting only until its secure connection is up, on a new connection as on one
+    // already open, and then as waiting for its reply: a reply slower than the connect and send time-outs arrives.
+    void bodylessWriteOverASecureConnection() {
+        FakeBackend backend(FakeBackend::Scheme::Https);
+        QVERIFY(backend.start());
+        FakeReply slow = FakeReply::ok();
+        slow.delayMs = 600;
+        backend.setFallback(slow);
+        const QSslConfiguration defaults = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration trusting = defaults;
+        trusting.addCaCertificates(QSslCertificate::fromData(backend.certificatePem()));
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        const auto restore = qScopeGuard([&defaults] { QSslConfiguration::setDefaultConfiguration(defaults); });
+        ApiClient::Options options = fastOptions();
+        options.connectTimeout = 300ms;
+        options.sendTimeout = 300ms;
+        Client client(backend.baseUrl(), options);
+
+        for (const QString& method : {u"POST"_s, u"DELETE"_s, u"POST"_s}) {
+            const ApiResult<Json> result = QCoro::waitFor(client->send(method, u"/lesson-plans/4/submit"_s));
+            QVERIFY2(result.isSuccess(),
+                     qPrintable(method + u": "_s + (result.hasError() ? describe(result.error()) : QString())));
+        }
+        QCOMPARE(backend.requestCount(), 3);
     }
 
     // The server takes the connection but never reads: the upload stalls. What was written may have reached it.
@@ -621,7 +751,7 @@ private Q_SLOTS:
         form.addFile(u"file"_s, u"big.bin"_s, QByteArray(48 * 1024 * 1024, 'x'));
 
         QCOMPARE(describe(QCoro::waitFor(client->post(u"/upload"_s, form, 100ms, 5s)).error()),
-                 u"transport(maybe sent): Connection timed out before reaching the server."_s);
+                 u"transport(maybe sent): The connection timed out while sending the request."_s);
     }
 
     void receiveTimeout() {
@@ -729,12 +859,16 @@ private Q_SLOTS:
         QTest::newRow("multipart POST") << u"POST"_s << 2 << QString() << false << 1 << maybeClosed;
         QTest::newRow("POST without a body") << u"POST"_s << 0 << QString() << false << 1 << maybeClosed;
         QTest::newRow("PATCH") << u"PATCH"_s << 1 << QString() << false << 1 << maybeClosed;
+        QTest::newRow("PUT") << u"PUT"_s << 1 << QString() << false << 1 << maybeClosed;
+        QTest::newRow("DELETE") << u"DELETE"_s << 0 << QString() << false << 1 << maybeClosed;
+        QTest::newRow("DELETE, server gone after it") << u"DELETE"_s << 0 << QString() << true << 1 << maybeClosed;
         QTest::newRow("JSON POST, server gone after it") << u"POST"_s << 1 << QString() << true << 1 << maybeClosed;
         QTest::newRow("multipart POST, server gone after it")
             << u"POST"_s << 2 << QString() << true << 1 << maybeClosed;
         // A write the server can recognise, and a read, may go again; a later attempt that finds nobody does
         // not make the first one unsent.
         QTest::newRow("keyed POST") << u"POST"_s << 1 << u"k-1"_s << false << 2 << maybeClosed;
+        QTest::newRow("keyed DELETE") << u"DELETE"_s << 0 << u"k-2"_s << false << 2 << maybeClosed;
         QTest::newRow("keyed POST, server gone after it")
             << u"POST"_s << 1 << u"k-1"_s << true << 1 << u"transport(maybe sent): Cannot reach the server."_s;
         QTest::newRow("GET, server gone after it")
@@ -769,6 +903,39 @@ private Q_SLOTS:
         QCOMPARE(describe(result.error()), expected);
         // Qt's resend happens before it reports the failure, so the count is final here.
         QCOMPARE(server.requests(), expectedRequests);
+    }
+
+    // A server closes a connection idle for 5 s; a write pressed once that connection is gone or closing goes out on
+    // a fresh one, once, and succeeds: the client let go of the idle connection first.
+    void aWriteAfterAPauseGoesOutOnAFreshConnection() {
+        IdleClosingServer server(5000, 500);
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        Client client(server.baseUrl());
+
+        QVERIFY(QCoro::waitFor(client->get(u"/admin/fees"_s)).isSuccess());
+        QTRY_COMPARE_WITH_TIMEOUT(server.connectionsServing(), 0, 10000);
+        const ApiResult<Json> deleted = QCoro::waitFor(client->del(u"/admin/fees/7"_s));
+
+        QVERIFY2(deleted.isSuccess(), qPrintable(deleted.hasError() ? describe(deleted.error()) : QString()));
+        QCOMPARE(server.requestLines(),
+                 QList<QByteArray>({"GET /admin/fees HTTP/1.1", "DELETE /admin/fees/7 HTTP/1.1"}));
+        QCOMPARE(server.lost(), 0);
+        QCOMPARE(server.connectionsTaken(), 2);
+    }
+
+    // Reads in quick succession, and a write after them, share one connection.
+    void requestsInQuickSuccessionShareAConnection() {
+        IdleClosingServer server(5000, 0);
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        Client client(server.baseUrl(), fastOptions());
+
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(QCoro::waitFor(client->get(u"/admin/fees"_s)).isSuccess());
+        }
+        QVERIFY(QCoro::waitFor(client->post(u"/admin/lesson-plans/4/submit"_s)).isSuccess());
+
+        QCOMPARE(server.requestLines().size(), 4);
+        QCOMPARE(server.connectionsTaken(), 1);
     }
 
     // Qt now and then finishes a reply cut off mid-body without an error; its length tells it apart.

@@ -96,8 +96,8 @@ private Q_SLOTS:
 
         QTest::newRow("connect time-out") << Failure::ConnectTimeout << u"transport"_s << true
                                           << u"Connection timed out before reaching the server."_s;
-        QTest::newRow("send time-out") << Failure::SendTimeout << u"transport"_s << true
-                                       << u"Connection timed out before reaching the server."_s;
+        QTest::newRow("send time-out") << Failure::SendTimeout << u"transport"_s << false
+                                       << u"The connection timed out while sending the request."_s;
         QTest::newRow("receive time-out")
             << Failure::ReceiveTimeout << u"transport"_s << false << u"The server took too long to respond."_s;
         QTest::newRow("bad certificate") << Failure::BadCertificate << u"transport"_s << true
