@@ -146,8 +146,11 @@ protected:
                 pointerUsed(qobject_cast<QWidget*>(watched));
                 break;
             case QEvent::EnabledChange:
-                if (m_owner && watched == m_owner && m_owner->isEnabled()) {
-                    giveBack();
+                if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isEnabled()) {
+                    if (widget == m_owner) {
+                        giveBack();
+                    }
+                    takeKeptFocus(widget);
                 }
                 break;
             case QEvent::Hide:
@@ -209,9 +212,11 @@ private:
             return;
         }
         // Disabled while it held the focus (busy with the action it started, alone or with the form around it), and
-        // what the person typed in last: a field that merely held the focus while a button was clicked is left.
-        // Inside a dialog the dialog gives its own focus back.
-        if (old && !old->isEnabled() && old == m_keyedIn && !liesInDialog(old)) {
+        // what the person typed in last: a field that merely held the focus while a button was clicked is left. Not
+        // a busy button that kept the focus until the person went to another window. Inside a dialog the dialog
+        // gives its own focus back.
+        if (old && !old->isEnabled() && old == m_keyedIn && old->window() == QApplication::activeWindow() &&
+            !liesInDialog(old)) {
             park(old);
             rest(now);
         }
@@ -243,6 +248,16 @@ private:
         }
         if (QWidget* focus = windowFocusWidget(m_owner); focus && widget->isAncestorOf(focus)) {
             focus->clearFocus();
+        }
+    }
+
+    // A busy button keeps the focus of its window, but Qt gives a disabled widget none as the window comes back on
+    // top (after another window): it takes it once enabled, so that the keys it gets show where they go.
+    static void takeKeptFocus(QWidget* widget) {
+        const QWidget* window = widget->window();
+        if (!QApplication::focusWidget() && window->focusWidget() == widget && window->isActiveWindow() &&
+            widget->isVisible()) {
+            widget->setFocus(Qt::OtherFocusReason);
         }
     }
 

@@ -169,6 +169,49 @@ private Q_SLOTS:
         QCOMPARE(pressed.size(), 2);
     }
 
+    // Another window over the page while the button is busy (another program, a file dialog) ends the wait; the
+    // button keeps the focus of its window, and holds it again once enabled, whether the reply came before or after
+    // the page's window was back on top: a key then goes to the button that shows the focus.
+    void busyButtonKeepsItsFocusPastAnotherWindow_data() {
+        QTest::addColumn<bool>("replyWhileAway");
+        QTest::newRow("the reply after the window is back") << false;
+        QTest::newRow("the reply while the other window is open") << true;
+    }
+    void busyButtonKeepsItsFocusPastAnotherWindow() {
+        QFETCH(bool, replyWhileAway);
+        Page page;
+        auto* name = new TextField(u"Full name *"_s);
+        name->setText(u"Tomi Ade"_s);
+        auto* create = new Button(u"Create staff"_s);
+        page.column->addWidget(name);
+        page.column->addWidget(create);
+        page.column->addStretch(1);
+        QVERIFY(page.show());
+        QSignalSpy pressed(create, &QPushButton::clicked);
+        connect(create, &QPushButton::clicked, this, [create] { create->setEnabled(false); });
+
+        create->setFocus(Qt::TabFocusReason);
+        page.type(Qt::Key_Space);
+        QCOMPARE(pressed.size(), 1);
+        QCoreApplication::processEvents();
+        QWidget other;
+        other.resize(300, 200);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        if (replyWhileAway)
+            create->setEnabled(true);
+        other.close();
+        page.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page.window));
+        create->setEnabled(true);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), create);
+        page.type(Qt::Key_Space);
+        QCOMPARE(pressed.size(), 2);
+        QCOMPARE(name->text(), u"Tomi Ade"_s);
+    }
+
     // A drop-down whose choice loads something disables it meanwhile; chosen with the keyboard, in its open list or
     // with the arrow keys on it closed, it has the focus back once the load is done. Chosen with the mouse it is left.
     void dropDownChosenByKeyboardHasTheFocusBack_data() {
