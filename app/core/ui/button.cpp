@@ -199,9 +199,10 @@ void Button::changeEvent(QEvent* event) {
 }
 
 bool Button::focusNextPrevChild(bool next) {
-    // Qt asks a focused button for its successor as it is disabled (busy): keep the focus near it.
+    // Qt asks a focused button for its successor as it is disabled (busy): the one just pressed keeps the focus while
+    // it is busy, so nothing moves and no key lands elsewhere; any other hands it to a neighbour.
     if (!isEnabled())
-        return moveFocusNearby(this);
+        return holdFocusWhileDisabled(this) || moveFocusNearby(this);
     return QPushButton::focusNextPrevChild(next);
 }
 

@@ -41,8 +41,9 @@ public:
     QString iconName() const { return m_iconName; }
 
     // While busy a small spinner stands in place of the icon. Busy does not disable the button: callers
-    // disable it (or not) themselves, as the screens decide. A focused button that is disabled hands the focus to
-    // a neighbour and takes it back once enabled again (returnFocusOnceEnabled): a refused submit leaves it there.
+    // disable it (or not) themselves, as the screens decide. A focused button disabled as the person presses it
+    // keeps the focus, ignoring keys, until enabled again (returnFocusOnceEnabled): a refused submit leaves it there.
+    // Any other focused button that is disabled hands the focus to a neighbour.
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
 

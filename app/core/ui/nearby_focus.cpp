@@ -1,8 +1,10 @@
 #include "core/ui/nearby_focus.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
@@ -51,11 +53,40 @@ bool isModifierKey(int key) {
     }
 }
 
-// The keys that press a button or submit a field: pressed again while busy, they are a repeat of the press.
-bool isPressKey(const QKeyEvent* event) {
-    const int key = event->key();
-    return (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
-           (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+// Keys that move the focus on rather than act where it is.
+bool isTabKey(const QKeyEvent* event) {
+    return (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+// Whether a key event sent to the widget is there first, as the window system delivers it (the keyboard grabber, the
+// open pop-up's focus, else the focus of the window, or the window itself when nothing in it has one), rather than
+// going up to the parents of a widget that did not take it.
+bool isFirstKeyReceiver(const QWidget* widget) {
+    if (const QWidget* grabber = QWidget::keyboardGrabber())
+        return widget == grabber;
+    if (const QWidget* popup = QApplication::activePopupWidget())
+        return widget == (popup->focusWidget() ? popup->focusWidget() : popup);
+    if (const QWidget* focus = QApplication::focusWidget())
+        return widget == focus;
+    const QWidget* windowFocus = widget->window()->focusWidget();
+    return windowFocus ? widget == windowFocus : widget->isWindow();
+}
+
+// The control a key typed in the widget is meant for: the drop-down whose open list it went to (the choice made
+// there disables the drop-down for the load it starts, not the list), else the widget itself.
+QWidget* typedControl(QWidget* widget) {
+    const QWidget* window = widget->window();
+    if (window->windowType() == Qt::Popup) {
+        if (auto* combo = qobject_cast<QComboBox*>(window->parentWidget()))
+            return combo;
+    }
+    return widget;
+}
+
+// A widget a typed key edits: a text field or box, a spin box, an editable drop-down.
+bool takesText(const QWidget* widget) {
+    return widget->testAttribute(Qt::WA_InputMethodEnabled);
 }
 
 // No other window, dialog or pop-up list is open over the widget's window.
@@ -65,34 +96,66 @@ bool windowIsOnTop(const QWidget* widget) {
            !QApplication::activeModalWidget() && !ModalOverlay::hasOpen(window);
 }
 
-// The one focus of the application that waits for its owner to be enabled again, where it rests meanwhile, and the
-// control the person last used with the keyboard (the only one a focus may wait for).
+// The one focus of the application that waits for its owner to be enabled again, where it rests meanwhile (the owner
+// itself, a control that takes no text, or nowhere), and the control the person last typed in (the only one a focus
+// may wait for).
 class ParkedFocus : public QObject {
 public:
     using QObject::QObject;
 
-    static void install() {
+    static ParkedFocus* instance() {
         static QPointer<ParkedFocus> one;
         if (!one && qApp) {
             one = new ParkedFocus(qApp);
             connect(qApp, &QApplication::focusChanged, one, &ParkedFocus::follow);
             qApp->installEventFilter(one);
         }
+        return one;
+    }
+
+    bool hold(QWidget* control) {
+        if (control != m_keyedIn || control->isEnabled() || control->isHidden() || !control->isVisible() ||
+            liesInDialog(control)) {
+            return false;
+        }
+        park(control);
+        rest(control);
+        return true;
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
-            case QEvent::KeyPress:
-                return keyPressed(qobject_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
+            case QEvent::KeyPress: {
+                auto* widget = qobject_cast<QWidget*>(watched);
+                const auto* key = static_cast<QKeyEvent*>(event);
+                // Taken where it lands, not again as it goes up to the parents.
+                if (!widget || !isFirstKeyReceiver(widget) || isModifierKey(key->key()))
+                    return false;
+                return typed(widget, isTabKey(key));
+            }
+            case QEvent::InputMethod: {
+                auto* widget = qobject_cast<QWidget*>(watched);
+                if (!widget || static_cast<QInputMethodEvent*>(event)->commitString().isEmpty())
+                    return false;
+                return typed(widget, false);
+            }
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonDblClick:
             case QEvent::Wheel:
                 pointerUsed(qobject_cast<QWidget*>(watched));
                 break;
             case QEvent::EnabledChange:
-                if (m_owner && watched == m_owner && m_owner->isEnabled()) {
-                    giveBack();
+                if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isEnabled()) {
+                    if (widget == m_owner) {
+                        giveBack();
+                    }
+                    takeKeptFocus(widget);
+                }
+                break;
+            case QEvent::Hide:
+                if (m_owner) {
+                    modalClosing(qobject_cast<QWidget*>(watched));
                 }
                 break;
             case QEvent::WindowDeactivate:
@@ -108,29 +171,28 @@ protected:
     }
 
 private:
-    // True when the key is dropped.
-    bool keyPressed(QWidget* widget, const QKeyEvent* event) {
-        // Taken where it lands (the focused widget, or the window when none is), not again as it goes up to the
-        // parents. A key answering a modal of the page (a confirmation the action opened) is no act elsewhere.
-        const QWidget* focus = QApplication::focusWidget();
-        if (!widget || (focus ? widget != focus : !widget->isWindow()) || liesInModalOfItsWindow(widget) ||
-            isModifierKey(event->key())) {
+    // A key typed or text from an input method, in the widget. True when it is dropped.
+    bool typed(QWidget* widget, bool movesFocus) {
+        // Typing in a modal of the page (a confirmation the action opened) is no act elsewhere.
+        if (liesInModalOfItsWindow(widget)) {
             return false;
         }
         if (m_owner) {
-            // The key that started the action, still going up to the page as it parked the focus, is no new act.
+            // The key that started the action, still on its way as the focus was parked, is no new act.
             if (!m_inputCounts) {
                 return false;
             }
-            // The press repeated where the focus only waits (a field it was handed to, text selected, or nowhere)
-            // would edit that field or press that neighbour: dropped, and the focus still waits.
-            if (isPressKey(event) && widget->window() == m_owner->window() &&
-                windowFocusWidget(m_owner) == m_standIn.data()) {
-                return true;
+            // Where the focus only waits, a key would press the busy button again, press a neighbour or type into
+            // the page: dropped, and the focus still waits. Tab moves it on, which ends the wait.
+            if (widget->window() == m_owner->window() && windowFocusWidget(m_owner) == m_standIn.data()) {
+                if (!movesFocus) {
+                    return true;
+                }
+            } else {
+                end();
             }
-            end();
         }
-        m_keyedIn = widget;
+        m_keyedIn = typedControl(widget);
         return false;
     }
 
@@ -145,35 +207,63 @@ private:
     }
 
     void follow(QWidget* old, QWidget* now) {
-        // Disabled while it held the focus (busy with the action it started, alone or with the form around it). Inside
-        // a dialog the dialog gives its own focus back.
-        if (old && !old->isEnabled() && !liesInDialog(old)) {
-            if (m_owner && old == m_standIn) {
-                // The stand-in itself was disabled: the focus it moved on to stands in now.
-                m_standIn = windowFocusWidget(old);
-            } else if (old == m_keyedIn) {
-                // Only what the person pressed with the keyboard waits: a field that merely held the focus while a
-                // button was clicked is left.
-                park(old);
-            }
+        if (m_owner) {
+            followWhileWaiting(old, now);
             return;
         }
-        if (!m_owner || old != m_standIn || now == m_owner || (now && liesInModalOfItsWindow(now))) {
+        // Disabled while it held the focus (busy with the action it started, alone or with the form around it), and
+        // what the person typed in last: a field that merely held the focus while a button was clicked is left. Not
+        // a busy button that kept the focus until the person went to another window. Inside a dialog the dialog
+        // gives its own focus back.
+        if (old && !old->isEnabled() && old == m_keyedIn && old->window() == QApplication::activeWindow() &&
+            !liesInDialog(old)) {
+            park(old);
+            rest(now);
+        }
+    }
+
+    void followWhileWaiting(QWidget* old, QWidget* now) {
+        // Given back, or held meanwhile by a confirmation the action opened.
+        if (now == m_owner || (now && liesInModalOfItsWindow(now))) {
             return;
         }
-        // A stand-in that could no longer hold the focus hands it on within the page; one that still could was left
-        // by choice, and a focus gone to another window went with the person.
-        if (old && !old->isVisible() && (!now || now->window() == m_owner->window())) {
-            m_standIn = now;
-        } else {
+        // Qt hands the focus on from where it rests once that is disabled or hidden (the busy owner holding it: once
+        // hidden), and a confirmation gives it back to the page as it closes (not to the owner, still disabled).
+        const bool handedOn = old && old == m_standIn && (!old->isVisible() || (old != m_owner && !old->isEnabled()));
+        const bool backFromModal = old && liesInModalOfItsWindow(old);
+        if ((handedOn || backFromModal) && (!now || now->window() == m_owner->window())) {
+            rest(now);
+        } else if (old == m_standIn) {
+            // Moved on by the person or the page, or gone with the person to another window.
             end();
+        }
+    }
+
+    // A confirmation the action opened closes with the focus in it. Where the focus waited cannot take it back (the
+    // busy owner, or nowhere): it waits nowhere, not on the closed confirmation's button, which a key would press.
+    void modalClosing(QWidget* widget) {
+        if (!qobject_cast<QDialog*>(widget) || widget->isWindow() || widget->window() != m_owner->window() ||
+            (m_standIn && m_standIn->isEnabled())) {
+            return;
+        }
+        if (QWidget* focus = windowFocusWidget(m_owner); focus && widget->isAncestorOf(focus)) {
+            focus->clearFocus();
+        }
+    }
+
+    // A busy button keeps the focus of its window, but Qt gives a disabled widget none as the window comes back on
+    // top (after another window): it takes it once enabled, so that the keys it gets show where they go.
+    static void takeKeptFocus(QWidget* widget) {
+        const QWidget* window = widget->window();
+        if (!QApplication::focusWidget() && window->focusWidget() == widget && window->isActiveWindow() &&
+            widget->isVisible()) {
+            widget->setFocus(Qt::OtherFocusReason);
         }
     }
 
     void park(QWidget* owner) {
         end();
         m_owner = owner;
-        m_standIn = windowFocusWidget(owner);
         m_inputCounts = false;
         QMetaObject::invokeMethod(
             this,
@@ -182,6 +272,16 @@ private:
                     m_inputCounts = true;
             },
             Qt::QueuedConnection);
+    }
+
+    // The focus waits at `where`: never in a text field, where it would select the text for a key to replace.
+    void rest(QWidget* where) {
+        if (where && takesText(where)) {
+            m_standIn = nullptr;
+            where->clearFocus();
+        } else {
+            m_standIn = where;
+        }
     }
 
     void giveBack() {
@@ -202,9 +302,9 @@ private:
 
     QPointer<QWidget> m_owner;
     QPointer<QWidget> m_standIn;
-    // Where the person's last key went, until a click: an action it starts may give the focus back there.
+    // What the person last typed in, until a click: an action it starts may give the focus back there.
     QPointer<QWidget> m_keyedIn;
-    // Whether a key or a click leaves the focus where it rests: from the next turn of the event loop after parking.
+    // Whether a key or a click counts as an act: from the next turn of the event loop after parking.
     bool m_inputCounts = false;
     int m_parkings = 0;
 };
@@ -230,7 +330,12 @@ bool moveFocusNearby(QWidget* from) {
 }
 
 void returnFocusOnceEnabled() {
-    ParkedFocus::install();
+    ParkedFocus::instance();
+}
+
+bool holdFocusWhileDisabled(QWidget* control) {
+    ParkedFocus* parked = ParkedFocus::instance();
+    return parked && parked->hold(control);
 }
 
 }  // namespace zorvi

@@ -13,14 +13,20 @@ bool moveFocusNearby(QWidget* from);
 
 // Installs, once for the application, the rule that a widget of a page disabled while it holds the focus (a field
 // or a button of a form busy with its submit) takes the focus back once enabled again, and is brought into view, when
-// the person's last act was a key pressed in it (Space on the button, Return in the field): a submit that is
-// refused, here or by the server, leaves the focus where it was. A field that merely held the focus while the person
-// clicked a button is left. Meanwhile the focus rests on a stand-in (moveFocusNearby's choice, Qt's, or nowhere) and
-// follows it when that one is disabled or hidden in turn; Space and Return pressed again there are dropped, so a
-// repeated press edits no field and presses no neighbour. Nothing is given back once the person presses another key
-// or a mouse button, or turns the wheel, anywhere but in a dialog the submit opened within the window (a
-// confirmation), or once the focus is moved elsewhere, nor while another window, dialog or pop-up is open. Inside a
-// dialog the dialog gives its own focus back. The kit's buttons install it.
+// the person's last act was typing in it (Space on the button, Return in the field, a choice in a drop-down's open
+// list or by its arrow keys, text from an input method): a submit that is refused, here or by the server, leaves the
+// focus where it was. A field that merely held the focus while the person clicked a button is left. Meanwhile the
+// focus waits where no key edits anything: on the busy button itself (holdFocusWhileDisabled), else nowhere or on a
+// control Qt handed it to that takes no text — never a text field, whose selected text a key would replace — and
+// follows that one when it is disabled or hidden in turn. Every key typed there but Tab, and every text from an input
+// method, is dropped. Nothing is given back once the person types or presses a mouse button, or turns the wheel,
+// anywhere but where the focus waits or in a dialog the submit opened within the window (a confirmation), or once the
+// focus is moved elsewhere (Tab included), nor while another window, dialog or pop-up is open. Inside a dialog the
+// dialog gives its own focus back. The kit's buttons install it.
 void returnFocusOnceEnabled();
+
+// For a control asked by Qt for a successor to its focus as it is disabled: true when it keeps the focus itself
+// while it waits to be enabled again (it is what the person last typed in, outside any dialog), so nothing moves.
+bool holdFocusWhileDisabled(QWidget* control);
 
 }  // namespace zorvi

@@ -1350,8 +1350,8 @@ private Q_SLOTS:
     }
 
     // A page form whose submit is refused, by its own checks or by the server, leaves the focus on the button that was
-    // pressed, whatever its busy state disabled meanwhile (the focus rests on a neighbour, or nowhere, while it is
-    // disabled); never nowhere. It stays where the person or the page moved it meanwhile.
+    // pressed, whatever its busy state disabled meanwhile (the busy button keeps it, or it rests nowhere, while it is
+    // disabled); never nowhere. A key typed meanwhile is dropped. It stays where the person or the page moved it.
     void refusedPageSubmitKeepsTheFocus_data() {
         QTest::addColumn<QString>("busy");       // what the submit disables until the reply
         QTest::addColumn<QString>("meanwhile");  // what happens while it waits
@@ -1368,7 +1368,7 @@ private Q_SLOTS:
             << u"save and discard, enabled the other way"_s << u""_s << u"save"_s;
         QTest::newRow("a confirmation answered") << u"button"_s << u"confirm"_s << u"save"_s;
         QTest::newRow("the person tabs on") << u"button"_s << u"tab"_s << u"*"_s;
-        QTest::newRow("the person presses a key where the focus rests") << u"button"_s << u"key"_s << u"discard"_s;
+        QTest::newRow("the person presses a key while it waits") << u"button"_s << u"key"_s << u"save"_s;
         QTest::newRow("the page puts the focus on a field") << u"button"_s << u"field"_s << u"note"_s;
     }
     void refusedPageSubmitKeepsTheFocus() {
@@ -1460,7 +1460,7 @@ private Q_SLOTS:
         QVERIFY2(focus && focus->isVisible(), qPrintable(during));
         QFETCH(QString, focused);
         QCOMPARE(focusName(), focused == u"*"_s ? during : focused);
-        const QStringList movedAway{u"tab"_s, u"key"_s, u"field"_s};
+        const QStringList movedAway{u"tab"_s, u"field"_s};
         QVERIFY(focusName() != u"save"_s || !movedAway.contains(meanwhile));
         // In view once the page has grown with the refusal.
         if (area->isAncestorOf(focus))
@@ -1617,7 +1617,7 @@ private Q_SLOTS:
         QFETCH(QString, focused);
         if (focused == u"*"_s) {
             QCOMPARE(windowFocusWidget(save), resting);
-            QVERIFY(!save->hasFocus() && !name->isAncestorOf(windowFocusWidget(save)));
+            QVERIFY(!name->isAncestorOf(windowFocusWidget(save)));
         } else {
             QCOMPARE(focusOwnerName(windowFocusWidget(save)), focused);
         }
@@ -1647,8 +1647,8 @@ private Q_SLOTS:
     }
 
     // A page form pressed again while busy (Space or Return, once more on the key that pressed it) edits nothing and
-    // does not lose the focus: the second press lands where the focus only waits, on the field Qt moved it to (text
-    // selected) or nowhere, and the focus is back on the button once the reply is in. The person's own moves keep it.
+    // does not lose the focus: the second press lands where the focus only waits, on the busy button or nowhere, and
+    // the focus is back on the button once the reply is in. The person's own moves keep it.
     void repeatedPressWhileBusyEditsNothing_data() {
         QTest::addColumn<QString>("busy");  // "button": only the button is disabled; "form": all of it
         QTest::addColumn<Qt::Key>("key");
