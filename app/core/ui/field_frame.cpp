@@ -6,11 +6,15 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/ui/focus_heir.h"
 #include "core/ui/focus_mark.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/icon_label.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/text_label.h"
 #include "core/ui/theme.h"
 
@@ -199,6 +203,8 @@ IconButton* FieldFrame::addTrailingAction(const QString& iconName, const QString
     // As tall as the editor, so a field with an action is as tall as one without.
     button->setFixedSize(36, 36);
     m_row->addWidget(button);
+    // A clear button hides once there is nothing to clear: its field keeps the focus.
+    passFocusOnHide(button, this);
     return button;
 }
 
@@ -252,6 +258,33 @@ void FieldFrame::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
         m_box->update();
+}
+
+bool revealFirstError(const QList<FieldFrame*>& fields) {
+    FieldFrame* first = nullptr;
+    QPoint firstAt;
+    for (FieldFrame* field : fields) {
+        if (!field || !field->hasError() || !field->isVisible()) {
+            continue;
+        }
+        const QPoint at = field->mapTo(field->window(), QPoint(0, 0));
+        if (!first || at.y() < firstAt.y() || (at.y() == firstAt.y() && at.x() < firstAt.x())) {
+            first = field;
+            firstAt = at;
+        }
+    }
+    if (!first) {
+        return false;
+    }
+    // On the next turn: the submit's button is still busy now and takes its focus back as its action ends.
+    QTimer::singleShot(0, first, [field = QPointer<FieldFrame>(first)] {
+        if (!field || !field->isVisible() || !field->isEnabled()) {
+            return;
+        }
+        field->setFocus(Qt::OtherFocusReason);
+        scrollIntoView(field);
+    });
+    return true;
 }
 
 }  // namespace zorvi
