@@ -6,8 +6,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/ui/focus_heir.h"
@@ -276,14 +274,7 @@ bool revealFirstError(const QList<FieldFrame*>& fields) {
     if (!first) {
         return false;
     }
-    // On the next turn: the submit's button is still busy now and takes its focus back as its action ends.
-    QTimer::singleShot(0, first, [field = QPointer<FieldFrame>(first)] {
-        if (!field || !field->isVisible() || !field->isEnabled()) {
-            return;
-        }
-        field->setFocus(Qt::OtherFocusReason);
-        scrollIntoView(field);
-    });
+    focusToMend(first);
     return true;
 }
 
