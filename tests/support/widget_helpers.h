@@ -1,10 +1,11 @@
 #pragma once
 
 // What screen tests do to the widget kit: apply the application's theme once, pick a drop-down item, count how often
-// the focus moves while nobody acts.
+// the focus moves while nobody acts, see whether a widget is in sight in its scroll area.
 
 #include <QApplication>
 #include <QComboBox>
+#include <QScrollArea>
 #include <QtTest>
 
 #include "core/ui/drop_down.h"
@@ -38,6 +39,36 @@ inline int focusMovesWhileIdle(int ms) {
     QObject::connect(qApp, &QApplication::focusChanged, &counter, [&moves](QWidget*, QWidget*) { ++moves; });
     QTest::qWait(ms);
     return moves;
+}
+
+// The innermost scroll area whose content holds widget, or null.
+inline QScrollArea* scrollAreaAround(const QWidget* widget) {
+    for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(w);
+            area && area->widget() && area->widget()->isAncestorOf(widget)) {
+            return area;
+        }
+    }
+    return nullptr;
+}
+
+// Wholly inside the viewport of the scroll area around it: the person sees it without scrolling.
+inline bool inScrollSight(const QWidget* widget) {
+    const QScrollArea* area = scrollAreaAround(widget);
+    if (!area) {
+        return false;
+    }
+    const QRect at(widget->mapTo(area->viewport(), QPoint(0, 0)), widget->size());
+    return area->viewport()->rect().contains(at);
+}
+
+// Scrolls the scroll area around widget to show it (as Tab to it would); true once it is in sight. A layout still
+// settling may move it again: wait with QTRY_VERIFY.
+inline bool scrollIntoSight(QWidget* widget) {
+    if (QScrollArea* area = scrollAreaAround(widget)) {
+        area->ensureWidgetVisible(widget);
+    }
+    return inScrollSight(widget);
 }
 
 }  // namespace zorvi::test

@@ -8,9 +8,11 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "core/ui/focus_heir.h"
 #include "core/ui/focus_mark.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/icon_label.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/text_label.h"
 #include "core/ui/theme.h"
 
@@ -199,6 +201,8 @@ IconButton* FieldFrame::addTrailingAction(const QString& iconName, const QString
     // As tall as the editor, so a field with an action is as tall as one without.
     button->setFixedSize(36, 36);
     m_row->addWidget(button);
+    // A clear button hides once there is nothing to clear: its field keeps the focus.
+    passFocusOnHide(button, this);
     return button;
 }
 
@@ -252,6 +256,26 @@ void FieldFrame::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
         m_box->update();
+}
+
+bool revealFirstError(const QList<FieldFrame*>& fields) {
+    FieldFrame* first = nullptr;
+    QPoint firstAt;
+    for (FieldFrame* field : fields) {
+        if (!field || !field->hasError() || !field->isVisible()) {
+            continue;
+        }
+        const QPoint at = field->mapTo(field->window(), QPoint(0, 0));
+        if (!first || at.y() < firstAt.y() || (at.y() == firstAt.y() && at.x() < firstAt.x())) {
+            first = field;
+            firstAt = at;
+        }
+    }
+    if (!first) {
+        return false;
+    }
+    focusToMend(first);
+    return true;
 }
 
 }  // namespace zorvi

@@ -29,7 +29,8 @@ public:
     // Text shown right after the editor ("/ 10"); empty hides it.
     void setSuffix(const QString& suffix);
     QString suffix() const;
-    // Adds a round icon button at the right end (eye toggle, clear, calendar); the caller connects clicked().
+    // Adds a round icon button at the right end (eye toggle, clear, calendar); the caller connects clicked(). One
+    // that hides while it has the focus hands the focus to the field.
     IconButton* addTrailingAction(const QString& iconName, const QString& toolTip);
     // A decorative icon at the right end (a drop-down arrow).
     IconLabel* addTrailingIcon(const QString& iconName);
@@ -78,5 +79,11 @@ private:
     bool m_floating = true;
     QMetaObject::Connection m_focusWatch;
 };
+
+// A submit refused by the form's own checks: the first of fields on screen (top to bottom, then left to right) that
+// shows an error takes the focus and is brought into view once the page has made room for the messages, so the
+// person sees why and can mend it there. For a submit only: a check made while the person types leaves the focus
+// where it is. False when no shown field has an error.
+bool revealFirstError(const QList<FieldFrame*>& fields);
 
 }  // namespace zorvi

@@ -126,6 +126,16 @@ void scrollIntoView(QWidget* widget) {
     });
 }
 
+void focusToMend(QWidget* widget) {
+    QTimer::singleShot(0, widget, [widget] {
+        if (!widget->isVisible() || !widget->isEnabled()) {
+            return;
+        }
+        widget->setFocus(Qt::OtherFocusReason);
+        scrollIntoView(widget);
+    });
+}
+
 bool scrollPageByKey(QWidget* page, QKeyEvent* event) {
     if (!page || !isScrollKey(event)) {
         return false;

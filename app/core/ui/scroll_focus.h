@@ -20,6 +20,12 @@ void setFocusClearanceBelow(QScrollArea* area, int pixels);
 // outcome that appears far from the button that was pressed.
 void scrollIntoView(QWidget* widget);
 
+// Gives widget the focus and scrolls it into view on the next turn, once the action of the button just pressed has
+// ended (its busy button takes the focus back as it is enabled again) and the layout has made room for what the
+// action showed: where a submit refused by the form's own checks sends the person to mend the form. The focus is not
+// selecting the text, so a key typed there adds to it. Nothing when widget is by then hidden or disabled.
+void focusToMend(QWidget* widget);
+
 // Page Up/Down, the arrows and Home/End scroll the page's main scroll area (the largest one on screen) when the
 // focus rests outside any scroll area — on the page itself or in its app bar. True when the key was used.
 bool scrollPageByKey(QWidget* page, QKeyEvent* event);

@@ -2,6 +2,7 @@
 // buttons, the preview and the submission), the head's review and approval, the signature upload, the gate and
 // the tabs that keep their state.
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -423,6 +424,24 @@ private Q_SLOTS:
         rig.dialog->answerWithError(u"no display"_s);
         signatureSection(form)->chooseButton()->click();
         QTRY_COMPARE(signatureSection(form)->errorLabel()->text(), u"Could not open the file picker."_s);
+    }
+
+    // The picked signature cleared by keyboard: its box and "Upload signature" go, and the focus goes to the choose
+    // button shown in their place, not on to the next part of the form.
+    void clearedSignatureLeavesTheFocusOnChoose() {
+        ReportCardRig rig;
+        ReportCardTeacherScreen* form = loadedForm(rig);
+        QVERIFY(form);
+        form->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form->window()));
+        rig.dialog->answerWith({FakeFileDialog::fileAt(rig.makeFile(u"s.png"_s, "png"))});
+        SignatureSection* section = signatureSection(form);
+        section->chooseButton()->click();
+        QTRY_VERIFY(section->uploadButton()->isVisibleTo(form));
+        section->clearButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form->window()->windowHandle(), Qt::Key_Return);
+        QVERIFY(section->uploadButton()->isHidden());
+        QCOMPARE(QApplication::focusWidget(), section->chooseButton());
     }
 
     void noStaffIdSendsZeroAndUploadsNothing() {

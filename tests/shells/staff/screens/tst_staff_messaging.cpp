@@ -2,6 +2,7 @@
 // the fake backend through the real client: what is queued or sent, what the user is told, and what shows.
 
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,6 +17,7 @@
 #include "core/ui/card.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/empty_state.h"
+#include "core/ui/field_frame.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/list_tile.h"
 #include "core/ui/segmented_button.h"
@@ -373,22 +375,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("banner");
-        QTest::newRow("no title") << u"  "_s << u"M"_s << u"all_parents"_s << u"Title is required."_s;
-        QTest::newRow("no message") << u"T"_s << u" "_s << u"all_parents"_s << u"Message is required."_s;
+        QTest::addColumn<QString>("mend");  // the field that takes the focus, if any
+        QTest::newRow("no title") << u"  "_s << u"M"_s << u"all_parents"_s << u"Title is required."_s << u"title"_s;
+        QTest::newRow("no message") << u"T"_s << u" "_s << u"all_parents"_s << u"Message is required."_s
+                                    << u"message"_s;
         QTest::newRow("no department") << u"T"_s << u"M"_s << u"department_staff"_s
-                                       << u"Department is required for \"department_staff\"."_s;
+                                       << u"Department is required for \"department_staff\"."_s << u"department"_s;
         QTest::newRow("no cadre") << u"T"_s << u"M"_s << u"leadership_staff"_s
-                                  << u"Leadership cadre is required for \"leadership_staff\"."_s;
+                                  << u"Leadership cadre is required for \"leadership_staff\"."_s << u"cadre"_s;
         QTest::newRow("unreadable file") << u"T"_s << u"M"_s << u"all_parents"_s
-                                         << u"Could not read \"gone.pdf\" from the device."_s;
+                                         << u"Could not read \"gone.pdf\" from the device."_s << QString();
     }
     void broadcastRefusesBeforeSending() {
         QFETCH(QString, title);
         QFETCH(QString, message);
         QFETCH(QString, target);
         QFETCH(QString, banner);
+        QFETCH(QString, mend);
         Rig rig;
         auto* screen = rig.show<BroadcastScreen>();
+        screen->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(screen->window()));
         const QString gone = rig.makeFile(u"gone.pdf"_s, "x");
         rig.dialog->answerWith({FakeFileDialog::fileAt(gone)});
         QCoro::waitFor(screen->addFiles());
@@ -403,6 +410,14 @@ private Q_SLOTS:
         QCOMPARE(rig.backend().requests("POST", u"/admin/broadcast"_s).size(), 0);
         QCOMPARE(screen->files().size(), 1);
         QCOMPARE(screen->messageField()->text(), message);
+        // A field's own refusal sends the focus there to mend it.
+        const QHash<QString, FieldFrame*> fields{{u"title"_s, screen->titleField()},
+                                                 {u"message"_s, screen->messageField()},
+                                                 {u"department"_s, screen->departmentField()},
+                                                 {u"cadre"_s, screen->cadreField()}};
+        if (FieldFrame* field = fields.value(mend)) {
+            QTRY_VERIFY(field->hasFocusWithin());
+        }
     }
 
     void broadcastKeepsAtMostTenFiles() {

@@ -2,9 +2,12 @@
 // client: the lists and their filters, the role title and who may set it, the update with its questions, the
 // password resets, the links with "Unlink", and linking a parent to a student.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QtTest>
 
 #include "core/ui/async_pager.h"
@@ -201,6 +204,52 @@ private Q_SLOTS:
         rig.press(u"createStaff"_s);
         QTRY_COMPARE(rig.f.backend.requests("POST", u"/admin/staff/create"_s).size(), 2);
         QCOMPARE(tabsBodyOf(rig.f.backend.requests("POST", u"/admin/staff/create"_s)[1])["role_title"], Json("Bursar"));
+    }
+
+    // "Create staff" refused by its own checks at 1280 × 800, pressed by keyboard with the button in view and the
+    // form's top out of sight: the first field in error comes into sight with the focus, nothing is sent. A field then
+    // checked as the person types shows its message and keeps the focus.
+    void refusedCreateShowsTheFirstFieldInError_data() {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("firstInError");
+        QTest::newRow("empty, Space") << Qt::Key_Space << QString() << u"create_full_name"_s;
+        QTest::newRow("empty, Return") << Qt::Key_Return << QString() << u"create_full_name"_s;
+        QTest::newRow("name only") << Qt::Key_Space << u"Ngozi Ade"_s << u"create_phone_number"_s;
+    }
+    void refusedCreateShowsTheFirstFieldInError() {
+        QFETCH(Qt::Key, key);
+        QFETCH(QString, name);
+        QFETCH(QString, firstInError);
+        RecordTabsRig rig;
+        rig.f.window.resize(1280, 800);
+        auto* tab = rig.show(new StaffTab(*rig.f.container, rig.api(), true));
+        QTRY_COMPARE(tab->pager()->page(), AsyncPager::Page::Content);
+        rig.open(tab->section(1));
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        rig.f.backend.on("POST", u"/admin/staff/create"_s, FakeReply::json(R"({"status":"success"})"));
+        tab->createFields().texts.value(u"full_name"_s)->setText(name);
+        auto* button = rig.find<QPushButton>(u"createStaff"_s);
+        button->setFocus(Qt::TabFocusReason);
+        auto* field = rig.find<TextField>(firstInError);
+        // The button in sight, the form's top out of it, once the opened section has its full height.
+        QTRY_VERIFY(scrollIntoSight(button) && !inScrollSight(field));
+        QTest::keyClick(rig.f.window.windowHandle(), key);
+        QTRY_COMPARE(QApplication::focusWidget(), field->lineEdit());
+        QTRY_VERIFY(inScrollSight(field));
+        QVERIFY(field->hasError());
+        QCOMPARE(tab->createFields().texts.value(u"phone_number"_s)->errorText(), u"Phone number is required."_s);
+        QTest::qWait(20);
+        QCOMPARE(QApplication::focusWidget(), field->lineEdit());
+        QVERIFY(rig.f.backend.requests("POST", u"/admin/staff/create"_s).isEmpty());
+
+        TextField* email = tab->createFields().texts.value(u"email"_s);
+        email->lineEdit()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(rig.f.window.windowHandle(), 'x');
+        QCOMPARE(email->errorText(), u"Enter a valid email address."_s);
+        QTest::qWait(20);
+        QCOMPARE(QApplication::focusWidget(), email->lineEdit());
     }
 
     void updateAsksBeforeSwitchingInactiveAndResetsThePassword() {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScrollArea>
 #include <QtTest>
 #include <chrono>
 #include <optional>
@@ -18,8 +19,10 @@
 #include "core/ui/drop_down.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/error_pane.h"
+#include "core/ui/field_frame.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/list_tile.h"
+#include "core/ui/modal_overlay.h"
 #include "core/ui/segmented_button.h"
 #include "core/ui/text_field.h"
 #include "shells/staff/data/records/record_options.h"
@@ -293,15 +296,15 @@ private Q_SLOTS:
         QCOMPARE(studentsBodyOf(rig.f.backend.requests("POST", u"/admin/students/create"_s)[1])["parent_id"], Json(10));
     }
 
-    // A keyboard user's refused "Create student" leaves the focus on the button, ready to be pressed again: refused
-    // by the form's checks (nothing typed) or by the server.
-    void refusedCreateKeepsTheFocusOnItsButton_data() {
+    // A keyboard user's refused "Create student" leaves the focus where it can be mended: refused by the server, on
+    // the button, ready to be pressed again; refused by the form's checks (nothing typed), in the first field in error.
+    void refusedCreateLeavesTheFocusToMendIt_data() {
         QTest::addColumn<bool>("typed");
         QTest::addColumn<QString>("message");  // the field's message, or the server's
         QTest::newRow("empty form") << false << u"Name is required."_s;
         QTest::newRow("server refusal") << true << u"Admission number already exists"_s;
     }
-    void refusedCreateKeepsTheFocusOnItsButton() {
+    void refusedCreateLeavesTheFocusToMendIt() {
         QFETCH(bool, typed);
         QFETCH(QString, message);
         StudentsRig rig;
@@ -325,8 +328,87 @@ private Q_SLOTS:
             QCOMPARE(name->errorText(), message);
         }
         QTRY_VERIFY(button->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), button);
+        QTRY_COMPARE(QApplication::focusWidget(), typed ? static_cast<QWidget*>(button) : name->lineEdit());
+        QTest::qWait(20);
+        QCOMPARE(QApplication::focusWidget(), typed ? static_cast<QWidget*>(button) : name->lineEdit());
         QCOMPARE(rig.f.backend.requests("POST", u"/admin/students/create"_s).size(), typed ? 1 : 0);
+    }
+
+    // Refused by its checks in a window too short for the whole form, "Create student" pressed by keyboard brings the
+    // first field in error (the name, or the class once a name is typed) into sight with the focus; a letter then
+    // typed goes there and its message goes as it is mended, the focus staying put.
+    void refusedCreateShowsTheFirstFieldInError_data() {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("firstInError");
+        QTest::newRow("empty, Return") << Qt::Key_Return << QString() << u"createName"_s;
+        QTest::newRow("empty, Space") << Qt::Key_Space << QString() << u"createName"_s;
+        QTest::newRow("no class") << Qt::Key_Return << u"Tomi Ade"_s << u"createClass"_s;
+    }
+    void refusedCreateShowsTheFirstFieldInError() {
+        QFETCH(Qt::Key, key);
+        QFETCH(QString, name);
+        QFETCH(QString, firstInError);
+        StudentsRig rig;
+        rig.f.window.resize(900, 380);
+        QTRY_VERIFY(rig.loaded());
+        rig.open(1);
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        rig.find<TextField>(u"createName"_s)->setText(name);
+        auto* button = rig.find<RecordActionButton>(u"createStudent"_s);
+        button->setFocus(Qt::TabFocusReason);
+        auto* field = rig.find<FieldFrame>(firstInError);
+        // The button in sight, the form's top out of it, once the opened section has its full height.
+        QTRY_VERIFY(scrollIntoSight(button) && !inScrollSight(field));
+        QTest::keyClick(rig.f.window.windowHandle(), key);
+        QTRY_VERIFY(field->hasFocusWithin());
+        QTRY_VERIFY(inScrollSight(field));
+        QVERIFY(field->hasError());
+        QTest::qWait(20);
+        QVERIFY(field->hasFocusWithin());
+        QVERIFY(rig.f.backend.requests("POST", u"/admin/students/create"_s).isEmpty());
+        if (name.isEmpty()) {
+            QTest::keyClick(rig.f.window.windowHandle(), 'T');
+            QCOMPARE(rig.find<TextField>(u"createName"_s)->text(), u"T"_s);
+            QCOMPARE(field->errorText(), QString());
+            QVERIFY(field->hasFocusWithin());
+        }
+    }
+
+    // Return or Space on the parent picker's clear button clears the parent and hides the button: the focus stays in
+    // the picker, so the same key pressed again opens the picker rather than creating the student without a parent.
+    void clearedParentKeepsTheFocusInItsPicker_data() {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::newRow("Return") << Qt::Key_Return;
+        QTest::newRow("Space") << Qt::Key_Space;
+    }
+    void clearedParentKeepsTheFocusInItsPicker() {
+        QFETCH(Qt::Key, key);
+        StudentsRig rig;
+        QTRY_VERIFY(rig.loaded());
+        rig.open(1);
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        rig.f.backend.on("POST", u"/admin/students/create"_s, FakeReply::json(R"({"success":true})"));
+        rig.find<TextField>(u"createName"_s)->setText(u"Tomi Ade"_s);
+        pick(rig.find<DropDown>(u"createClass"_s), u"Primary 3"_s);
+        auto* parent = rig.find<RecordPickerField>(u"createParent"_s);
+        rig.chooseParent(parent, 1);
+        QVERIFY(parent->clearButton()->isVisible());
+        parent->clearButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(rig.f.window.windowHandle(), key);
+        QVERIFY(!parent->selected());
+        QVERIFY(parent->clearButton()->isHidden());
+        QCOMPARE(QApplication::focusWidget(), parent->findChild<QWidget*>(u"pickerFieldText"_s));
+        QTest::keyClick(rig.f.window.windowHandle(), key);
+        auto* sheet = rig.sheetShown<RecordPickerSheet>();
+        QVERIFY(sheet);
+        sheet->reject();
+        QTRY_VERIFY(ModalOverlay::openDialogs(&rig.f.window).isEmpty());
+        QTest::qWait(20);
+        QVERIFY(rig.f.backend.requests("POST", u"/admin/students/create"_s).isEmpty());
+        QVERIFY(!parent->selected());
     }
 
     // "Create student" pressed twice while its request is out (only the button is busy): the second press edits no

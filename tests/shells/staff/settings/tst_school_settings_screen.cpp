@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabBar>
@@ -237,15 +238,15 @@ private Q_SLOTS:
         QCOMPARE(form->field(u"school_name"_s)->text(), u"Zorvi Academy"_s);
     }
 
-    // A keyboard user's refused "Save changes" leaves the focus on the button: refused by the form's checks (a bad
-    // e-mail) or by the server.
-    void refusedSaveKeepsTheFocusOnItsButton_data() {
+    // A keyboard user's refused "Save changes" leaves the focus where it can be mended: refused by the server, on the
+    // button; refused by the form's checks (a bad e-mail), in the field in error.
+    void refusedSaveLeavesTheFocusToMendIt_data() {
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("snack");
         QTest::newRow("bad e-mail") << u"office@zorvi"_s << u"School email: Enter a valid email address."_s;
         QTest::newRow("server refusal") << u"office@zorvi.test"_s << u"Settings are locked this term"_s;
     }
-    void refusedSaveKeepsTheFocusOnItsButton() {
+    void refusedSaveLeavesTheFocusToMendIt() {
         QFETCH(QString, email);
         QFETCH(QString, snack);
         SettingsRig rig;
@@ -262,7 +263,13 @@ private Q_SLOTS:
         QTest::keyClick(save, Qt::Key_Space);
         QTRY_COMPARE(rig.snack(), snack);
         QTRY_VERIFY(save->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), save);
+        QWidget* mend = save;
+        if (email == u"office@zorvi"_s) {
+            mend = form->field(u"school_email"_s)->lineEdit();
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), mend);
+        QTest::qWait(20);
+        QCOMPARE(QApplication::focusWidget(), mend);
     }
 
     // Up to 5 MB a logo is offered for confirmation, named by its last path component; above, refused.

@@ -16,6 +16,7 @@
 #include "core/ui/button.h"
 #include "core/ui/date_picker_dialog.h"
 #include "core/ui/drop_down.h"
+#include "core/ui/field_frame.h"
 #include "core/ui/linear_progress.h"
 #include "core/ui/page_scaffold.h"
 #include "core/ui/page_scroll_area.h"
@@ -247,6 +248,7 @@ QCoro::Task<> AccountFormScreen::save() {
         fieldsValid = false;
     }
     if (!fieldsValid) {
+        revealFirstError({m_categoryBox, m_amount});
         co_return;
     }
     if (!m_category) {

@@ -13,6 +13,7 @@
 #include "core/ui/elided_label.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/icon_label.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
@@ -277,17 +278,25 @@ QCoro::Task<> BroadcastScreen::send() {
     const QString department = m_department->text().trimmed();
     const QString cadre = m_cadre->text().trimmed();
     QString invalid;
+    QWidget* toMend = nullptr;
     if (title.isEmpty()) {
         invalid = u"Title is required."_s;
+        toMend = m_title;
     } else if (message.isEmpty()) {
         invalid = u"Message is required."_s;
+        toMend = m_message;
     } else if (target.targetType == kDepartmentTarget && department.isEmpty()) {
         invalid = u"Department is required for \"department_staff\"."_s;
+        toMend = m_department;
     } else if (target.targetType == kLeadershipTarget && cadre.isEmpty()) {
         invalid = u"Leadership cadre is required for \"leadership_staff\"."_s;
+        toMend = m_cadre;
     }
     if (!invalid.isEmpty()) {
         showError(invalid);  // the last report stays
+        // The message at the form's top, then the field it names, so both show when they fit.
+        scrollIntoView(m_error);
+        focusToMend(toMend);
         co_return;
     }
     m_sending = true;

@@ -98,10 +98,15 @@ void RecordForm::check(Entry& entry) {
 
 bool RecordForm::validate() {
     bool valid = true;
+    QList<FieldFrame*> fields;
     for (Entry& entry : m_entries) {
         entry.touched = true;
         check(entry);
         valid = valid && !entry.field->hasError();
+        fields.append(entry.field);
+    }
+    if (!valid) {
+        revealFirstError(fields);
     }
     return valid;
 }

@@ -61,7 +61,8 @@ public:
 
     void add(TextField* field, RecordValidator validator);
     void add(DropDown* field, RecordValidator validator);
-    // Checks every field and shows each message under its field; true when none fails.
+    // Checks every field and shows each message under its field; true when none fails. A refusal brings the first
+    // field in error into view with the focus (a submit's check: call it only when the person submits).
     bool validate();
     void reset();
 

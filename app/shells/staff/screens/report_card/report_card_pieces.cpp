@@ -10,6 +10,7 @@
 #include "core/platform/file_dialog.h"
 #include "core/ui/banner.h"
 #include "core/ui/card.h"
+#include "core/ui/focus_heir.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/theme.h"
@@ -101,6 +102,10 @@ SignatureSection::SignatureSection(ProviderContainer& container, SignatureOwner 
     m_upload->setObjectName(u"uploadSignatureButton"_s);
     connect(m_upload, &QPushButton::clicked, this, [this] { upload(); });
     column->addWidget(m_upload);
+    // Cleared or uploaded, the picked file's box and "Upload signature" go and the choose button comes back in their
+    // place: the focus goes there rather than on to the next section.
+    passFocusOnHide(box, m_choose);
+    passFocusOnHide(m_upload, m_choose);
 
     m_error = Theme::label(QString(), TextStyle::BodySmall, Theme::colors().error);
     m_error->setWordWrap(true);

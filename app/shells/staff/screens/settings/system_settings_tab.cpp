@@ -20,6 +20,7 @@
 #include "core/ui/circular_progress.h"
 #include "core/ui/collapsible_card.h"
 #include "core/ui/drop_down.h"
+#include "core/ui/field_frame.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/linear_progress.h"
@@ -459,6 +460,12 @@ QCoro::Task<> SystemSettingsTab::save() {
             card->setExpanded(true);
         }
         showSettingsSnack(this, problem->message, true);
+        QList<FieldFrame*> fields;
+        for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
+            showValidation(it.key());
+            fields.append(it.value());
+        }
+        revealFirstError(fields);
         co_return;
     }
     if (changed.empty()) {

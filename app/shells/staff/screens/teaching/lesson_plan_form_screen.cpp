@@ -20,6 +20,7 @@
 #include "core/ui/date_picker_dialog.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/elided_label.h"
+#include "core/ui/field_frame.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/linear_progress.h"
 #include "core/ui/page_scaffold.h"
@@ -382,6 +383,9 @@ bool LessonPlanFormScreen::validate() {
     check(m_session, !m_session->text().trimmed().isEmpty(), u"Type the session"_s);
     check(m_startField, m_start.has_value(), u"Pick a start date"_s);
     check(m_endField, m_end.has_value(), u"Pick an end date"_s);
+    if (!valid) {
+        revealFirstError({m_classSlot->dropDown(), m_subjectSlot->dropDown(), m_session, m_startField, m_endField});
+    }
     return valid;
 }
 

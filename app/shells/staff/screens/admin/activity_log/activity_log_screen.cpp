@@ -20,6 +20,7 @@
 #include "core/ui/circular_progress.h"
 #include "core/ui/date_range_picker_dialog.h"
 #include "core/ui/drop_down.h"
+#include "core/ui/focus_heir.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/icons.h"
 #include "core/ui/palette_colors.h"
@@ -260,6 +261,8 @@ ActivityLogScreen::ActivityLogScreen(ProviderContainer& container, QWidget* pare
     chipLayout->addStretch(1);
     m_chipRow->setVisible(false);
     column->addWidget(m_chipRow);
+    // The range deleted from its chip, the chip goes: the focus goes back to the range's own button.
+    passFocusOnHide(m_chipRow, m_rangeButton);
 
     m_listPages = new QStackedWidget;
     auto* empty = new QWidget;
