@@ -39,7 +39,7 @@ void showRecordToast(QWidget* context, const QString& message, bool error = fals
 // How an action ended, for a page that is still there.
 struct RecordActionEnd {
     bool done = false;            // it succeeded: the caller clears its form
-    bool mayHaveChanged = false;  // it succeeded, or its reply never came: the caller reloads what it changes
+    bool mayHaveChanged = false;  // it succeeded, or it may have been made: the caller reloads what it changes
 };
 
 // Awaits an action's reply and shows it as a toast over page, a failure in the error colour.
