@@ -821,7 +821,7 @@ private Q_SLOTS:
         // The book is written through "<book>.json.part": here a file on a full disk.
         QVERIFY(QFile::link(u"/dev/full"_s, sessions + u".part"_s));
         const Exchange refused = call(network, port, "POST", u"/app-login"_s, {}, kParent);
-        QCOMPARE(refused.status, 500);
+        QCOMPARE(refused.status, 503);
         QVERIFY(!refused.body.value(u"message"_s).toString().isEmpty());
         QVERIFY(!refused.body.contains(u"token"_s));
         QByteArray said;
@@ -1753,8 +1753,9 @@ private Q_SLOTS:
         }
     }
 
-    // A change the demo cannot write (a full disk, a folder it may not write in) is answered 500 with a message and
-    // taken back: neither the running demo nor a restart shows it.
+    // A change the demo cannot write (a full disk, a folder it may not write in) is answered 503 (not served, so the
+    // app does not add that it may have been made) with a message and taken back: neither the running demo nor a
+    // restart shows it.
     void aChangeThatCannotBeWrittenIsNotKept_data() {
         QTest::addColumn<bool>("fullDisk");  // else the temporary file cannot be made at all
         QTest::newRow("a full disk") << true;
@@ -1785,7 +1786,7 @@ private Q_SLOTS:
             QVERIFY(fullDisk ? QFile::link(u"/dev/full"_s, part) : QDir(data.path()).mkdir(part));
             const Exchange changed = call(network, port, "POST", u"/admin/settings/update"_s, head,
                                           json({{u"school_name"_s, u"Renamed School"_s}}));
-            QCOMPARE(changed.status, 500);
+            QCOMPARE(changed.status, 503);
             QVERIFY(!changed.body.value(u"message"_s).toString().isEmpty());
             QCOMPARE(schoolName(head), before);
             QVERIFY(!fileBytes(data.filePath(u"staff_school.json"_s)).contains("Renamed School"));
@@ -1797,7 +1798,7 @@ private Q_SLOTS:
 
     // Damage the demo never wrote is named and survived: a directory in a book's place is set aside, and a session
     // of a user beyond a 32-bit number is refused with its book rather than read as another user. A route that
-    // meets a field it cannot take answers 500 with a message, and the demo serves on.
+    // meets a field it cannot take answers 503 with a message (what it changed is taken back), and the demo serves on.
     void damageOfAnyKindIsSurvived() {
         QTemporaryDir data;
         QVERIFY(QDir(data.path()).mkdir(u"records.json"_s));
@@ -1817,7 +1818,7 @@ private Q_SLOTS:
         QCOMPARE(call(network, port, "GET", u"/admin/settings/all"_s, forged).status, 401);
         const QByteArray head = signedIn(network, port, kHead);
         const Exchange report = call(network, port, "GET", u"/admin/push/notifications/5/report"_s, head);
-        QCOMPARE(report.status, 500);
+        QCOMPARE(report.status, 503);
         QVERIFY2(report.body.value(u"message"_s).toString().contains(u"could not"_s), json(report.body).constData());
         const Exchange students = call(network, port, "GET", u"/admin/students/"_s, head);
         QCOMPARE(students.status, 200);

@@ -12,7 +12,7 @@
 #include <vector>
 
 // A JSON field read where there is none (a const operator[] on a missing key) throws rather than reading past the
-// map: the route answers 500 and the demo serves on. Every demo file has the JSON library through this header.
+// map: the route answers 503 and the demo serves on. Every demo file has the JSON library through this header.
 namespace zorvi::demo {
 [[noreturn]] inline void missingJsonField() {
     throw std::logic_error("a field of the demo's data was read where there is none");

@@ -38,13 +38,16 @@ int portOf(const char* text) {
 
 // A failure the app shows: its reply readers take "message", and the document downloads "detail". After routing
 // the reply is already measured (and may be compressed), so those headers go with the body they described.
-void serverError(httplib::Response& res, const std::string& message) {
+void serverError(httplib::Response& res, int status, const std::string& message) {
     for (const char* header : {"Content-Type", "Content-Length", "Content-Encoding"}) {
         res.headers.erase(header);
     }
-    zorvi::demo::reply(res, 500, zorvi::demo::Json{{"success", false}, {"message", message}, {"detail", message}});
+    zorvi::demo::reply(res, status, zorvi::demo::Json{{"success", false}, {"message", message}, {"detail", message}});
     res.set_header("Content-Length", std::to_string(res.body.size()));
 }
+
+// A failure that took back all it changed is answered 503: the app reads a 500 as one that may have made the change.
+constexpr int kNothingChanged = 503;
 
 }  // namespace
 
@@ -115,7 +118,7 @@ int main(int argc, char* argv[]) {
             reply(res, res.status, Json{{"success", false}, {"message", "Not found"}});
         }
     });
-    // A route that fails halfway (a field read where it is not) is answered 500 with what went wrong, and what it
+    // A route that fails halfway (a field read where it is not) is answered 503 with what went wrong, and what it
     // changed is taken back below; the demo serves on.
     static thread_local bool failedHalfway = false;
     server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr thrown) {
@@ -128,7 +131,7 @@ int main(int argc, char* argv[]) {
         }
         failedHalfway = true;
         std::fprintf(stderr, "A request failed: %s\n", what.c_str());
-        serverError(res, "The demo school could not do this (" + what + "). Nothing was changed.");
+        serverError(res, kNothingChanged, "The demo school could not do this (" + what + "). Nothing was changed.");
     });
     // Whatever a request changed, and the activity log's note of it, is in the data folder before its reply goes
     // out; what cannot be written there is taken back and answered as a failure, so a restart shows what the app was
@@ -158,14 +161,15 @@ int main(int argc, char* argv[]) {
             logWrite(school, req, res);
             // Refused writes too: the log notes them. Only the books that changed are written.
             if (req.method != "GET" && req.method != "HEAD" && !school.saveKept()) {
-                serverError(res,
+                serverError(res, kNothingChanged,
                             "The demo school could not keep this change: its data folder cannot be written (is the "
                             "disk full?). Nothing was changed.");
             }
         } catch (const std::exception& e) {
             std::fprintf(stderr, "A request could not be kept: %s\n", e.what());
             school.rollBackKept();
-            serverError(res, std::string("The demo school could not keep this change (") + e.what() + ").");
+            // Where the save stopped is not known, so the change may have been made.
+            serverError(res, 500, std::string("The demo school could not keep this change (") + e.what() + ").");
         }
     });
     registerSchoolRoutes(server, school);

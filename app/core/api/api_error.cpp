@@ -2,6 +2,8 @@
 
 namespace zorvi {
 
+using namespace Qt::StringLiterals;
+
 const QString& ApiError::message() const {
     return std::visit([](const auto& kind) -> const QString& { return kind.message; }, m_kind);
 }
@@ -23,17 +25,28 @@ bool isRetryable(const ApiError& error) {
 }
 
 bool mayHaveBeenApplied(const ApiError& error) {
-    const TransportError* transport = error.asTransportError();
-    return transport && !transport->notSent;
+    if (const TransportError* transport = error.asTransportError()) {
+        return !transport->notSent;
+    }
+    const int code = error.statusCode().value_or(0);
+    return code == 500 || code == 502 || code == 504;
 }
 
 ApiError asWriteFailure(ApiError error) {
-    const TransportError* transport = error.asTransportError();
-    if (!mayHaveBeenApplied(error) || transport->message.endsWith(kWriteMayHaveBeenMade)) {
+    const QString& said = error.message();
+    if (!mayHaveBeenApplied(error) || said.endsWith(kWriteMayHaveBeenMade)) {
         return error;
     }
-    const QString message = transport->message.isEmpty() ? kWriteMayHaveBeenMade.toString()
-                                                         : transport->message + u' ' + kWriteMayHaveBeenMade;
+    QString message = said.trimmed();
+    if (!message.isEmpty()) {
+        // A server's words may end without a stop.
+        const bool stopped = message.endsWith(u'.') || message.endsWith(u'!') || message.endsWith(u'?');
+        message += stopped ? u" "_s : u". "_s;
+    }
+    message += kWriteMayHaveBeenMade;
+    if (const ServerRejection* rejection = error.asServerRejection()) {
+        return ServerRejection{message, rejection->statusCode, rejection->body};
+    }
     return TransportError{message, false};
 }
 

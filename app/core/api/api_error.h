@@ -58,11 +58,14 @@ private:
 // Whether trying the same call again may succeed: network failures, 401 and server-side failures.
 bool isRetryable(const ApiError& error);
 
-// Whether the server may have acted on a request that failed: it went out, and its reply never came whole.
+// Whether the server may have acted on a write that failed: it went out and its reply never came whole, or the
+// server or a gateway in front of it failed (500, 502, 504) after the backend may have made the change. A 503
+// says the request was not served; a 4xx is a refusal. Only a write's failure is asked this.
 bool mayHaveBeenApplied(const ApiError& error);
 
 // What the person is told after a direct write (one no outbox sends again) failed: a failure that may have been
-// applied gets kWriteMayHaveBeenMade after the client's own message; any other failure is unchanged.
+// applied gets kWriteMayHaveBeenMade after the client's or the server's own message, and keeps its kind (a
+// rejection its status and body); any other failure is unchanged.
 ApiError asWriteFailure(ApiError error);
 // The failure's message without the warning asWriteFailure added, for a caller that words its own.
 QString withoutWriteWarning(const ApiError& error);

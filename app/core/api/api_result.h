@@ -35,7 +35,7 @@ private:
     std::variant<T, ApiError> m_value;
 };
 
-// Whether what a write changes must be read again: it was made, or it may have been (its reply never came).
+// Whether what a write changes must be read again: it was made, or it may have been (mayHaveBeenApplied).
 template <typename T>
 bool mayHaveChanged(const ApiResult<T>& result) {
     const ApiError* error = result.errorIf();

@@ -51,7 +51,8 @@ struct UploadFile {
 // One request of a staff operation and the rule its reply must pass: a row of an operation table.
 // A call with fields or files is sent as a multipart form (fields first, in order); otherwise `json`, when
 // given, is the body. Time-outs left empty are the client's defaults. A call by any method but GET is a write,
-// unless it only reads: a write whose reply never came says the change may have been made (asWriteFailure).
+// unless it only reads: a write that may have been made (its reply never came, or a 500, 502 or 504) says so
+// (asWriteFailure).
 struct StaffCall {
     QString method = QStringLiteral("GET");
     QString path;

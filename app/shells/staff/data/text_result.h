@@ -28,7 +28,7 @@ public:
 
     static TextResult ok(T data) { return TextResult(std::in_place_index<0>, std::move(data)); }
     static TextResult error(QString text) { return TextResult(std::in_place_index<1>, std::move(text)); }
-    // A write's failure as the person is told it (asWriteFailure); one whose reply never came may have been made.
+    // A write's failure as the person is told it (asWriteFailure), and whether it may have been made.
     static TextResult writeFailure(const ApiError& failure) {
         TextResult result = error(asWriteFailure(failure).message());
         result.m_mayHaveChanged = mayHaveBeenApplied(failure);
@@ -43,7 +43,7 @@ public:
     }
 
     bool isOk() const { return m_value.index() == 0; }
-    // Whether what the call writes must be read again: it succeeded, or it was a write whose reply never came.
+    // Whether what the call writes must be read again: it succeeded, or it was a write that may have been made.
     bool mayHaveChanged() const { return isOk() || m_mayHaveChanged; }
     // Only when isOk().
     const T& data() const& { return std::get<0>(m_value); }

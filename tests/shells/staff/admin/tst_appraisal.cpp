@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "core/api/api_error.h"
 #include "core/desktop/desktop_providers.h"
 #include "core/ui/banner.h"
 #include "core/ui/button.h"
@@ -281,7 +282,8 @@ private Q_SLOTS:
         a.choosePair();
         QVERIFY(a.upload(u"General Appraisal"_s));
         QVERIFY(!a.generate({u"Good year"_s, QString()}));
-        QCOMPARE(a.state().banner, std::optional<QString>(u"Database is busy."_s));
+        // The server failed after the comment may have been saved.
+        QCOMPARE(a.state().banner, std::optional<QString>(u"Database is busy. "_s + kWriteMayHaveBeenMade));
         QVERIFY(!a.state().generating);
         QCOMPARE(a.rig.backend.requests("POST", kReportPath).size(), 0);
 
@@ -401,7 +403,7 @@ private Q_SLOTS:
             QVERIFY(!screen->banner()->isVisibleTo(screen));
         } else {
             QTRY_VERIFY(screen->banner()->isVisibleTo(screen));
-            QCOMPARE(screen->banner()->text(), u"Database is busy."_s);
+            QCOMPARE(screen->banner()->text(), u"Database is busy. "_s + kWriteMayHaveBeenMade);
             QVERIFY(r.f.backend.requests("POST", kReportPath).isEmpty());
             QVERIFY(r.opener->opened.isEmpty());
             QCOMPARE(screen->commentField()->text(), comment);

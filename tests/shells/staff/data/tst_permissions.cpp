@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "core/api/api_client.h"
+#include "core/api/api_error.h"
 #include "core/platform/platform_providers.h"
 #include "shells/staff/data/admin/permission_controller.h"
 #include "shells/staff/data/admin/permission_repository.h"
@@ -564,7 +565,8 @@ private Q_SLOTS:
         rig.controller()->setCode(u"fee.manage"_s, true);
         rig.controller()->setCode(u"cbt.edit"_s, false);
         QCoro::waitFor(rig.controller()->save());
-        QCOMPARE(rig.state().errorMessage, std::optional(u"Try later."_s));
+        // The server failed after the revoke may have been applied.
+        QCOMPARE(rig.state().errorMessage, std::optional(u"Try later. "_s + kWriteMayHaveBeenMade));
         QCOMPARE(rig.state().held, (QStringList{u"fee.manage"_s, u"cbt.edit"_s}));
         QCOMPARE(rig.state().working, QStringList{u"fee.manage"_s});
         rig.book.answerOn(rig.backend());

@@ -191,13 +191,15 @@ private Q_SLOTS:
                  expected);
     }
 
-    // A change whose reply never came may have been made: the item is read again before the outcome is given, and
-    // the outcome says so and carries the server's count. A refusal with a reply, or a request that never left,
-    // is a plain refusal and reads nothing.
+    // A change that may have been made without a reply saying so (none came, or the server or a gateway failed) is
+    // read again before the outcome is given, and the outcome says so and carries the server's count. A refusal of
+    // the change itself may come from a stale count: it is read again too and keeps its words. A 503 (not served),
+    // a refusal of the session or the permission, or a request that never left is a plain refusal and reads nothing.
     void stockChangeWhoseReplyNeverCame_data() {
         QTest::addColumn<FakeReply>("post");
         QTest::addColumn<bool>("backendDown");
         QTest::addColumn<FakeReply>("item");  // the item as read again
+        QTest::addColumn<bool>("readsAgain");
         QTest::addColumn<QString>("outcome");
         const FakeReply item = FakeReply::json(
             R"({"status":"success","data":{"id":3,"item_name":"Marker pens","quantity":58,"minimum_threshold":10}})");
@@ -207,29 +209,40 @@ private Q_SLOTS:
         stalled.held = true;
         FakeReply cut = FakeReply::json(R"({"status":"success","message":"Stock updated."})");
         cut.drop = FakeReply::Drop::MidBody;
-        QTest::newRow("timed out") << stalled << false << item
+        QTest::newRow("timed out") << stalled << false << item << true
                                    << u"unknown 58: The server took too long to respond. "_s + mayHave;
-        QTest::newRow("reply cut short") << cut << false << item << u"unknown 58: "_s;
+        QTest::newRow("reply cut short") << cut << false << item << true << u"unknown 58: "_s;
         QTest::newRow("timed out, count unreadable")
-            << stalled << false << unreadable
+            << stalled << false << unreadable << true
             << u"unknown -: The server took too long to respond. The change may have been made. The item's count "
                u"could not be read: Database is busy. Press Add stock to read it before trying again."_s;
         // A server failure may come after the change was made (a gateway's answer, above all).
         QTest::newRow("server failed") << FakeReply::json(500, R"({"status":"error","message":"Internal error."})")
-                                       << false << item << u"unknown 58: Internal error. "_s + mayHave;
+                                       << false << item << true << u"unknown 58: Internal error. "_s + mayHave;
         QTest::newRow("bad gateway") << FakeReply::bytes("<html>Bad Gateway</html>", "text/html", 502) << false << item
-                                     << u"unknown 58: The server is temporarily unavailable. "_s + mayHave;
+                                     << true << u"unknown 58: The server is temporarily unavailable. "_s + mayHave;
         QTest::newRow("gateway timed out")
-            << FakeReply::bytes("<html>Gateway Timeout</html>", "text/html", 504) << false << item
+            << FakeReply::bytes("<html>Gateway Timeout</html>", "text/html", 504) << false << item << true
             << u"unknown 58: The server is temporarily unavailable. "_s + mayHave;
-        QTest::newRow("refused") << FakeReply::json(400, R"({"status":"error","message":"Stock is being counted."})")
-                                 << false << item << u"refused -: Stock is being counted."_s;
-        QTest::newRow("never sent") << stalled << true << item << u"refused -: Cannot reach the server."_s;
+        QTest::newRow("not served") << FakeReply::json(503, R"({"status":"error","message":"Nothing was changed."})")
+                                    << false << item << false << u"refused -: Nothing was changed."_s;
+        QTest::newRow("refused") << FakeReply::json(400, R"({"status":"error","message":"Only 2 in stock."})") << false
+                                 << item << true << u"refused 58: Only 2 in stock."_s;
+        QTest::newRow("refused in a success reply")
+            << FakeReply::json(R"({"status":"error","message":"Only 2 in stock."})") << false << item << true
+            << u"refused 58: Only 2 in stock."_s;
+        QTest::newRow("refused, count unreadable")
+            << FakeReply::json(409, R"({"status":"error","message":"Stock is being counted."})") << false << unreadable
+            << true << u"refused -: Stock is being counted."_s;
+        QTest::newRow("not allowed") << FakeReply::json(403, R"({"status":"error","message":"Access denied"})") << false
+                                     << item << false << u"refused -: Access denied"_s;
+        QTest::newRow("never sent") << stalled << true << item << false << u"refused -: Cannot reach the server."_s;
     }
     void stockChangeWhoseReplyNeverCame() {
         QFETCH(FakeReply, post);
         QFETCH(bool, backendDown);
         QFETCH(FakeReply, item);
+        QFETCH(bool, readsAgain);
         QFETCH(QString, outcome);
         StockChangeRig rig;
         rig.backend.on("POST", kAddStock, post);
@@ -243,10 +256,9 @@ private Q_SLOTS:
         if (backendDown) {
             rig.backend.stop();
         }
-        const bool unknown = outcome.startsWith(u"unknown"_s);
         auto changing =
             changeInventoryStock(rig.container.get(), StockMode::Add, StockChange{3, 50, u"Ada"_s, std::nullopt});
-        if (unknown) {
+        if (readsAgain) {
             // Nothing is given before the server's count has come.
             QTRY_COMPARE_WITH_TIMEOUT(rig.backend.requests("GET", kStockItem).size(), 1, 10000);
             QVERIFY(!changing.isReady());
@@ -267,7 +279,7 @@ private Q_SLOTS:
             QCOMPARE(got, outcome);
         }
         QCOMPARE(rig.backend.requests("POST", kAddStock).size(), backendDown ? 0 : 1);
-        if (unknown) {
+        if (readsAgain) {
             QTRY_COMPARE(rig.backend.requests("GET", kStockHistory).size(), 2);
         } else if (!backendDown) {
             QCOMPARE(rig.backend.requests("GET", kStockItem).size(), 0);

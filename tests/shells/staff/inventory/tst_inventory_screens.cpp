@@ -581,12 +581,17 @@ private Q_SLOTS:
     }
 
     // A removal is checked against the quantity shown, then sent; afterwards the item, both lists and the item's
-    // history load again, and the detail page says so.
+    // history load again, and the detail page says so. A refusal by the server may come from a stale count: the
+    // item is read again, and the sheet and the page show the server's count.
     void stockRemovalReloadsEverything() {
         InventoryRig rig;
         rig.f.backend.onSequence("POST", kRemove,
                                  {FakeReply::json(400, R"({"status":"error","message":"Only 7 in stock."})"),
-                                  FakeReply::json(R"({"status":"success","new_quantity":5})")});
+                                  FakeReply::json(R"({"status":"success","new_quantity":4})")});
+        rig.f.backend.onSequence("GET", kMarkers,
+                                 {FakeReply::json(inventoryItem(kMarkerPens)),
+                                  FakeReply::json(inventoryItem(R"({"id":3,"item_name":"Marker pens","quantity":7,
+                                      "minimum_threshold":10,"unit":"pcs"})"))});
         Router& router = rig.f.bindRouter(u"/staff/home"_s);
         InventoryHomeScreen* home = rig.home();
         InventoryItemList* list = inventoryTab(home);
@@ -621,16 +626,25 @@ private Q_SLOTS:
         QVERIFY(sheet->submitButton()->isEnabled());
         QCOMPARE(sheet->quantityField()->text(), u"3"_s);
         QCOMPARE(rig.snack(), QString());
+        QCOMPARE(rig.sent("GET", kMarkers), 2);
+        QCOMPARE(sheet->currentLine()->text(), u"Current: 7 pcs"_s);
+        QTRY_COMPARE(detail->value(u"Quantity"_s), u"7 pcs"_s);
+        // The next check is against the server's count.
+        sheet->quantityField()->setText(u"8"_s);
+        QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+        QCOMPARE(sheet->errorBanner()->text(), u"Insufficient stock. Available: 7."_s);
+        QCOMPARE(rig.sent("POST", kRemove), 1);
 
+        sheet->quantityField()->setText(u"3"_s);
         sheet->performerField()->setText(QString());
         QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
         QTRY_VERIFY(!rig.sheet());
         QCOMPARE(rig.body(kRemove), Json::parse(R"({"item_id":3,"quantity":3,"performed_by":null,"reason":null})"));
         QTRY_COMPARE(rig.snack(), u"Stock removed."_s);
-        QTRY_COMPARE(rig.sent("GET", kMarkers), 2);
-        QTRY_COMPARE(rig.sent("GET", kAll), 2);
-        QTRY_COMPARE(rig.sent("GET", kLow), 2);
-        QTRY_COMPARE(rig.sent("GET", kMarkersHistory), 2);
+        QTRY_COMPARE(rig.sent("GET", kMarkers), 3);
+        QTRY_COMPARE(rig.sent("GET", kAll), 3);
+        QTRY_COMPARE(rig.sent("GET", kLow), 3);
+        QTRY_COMPARE(rig.sent("GET", kMarkersHistory), 3);
         QTRY_VERIFY(!rig.f.container->read(inventoryLowStockProvider).isLoading());
         QTRY_VERIFY(!home->lowStockCount()->text().isEmpty());
     }
@@ -701,10 +715,11 @@ private Q_SLOTS:
         QVERIFY(detail->removeButton()->isEnabled());
         QCOMPARE(rig.sent("POST", add), 1);
         if (refused) {
+            // The refusal may come from a stale count: the page shows the server's.
             QTRY_COMPARE(rig.snack(), u"Stock is being counted."_s);
             QVERIFY(rig.f.snacks->isErrorShown());
-            QCOMPARE(detail->value(u"Quantity"_s), u"8 pcs"_s);
-            QCOMPARE(rig.sent("GET", kMarkers), 1);
+            QCOMPARE(rig.sent("GET", kMarkers), 2);
+            QTRY_COMPARE(detail->value(u"Quantity"_s), u"58 pcs"_s);
             return;
         }
         QTRY_VERIFY(!rig.sheet());

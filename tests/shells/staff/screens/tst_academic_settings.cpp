@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QtTest>
 
+#include "core/api/api_error.h"
 #include "core/auth/token_store.h"
 #include "core/ui/alert_dialog.h"
 #include "core/ui/button.h"
@@ -257,8 +258,11 @@ private Q_SLOTS:
                                             << u"Access DENIED"_s << u"You are not allowed to do that."_s;
         QTest::newRow("forbidden") << FakeReply::json(400, R"({"detail":"Forbidden action"})") << u"Forbidden action"_s
                                    << u"You are not allowed to do that."_s;
-        QTest::newRow("server down") << FakeReply::json(502, "oops") << u"The server is temporarily unavailable."_s
-                                     << u"The server is temporarily unavailable."_s;
+        // A gateway's failure may come after the change was made.
+        const QString unavailable = u"The server is temporarily unavailable. "_s + kWriteMayHaveBeenMade;
+        QTest::newRow("server down") << FakeReply::json(502, "oops") << unavailable << unavailable;
+        QTest::newRow("not served") << FakeReply::json(503, R"({"message":"Nothing was changed."})")
+                                    << u"Nothing was changed."_s << u"Nothing was changed."_s;
     }
     void failuresCarryTheirText() {
         QFETCH(FakeReply, reply);
@@ -851,7 +855,7 @@ private Q_SLOTS:
     void refusedRemovalStopsTheReplacement() {
         AcademicRig rig;
         auto* section = rig.expand<SupervisorsSection>(u"supervisors"_s);
-        rig.backend().on("DELETE", kAssignSupervisor, FakeReply::json(500, R"({"success":false,"error":"Down"})"));
+        rig.backend().on("DELETE", kAssignSupervisor, FakeReply::json(409, R"({"success":false,"error":"Down"})"));
         choose(section->teacherPicker(), u"Kemi Alade (Staff ID: ST-022)"_s);
         choose(section->supervisorPicker(), u"Grace Okon (Staff ID: 8) - Languages"_s);
         QTest::mouseClick(section->assignButton(), Qt::LeftButton);

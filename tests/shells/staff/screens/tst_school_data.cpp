@@ -436,7 +436,7 @@ private Q_SLOTS:
         SchoolDataRig rig;
         int reloads = 0;
         auto* card = rig.show(new BulkCard(*rig.f.container, rig.api(), u"full_name*, phone_number*"_s,
-                                           BulkPaths::staff(), [&reloads]() -> QCoro::Task<> {
+                                           BulkPaths::staff(), [&reloads](RecordActionEnd) -> QCoro::Task<> {
                                                ++reloads;
                                                co_return;
                                            }));
@@ -526,11 +526,11 @@ private Q_SLOTS:
         QFETCH(int, reloads);
         SchoolDataRig rig;
         int reloaded = 0;
-        auto* card = rig.show(
-            new BulkCard(*rig.f.container, rig.api(), u"name*"_s, BulkPaths::parents(), [&reloaded]() -> QCoro::Task<> {
-                ++reloaded;
-                co_return;
-            }));
+        auto* card = rig.show(new BulkCard(*rig.f.container, rig.api(), u"name*"_s, BulkPaths::parents(),
+                                           [&reloaded](RecordActionEnd) -> QCoro::Task<> {
+                                               ++reloaded;
+                                               co_return;
+                                           }));
         QTemporaryDir dir;
         rig.dialog->answerWith({FakeFileDialog::fileAt(schoolDataSheet(dir, u"parents.xlsx"_s, 100))});
         rig.f.backend.on("POST", u"/admin/parents/bulk-upload"_s, reply);

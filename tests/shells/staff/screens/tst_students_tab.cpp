@@ -446,39 +446,59 @@ private Q_SLOTS:
         QCOMPARE(rig.f.backend.requests("POST", u"/admin/students/create"_s).size(), 1);
     }
 
-    // A "Create student" whose reply never came (cut, or later than the client waits) may have made the student:
-    // the toast says so after the client's own words, what was typed stays, and the roll is read again, so that it
-    // shows whether the student is there. A refusal with a reply stays as it was, and the roll is not read again.
+    // A "Create student" whose reply never came (cut, or later than the client waits), or that the server or a
+    // gateway failed (500, 502, 504), may have made the student: the toast says so after the client's or the
+    // server's own words, what was typed stays, and the roll is read again, so that it shows whether the student is
+    // there. When that read fails too, the warning is still the text left to read. A refusal with a reply, or a 503
+    // (not served), stays as it was, and the roll is not read again.
     void createWhoseReplyNeverCameReadsTheRollAgain_data() {
-        QTest::addColumn<QString>("ending");  // "cut", "late", "refused"
+        QTest::addColumn<QString>("ending");  // "cut", "late", "refused", or a status to answer with
+        QTest::addColumn<bool>("rollFails");  // the roll read after it fails too
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("readAgain");
         const QString warning = kWriteMayHaveBeenMade.toString();
-        QTest::newRow("reply cut") << u"cut"_s
-                                   << u"The server closed the connection before the reply was complete. "_s + warning
-                                   << true;
-        QTest::newRow("reply too late") << u"late"_s << u"The server took too long to respond. "_s + warning << true;
-        QTest::newRow("refused") << u"refused"_s << u"Admission number already exists"_s << false;
+        const QString cut = u"The server closed the connection before the reply was complete. "_s + warning;
+        QTest::newRow("reply cut") << u"cut"_s << false << cut << true;
+        QTest::newRow("reply cut, roll unreadable") << u"cut"_s << true << cut << true;
+        QTest::newRow("reply too late") << u"late"_s << false << u"The server took too long to respond. "_s + warning
+                                        << true;
+        QTest::newRow("server failed") << u"500"_s << false << u"Student table is locked. "_s + warning << true;
+        QTest::newRow("bad gateway, roll unreadable")
+            << u"502"_s << true << u"The server is temporarily unavailable. "_s + warning << true;
+        QTest::newRow("gateway timed out")
+            << u"504"_s << false << u"The server is temporarily unavailable. "_s + warning << true;
+        QTest::newRow("not served") << u"503"_s << false << u"Nothing was changed."_s << false;
+        QTest::newRow("refused") << u"refused"_s << false << u"Admission number already exists"_s << false;
     }
     void createWhoseReplyNeverCameReadsTheRollAgain() {
         using namespace std::chrono_literals;
         QFETCH(QString, ending);
+        QFETCH(bool, rollFails);
         QFETCH(QString, shown);
         QFETCH(bool, readAgain);
         StudentsRig rig(kRoll, ending == u"late" ? 2s : 20s);
         QTRY_VERIFY(rig.loaded());
         rig.open(1);
         FakeReply reply = FakeReply::json(400, R"({"success":false,"message":"Admission number already exists"})");
-        if (ending != u"refused") {
+        if (ending == u"500") {
+            reply = FakeReply::json(500, R"({"success":false,"message":"Student table is locked."})");
+        } else if (ending == u"503") {
+            reply = FakeReply::json(503, R"({"success":false,"message":"Nothing was changed."})");
+        } else if (ending == u"502" || ending == u"504") {
+            reply = FakeReply::bytes("<html>Gateway</html>", "text/html", ending.toInt());
+        } else if (ending != u"refused") {
             reply = FakeReply::json(R"({"success":true})");
             reply.drop = ending == u"cut" ? FakeReply::Drop::BeforeReply : FakeReply::Drop::None;
             reply.held = ending == u"late";
         }
         rig.f.backend.on("POST", u"/admin/students/create"_s, reply);
-        // The server made the student: a roll read now lists it.
-        rig.f.backend.on("GET", kRollPath, FakeReply::json(R"({"success":true,"students":[{"id":11,"name":"Tomi Ade",
+        // The server made the student: a roll read now lists it, unless the server is down by then.
+        rig.f.backend.on("GET", kRollPath,
+                         rollFails ? FakeReply::bytes("<html>Bad Gateway</html>", "text/html", 502)
+                                   : FakeReply::json(R"({"success":true,"students":[{"id":11,"name":"Tomi Ade",
             "class_name":"Primary 3"}]})"));
         const qsizetype readsBefore = rig.f.backend.requests("GET", kRollPath).size();
+        const QStringList rollBefore = studentsShown(rig.tab->recordList());
         auto* name = rig.find<TextField>(u"createName"_s);
         QTest::keyClicks(name->lineEdit(), u"Tomi Ade"_s);
         pick(rig.find<DropDown>(u"createClass"_s), u"Primary 3"_s);
@@ -489,9 +509,14 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.find<QPushButton>(u"createStudent"_s)->isEnabled());
         QCOMPARE(rig.f.backend.requests("POST", u"/admin/students/create"_s).size(), 1);
         QCOMPARE(rig.f.backend.requests("GET", kRollPath).size(), readsBefore + (readAgain ? 1 : 0));
-        if (readAgain) {
+        if (readAgain && !rollFails) {
             QTRY_COMPARE(studentsShown(rig.tab->recordList()), QStringList{u"Tomi Ade"_s});
+        } else {
+            QCOMPARE(studentsShown(rig.tab->recordList()), rollBefore);
         }
+        // Whatever followed, the write's own words are what is left to read.
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.snack(), shown);
         QCOMPARE(name->text(), u"Tomi Ade"_s);
         QCOMPARE(rig.find<DropDown>(u"createClass"_s)->currentText(), u"Primary 3"_s);
     }

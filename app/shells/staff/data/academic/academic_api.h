@@ -72,7 +72,7 @@ public:
     QCoro::Task<AcademicResult<AcademicRows>> listSupervisorAssignments() const;
 
     // Writes complete with the server's "message", else a fixed confirmation ("Assigned.", "Updated.",
-    // "Removed."); one whose reply never came says the change may have been made (TextResult::writeFailure).
+    // "Removed."); one that may have been made says so (TextResult::writeFailure).
     QCoro::Task<AcademicResult<QString>> assignClassTeacher(QString className, qint64 staffId) const;
     // Sends only what is given; with neither, fails with "No changes to save." and sends nothing.
     QCoro::Task<AcademicResult<QString>> updateClassTeacher(qint64 assignmentId, std::optional<QString> className,

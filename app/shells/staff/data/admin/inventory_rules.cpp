@@ -48,10 +48,28 @@ QString failureText(const ApiError& error) {
     return error.message().isEmpty() ? u"Request failed."_s : error.message();
 }
 
-// Sent, and then the exchange broke off, or the server failed (a gateway's 502 or 504 may come after the backend
-// made the change): the server may have acted on it.
-bool inventoryChangeMayHaveLanded(const ApiError& error) {
-    return mayHaveBeenApplied(error) || error.statusCode().value_or(0) >= 500;
+// A refusal the server gave the change itself (not the session's or the permission's): the count the sheet checked
+// against may have been stale ("Only 2 in stock." while it showed 8).
+bool mayBeRefusedForStaleCount(const ApiError& error) {
+    if (!error.isServerRejection()) {
+        return false;
+    }
+    const int code = error.statusCode().value_or(200);
+    return code == 200 || (code >= 400 && code < 500 && code != 401 && code != 403);
+}
+
+// Makes what a stock change of the item may have changed stale and reads the item again: its count, or none when
+// that read failed.
+QCoro::Task<std::variant<qint64, QString>> rereadInventoryItem(ProviderContainer* container, qint64 itemId) {
+    container->invalidate(inventoryItemsProvider);
+    container->invalidate(inventoryLowStockProvider);
+    container->invalidate(inventoryHistoryProvider(itemId));
+    auto reading = container->refresh(inventoryItemProvider(itemId));
+    const AsyncValue<InventoryItem> item = co_await reading;
+    if (item.hasError() || !item.hasValue()) {
+        co_return item.error().isEmpty() ? u"Request failed."_s : item.error();
+    }
+    co_return item.value().quantity;
 }
 
 }  // namespace
@@ -112,12 +130,20 @@ QCoro::Task<StockChangeOutcome> changeInventoryStock(ProviderContainer* containe
     auto sending =
         mode == StockMode::Add ? repository->addStock(std::move(change)) : repository->removeStock(std::move(change));
     const ApiResult<Json> result = co_await sending;
-    if (!result.isSuccess()) {
-        if (inventoryChangeMayHaveLanded(result.error())) {
-            auto rechecking = recheckInventoryItem(container, mode, itemId, withoutWriteWarning(result.error()));
+    if (const ApiError* error = result.errorIf()) {
+        if (mayHaveBeenApplied(*error)) {
+            auto rechecking = recheckInventoryItem(container, mode, itemId, withoutWriteWarning(*error));
             co_return co_await rechecking;
         }
-        co_return StockChangeOutcome{StockChangeOutcome::Kind::Refused, failureText(result.error()), std::nullopt};
+        StockChangeOutcome refused{StockChangeOutcome::Kind::Refused, failureText(*error), std::nullopt};
+        if (mayBeRefusedForStaleCount(*error)) {
+            auto rereading = rereadInventoryItem(container, itemId);
+            const std::variant<qint64, QString> read = co_await rereading;
+            if (const qint64* quantity = std::get_if<qint64>(&read)) {
+                refused.serverQuantity = *quantity;
+            }
+        }
+        co_return refused;
     }
     container->invalidate(inventoryItemProvider(itemId));
     container->invalidate(inventoryItemsProvider);
@@ -128,22 +154,18 @@ QCoro::Task<StockChangeOutcome> changeInventoryStock(ProviderContainer* containe
 
 QCoro::Task<StockChangeOutcome> recheckInventoryItem(ProviderContainer* container, StockMode mode, qint64 itemId,
                                                      QString cause) {
-    container->invalidate(inventoryItemsProvider);
-    container->invalidate(inventoryLowStockProvider);
-    container->invalidate(inventoryHistoryProvider(itemId));
-    auto reading = container->refresh(inventoryItemProvider(itemId));
-    const AsyncValue<InventoryItem> item = co_await reading;
+    auto rereading = rereadInventoryItem(container, itemId);
+    const std::variant<qint64, QString> read = co_await rereading;
     QString message = cause.isEmpty() ? QString() : cause + u' ';
     message += u"The change may have been made."_s;
-    if (item.hasError() || !item.hasValue()) {
+    if (const QString* failure = std::get_if<QString>(&read)) {
         const QString button = mode == StockMode::Add ? u"Add stock"_s : u"Remove stock"_s;
-        const QString failure = item.error().isEmpty() ? u"Request failed."_s : item.error();
-        message += u" The item's count could not be read: "_s + failure + u" Press "_s + button +
+        message += u" The item's count could not be read: "_s + *failure + u" Press "_s + button +
                    u" to read it before trying again."_s;
         co_return StockChangeOutcome{StockChangeOutcome::Kind::Unknown, message, std::nullopt};
     }
     message += u" Check the item's count before trying again."_s;
-    co_return StockChangeOutcome{StockChangeOutcome::Kind::Unknown, message, item.value().quantity};
+    co_return StockChangeOutcome{StockChangeOutcome::Kind::Unknown, message, std::get<qint64>(read)};
 }
 
 QList<CsvCell> inventoryItemCsvRow(const InventoryItem& item) {

@@ -67,20 +67,23 @@ struct StockChangeOutcome {
     enum class Kind {
         Done,
         Refused,  // the server answered no, or the request never left
-        Unknown,  // sent, but no reply came: the server may have made the change
+        Unknown,  // sent, but no reply came or the server failed after it may have made the change
     };
     Kind kind = Kind::Done;
     // What the sheet shows (Refused, Unknown).
     QString message;
-    // Unknown: the item's quantity as the server gave it when read again; none when that read failed as well.
+    // The item's quantity as the server gave it when read again (Unknown, and a refusal that may come from a stale
+    // count); none when it was not read or that read failed as well.
     std::optional<qint64> serverQuantity;
 };
 
-// Sends the stock change; on success makes the item, the lists and the item's history stale. When its reply
-// never came, the item is read again before this ends (recheckInventoryItem), so that the person sees the
-// server's count before the change can be sent again.
+// Sends the stock change; on success makes the item, the lists and the item's history stale. When it may have been
+// made without a reply saying so (mayHaveBeenApplied), the item is read again before this ends
+// (recheckInventoryItem), so that the person sees the server's count before the change can be sent again. A refusal
+// of the change itself may come from a count the sheet showed stale: the item is read again too, and the refusal
+// carries the count read.
 QCoro::Task<StockChangeOutcome> changeInventoryStock(ProviderContainer* container, StockMode mode, StockChange change);
-// After a change whose reply never came: makes the lists and the item's history stale, reads the item again and
+// After a change that may have been made: makes the lists and the item's history stale, reads the item again and
 // gives an Unknown outcome that says the change may have been made, after `cause` (the failure, or empty).
 QCoro::Task<StockChangeOutcome> recheckInventoryItem(ProviderContainer* container, StockMode mode, qint64 itemId,
                                                      QString cause);

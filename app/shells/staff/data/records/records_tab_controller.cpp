@@ -16,6 +16,14 @@ void RecordsTabController::reportFailure(const QString& error) {
 }
 
 QCoro::Task<> RecordsTabController::load(bool silent) {
+    return loadAs(silent, true);
+}
+
+QCoro::Task<> RecordsTabController::reloadUnderWarning() {
+    return loadAs(true, false);
+}
+
+QCoro::Task<> RecordsTabController::loadAs(bool silent, bool toastFailure) {
     QPointer<RecordsTabController> self(this);
     if (!silent) {
         m_loading = true;
@@ -28,7 +36,9 @@ QCoro::Task<> RecordsTabController::load(bool silent) {
     }
     if (!main.isOk()) {
         if (silent) {
-            reportFailure(main.errorText());
+            if (toastFailure) {
+                reportFailure(main.errorText());
+            }
         } else {
             m_loading = false;
             m_loadError = main.errorText();

@@ -72,7 +72,7 @@ public:
     QCoro::Task<RecordResult<Json>> student(qint64 id) const;
 
     // Writes: the reply's trimmed "message", else the operation's fallback ("Student created." …); a failure
-    // whose reply never came says the change may have been made (TextResult::writeFailure).
+    // that may have been made says so (TextResult::writeFailure).
     QCoro::Task<RecordResult<QString>> createStudent(Json record) const;
     QCoro::Task<RecordResult<QString>> updateStudent(qint64 id, Json changes) const;
     QCoro::Task<RecordResult<QString>> deactivateStudent(qint64 studentId) const;

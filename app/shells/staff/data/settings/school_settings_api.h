@@ -4,7 +4,7 @@
 // document libraries. Every operation completes with its value or one user-facing text, never an exception;
 // only a reply whose "success" is the JSON true counts as done. The two loads are bounded to 30 seconds on the
 // clock; writes keep the client's own time-outs, so a save is never reported lost while the server may apply it,
-// and a write whose reply never came says the change may have been made (TextResult::writeFailure).
+// and a write that may have been made says so (TextResult::writeFailure).
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -122,10 +122,11 @@ void InventoryStockSheet::finish(const StockChangeOutcome& outcome) {
     setError(outcome.message);
     if (outcome.kind == StockChangeOutcome::Kind::Unknown) {
         m_countKnown = outcome.serverQuantity.has_value();
-        if (outcome.serverQuantity) {
-            m_item.currentQuantity = *outcome.serverQuantity;
-            m_current->setText(u"Current: "_s + inventoryQuantityText(m_item.currentQuantity, m_item.unit));
-        }
+    }
+    // The count read again after the change: the next check is against it.
+    if (outcome.serverQuantity) {
+        m_item.currentQuantity = *outcome.serverQuantity;
+        m_current->setText(u"Current: "_s + inventoryQuantityText(m_item.currentQuantity, m_item.unit));
     }
 }
 

@@ -176,7 +176,7 @@ QCoro::Task<> BulkCard::upload() {
         showRecordToast(this, shownFailureText(reply.errorText()), true);
         // A sheet whose reply never came may have created rows.
         if (reply.mayHaveChanged() && m_onUploaded) {
-            QCoro::Task<> reloading = m_onUploaded();
+            QCoro::Task<> reloading = m_onUploaded(RecordActionEnd{false, true});
             co_await reloading;
         }
         co_return;
@@ -185,7 +185,7 @@ QCoro::Task<> BulkCard::upload() {
     showReport();
     // Only an upload that may have created rows reloads the list; an unreadable count may have.
     if (recordInt(recordValue(*m_report, "successful")) != std::optional<qint64>(0) && m_onUploaded) {
-        QCoro::Task<> reloading = m_onUploaded();
+        QCoro::Task<> reloading = m_onUploaded(RecordActionEnd{true, true});
         co_await reloading;
     }
 }

@@ -14,6 +14,7 @@
 
 #include "core/providers/provider_container.h"
 #include "shells/staff/data/records/school_records_api.h"
+#include "shells/staff/screens/records/record_fields.h"
 
 class QVBoxLayout;
 
@@ -34,7 +35,9 @@ class BulkCard : public QWidget {
 public:
     static constexpr int kShownProblems = 50;
 
-    using Reload = std::function<QCoro::Task<>()>;
+    // Reads the tab again after an upload that may have created rows: one that succeeded, or one that failed with
+    // the warning that it may have been made (reloadAfterRecordAction).
+    using Reload = std::function<QCoro::Task<>(RecordActionEnd)>;
 
     BulkCard(ProviderContainer& container, std::shared_ptr<const SchoolRecordsApi> api, const QString& columns,
              BulkPaths paths, Reload onUploaded, QWidget* parent = nullptr);

@@ -58,7 +58,7 @@ ParentsTab::ParentsTab(ProviderContainer& container, std::shared_ptr<const Schoo
     addSection(u"add_link"_s, u"Link parent to student"_s, u"Create a new parent–student link"_s, buildLink());
     addSection(u"upload_file"_s, u"Bulk upload"_s, u"CSV / Excel upload and template"_s,
                new BulkCard(container, std::move(api), u"name*, phone_number*, date_of_birth"_s, BulkPaths::parents(),
-                            [this] { return m_controller->load(true); }));
+                            [this](RecordActionEnd end) { return reloadAfterRecordAction(*m_controller, end); }));
     render();
 }
 
@@ -160,7 +160,7 @@ QCoro::Task<> ParentsTab::unlink(qint64 linkId, QString parentName, QString stud
     if (!end.mayHaveChanged) {
         co_return;
     }
-    QCoro::Task<> reloading = m_controller->load(true);
+    QCoro::Task<> reloading = reloadAfterRecordAction(*m_controller, end);
     co_await reloading;
 }
 
@@ -197,7 +197,7 @@ QCoro::Task<> ParentsTab::create() {
         m_createBirth->setText(QString());
         m_createForm->reset();
     }
-    QCoro::Task<> reloading = m_controller->load(true);
+    QCoro::Task<> reloading = reloadAfterRecordAction(*m_controller, end);
     co_await reloading;
 }
 
@@ -268,7 +268,7 @@ QCoro::Task<> ParentsTab::saveUpdate() {
         m_updateRecord.reset();
         m_updateBox->setVisible(false);
     }
-    QCoro::Task<> reloading = m_controller->load(true);
+    QCoro::Task<> reloading = reloadAfterRecordAction(*m_controller, end);
     co_await reloading;
 }
 
@@ -327,7 +327,7 @@ QCoro::Task<> ParentsTab::link() {
         m_linkParent->setSelected(std::nullopt);
         m_linkChoice->clearStudent();
     }
-    QCoro::Task<> reloading = m_controller->load(true);
+    QCoro::Task<> reloading = reloadAfterRecordAction(*m_controller, end);
     co_await reloading;
 }
 

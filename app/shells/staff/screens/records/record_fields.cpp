@@ -25,6 +25,7 @@
 #include "core/ui/status_pill.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
+#include "shells/staff/data/records/records_tab_controller.h"
 
 namespace zorvi {
 
@@ -50,6 +51,10 @@ QCoro::Task<RecordActionEnd> endRecordAction(QPointer<QWidget> page, QCoro::Task
     }
     showRecordToast(page, result.isOk() ? result.data() : shownFailureText(result.errorText()), !result.isOk());
     co_return RecordActionEnd{result.isOk(), result.mayHaveChanged()};
+}
+
+QCoro::Task<> reloadAfterRecordAction(RecordsTabController& controller, const RecordActionEnd& end) {
+    return end.done ? controller.load(true) : controller.reloadUnderWarning();
 }
 
 QCoro::Task<> resetRecordPassword(QPointer<QWidget> page, QString name, QString kind,

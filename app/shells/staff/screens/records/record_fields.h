@@ -29,6 +29,7 @@ class ElidedLabel;
 class IconButton;
 class IconLabel;
 class LetterAvatar;
+class RecordsTabController;
 class StatusPill;
 class TextField;
 
@@ -38,11 +39,15 @@ void showRecordToast(QWidget* context, const QString& message, bool error = fals
 // How an action ended, for a page that is still there.
 struct RecordActionEnd {
     bool done = false;            // it succeeded: the caller clears its form
-    bool mayHaveChanged = false;  // it succeeded, or its reply never came: the caller reloads what it changes
+    bool mayHaveChanged = false;  // it succeeded, or it may have been made: the caller reloads what it changes
 };
 
 // Awaits an action's reply and shows it as a toast over page, a failure in the error colour.
 QCoro::Task<RecordActionEnd> endRecordAction(QPointer<QWidget> page, QCoro::Task<TextResult<QString>> sending);
+
+// Reads the tab again after an action that may have changed it (end.mayHaveChanged). One that failed may have been
+// made: its toast says so and stays the text to read, so a failed read is not toasted over it.
+QCoro::Task<> reloadAfterRecordAction(RecordsTabController& controller, const RecordActionEnd& end);
 
 // Asks whether to reset name's password to the school's default one for kind ("staff", "parent") and, once
 // confirmed, sends it.

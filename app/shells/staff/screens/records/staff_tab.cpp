@@ -96,7 +96,8 @@ StaffTab::StaffTab(ProviderContainer& container, std::shared_ptr<const SchoolRec
                new BulkCard(container, std::move(api),
                             u"full_name*, phone_number*, staff_id, email, gender, department, leadership_cadre, "
                             u"role_title, employment_status, qualification, date_joined, salary_grade, date_of_birth"_s,
-                            BulkPaths::staff(), [this] { return m_controller->load(true); }));
+                            BulkPaths::staff(),
+                            [this](RecordActionEnd end) { return reloadAfterRecordAction(*m_controller, end); }));
     renderRoleTitle();
     render();
 }
@@ -201,7 +202,7 @@ QCoro::Task<> StaffTab::create() {
     if (end.done) {
         m_create.clear();
     }
-    QCoro::Task<> reloading = m_controller->load(true);
+    QCoro::Task<> reloading = reloadAfterRecordAction(*m_controller, end);
     co_await reloading;
 }
 
@@ -281,7 +282,7 @@ QCoro::Task<> StaffTab::saveUpdate() {
         m_updateRecord.reset();
         renderUpdate();
     }
-    QCoro::Task<> reloading = m_controller->load(true);
+    QCoro::Task<> reloading = reloadAfterRecordAction(*m_controller, end);
     co_await reloading;
 }
 
@@ -343,7 +344,7 @@ QCoro::Task<> StaffTab::deactivate() {
     if (end.done) {
         m_deactivatePicker->setSelected(std::nullopt);
     }
-    QCoro::Task<> reloading = m_controller->load(true);
+    QCoro::Task<> reloading = reloadAfterRecordAction(*m_controller, end);
     co_await reloading;
 }
 

@@ -56,9 +56,9 @@ StudentsTab::StudentsTab(ProviderContainer& container, std::shared_ptr<const Sch
     addSection(u"link"_s, u"Assign parent"_s, u"Link a parent to a student"_s, buildAssign());
     addSection(u"trending_up"_s, u"Promote student"_s, u"Move a student to a new class"_s, buildPromote());
     addSection(u"person_off"_s, u"Deactivate student"_s, u"Remove a student from the active roll"_s, buildDeactivate());
-    m_bulk = new BulkCard(container, std::move(api),
-                          u"name*, class_name*, date_of_birth, admission_number, gender, parent_id"_s,
-                          BulkPaths::students(), [this] { return m_controller->load(true); });
+    m_bulk = new BulkCard(
+        container, std::move(api), u"name*, class_name*, date_of_birth, admission_number, gender, parent_id"_s,
+        BulkPaths::students(), [this](RecordActionEnd end) { return reloadAfterRecordAction(*m_controller, end); });
     addSection(u"upload_file"_s, u"Bulk upload"_s, u"CSV / Excel upload and template"_s, m_bulk);
     render();
 }
@@ -168,7 +168,7 @@ QCoro::Task<> StudentsTab::create() {
         m_createParent->setSelected(std::nullopt);
         m_createForm->reset();
     }
-    QCoro::Task<> reloading = m_controller->load(true);
+    QCoro::Task<> reloading = reloadAfterRecordAction(*m_controller, end);
     co_await reloading;
 }
 
@@ -265,7 +265,7 @@ QCoro::Task<> StudentsTab::saveUpdate() {
         m_record.reset();
         renderUpdate();
     }
-    QCoro::Task<> reloading = m_controller->load(true);
+    QCoro::Task<> reloading = reloadAfterRecordAction(*m_controller, end);
     co_await reloading;
 }
 
@@ -360,7 +360,7 @@ QCoro::Task<> StudentsTab::promote() {
         m_chosenNewClass.reset();
         renderPromote();
     }
-    QCoro::Task<> reloading = m_controller->load(true);
+    QCoro::Task<> reloading = reloadAfterRecordAction(*m_controller, end);
     co_await reloading;
 }
 
@@ -397,7 +397,7 @@ QCoro::Task<> StudentsTab::deactivate() {
     if (end.done) {
         m_deactivateChoice->clearStudent();
     }
-    QCoro::Task<> reloading = m_controller->load(true);
+    QCoro::Task<> reloading = reloadAfterRecordAction(*m_controller, end);
     co_await reloading;
 }
 
