@@ -189,9 +189,9 @@ public:
     host::Engine* engine() override { return this; }
     host::NativeWindow viewWindow() override { return m_view.data(); }
     void forceRedraw() override {
-        QTimer::singleShot(0, m_view, [this] {
-            if (m_nextFrame) {
-                std::exchange(m_nextFrame, nullptr)();
+        QTimer::singleShot(0, m_view, [callback = std::exchange(m_nextFrame, nullptr)] {
+            if (callback) {
+                callback();
             }
         });
     }
