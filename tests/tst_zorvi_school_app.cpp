@@ -1,13 +1,22 @@
 // The root view: start-up, pages inside the inactivity guard, the session effect and the lifecycle.
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "core/api/api_client.h"
 #include "core/auth/auth_providers.h"
@@ -53,6 +62,9 @@
 #include "core/ui/tab_view.h"
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
+#include "host/common/view_controller.h"
+#include "host/common/window_geometry.h"
+#include "host/linux/host_window.h"
 #include "native_plugins.h"
 #include "session_effect.h"
 #include "shells/parent/data/parent_nav_request.h"
@@ -161,6 +173,46 @@ QByteArray signedInAs(const QString& shell, bool mustChange, Json children = Jso
 
 Json child(Json id) {
     return Json{{"id", std::move(id)}, {"name", "A"}, {"class_name", "JSS 1"}};
+}
+
+// The host's window around the root view, as the host program makes it, with the fixture's view in place of the
+// one data/app.so makes. The view stays the fixture's.
+class FixtureViewController final : public host::ViewController, public host::Engine {
+public:
+    explicit FixtureViewController(QWidget* view) : m_view(view) {}
+    ~FixtureViewController() override {
+        if (m_view) {
+            m_view->setParent(nullptr);
+        }
+    }
+
+    host::Engine* engine() override { return this; }
+    host::NativeWindow viewWindow() override { return m_view.data(); }
+    void forceRedraw() override {
+        QTimer::singleShot(0, m_view, [callback = std::exchange(m_nextFrame, nullptr)] {
+            if (callback) {
+                callback();
+            }
+        });
+    }
+    std::optional<std::intptr_t> handleTopLevelMessage(host::NativeWindow, unsigned, std::uintptr_t,
+                                                       std::intptr_t) override {
+        return std::nullopt;
+    }
+    void setNextFrameCallback(std::function<void()> callback) override { m_nextFrame = std::move(callback); }
+    void reloadSystemFonts() override {}
+    host::PluginRegistrar registrarForPlugin(std::string_view) override { return nullptr; }
+
+private:
+    QPointer<QWidget> m_view;
+    std::function<void()> m_nextFrame;
+};
+
+std::unique_ptr<host::HostWindow> hostWindowAround(QWidget* view) {
+    return std::make_unique<host::HostWindow>(
+        host::EngineProject{},
+        [view](int, int, const host::EngineProject&) { return std::make_unique<FixtureViewController>(view); },
+        [](std::string_view) -> host::PluginEntry { return nullptr; });
 }
 
 // The root view in a container with memory storage, a test clock, a lifecycle driven by the test and the
@@ -1514,6 +1566,52 @@ private Q_SLOTS:
         QTest::keyClick(action, Qt::Key_Return);
         QTRY_VERIFY(shell->currentId() != u"home"_s);
         QTRY_COMPARE(QApplication::focusWidget(), shell->body());
+    }
+
+    // The inactivity warning over an open file dialog in the host's window: the guard cancels the dialog and brings
+    // the window back to the front, and the warning keeps the keyboard there (the view around the page does not take
+    // it back). Return on "Stay signed in" keeps the session and the page as they were.
+    void warningOverAFileDialogAnswersTheKeyboardInTheHostsWindow() {
+        Fixture f;
+        f.storeParent(R"([{"id": 12, "name": "Chidi"}])");
+        f.app = std::make_unique<ZorviSchoolApp>(*f.container);
+        const std::unique_ptr<host::HostWindow> window = hostWindowAround(f.app.get());
+        QVERIFY(window->create(u"zorvi_school_app"_s, host::kMainWindowRect));
+        QTRY_VERIFY(window->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTRY_COMPARE(f.location(), u"/parent/home"_s);
+        QWidget* page = f.app->routerView()->currentPage();
+        // On the page's first control, as a keyboard user goes to the button that opens the file dialog.
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Tab);
+        QWidget* before = QApplication::focusWidget();
+        QVERIFY(page->isAncestorOf(before));
+
+        auto pick = f.container->read(fileDialogProvider)->openFile(u"Choose and upload logo"_s, {u"png"_s});
+        QFileDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())));
+        QCOMPARE(dialog->parentWidget(), window.get());
+        // The dialog has had the keyboard for a while.
+        QTRY_COMPARE(QApplication::activeWindow(), dialog);
+        QCOMPARE(QApplication::focusWidget()->window(), dialog);
+
+        f.clock->advance(std::chrono::seconds(575));
+        InactivityGuardOverlay* warning = f.app->guard()->overlay();
+        QVERIFY(warning->isVisible());
+        // Brought to the front by the guard, not by the test.
+        QTRY_VERIFY(window->isActiveWindow());
+        QTRY_COMPARE(QApplication::focusWidget(), warning->staySignedInButton());
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), warning->signOutNowButton());
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Backtab);
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+        QVERIFY(!warning->isVisible());
+        QCOMPARE(QCoro::waitFor(pick), std::nullopt);
+        QCOMPARE(f.container->read(appModeProvider), AppMode::Adult);
+        QCOMPARE(f.location(), u"/parent/home"_s);
+        QCOMPARE(f.app->routerView()->currentPage(), page);
+        QCOMPARE(QApplication::focusWidget(), before);
+        f.clock->advance(std::chrono::seconds(30));
+        QCOMPARE(f.container->read(appModeProvider), AppMode::Adult);
     }
 
     void minimisingTheWindowHidesTheApplication() {

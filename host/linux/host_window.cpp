@@ -51,11 +51,12 @@ void HostWindow::resizeEvent(QResizeEvent* event) {
 
 void HostWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    // The view takes the focus when the window comes to the front, unless a widget of its own already holds it
-    // (a field being typed in): that one keeps it, as on every return to the window.
+    // The view takes the focus when the window comes to the front with no widget of the window holding it. One that
+    // does keeps it, as on every return to the window: a field being typed in, and also what the view lays over the
+    // whole window beside itself (a dialog, the inactivity warning), which is not inside the view.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_view) {
-        QWidget* holder = focusWidget();
-        if (holder != m_view && !m_view->isAncestorOf(holder)) {
+        const QWidget* holder = focusWidget();
+        if (!holder || holder == this || !holder->isVisible()) {
             m_view->setFocus(Qt::ActiveWindowFocusReason);
         }
     }

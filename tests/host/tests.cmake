@@ -14,3 +14,5 @@ set_target_properties(zorvi_host_start_up_shim PROPERTIES PREFIX "" SUFFIX ".so"
     LIBRARY_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/host_stub")
 set(tst_host_window_LIBS zorvi_host)
 set(tst_host_window_DEPENDS zorvi_host_stub_app zorvi_host_start_up_shim zorvi_school_app)
+# The root view's tests also run it in the host's window.
+set(tst_zorvi_school_app_LIBS zorvi_host)

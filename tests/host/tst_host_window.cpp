@@ -4,6 +4,7 @@
 #include <QLibrary>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -135,6 +136,30 @@ private Q_SLOTS:
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QTRY_COMPARE(QApplication::focusWidget(), field);
+    }
+
+    // What the view lays over the whole window beside itself (a dialog, the inactivity warning) keeps the focus it
+    // was given while another window was in front, once the window comes back to the front.
+    void aPieceOverTheWindowKeepsTheFocusOnReturn() {
+        auto window = makeHostStubWindow({});
+        QVERIFY(window->create(u"zorvi_school_app"_s, zorvi::host::kMainWindowRect));
+        QTRY_VERIFY(window->isVisible());
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+
+        auto* cover = new QWidget(window.get());
+        cover->setGeometry(window->rect());
+        auto* answer = new QPushButton(u"Stay signed in"_s, cover);
+        cover->show();
+        cover->raise();
+        answer->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(window->focusWidget(), answer);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), answer);
     }
 
     void closingTheWindowReleasesTheView() {

@@ -90,6 +90,74 @@ std::optional<QString> typedTextOf(const QWidget* widget) {
     return std::nullopt;
 }
 
+// The dialogs shown in the application, in the order they were shown (the last one on top). Kept as they show and
+// hide instead of searched for: focus changes are reported while a dialog is being destroyed (its parts go with the
+// focus still in one of them), and a search through the window then would walk children half torn down.
+class ShownDialogs : public QObject {
+public:
+    // Null without an application.
+    static ShownDialogs* instance() {
+        static QPointer<ShownDialogs> one;
+        if (!one && qApp) {
+            one = new ShownDialogs(qApp);
+            qApp->installEventFilter(one);
+        }
+        return one;
+    }
+
+    // Those shown in the window or opened from it as windows of their own, top-most first.
+    QList<QDialog*> of(const QWidget* window) const {
+        QList<QDialog*> result;
+        for (auto it = m_shown.crbegin(); it != m_shown.crend(); ++it) {
+            QDialog* dialog = it->data();
+            if (dialog && dialog->isVisible() && opensFrom(dialog, window))
+                result.append(dialog);
+        }
+        return result;
+    }
+
+    // A dialog that is opened again comes on top.
+    void putOnTop(QDialog* dialog) {
+        m_shown.removeIf([dialog](const QPointer<QDialog>& shown) { return !shown || shown == dialog; });
+        m_shown.append(dialog);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::Hide)
+            return false;
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (!dialog)
+            return false;
+        // A window minimised and restored keeps its dialogs where they were.
+        if (type == QEvent::Hide && !event->spontaneous())
+            m_shown.removeAll(dialog);
+        else if (type == QEvent::Show && (!event->spontaneous() || !m_shown.contains(dialog)))
+            putOnTop(dialog);
+        return false;
+    }
+
+private:
+    explicit ShownDialogs(QObject* parent) : QObject(parent) {
+        // Those already shown before the first modal was made (there is no telling which came first).
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+                m_shown.append(dialog);
+        }
+    }
+
+    static bool opensFrom(const QDialog* dialog, const QWidget* window) {
+        for (const QWidget* w = dialog->parentWidget(); w; w = w->parentWidget()) {
+            if (w == window)
+                return true;
+        }
+        return false;
+    }
+
+    QList<QPointer<QDialog>> m_shown;
+};
+
 }  // namespace
 
 // Tells its modal when the widget that lost the focus (disabled or hidden) can take it again.
@@ -200,6 +268,7 @@ ModalOverlay::ModalOverlay(QWidget* parent) : QDialog(parent ? parent->window() 
                 [this] { QMetaObject::invokeMethod(this, &ModalOverlay::openerGone, Qt::QueuedConnection); });
     }
     ModalKeyGate::install();
+    ShownDialogs::instance();
 }
 
 ModalOverlay::~ModalOverlay() {
@@ -257,6 +326,8 @@ void ModalOverlay::open() {
     }
     show();
     raise();
+    if (ShownDialogs* shown = ShownDialogs::instance())
+        shown->putOnTop(this);
     relayout();
     // The focus goes to the first control that takes input (a text field, a list, a calendar), else to the
     // default button, else to the first button, unless a subclass already put it somewhere inside.
@@ -293,16 +364,8 @@ void ModalOverlay::reject() {
 }
 
 QList<QDialog*> ModalOverlay::openDialogs(const QWidget* window) {
-    QList<QDialog*> result;
-    if (!window)
-        return result;
-    const QList<QDialog*> all = window->findChildren<QDialog*>();
-    // Children come after their parents; later siblings were opened later: reverse for top-most first.
-    for (auto it = all.crbegin(); it != all.crend(); ++it) {
-        if ((*it)->isVisible())
-            result.append(*it);
-    }
-    return result;
+    ShownDialogs* shown = ShownDialogs::instance();
+    return window && shown ? shown->of(window) : QList<QDialog*>();
 }
 
 bool ModalOverlay::hasOpen(const QWidget* window) {

@@ -60,7 +60,8 @@ public:
     void reject() override;
     void done(int result) override;
 
-    // Every QDialog of the window that is shown, top-most first.
+    // Every QDialog shown in the window or opened from it as a window of its own (a file dialog), the last shown
+    // first. Kept as they show and hide, so that asking is safe while a dialog is being destroyed.
     static QList<QDialog*> openDialogs(const QWidget* window);
     static bool hasOpen(const QWidget* window);
     // Closes them all with QDialog::Rejected, top-most first; returns how many were closed.

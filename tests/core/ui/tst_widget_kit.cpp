@@ -2540,6 +2540,70 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(doomedTask), int(QDialog::Rejected));
     }
 
+    // ---- modals beside a file dialog ----
+
+    // Qt's own file dialog (another window of the application) picked from or cancelled, a confirmation opened at
+    // once, and the dialog deleted later while that confirmation shows. The window system reports the dialog active
+    // once more after it was hidden (its activation was still on the way), so the focus is in one of its parts as they
+    // are torn down: the modal following that focus change must not look through the half-destroyed dialog. The
+    // confirmation then answers the keyboard as usual, and the next pick works alike.
+    void fileDialogDeletedUnderAConfirmation_data() {
+        QTest::addColumn<QList<int>>("results");  // how each file dialog ends, one after another
+        QTest::newRow("picked") << QList<int>{QDialog::Accepted};
+        QTest::newRow("cancelled, then picked") << QList<int>{QDialog::Rejected, QDialog::Accepted};
+        QTest::newRow("picked twice") << QList<int>{QDialog::Accepted, QDialog::Accepted};
+    }
+    void fileDialogDeletedUnderAConfirmation() {
+        QFETCH(QList<int>, results);
+        Window window;
+        auto* choose = new Button(u"Choose and upload logo"_s);
+        window.widget.layout()->addWidget(choose);
+        QVERIFY(window.ready());
+        choose->setFocus(Qt::TabFocusReason);
+        // A sheet opened and closed before: a modal of the window that is not shown.
+        auto* earlier = new BottomSheet(&window.widget);
+        auto earlierTask = showModal(earlier);
+        earlier->reject();
+        QCoro::waitFor(earlierTask);
+
+        for (const int result : results) {
+            QPointer<QFileDialog> dialog = new QFileDialog(&window.widget, u"Choose and upload logo"_s);
+            dialog->setOption(QFileDialog::DontUseNativeDialog);
+            dialog->open();
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            QCOMPARE(ModalOverlay::openDialogs(&window.widget), QList<QDialog*>{dialog});
+            // As a pick or a cancel ends it (QFileDialog keeps done() to itself).
+            static_cast<QDialog*>(dialog.data())->done(result);
+            std::optional<QCoro::Task<bool>> asking;
+            if (result == QDialog::Accepted)
+                asking.emplace(
+                    AlertDialog::confirm(&window.widget, u"Upload this logo?"_s, u"logo.png"_s, u"Upload"_s));
+            // The window system's late report, as Qt takes it.
+            QApplication::setActiveWindow(dialog);
+            QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+            dialog->deleteLater();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!dialog);
+
+            window.widget.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+            if (!asking) {
+                QTRY_COMPARE(QApplication::focusWidget(), choose);
+                continue;
+            }
+            AlertDialog* confirm = shown<AlertDialog>(&window.widget);
+            QVERIFY(confirm);
+            QTRY_VERIFY(confirm->isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(confirm->isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), confirm->action(u"Upload"_s));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(QCoro::waitFor(*asking), true);
+            QTRY_COMPARE(QApplication::focusWidget(), choose);
+        }
+    }
+
     // ---- pickers ----
 
     void datePickerLimits() {
