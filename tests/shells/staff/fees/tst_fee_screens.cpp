@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include "core/api/api_error.h"
 #include "core/desktop/desktop_providers.h"
 #include "core/ui/alert_dialog.h"
 #include "core/ui/async_pager.h"
@@ -568,6 +569,69 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.f.backend.requests("DELETE", u"/admin/fee/57"_s).size(), 1);
         QTRY_COMPARE(rig.snack(), u"Fee record deleted."_s);
         QVERIFY(!form->record());
+    }
+
+    // A delete or an update whose reply never came, or that a gateway failed, may have been made: it went out once,
+    // the warning stays, and the record is read again (the fields keep what was typed after an update).
+    void writeThatMayHaveBeenMadeReadsTheRecordAgain_data() {
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("shown");
+        FakeReply cut = FakeReply::ok();
+        cut.drop = FakeReply::Drop::BeforeReply;
+        const QString warning = kWriteMayHaveBeenMade.toString();
+        const QString closed = u"The server closed the connection before the reply was complete. "_s + warning;
+        const QString gateway = u"The server is temporarily unavailable. "_s + warning;
+        QTest::newRow("delete, reply cut") << true << cut << closed;
+        QTest::newRow("delete, bad gateway") << true << FakeReply::json(502, "") << gateway;
+        QTest::newRow("update, reply cut") << false << cut << closed;
+        QTest::newRow("update, gateway time-out") << false << FakeReply::json(504, "") << gateway;
+    }
+    void writeThatMayHaveBeenMadeReadsTheRecordAgain() {
+        QFETCH(bool, deleting);
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, shown);
+        FeeRig rig;
+        rig.f.backend.on("GET", kStudentFeesA, FakeReply::json(R"({"success":true,"data":[{"id":57,"student_id":41,
+            "amount_paid":20000,"payment_date":"2024-10-03","payment_time":"14:30:00","payment_method":"Cash",
+            "payment_purpose":"School Fees","status":"Paid"}]})"));
+        rig.f.backend.on(deleting ? "DELETE" : "PUT", deleting ? u"/admin/fee/57"_s : u"/admin/fee/update/57"_s, reply);
+        auto* form = rig.open<UpdateFeeScreen>();
+        feeChooseStudent(form->picker(), u"Kemi Bello"_s);
+        QTRY_VERIFY(form->record());
+        // What the server holds once the write was made.
+        rig.f.backend.on("GET", kStudentFeesA,
+                         FakeReply::json(deleting ? R"({"success":true,"data":[]})" : R"({"success":true,"data":[
+            {"id":57,"student_id":41,"amount_paid":20000,"payment_date":"2024-10-03","payment_time":"14:30:00",
+             "payment_method":"Cash","payment_purpose":"PTA Levy","status":"Paid"}]})"));
+        if (deleting) {
+            QTest::mouseClick(form->deleteButton(), Qt::LeftButton);
+            AlertDialog* dialog = nullptr;
+            QTRY_VERIFY((dialog = rig.f.openDialog()) != nullptr);
+            QTest::mouseClick(dialog->action(u"Delete"_s), Qt::LeftButton);
+        } else {
+            form->payment()->purposeField()->setText(u"PTA Levy"_s);
+            QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        }
+        QTRY_COMPARE(rig.f.backend.requests("GET", kStudentFeesA).size(), 2);
+        QTRY_VERIFY(!form->isBusy() && form->loadingBar()->isHidden());
+        QCOMPARE(rig.f.backend
+                     .requests(deleting ? "DELETE" : "PUT", deleting ? u"/admin/fee/57"_s : u"/admin/fee/update/57"_s)
+                     .size(),
+                 1);
+        QCOMPARE(form->errorBanner()->text(), shown);
+        QVERIFY(form->errorBanner()->isVisible());
+        if (deleting) {
+            QVERIFY(!form->record());
+            return;
+        }
+        QVERIFY(form->record());
+        QCOMPARE(form->record()->paymentPurpose, std::optional<QString>(u"PTA Levy"_s));
+        QCOMPARE(form->payment()->purposeField()->text(), u"PTA Levy"_s);
+        // The update was made: pressing again sends nothing twice.
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(form->errorBanner()->text(), u"No changes detected."_s);
+        QCOMPARE(rig.f.backend.requests("PUT", u"/admin/fee/update/57"_s).size(), 1);
     }
 
     // The summary follows the status chips (a reload each), and the class alone changes only the file names.

@@ -186,7 +186,7 @@ void UpdateFeeScreen::setError(const QString& text) {
     showFeeFormError(m_error, text);
 }
 
-QCoro::Task<> UpdateFeeScreen::load() {
+QCoro::Task<> UpdateFeeScreen::load(QString notice, bool keepTyped) {
     const std::optional<ClassStudent> student = m_picker->selectedStudent();
     if (!student || !m_period || isBusy()) {
         co_return;
@@ -194,7 +194,7 @@ QCoro::Task<> UpdateFeeScreen::load() {
     const quint64 read = ++m_read;
     m_loading = true;
     m_record.reset();
-    setError({});
+    setError(notice);
     showRecord();
     QPointer<UpdateFeeScreen> self(this);
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
@@ -213,15 +213,25 @@ QCoro::Task<> UpdateFeeScreen::load() {
     }
     m_loading = false;
     const QString failure = !result ? thrown : result->errorIf() ? result->errorIf()->message() : QString();
+    // A notice (a write that may have been made) stays what the banner says, whatever the read found.
     if (!result || result->errorIf()) {
-        setError(failure.isEmpty() ? u"Could not load student fees."_s : failure);
+        setError(!notice.isEmpty() ? notice : failure.isEmpty() ? u"Could not load student fees."_s : failure);
     } else if (result->data().isEmpty()) {
-        setError(QString(kNoRecord));
+        setError(notice.isEmpty() ? QString(kNoRecord) : notice);
     } else {
         m_record = result->data().constLast();
-        fillFrom(*m_record);
+        if (!keepTyped) {
+            fillFrom(*m_record);
+        }
     }
     showRecord();
+}
+
+QCoro::Task<> UpdateFeeScreen::reloadUnderWarning(bool keepTyped) {
+    // The record shown may no longer be the server's: read it again, so that a second press sends what is still
+    // needed (an update already made then has "No changes detected.", a deleted record is gone).
+    auto reading = load(m_error->text(), keepTyped);
+    co_await reading;
 }
 
 QCoro::Task<> UpdateFeeScreen::save() {
@@ -234,11 +244,21 @@ QCoro::Task<> UpdateFeeScreen::save() {
         setError(u"No changes detected."_s);
         co_return;
     }
+    QPointer<UpdateFeeScreen> self(this);
+    bool mayHaveChanged = false;
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
     auto sending = sendFeeWrite(
         this, &m_saving, m_error, [this] { updateControls(); }, repository->updateFee(m_record->id, changes),
-        u"Could not update the fee record."_s, [this] { m_container.invalidate(feeRecordsProvider); });
+        u"Could not update the fee record."_s,
+        [this, &mayHaveChanged] {
+            mayHaveChanged = true;
+            m_container.invalidate(feeRecordsProvider);
+        });
     if (!co_await sending) {
+        if (self && mayHaveChanged) {
+            auto reloading = reloadUnderWarning(true);
+            co_await reloading;
+        }
         co_return;
     }
     if (SnackBarHost* host = SnackBarHost::of(this)) {
@@ -260,11 +280,20 @@ QCoro::Task<> UpdateFeeScreen::remove() {
     if (!self || !confirmed || !m_record || m_record->id != record.id || isBusy()) {
         co_return;
     }
+    bool mayHaveChanged = false;
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
     auto deleting = sendFeeWrite(
         this, &m_deleting, m_error, [this] { updateControls(); }, repository->deleteFee(record.id),
-        u"Could not delete the fee record."_s, [this] { m_container.invalidate(feeRecordsProvider); });
+        u"Could not delete the fee record."_s,
+        [this, &mayHaveChanged] {
+            mayHaveChanged = true;
+            m_container.invalidate(feeRecordsProvider);
+        });
     if (!co_await deleting) {
+        if (self && mayHaveChanged) {
+            auto reloading = reloadUnderWarning(false);
+            co_await reloading;
+        }
         co_return;
     }
     if (SnackBarHost* host = SnackBarHost::of(this)) {

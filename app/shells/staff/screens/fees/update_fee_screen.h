@@ -37,7 +37,9 @@ public:
 
     // Reloads the class list (and a failed roster) and the payment methods.
     QCoro::Task<> refresh() override;
-    QCoro::Task<> load();
+    // Reads the chosen student's record; a notice given stays in the banner whatever the read finds, and with
+    // keepTyped the fields keep what was typed.
+    QCoro::Task<> load(QString notice = {}, bool keepTyped = false);
     QCoro::Task<> save();
     QCoro::Task<> remove();
 
@@ -61,6 +63,7 @@ protected:
 private:
     QWidget* buildSelection();
     QWidget* buildCards();
+    QCoro::Task<> reloadUnderWarning(bool keepTyped);
     void showRecord();
     void fillFrom(const FeeRecord& record);
     void updateControls();
