@@ -146,6 +146,13 @@ QStringList studentsShown(const RecordList* list) {
     return titles;
 }
 
+// A row for each key that presses a focused button.
+void addPressKeyRows() {
+    QTest::addColumn<Qt::Key>("key");
+    QTest::newRow("Space") << Qt::Key_Space;
+    QTest::newRow("Return") << Qt::Key_Return;
+}
+
 }  // namespace
 
 class TstStudentsTab : public QObject {
@@ -378,11 +385,7 @@ private Q_SLOTS:
 
     // Return or Space on the parent picker's clear button clears the parent and hides the button: the focus stays in
     // the picker, so the same key pressed again opens the picker rather than creating the student without a parent.
-    void clearedParentKeepsTheFocusInItsPicker_data() {
-        QTest::addColumn<Qt::Key>("key");
-        QTest::newRow("Return") << Qt::Key_Return;
-        QTest::newRow("Space") << Qt::Key_Space;
-    }
+    void clearedParentKeepsTheFocusInItsPicker_data() { addPressKeyRows(); }
     void clearedParentKeepsTheFocusInItsPicker() {
         QFETCH(Qt::Key, key);
         StudentsRig rig;
@@ -413,11 +416,7 @@ private Q_SLOTS:
 
     // "Create student" pressed twice while its request is out (only the button is busy): the second press edits no
     // field and sends nothing, and the refusal finds the focus on the button.
-    void createPressedTwiceWhileBusy_data() {
-        QTest::addColumn<Qt::Key>("key");
-        QTest::newRow("Space") << Qt::Key_Space;
-        QTest::newRow("Return") << Qt::Key_Return;
-    }
+    void createPressedTwiceWhileBusy_data() { addPressKeyRows(); }
     void createPressedTwiceWhileBusy() {
         QFETCH(Qt::Key, key);
         StudentsRig rig;
