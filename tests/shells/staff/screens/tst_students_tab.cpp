@@ -94,6 +94,12 @@ struct StudentsRig : SchoolDataRig {
         card->setExpanded(true);
         QTRY_COMPARE(card->body()->parentWidget()->maximumHeight(), QWIDGETSIZE_MAX);
     }
+    // Opens a section in the active window, where the keyboard goes; false when the window never became active.
+    [[nodiscard]] bool openWithKeyboard(int index) {
+        open(index);
+        f.window.activateWindow();
+        return QTest::qWaitForWindowActive(&f.window);
+    }
     bool loaded() const { return tab->pager()->page() == AsyncPager::Page::Content; }
     template <typename T>
     T* find(const QString& name) const {
@@ -316,9 +322,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         StudentsRig rig;
         QTRY_VERIFY(rig.loaded());
-        rig.open(1);
-        rig.f.window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        QVERIFY(rig.openWithKeyboard(1));
         rig.f.backend.on("POST", u"/admin/students/create"_s,
                          FakeReply::json(400, R"({"success":false,"message":"Admission number already exists"})"));
         auto* name = rig.find<TextField>(u"createName"_s);
@@ -359,9 +363,7 @@ private Q_SLOTS:
         StudentsRig rig;
         rig.f.window.resize(900, 380);
         QTRY_VERIFY(rig.loaded());
-        rig.open(1);
-        rig.f.window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        QVERIFY(rig.openWithKeyboard(1));
         rig.find<TextField>(u"createName"_s)->setText(name);
         auto* button = rig.find<RecordActionButton>(u"createStudent"_s);
         button->setFocus(Qt::TabFocusReason);
@@ -390,9 +392,7 @@ private Q_SLOTS:
         QFETCH(Qt::Key, key);
         StudentsRig rig;
         QTRY_VERIFY(rig.loaded());
-        rig.open(1);
-        rig.f.window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        QVERIFY(rig.openWithKeyboard(1));
         rig.f.backend.on("POST", u"/admin/students/create"_s, FakeReply::json(R"({"success":true})"));
         rig.find<TextField>(u"createName"_s)->setText(u"Tomi Ade"_s);
         pick(rig.find<DropDown>(u"createClass"_s), u"Primary 3"_s);
@@ -421,9 +421,7 @@ private Q_SLOTS:
         QFETCH(Qt::Key, key);
         StudentsRig rig;
         QTRY_VERIFY(rig.loaded());
-        rig.open(1);
-        rig.f.window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        QVERIFY(rig.openWithKeyboard(1));
         FakeReply refused = FakeReply::json(400, R"({"success":false,"message":"Admission number already exists"})");
         refused.held = true;
         rig.f.backend.on("POST", u"/admin/students/create"_s, refused);
