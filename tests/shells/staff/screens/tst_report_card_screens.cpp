@@ -16,6 +16,7 @@
 #include "core/ui/chip.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/empty_state.h"
+#include "core/ui/icon_button.h"
 #include "core/ui/list_tile.h"
 #include "core/ui/tab_view.h"
 #include "core/ui/text_area.h"
