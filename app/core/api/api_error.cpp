@@ -32,9 +32,9 @@ bool mayHaveBeenApplied(const ApiError& error) {
     return code == 500 || code == 502 || code == 504;
 }
 
-ApiError asWriteFailure(ApiError error) {
+ApiError asWriteFailure(ApiError error, QStringView warning) {
     const QString& said = error.message();
-    if (!mayHaveBeenApplied(error) || said.endsWith(kWriteMayHaveBeenMade)) {
+    if (!mayHaveBeenApplied(error) || said.endsWith(warning)) {
         return error;
     }
     QString message = said.trimmed();
@@ -43,7 +43,7 @@ ApiError asWriteFailure(ApiError error) {
         const bool stopped = message.endsWith(u'.') || message.endsWith(u'!') || message.endsWith(u'?');
         message += stopped ? u" "_s : u". "_s;
     }
-    message += kWriteMayHaveBeenMade;
+    message += warning;
     if (const ServerRejection* rejection = error.asServerRejection()) {
         return ServerRejection{message, rejection->statusCode, rejection->body};
     }

@@ -63,13 +63,13 @@ bool isRetryable(const ApiError& error);
 // says the request was not served; a 4xx is a refusal. Only a write's failure is asked this.
 bool mayHaveBeenApplied(const ApiError& error);
 
+inline constexpr QStringView kWriteMayHaveBeenMade = u"The change may have been made. Check before trying again.";
+
 // What the person is told after a direct write (one no outbox sends again) failed: a failure that may have been
-// applied gets kWriteMayHaveBeenMade after the client's or the server's own message, and keeps its kind (a
-// rejection its status and body); any other failure is unchanged.
-ApiError asWriteFailure(ApiError error);
+// applied gets the warning (kWriteMayHaveBeenMade, or a request's own) after the client's or the server's own
+// message, and keeps its kind (a rejection its status and body); any other failure is unchanged.
+ApiError asWriteFailure(ApiError error, QStringView warning = kWriteMayHaveBeenMade);
 // The failure's message without the warning asWriteFailure added, for a caller that words its own.
 QString withoutWriteWarning(const ApiError& error);
-
-inline constexpr QStringView kWriteMayHaveBeenMade = u"The change may have been made. Check before trying again.";
 
 }  // namespace zorvi

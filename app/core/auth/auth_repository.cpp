@@ -126,6 +126,15 @@ QCoro::Task<AuthResult> AuthRepository::changePassword(QString currentPassword, 
     co_return result;
 }
 
+QCoro::Task<ApiResult<Json>> AuthRepository::requestProprietorReset() {
+    const auto self = shared_from_this();
+    ApiResult<Json> reply = co_await m_api->post(u"/admin/proprietor/forgot-password"_s);
+    if (const ApiError* error = reply.errorIf()) {
+        co_return asWriteFailure(*error, kResetMayHaveReachedSchool);
+    }
+    co_return reply;
+}
+
 QCoro::Task<AuthResult> AuthRepository::switchShell(QString target) {
     const auto self = shared_from_this();
     Json request{{"target_shell", target.toStdString()}};

@@ -22,6 +22,9 @@ public:
     static constexpr QStringView kSessionNotStored =
         u"This computer's secure password storage is not available, so you cannot stay signed in. Make sure the "
         u"desktop's keyring (such as GNOME Keyring or KDE Wallet) is running and unlocked, then sign in again.";
+    // After the words of a reset request whose reply never came whole, or that the server failed.
+    static constexpr QStringView kResetMayHaveReachedSchool =
+        u"The request may have reached the school. Check the proprietor email before trying again.";
 
     AuthRepository(std::shared_ptr<ApiClient> api, std::shared_ptr<TokenStore> store);
 
@@ -31,6 +34,9 @@ public:
     QCoro::Task<AuthResult> changePassword(QString currentPassword, QString newPassword);
     // POST "/switch-shell"; stores the session of the reply, keeping the stored values it leaves out.
     QCoro::Task<AuthResult> switchShell(QString target);
+    // POST "/admin/proprietor/forgot-password" with no body: the server mails the proprietor a temporary password.
+    // A failure that may have reached the server says so (kResetMayHaveReachedSchool).
+    QCoro::Task<ApiResult<Json>> requestProprietorReset();
     // GET "/me/permissions".
     QCoro::Task<ApiResult<Json>> fetchMyPermissions();
     QCoro::Task<> storePermissions(QStringList permissions, bool fullAccess);

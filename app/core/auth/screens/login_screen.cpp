@@ -9,6 +9,7 @@
 
 #include "core/api/api_client.h"
 #include "core/auth/auth_providers.h"
+#include "core/auth/auth_repository.h"
 #include "core/auth/router/router.h"
 #include "core/auth/screens/auth_page_frame.h"
 #include "core/auth/sign_in_rules.h"
@@ -291,8 +292,8 @@ QCoro::Task<> LoginScreen::resetProprietorPassword() {
 
     ApiResult<Json> result = ClientError{kUnreachableText};
     try {
-        std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
-        result = co_await api->post(u"/admin/proprietor/forgot-password"_s);
+        const std::shared_ptr<AuthRepository> repository = m_container.read(authRepositoryProvider);
+        result = co_await repository->requestProprietorReset();
     } catch (const std::exception&) {
     }
     if (!self) {

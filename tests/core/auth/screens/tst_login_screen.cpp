@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "core/auth/auth_repository.h"
 #include "core/auth/screens/auth_page_frame.h"
 #include "core/auth/screens/login_screen.h"
 #include "core/ui/banner.h"
@@ -247,7 +248,7 @@ private Q_SLOTS:
 
         f.clock->advance(4min);
         resetOnce(2);  // a failure does not count as a reset
-        QCOMPARE(error->text(), u"Mail server down."_s);
+        QCOMPARE(error->text(), u"Mail server down. "_s + AuthRepository::kResetMayHaveReachedSchool);
         QVERIFY(error->isVisible());
         QVERIFY(!f.snacks->isShowing());
 
@@ -262,17 +263,41 @@ private Q_SLOTS:
         QCOMPARE(f.snacks->currentText(), LoginScreen::resetSentAgainText());
     }
 
-    void unreachableResetShowsFallback() {
+    // A reset request whose reply never came, or that the server or a gateway failed (500, 502, 504), may have
+    // reached the school and mailed a password: the banner says so after the client's or the server's words. A
+    // refusal, or a 503 (not served), keeps its own words. None counts as a reset made.
+    void resetThatMayHaveReachedTheSchoolSaysSo_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("shown");
+        const QString reached = AuthRepository::kResetMayHaveReachedSchool.toString();
+        FakeReply cut = FakeReply::ok();
+        cut.drop = FakeReply::Drop::BeforeReply;
+        QTest::newRow("reply cut") << cut
+                                   << u"The server closed the connection before the reply was complete. "_s + reached;
+        QTest::newRow("500") << FakeReply::json(500, R"({"success":false,"message":"Mail server down."})")
+                             << u"Mail server down. "_s + reached;
+        QTest::newRow("502") << FakeReply::bytes("<html>Bad Gateway</html>", "text/html", 502)
+                             << u"The server is temporarily unavailable. "_s + reached;
+        QTest::newRow("504") << FakeReply::bytes("<html>Gateway Timeout</html>", "text/html", 504)
+                             << u"The server is temporarily unavailable. "_s + reached;
+        QTest::newRow("503") << FakeReply::json(503, R"({"success":false,"message":"Try again shortly."})")
+                             << u"Try again shortly."_s;
+        QTest::newRow("refused") << FakeReply::json(400, R"({"success":false,"message":"No proprietor email set."})")
+                                 << u"No proprietor email set."_s;
+    }
+    void resetThatMayHaveReachedTheSchoolSaysSo() {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, shown);
         AuthScreenFixture f;
         auto* screen = showSettled(f);
         failAsProprietor(f, screen);
-        FakeReply dropped = FakeReply::ok();
-        dropped.drop = FakeReply::Drop::BeforeReply;
-        f.backend.on("POST", u"/admin/proprietor/forgot-password"_s, dropped);
+        f.backend.on("POST", u"/admin/proprietor/forgot-password"_s, reply);
         QTest::mouseClick(child<Button>(screen, u"resetProprietorButton"_s), Qt::LeftButton);
         auto* error = child<Banner>(screen, u"errorBanner"_s);
-        QTRY_VERIFY(error->isVisible());
-        QVERIFY(!error->text().isEmpty());
+        QTRY_VERIFY(!screen->isBusy());
+        QVERIFY(error->isVisible());
+        QCOMPARE(error->text(), shown);
+        QCOMPARE(f.backend.requests("POST", u"/admin/proprietor/forgot-password"_s).size(), 1);
         QVERIFY(!f.snacks->isShowing());
     }
 
