@@ -556,25 +556,72 @@ private Q_SLOTS:
         QVERIFY(!rig.state().errorMessage);
     }
 
-    // Grants the server applied before a revoke failed are held: the next save sends only the revoke.
-    void grantsAppliedBeforeAFailedRevokeAreHeld() {
+    // A grant or revoke that may have been made (its reply cut, or a 500 or 502 after the server may have applied
+    // it) reads the member's permissions again: the boxes keep their edits, and a second save sends only what the
+    // server does not hold yet, never a grant it would answer "already held". Grants the server applied before a
+    // failed revoke count as held.
+    void changeThatMayHaveBeenMadeReadsTheMemberAgain_data() {
+        QTest::addColumn<QString>("failing");  // the request that fails: "grant" or "revoke"
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("applied");  // the server applied it before failing
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<bool>("grantsAgain");   // the second save grants fee.manage again
+        QTest::addColumn<bool>("revokesAgain");  // the second save revokes cbt.edit again
+        FakeReply cut = FakeReply::json(R"({"success":true,"granted":1,"skipped":[]})");
+        cut.drop = FakeReply::Drop::BeforeReply;
+        const FakeReply failed = FakeReply::json(500, R"({"success":false,"message":"Try later."})");
+        const FakeReply gateway = FakeReply::json(502, R"({"message":"Permission denied"})");
+        const QString closed = u"The server closed the connection before the reply was complete."_s;
+        QTest::newRow("grant made, reply cut") << u"grant"_s << cut << true << closed << false << true;
+        QTest::newRow("grant not made, 502 in a refusal's words")
+            << u"grant"_s << gateway << false << u"Permission denied."_s << true << true;
+        QTest::newRow("revoke made, 500") << u"revoke"_s << failed << true << u"Try later."_s << false << false;
+        QTest::newRow("revoke not made, 500") << u"revoke"_s << failed << false << u"Try later."_s << false << true;
+    }
+    void changeThatMayHaveBeenMadeReadsTheMemberAgain() {
+        QFETCH(QString, failing);
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, applied);
+        QFETCH(QString, words);
+        QFETCH(bool, grantsAgain);
+        QFETCH(bool, revokesAgain);
         PermRig rig;
         rig.start();
         rig.select(5, permSnapshotReply(u"cbt.edit"_s));
-        rig.backend().on("POST", kPermRevoke, FakeReply::json(500, R"({"success":false,"message":"Try later."})"));
+        const bool granting = failing == u"grant";
+        FakePermissionBook* book = &rig.book;
+        rig.backend().on(
+            "POST", granting ? kPermGrant : kPermRevoke, [book, reply, applied, granting](const RecordedRequest&) {
+                if (applied) {
+                    book->set(5, granting ? QStringList{u"cbt.edit"_s, u"fee.manage"_s} : QStringList{u"fee.manage"_s});
+                }
+                return reply;
+            });
+        const QString memberPath = u"/admin/permissions/staff/5"_s;
+        const qsizetype readsBefore = rig.backend().requests("GET", memberPath).size();
         rig.controller()->setCode(u"fee.manage"_s, true);
         rig.controller()->setCode(u"cbt.edit"_s, false);
         QCoro::waitFor(rig.controller()->save());
-        // The server failed after the revoke may have been applied.
-        QCOMPARE(rig.state().errorMessage, std::optional(u"Try later. "_s + kWriteMayHaveBeenMade));
-        QCOMPARE(rig.state().held, (QStringList{u"fee.manage"_s, u"cbt.edit"_s}));
+
+        QCOMPARE(rig.state().errorMessage, std::optional(words + u' ' + kWriteMayHaveBeenMade));
+        QVERIFY(!rig.state().saving);
+        QCOMPARE(rig.backend().requests("GET", memberPath).size(), readsBefore + 1);
+        QStringList held = rig.state().held;
+        QStringList onServer = rig.book.codes(5);
+        held.sort();
+        onServer.sort();
+        QCOMPARE(held, onServer);
         QCOMPARE(rig.state().working, QStringList{u"fee.manage"_s});
+
         rig.book.answerOn(rig.backend());
+        const qsizetype grantsBefore = rig.backend().requests("POST", kPermGrant).size();
+        const qsizetype revokesBefore = rig.backend().requests("POST", kPermRevoke).size();
         QCoro::waitFor(rig.controller()->save());
-        QCOMPARE(rig.backend().requests("POST", kPermGrant).size(), 1);
-        QCOMPARE(rig.bodies(kPermRevoke).last(), Json::parse(R"({"staff_id":5,"permissions":["cbt.edit"]})"));
-        QCOMPARE(rig.state().infoMessage, std::optional(u"Saved 0 grant(s) and 1 revoke(s)."_s));
+        QCOMPARE(rig.backend().requests("POST", kPermGrant).size(), grantsBefore + (grantsAgain ? 1 : 0));
+        QCOMPARE(rig.backend().requests("POST", kPermRevoke).size(), revokesBefore + (revokesAgain ? 1 : 0));
+        QVERIFY(!rig.state().errorMessage);
         QCOMPARE(rig.state().held, QStringList{u"fee.manage"_s});
+        QCOMPARE(rig.book.codes(5), QStringList{u"fee.manage"_s});
     }
 
     // One's own row: ticks are refused, removals go in one revoke, and the session is refreshed.

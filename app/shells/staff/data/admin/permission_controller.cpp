@@ -336,6 +336,8 @@ QCoro::Task<bool> PermissionController::save() {
     const PermissionChanges changes = planPermissionSave(state().callerScope, isSelf, state().held, state().working);
     PermissionScreenState next = state();
     if (changes.isEmpty()) {
+        // Pressed again: a warning that the last save may have been made has had its answer.
+        next.errorMessage.reset();
         next.infoMessage = isSelf ? u"You cannot grant permissions to yourself."_s : u"No changes to save."_s;
         publish(std::move(next));
         co_return false;
@@ -364,11 +366,30 @@ QCoro::Task<bool> PermissionController::save() {
             co_return false;
         }
         if (const ApiError* error = result.errorIf()) {
+            const QString message = error->message();
+            // A change that may have been made: what the server holds now is read again, so that the boxes'
+            // edits stay and a second save sends only what the server does not hold yet.
+            std::optional<StaffPermissionsSnapshot> onServer;
+            if (mayHaveBeenApplied(*error)) {
+                QCoro::Task<std::optional<StaffPermissionsSnapshot>> reading = readAfterSave(id);
+                onServer = co_await reading;
+                if (isDisposed()) {
+                    co_return false;
+                }
+            }
             next = state();
             next.saving = false;
-            next.errorMessage = error->message();
-            // Grants the server applied before a failed revoke are held; the edits stay for the next save.
-            if (!granting) {
+            next.errorMessage = message;
+            if (m_selectRun != selection || next.selectedId != id) {
+                publish(std::move(next));
+                co_return false;
+            }
+            if (onServer) {
+                const QStringList edited = next.working;
+                applyMemberSnapshot(next, *onServer);
+                next.working = edited;
+            } else if (!granting) {
+                // Grants the server applied before a failed revoke are held; the edits stay for the next save.
                 next.held = heldAfterSave(next.held, next.working, granted, {});
                 next.selectedHoldsAssign = next.held.contains(QString(kPermissionAssignCode));
             }
@@ -432,6 +453,25 @@ QCoro::Task<bool> PermissionController::save() {
     co_return askToLimit;
 }
 
+QCoro::Task<std::optional<StaffPermissionsSnapshot>> PermissionController::readAfterSave(qint64 id) {
+    const std::shared_ptr<PermissionController> self = shared_from_this();
+    QCoro::Task<ApiResult<StaffPermissionsSnapshot>> reading =
+        readableResult(PermissionRepository(m_c.api).fetchStaffPermissions(id));
+    const ApiResult<StaffPermissionsSnapshot> reread = co_await reading;
+    if (isDisposed()) {
+        co_return std::nullopt;
+    }
+    // The signed-in member's own permissions may have changed with them.
+    if (m_c.sessionStaffId() == id) {
+        QCoro::Task<> refreshing = m_c.refreshSession();
+        co_await refreshing;
+    }
+    if (const StaffPermissionsSnapshot* snapshot = reread.dataIf()) {
+        co_return *snapshot;
+    }
+    co_return std::nullopt;
+}
+
 bool PermissionController::canEditScope() const {
     const PermissionScreenState& s = state();
     return s.selectedId && s.selectedHoldsAssign && !s.selectedIsBypass && !s.selectedIsSelf && !s.callerScope &&
@@ -465,10 +505,22 @@ QCoro::Task<> PermissionController::saveScope(QStringList pending) {
     if (isDisposed()) {
         co_return;
     }
+    std::optional<StaffPermissionsSnapshot> onServer;
+    if (const ApiError* error = result.errorIf(); error && mayHaveBeenApplied(*error)) {
+        // The scope the server holds now, not the one the screen last saw.
+        QCoro::Task<std::optional<StaffPermissionsSnapshot>> reading = readAfterSave(id);
+        onServer = co_await reading;
+        if (isDisposed()) {
+            co_return;
+        }
+    }
     next = state();
     next.saving = false;
     if (const ApiError* error = result.errorIf()) {
         next.errorMessage = error->message();
+        if (onServer && next.selectedId == id) {
+            next.selectedScope = scopeOfManager(*onServer);
+        }
     } else {
         next.selectedScope = codes;
         next.infoMessage = codes ? QString(u"Scope saved ("_s + QString::number(codes->size()) + u" leaf/leaves)."_s)

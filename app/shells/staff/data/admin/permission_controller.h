@@ -113,6 +113,9 @@ private:
     QCoro::Task<> loadStaff();
     QCoro::Task<> loadCatalogue();
     QCoro::Task<> loadCallerScope();
+    // The member's permissions as the server holds them after a change that may have been made (and the session's
+    // own when the member is the signed-in one); none when they cannot be read.
+    QCoro::Task<std::optional<StaffPermissionsSnapshot>> readAfterSave(qint64 id);
     void publish(PermissionScreenState next);
 
     Collaborators m_c;
