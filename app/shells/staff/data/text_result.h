@@ -1,8 +1,8 @@
 #pragma once
 
-// The outcome of the staff admin pages' own request layers (academic settings, school records): the data or one
-// ready English text, never an exception; a bound on how long a load is waited for, measured on the Clock; and
-// the wording a refusal is shown with.
+// The outcome of the staff admin pages' own request layers (academic settings, school records, school settings): the
+// data or one ready English text with the kind of failure it tells, never an exception; a bound on how long a load
+// is waited for, measured on the Clock; and the wording a refusal is shown with.
 
 #include <QCoroTask>
 #include <QObject>
@@ -19,44 +19,70 @@ namespace zorvi {
 
 class Clock;
 
-// Either the data or an error text, never both.
+// What kind of failure a text result tells. It decides how the failure is worded for the person (shownFailureText)
+// and whether what the call writes must be read again; never the text itself, which a server writes as it likes.
+enum class FailureKind {
+    Failed,           // no refusal: the network, a time-out, a server's own failure on a read, a local error
+    Refused,          // the server refused: a 4xx other than 403, or a refusal in the body of an accepted reply
+    Forbidden,        // the server refused with status 403
+    MayHaveBeenMade,  // a write whose reply never came whole, or that the server failed: it may have been made
+};
+
+// A failure's ready text and its kind.
+struct TextFailure {
+    QString text;
+    FailureKind kind = FailureKind::Failed;
+
+    // A read's failure (or a write's that certainly was not made), its kind from the error.
+    static TextFailure of(const ApiError& error);
+    // A write's failure as the person is told it (asWriteFailure), and whether it may have been made.
+    static TextFailure ofWrite(const ApiError& error);
+
+    bool operator==(const TextFailure&) const = default;
+};
+
+// Either the data or a failure, never both.
 template <typename T>
 class TextResult {
 public:
     // A result not yet filled in is an error (lets QCoro::waitFor declare one).
-    TextResult() : m_value(std::in_place_index<1>, QStringLiteral("No result.")) {}
+    TextResult() : m_value(std::in_place_index<1>, TextFailure{QStringLiteral("No result.")}) {}
 
     static TextResult ok(T data) { return TextResult(std::in_place_index<0>, std::move(data)); }
-    static TextResult error(QString text) { return TextResult(std::in_place_index<1>, std::move(text)); }
+    static TextResult error(QString text, FailureKind kind = FailureKind::Failed) {
+        return TextResult(std::in_place_index<1>, TextFailure{std::move(text), kind});
+    }
+    // A read's failure in the client's or the server's words.
+    static TextResult readFailure(const ApiError& failure) {
+        return TextResult(std::in_place_index<1>, TextFailure::of(failure));
+    }
     // A write's failure as the person is told it (asWriteFailure), and whether it may have been made.
     static TextResult writeFailure(const ApiError& failure) {
-        TextResult result = error(asWriteFailure(failure).message());
-        result.m_mayHaveChanged = mayHaveBeenApplied(failure);
-        return result;
+        return TextResult(std::in_place_index<1>, TextFailure::ofWrite(failure));
     }
     // Another result's failure (only when !failed.isOk()), passed on by a layer that reads the reply further.
     template <typename U>
     static TextResult failureOf(const TextResult<U>& failed) {
-        TextResult result = error(failed.errorText());
-        result.m_mayHaveChanged = failed.mayHaveChanged();
-        return result;
+        return TextResult(std::in_place_index<1>, failed.failure());
     }
 
     bool isOk() const { return m_value.index() == 0; }
+    // A write that failed in a way that may have been made: the person is warned, and what it writes read again.
+    bool mayHaveBeenMade() const { return !isOk() && failure().kind == FailureKind::MayHaveBeenMade; }
     // Whether what the call writes must be read again: it succeeded, or it was a write that may have been made.
-    bool mayHaveChanged() const { return isOk() || m_mayHaveChanged; }
+    bool mayHaveChanged() const { return isOk() || mayHaveBeenMade(); }
     // Only when isOk().
     const T& data() const& { return std::get<0>(m_value); }
     T&& data() && { return std::get<0>(std::move(m_value)); }
     // Only when !isOk().
-    const QString& errorText() const { return std::get<1>(m_value); }
+    const TextFailure& failure() const { return std::get<1>(m_value); }
+    const QString& errorText() const { return failure().text; }
 
 private:
     template <std::size_t I, typename V>
     TextResult(std::in_place_index_t<I> index, V&& value) : m_value(index, std::forward<V>(value)) {}
 
-    std::variant<T, QString> m_value;
-    bool m_mayHaveChanged = false;
+    std::variant<T, TextFailure> m_value;
 };
 
 // "The request timed out. Check your connection and try again."
@@ -64,9 +90,14 @@ QString requestTimeoutText();
 // "Could not reach the server. Check your connection and try again."
 QString serverUnreachableText();
 
-// What the user sees for an error text: "You are not allowed to do that." when it speaks of a refusal
-// ("denied", "403" or "forbidden" in any case), else the text itself.
-QString shownFailureText(const QString& error);
+// What the person is shown for a failure: a refusal with status 403 reads "You are not allowed to do that.", and so
+// does another refusal whose text speaks of one ("denied", "403" or "forbidden" in any case); every other failure
+// keeps its text. A write that may have been made is never a refusal, whatever its server's words say.
+QString shownFailureText(const TextFailure& failure);
+template <typename T>
+QString shownFailureText(const TextResult<T>& failed) {
+    return shownFailureText(failed.failure());
+}
 
 namespace detail {
 

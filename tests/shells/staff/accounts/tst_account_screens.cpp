@@ -31,6 +31,7 @@
 #include "core/ui/tab_view.h"
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
+#include "core/ui/write_warning.h"
 #include "shells/staff/screens/accounts/account_book_texts.h"
 #include "shells/staff/screens/accounts/account_dashboard_strip.h"
 #include "shells/staff/screens/accounts/account_form_screen.h"
@@ -290,6 +291,57 @@ private Q_SLOTS:
             QTRY_COMPARE(rig.snack(), snack);
         }
         QTRY_COMPARE(rig.sent("GET", kIncomeList).size(), loads);
+    }
+
+    // A deletion that may have been made (its reply cut, or a gateway's failure) warns over the list, which is read
+    // again, whatever that read ends in: the list's own failure shows in the list's place, not in the warning's.
+    // The warning stays past a toast's time, until the next deletion.
+    void deleteThatMayHaveBeenMadeWarnsOverTheList_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("rereadFails");
+        QTest::addColumn<QString>("words");
+        FakeReply cut = FakeReply::ok();
+        cut.drop = FakeReply::Drop::BeforeReply;
+        QTest::newRow("reply cut, reread failed")
+            << cut << true << u"The server closed the connection before the reply was complete."_s;
+        QTest::newRow("bad gateway") << FakeReply::bytes("<html>Bad Gateway</html>", "text/html", 502) << false
+                                     << u"The server is temporarily unavailable."_s;
+    }
+    void deleteThatMayHaveBeenMadeWarnsOverTheList() {
+        using namespace std::chrono_literals;
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, rereadFails);
+        QFETCH(QString, words);
+        AccountsRig rig;
+        rig.entries(kIncomeList, Json::array({incomeJson(7, "2026-03-02", "Donations", 1500)}));
+        rig.f.backend.on("DELETE", u"/admin/account/income/7"_s, reply);
+        auto* list = rig.show(new IncomeListScreen(*rig.f.container));
+        QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Content);
+        if (rereadFails) {
+            rig.f.backend.on("GET", kIncomeList, FakeReply::bytes("<html>Bad Gateway</html>", "text/html", 502));
+        }
+        list->remove(list->model()->entries().first());
+        AlertDialog* dialog = rig.dialog();
+        QVERIFY(dialog);
+        dialog->action(u"Delete"_s)->click();
+        QTRY_VERIFY(list->writeWarning()->isVisible());
+        QCOMPARE(list->writeWarning()->text(), words + u' ' + kWriteMayHaveBeenMade);
+        QTRY_COMPARE(rig.sent("GET", kIncomeList).size(), 2);
+        QTRY_COMPARE(list->pager()->page(), rereadFails ? AsyncPager::Page::Failure : AsyncPager::Page::Content);
+        rig.f.clock->advance(6s);
+        QVERIFY(list->writeWarning()->isVisible());
+        QCOMPARE(rig.snack(), QString());
+        if (rereadFails) {
+            return;
+        }
+        // The next deletion takes its place.
+        rig.f.backend.on("DELETE", u"/admin/account/income/7"_s, FakeReply::ok());
+        list->remove(list->model()->entries().first());
+        dialog = rig.dialog();
+        QVERIFY(dialog);
+        dialog->action(u"Delete"_s)->click();
+        QTRY_COMPARE(rig.snack(), u"Income deleted."_s);
+        QVERIFY(!list->writeWarning()->isVisible());
     }
 
     // A delete confirmed just before the list was left still reloads the book: the dashboard stops counting the

@@ -4,10 +4,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "core/api/api_client.h"
+#include "core/api/api_error.h"
 #include "shells/staff/data/records/record_rules.h"
 #include "shells/staff/data/records/records_export.h"
 #include "shells/staff/data/records/school_records_api.h"
@@ -353,19 +356,56 @@ private Q_SLOTS:
         }
     }
 
-    void failuresKeepTheClientsMessage() {
+    // A failure keeps the client's or the server's words, and is shown by its kind: a 403 reads as a refusal
+    // whatever its words, another refusal when its words speak of one; a write that may have been made keeps its
+    // warning whatever the server's words say (a database's "Access denied for user", a proxy's "Permission
+    // denied"), and so does a read's server failure keep its words.
+    void failuresAreShownByTheirKind_data() {
+        QTest::addColumn<bool>("write");  // a staff create, else the staff list
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("mayHaveBeenMade");
+        const QString refusal = u"You are not allowed to do that."_s;
+        const QString warning = kWriteMayHaveBeenMade.toString();
+        const QString database = u"SQLSTATE[HY000] [1045] Access denied for user 'zorvi'@'localhost'"_s;
+        const QByteArray databaseReply =
+            QJsonDocument(QJsonObject{{u"success"_s, false}, {u"message"_s, database}}).toJson(QJsonDocument::Compact);
+        QTest::newRow("duplicate") << true
+                                   << FakeReply::json(409,
+                                                      R"({"success":false,"message":"Phone number already exists"})")
+                                   << u"Phone number already exists"_s << u"Phone number already exists"_s << false;
+        QTest::newRow("403 saying so") << false << FakeReply::json(403, R"({"detail":"Permission denied"})")
+                                       << u"Permission denied"_s << refusal << false;
+        QTest::newRow("403 without words")
+            << false << FakeReply::json(403, "{}") << u"Request rejected (status 403)."_s << refusal << false;
+        QTest::newRow("403 in other words")
+            << true << FakeReply::json(403, R"({"success":false,"message":"Only the head may add staff."})")
+            << u"Only the head may add staff."_s << refusal << false;
+        QTest::newRow("refusal saying forbidden")
+            << true << FakeReply::json(400, R"({"message":"FORBIDDEN"})") << u"FORBIDDEN"_s << refusal << false;
+        QTest::newRow("write failed by the database")
+            << true << FakeReply::json(500, databaseReply) << database + u". "_s + warning
+            << database + u". "_s + warning << true;
+        QTest::newRow("write failed at a proxy")
+            << true << FakeReply::json(502, R"({"message":"Permission denied"})") << u"Permission denied. "_s + warning
+            << u"Permission denied. "_s + warning << true;
+        QTest::newRow("read failed by the database")
+            << false << FakeReply::json(500, databaseReply) << database << database << false;
+    }
+    void failuresAreShownByTheirKind() {
+        QFETCH(bool, write);
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, error);
+        QFETCH(QString, shown);
+        QFETCH(bool, mayHaveBeenMade);
         RecordsRig rig;
-        rig.backend.on("POST", u"/admin/staff/create"_s,
-                       FakeReply::json(409, R"({"success":false,"message":"Phone number already exists"})"));
-        rig.backend.on("GET", u"/admin/staff/"_s, FakeReply::json(403, R"({"detail":"Permission denied"})"));
-        const RecordResult<QString> created = QCoro::waitFor(rig.api->createStaff(Json::object()));
-        QCOMPARE(created.errorText(), u"Phone number already exists"_s);
-        QCOMPARE(shownFailureText(created.errorText()), u"Phone number already exists"_s);
-        const RecordResult<RecordRows> listed = QCoro::waitFor(rig.api->staff());
-        QCOMPARE(listed.errorText(), u"Permission denied"_s);
-        QCOMPARE(shownFailureText(listed.errorText()), u"You are not allowed to do that."_s);
-        QCOMPARE(shownFailureText(u"Request rejected (status 403)."_s), u"You are not allowed to do that."_s);
-        QCOMPARE(shownFailureText(u"FORBIDDEN"_s), u"You are not allowed to do that."_s);
+        rig.backend.on(write ? "POST" : "GET", write ? u"/admin/staff/create"_s : u"/admin/staff/"_s, reply);
+        const TextFailure failure = write ? QCoro::waitFor(rig.api->createStaff(Json::object())).failure()
+                                          : QCoro::waitFor(rig.api->staff()).failure();
+        QCOMPARE(failure.text, error);
+        QCOMPARE(shownFailureText(failure), shown);
+        QCOMPARE(failure.kind == FailureKind::MayHaveBeenMade, mayHaveBeenMade);
     }
 
     void oneStudent_data() {

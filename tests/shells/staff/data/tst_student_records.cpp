@@ -256,7 +256,8 @@ private Q_SLOTS:
             QVERIFY(!rig.controller->loadError());
             QCOMPARE(rig.toasts, QStringList{u"You are not allowed to do that."_s});
         } else {
-            QCOMPARE(rig.controller->loadError(), std::optional<QString>(u"FORBIDDEN for this role"_s));
+            QCOMPARE(rig.controller->loadError() ? rig.controller->loadError()->text : QString(),
+                     u"FORBIDDEN for this role"_s);
             QVERIFY(rig.toasts.isEmpty());
         }
     }

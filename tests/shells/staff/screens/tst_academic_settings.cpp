@@ -16,6 +16,7 @@
 #include "core/ui/icon_button.h"
 #include "core/ui/list_tile.h"
 #include "core/ui/text_field.h"
+#include "core/ui/write_warning.h"
 #include "shells/staff/data/academic/academic_api.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/screens/academic/academic_settings_screen.h"
@@ -261,6 +262,14 @@ private Q_SLOTS:
         // A gateway's failure may come after the change was made.
         const QString unavailable = u"The server is temporarily unavailable. "_s + kWriteMayHaveBeenMade;
         QTest::newRow("server down") << FakeReply::json(502, "oops") << unavailable << unavailable;
+        // Whatever its words say, a change that may have been made is never shown as a refusal.
+        const QString denied = u"Access denied for user 'zorvi'@'localhost'. "_s + kWriteMayHaveBeenMade;
+        QTest::newRow("database failed, its words a refusal's")
+            << FakeReply::json(500, R"({"success":false,"message":"Access denied for user 'zorvi'@'localhost'"})")
+            << denied << denied;
+        QTest::newRow("refusal in an accepted reply")
+            << FakeReply::json(R"({"success":false,"message":"Access denied"})") << u"Access denied"_s
+            << u"You are not allowed to do that."_s;
         QTest::newRow("not served") << FakeReply::json(503, R"({"message":"Nothing was changed."})")
                                     << u"Nothing was changed."_s << u"Nothing was changed."_s;
     }
@@ -273,7 +282,7 @@ private Q_SLOTS:
         const AcademicResult<QString> result = QCoro::waitFor(rig.api().assignSupervisor(2, 1));
         QVERIFY(!result.isOk());
         QCOMPARE(result.errorText(), error);
-        QCOMPARE(shownFailureText(result.errorText()), shown);
+        QCOMPARE(shownFailureText(result), shown);
     }
 
     void updateWithoutChangesSendsNothing() {
@@ -810,13 +819,21 @@ private Q_SLOTS:
     void replacingASupervisor_data() {
         QTest::addColumn<FakeReply>("assignReply");
         QTest::addColumn<QString>("snack");
-        QTest::newRow("assigned") << FakeReply::ok() << u"Assigned."_s;
+        QTest::addColumn<QString>("warning");  // kept above the list
+        QTest::newRow("assigned") << FakeReply::ok() << u"Assigned."_s << QString();
         QTest::newRow("assignment refused after the removal")
-            << FakeReply::json(409, R"({"success":false,"message":"Grace is on leave."})") << u"Grace is on leave."_s;
+            << FakeReply::json(409, R"({"success":false,"message":"Grace is on leave."})") << u"Grace is on leave."_s
+            << QString();
+        // A proxy's failure in a refusal's words may come after the assignment was made: never a refusal.
+        QTest::newRow("assignment failed at a proxy after the removal")
+            << FakeReply::json(502, R"({"message":"Permission denied"})") << QString()
+            << u"Permission denied. "_s + kWriteMayHaveBeenMade;
     }
     void replacingASupervisor() {
+        using namespace std::chrono_literals;
         QFETCH(FakeReply, assignReply);
         QFETCH(QString, snack);
+        QFETCH(QString, warning);
         AcademicRig rig;
         auto* section = rig.expand<SupervisorsSection>(u"supervisors"_s);
         rig.backend().on("DELETE", kAssignSupervisor, FakeReply::ok());
@@ -839,8 +856,15 @@ private Q_SLOTS:
             {"teacher_id":2,"teacher_name":"Musa Bello","supervisor_name":"Grace Okon"}]})"));
         QTest::mouseClick(section->assignButton(), Qt::LeftButton);
         rig.answer(u"Replace"_s);
-        QTRY_COMPARE(rig.snack(), snack);
-        QCOMPARE(rig.f.snacks->isErrorShown(), snack != u"Assigned."_s);
+        if (warning.isEmpty()) {
+            QTRY_COMPARE(rig.snack(), snack);
+            QCOMPARE(rig.f.snacks->isErrorShown(), snack != u"Assigned."_s);
+            QVERIFY(!section->writeWarning()->isVisible());
+        } else {
+            QTRY_VERIFY(section->writeWarning()->isVisible());
+            QCOMPARE(section->writeWarning()->text(), warning);
+            QCOMPARE(rig.snack(), QString());
+        }
         const QList<RecordedRequest> writes = rig.backend().requests().mid(2);
         QCOMPARE(writes.size() >= 2, true);
         QCOMPARE(writes[0].method, QByteArray("DELETE"));
@@ -850,6 +874,16 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.count("GET", kAssignments), 2);
         QTRY_VERIFY(!section->isLoading());
         QCOMPARE(titlesOf(section->rowCards()), QStringList{u"Musa Bello  ·  Grace Okon"_s});
+        // The warning outlasts a toast, and goes with the section's next change.
+        rig.f.clock->advance(6s);
+        QCOMPARE(section->writeWarning()->isVisible(), !warning.isEmpty());
+        if (!warning.isEmpty()) {
+            rig.backend().on("DELETE", kAssignSupervisor, FakeReply::ok());
+            QTest::mouseClick(section->rowCards().first()->findChild<IconButton*>(u"removeButton"_s), Qt::LeftButton);
+            rig.answer(u"Remove"_s);
+            QTRY_COMPARE(rig.count("DELETE", kAssignSupervisor), 2);
+            QVERIFY(!section->writeWarning()->isVisible());
+        }
     }
 
     void refusedRemovalStopsTheReplacement() {

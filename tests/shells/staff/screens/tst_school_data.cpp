@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "core/api/api_error.h"
 #include "core/auth/token_store.h"
 #include "core/desktop/desktop_providers.h"
 #include "core/platform/platform_providers.h"
@@ -28,6 +29,7 @@
 #include "core/ui/tab_view.h"
 #include "core/ui/text_field.h"
 #include "core/ui/text_prompt_dialog.h"
+#include "core/ui/write_warning.h"
 #include "shells/staff/data/records/school_records_api.h"
 #include "shells/staff/screens/records/bulk_card.h"
 #include "shells/staff/screens/records/record_fields.h"
@@ -436,7 +438,7 @@ private Q_SLOTS:
         SchoolDataRig rig;
         int reloads = 0;
         auto* card = rig.show(new BulkCard(*rig.f.container, rig.api(), u"full_name*, phone_number*"_s,
-                                           BulkPaths::staff(), [&reloads](RecordActionEnd) -> QCoro::Task<> {
+                                           BulkPaths::staff(), [&reloads]() -> QCoro::Task<> {
                                                ++reloads;
                                                co_return;
                                            }));
@@ -518,6 +520,10 @@ private Q_SLOTS:
             << FakeReply::json(R"({"status":"success","total_rows":3,"successful":"?"})") << false << QString() << 1;
         QTest::newRow("refused") << FakeReply::json(403, R"({"detail":"Access denied"})") << false
                                  << u"You are not allowed to do that."_s << 0;
+        // A proxy's failure after the rows may have been created: a warning kept on the card, whatever its words.
+        QTest::newRow("gateway failed: warned, reload")
+            << FakeReply::json(502, R"({"message":"Permission denied"})") << false
+            << u"Permission denied. "_s + kWriteMayHaveBeenMade << 1;
     }
     void bulkUploadOutcomes() {
         QFETCH(FakeReply, reply);
@@ -526,11 +532,11 @@ private Q_SLOTS:
         QFETCH(int, reloads);
         SchoolDataRig rig;
         int reloaded = 0;
-        auto* card = rig.show(new BulkCard(*rig.f.container, rig.api(), u"name*"_s, BulkPaths::parents(),
-                                           [&reloaded](RecordActionEnd) -> QCoro::Task<> {
-                                               ++reloaded;
-                                               co_return;
-                                           }));
+        auto* card = rig.show(
+            new BulkCard(*rig.f.container, rig.api(), u"name*"_s, BulkPaths::parents(), [&reloaded]() -> QCoro::Task<> {
+                ++reloaded;
+                co_return;
+            }));
         QTemporaryDir dir;
         rig.dialog->answerWith({FakeFileDialog::fileAt(schoolDataSheet(dir, u"parents.xlsx"_s, 100))});
         rig.f.backend.on("POST", u"/admin/parents/bulk-upload"_s, reply);
@@ -545,8 +551,14 @@ private Q_SLOTS:
             QCOMPARE(card->resultCard()->background() == PaletteColors::kSuccessFill, green);
             QCOMPARE(card->resultCard()->findChild<QLabel*>(u"bulkResultMessage"_s)->text(),
                      green ? u"Upload complete."_s : u"Upload failed."_s);
+        } else if (error.endsWith(kWriteMayHaveBeenMade)) {
+            QVERIFY(!card->resultCard());
+            QVERIFY(card->warning()->isVisible());
+            QCOMPARE(card->warning()->text(), error);
+            QCOMPARE(rig.snack(), QString());
         } else {
             QVERIFY(!card->resultCard());
+            QVERIFY(!card->warning()->isVisible());
             QCOMPARE(rig.snack(), error);
             QVERIFY(rig.snackIsError());
         }

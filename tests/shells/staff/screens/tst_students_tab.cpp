@@ -25,6 +25,7 @@
 #include "core/ui/modal_overlay.h"
 #include "core/ui/segmented_button.h"
 #include "core/ui/text_field.h"
+#include "core/ui/write_warning.h"
 #include "shells/staff/data/records/record_options.h"
 #include "shells/staff/data/records/student_records.h"
 #include "shells/staff/screens/records/class_student_choice.h"
@@ -444,50 +445,60 @@ private Q_SLOTS:
     }
 
     // A "Create student" whose reply never came (cut, or later than the client waits), or that the server or a
-    // gateway failed (500, 502, 504), may have made the student: the toast says so after the client's or the
-    // server's own words, what was typed stays, and the roll is read again, so that it shows whether the student is
-    // there. When that read fails too, the warning is still the text left to read. A refusal with a reply, or a 503
-    // (not served), stays as it was, and the roll is not read again.
+    // gateway failed (500, 502, 504), may have made the student: a warning on the form says so after the client's
+    // or the server's own words, whatever those words are (a database's "Access denied for user", a proxy's
+    // "Permission denied"), and stays there, past the toasts' 4 s, until the person presses again; what was typed
+    // stays, and the roll is read again, so that it shows whether the student is there (a failed read is toasted
+    // beside the warning). A refusal with a reply, a 403 whatever it says, or a 503 (not served) is a toast, and
+    // the roll is not read again.
     void createWhoseReplyNeverCameReadsTheRollAgain_data() {
-        QTest::addColumn<QString>("ending");  // "cut", "late", "refused", or a status to answer with
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("late");       // held past the client's wait
         QTest::addColumn<bool>("rollFails");  // the roll read after it fails too
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<bool>("readAgain");
+        QTest::addColumn<bool>("warned");  // kept on the form, and the roll read again; else a toast
         const QString warning = kWriteMayHaveBeenMade.toString();
-        const QString cut = u"The server closed the connection before the reply was complete. "_s + warning;
-        QTest::newRow("reply cut") << u"cut"_s << false << cut << true;
-        QTest::newRow("reply cut, roll unreadable") << u"cut"_s << true << cut << true;
-        QTest::newRow("reply too late") << u"late"_s << false << u"The server took too long to respond. "_s + warning
+        FakeReply cut = FakeReply::json(R"({"success":true})");
+        cut.drop = FakeReply::Drop::BeforeReply;
+        FakeReply late = FakeReply::json(R"({"success":true})");
+        late.held = true;
+        const FakeReply gateway = FakeReply::bytes("<html>Gateway</html>", "text/html", 502);
+        const QString cutText = u"The server closed the connection before the reply was complete. "_s + warning;
+        const QString unavailable = u"The server is temporarily unavailable. "_s + warning;
+        QTest::newRow("reply cut") << cut << false << false << cutText << true;
+        QTest::newRow("reply cut, roll unreadable") << cut << false << true << cutText << true;
+        QTest::newRow("reply too late") << late << true << false << u"The server took too long to respond. "_s + warning
                                         << true;
-        QTest::newRow("server failed") << u"500"_s << false << u"Student table is locked. "_s + warning << true;
-        QTest::newRow("bad gateway, roll unreadable")
-            << u"502"_s << true << u"The server is temporarily unavailable. "_s + warning << true;
+        QTest::newRow("server failed") << FakeReply::json(500,
+                                                          R"({"success":false,"message":"Student table is locked."})")
+                                       << false << false << u"Student table is locked. "_s + warning << true;
+        QTest::newRow("database failed, in a refusal's words")
+            << FakeReply::json(500, R"({"success":false,"message":"SQLSTATE[HY000] [1045] Access denied for user"})")
+            << false << false << u"SQLSTATE[HY000] [1045] Access denied for user. "_s + warning << true;
+        QTest::newRow("proxy failed, in a refusal's words")
+            << FakeReply::json(502, R"({"message":"Permission denied"})") << false << false
+            << u"Permission denied. "_s + warning << true;
+        QTest::newRow("bad gateway, roll unreadable") << gateway << false << true << unavailable << true;
         QTest::newRow("gateway timed out")
-            << u"504"_s << false << u"The server is temporarily unavailable. "_s + warning << true;
-        QTest::newRow("not served") << u"503"_s << false << u"Nothing was changed."_s << false;
-        QTest::newRow("refused") << u"refused"_s << false << u"Admission number already exists"_s << false;
+            << FakeReply::bytes("<html>Gateway</html>", "text/html", 504) << false << false << unavailable << true;
+        QTest::newRow("not served") << FakeReply::json(503, R"({"success":false,"message":"Nothing was changed."})")
+                                    << false << false << u"Nothing was changed."_s << false;
+        QTest::newRow("refused") << FakeReply::json(400,
+                                                    R"({"success":false,"message":"Admission number already exists"})")
+                                 << false << false << u"Admission number already exists"_s << false;
+        QTest::newRow("forbidden") << FakeReply::json(403, R"({"success":false,"message":"Access denied"})") << false
+                                   << false << u"You are not allowed to do that."_s << false;
     }
     void createWhoseReplyNeverCameReadsTheRollAgain() {
         using namespace std::chrono_literals;
-        QFETCH(QString, ending);
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, late);
         QFETCH(bool, rollFails);
         QFETCH(QString, shown);
-        QFETCH(bool, readAgain);
-        StudentsRig rig(kRoll, ending == u"late" ? 2s : 20s);
+        QFETCH(bool, warned);
+        StudentsRig rig(kRoll, late ? 2s : 20s);
         QTRY_VERIFY(rig.loaded());
         rig.open(1);
-        FakeReply reply = FakeReply::json(400, R"({"success":false,"message":"Admission number already exists"})");
-        if (ending == u"500") {
-            reply = FakeReply::json(500, R"({"success":false,"message":"Student table is locked."})");
-        } else if (ending == u"503") {
-            reply = FakeReply::json(503, R"({"success":false,"message":"Nothing was changed."})");
-        } else if (ending == u"502" || ending == u"504") {
-            reply = FakeReply::bytes("<html>Gateway</html>", "text/html", ending.toInt());
-        } else if (ending != u"refused") {
-            reply = FakeReply::json(R"({"success":true})");
-            reply.drop = ending == u"cut" ? FakeReply::Drop::BeforeReply : FakeReply::Drop::None;
-            reply.held = ending == u"late";
-        }
         rig.f.backend.on("POST", u"/admin/students/create"_s, reply);
         // The server made the student: a roll read now lists it, unless the server is down by then.
         rig.f.backend.on("GET", kRollPath,
@@ -497,25 +508,54 @@ private Q_SLOTS:
         const qsizetype readsBefore = rig.f.backend.requests("GET", kRollPath).size();
         const QStringList rollBefore = studentsShown(rig.tab->recordList());
         auto* name = rig.find<TextField>(u"createName"_s);
+        auto* warning = rig.find<WriteWarning>(u"createWarning"_s);
         QTest::keyClicks(name->lineEdit(), u"Tomi Ade"_s);
         pick(rig.find<DropDown>(u"createClass"_s), u"Primary 3"_s);
         rig.press(u"createStudent"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.snack(), shown, 15000);
-        QVERIFY(rig.snackIsError());
         // The action has ended, a reload with it.
-        QTRY_VERIFY(rig.find<QPushButton>(u"createStudent"_s)->isEnabled());
-        QCOMPARE(rig.f.backend.requests("POST", u"/admin/students/create"_s).size(), 1);
-        QCOMPARE(rig.f.backend.requests("GET", kRollPath).size(), readsBefore + (readAgain ? 1 : 0));
-        if (readAgain && !rollFails) {
-            QTRY_COMPARE(studentsShown(rig.tab->recordList()), QStringList{u"Tomi Ade"_s});
-        } else {
+        QTRY_VERIFY_WITH_TIMEOUT(rig.f.backend.requests("POST", u"/admin/students/create"_s).size() == 1 &&
+                                     rig.find<QPushButton>(u"createStudent"_s)->isEnabled(),
+                                 15000);
+        QCOMPARE(rig.f.backend.requests("GET", kRollPath).size(), readsBefore + (warned ? 1 : 0));
+        if (!warned) {
+            QCOMPARE(rig.snack(), shown);
+            QVERIFY(rig.snackIsError());
+            QVERIFY(!warning->isVisible());
             QCOMPARE(studentsShown(rig.tab->recordList()), rollBefore);
+            return;
         }
-        // Whatever followed, the write's own words are what is left to read.
-        QCoreApplication::processEvents();
-        QCOMPARE(rig.snack(), shown);
+        QVERIFY(warning->isVisible());
+        QCOMPARE(warning->text(), shown);
+        if (rollFails) {
+            // The failed read is told beside the warning, not in its place.
+            QCOMPARE(rig.snack(), u"The server is temporarily unavailable."_s);
+            QCOMPARE(studentsShown(rig.tab->recordList()), rollBefore);
+        } else {
+            QCOMPARE(rig.snack(), QString());
+            QTRY_COMPARE(studentsShown(rig.tab->recordList()), QStringList{u"Tomi Ade"_s});
+        }
+        // Past the time a toast is shown, the form still says so, with what was typed.
+        rig.f.clock->advance(6s);
+        QCOMPARE(rig.snack(), QString());
+        QVERIFY(warning->isVisible());
+        QCOMPARE(warning->text(), shown);
         QCOMPARE(name->text(), u"Tomi Ade"_s);
         QCOMPARE(rig.find<DropDown>(u"createClass"_s)->currentText(), u"Primary 3"_s);
+        if (QByteArray(QTest::currentDataTag()) == "reply cut") {
+            QVERIFY(!saveScreenshot(&rig.f.window, u"students_create_may_have_been_made"_s).isNull());
+        }
+
+        // Until the person presses again.
+        rig.f.backend.on("GET", kRollPath, FakeReply::json(kRoll));
+        FakeReply created = FakeReply::json(R"({"success":true,"message":"Student created."})");
+        created.held = true;
+        rig.f.backend.on("POST", u"/admin/students/create"_s, created);
+        rig.press(u"createStudent"_s);
+        QTRY_COMPARE(rig.f.backend.requests("POST", u"/admin/students/create"_s).size(), 2);
+        QVERIFY(!warning->isVisible());
+        rig.f.backend.releaseHeld();
+        QTRY_COMPARE(rig.snack(), u"Student created."_s);
+        QVERIFY(!warning->isVisible());
     }
 
     void updateSendsOnlyWhatChanged() {

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "core/api/api_error.h"
 #include "core/ui/alert_dialog.h"
 #include "core/ui/button.h"
 #include "core/ui/circular_progress.h"
@@ -26,6 +27,7 @@
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
+#include "core/ui/write_warning.h"
 #include "shells/staff/screens/settings/school_document_list.h"
 #include "shells/staff/screens/settings/school_settings_screen.h"
 #include "shells/staff/screens/settings/system_settings_tab.h"
@@ -364,6 +366,84 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.snack(), u"Settings saved."_s);
         QCOMPARE(bodyOf(rig.f.backend.requests("POST", u"/admin/settings/update"_s).first()),
                  Json({{"school_address", "12 Allen Avenue\nIkeja"}}));
+    }
+
+    // A save that may have been made (its reply cut, or a gateway's failure after the server saved) warns above the
+    // save bar until the next save or Discard, and reads the settings again: the form keeps what was typed, the bar
+    // counts what the server really lacks, and Discard goes back to what the server holds. A failed reread is told
+    // beside the warning and leaves the form as it was.
+    void saveThatMayHaveBeenMadeReadsTheSettingsAgain_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("made");         // the server holds the new address afterwards
+        QTest::addColumn<bool>("rereadFails");  // the settings cannot be read again
+        QTest::addColumn<QString>("words");
+        FakeReply cut = FakeReply::ok();
+        cut.drop = FakeReply::Drop::BeforeReply;
+        const FakeReply gateway = FakeReply::bytes("<html>Bad Gateway</html>", "text/html", 502);
+        const QString closed = u"The server closed the connection before the reply was complete."_s;
+        const QString unavailable = u"The server is temporarily unavailable."_s;
+        QTest::newRow("made, reply cut") << cut << true << false << closed;
+        QTest::newRow("not made, bad gateway") << gateway << false << false << unavailable;
+        QTest::newRow("made, reread failed") << cut << true << true << closed;
+    }
+    void saveThatMayHaveBeenMadeReadsTheSettingsAgain() {
+        using namespace std::chrono_literals;
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, made);
+        QFETCH(bool, rereadFails);
+        QFETCH(QString, words);
+        SettingsRig rig;
+        SystemSettingsTab* form = rig.openForm();
+        QVERIFY(form);
+        rig.f.backend.on("POST", u"/admin/settings/update"_s, reply);
+        // As the server holds them after the save; the session another manager changed meanwhile.
+        const QByteArray after = made ? R"({"success":true,"settings":{"school_name":"Zorvi Academy",
+            "current_term":"Second Term","current_session":"2026/2027","school_token":"qr-2026",
+            "school_address":"12 Allen Avenue"}})"
+                                      : R"({"success":true,"settings":{"school_name":"Zorvi Academy",
+            "current_term":"Second Term","current_session":"2026/2027","school_token":"qr-2026"}})";
+        rig.f.backend.on(
+            "GET", kSettingsAll,
+            rereadFails ? FakeReply::bytes("<html>Bad Gateway</html>", "text/html", 502) : FakeReply::json(after));
+        const qsizetype readsBefore = rig.f.backend.requests("GET", kSettingsAll).size();
+        QPlainTextEdit* address = form->findChild<TextArea*>(u"setting:school_address"_s)->editor();
+        address->setFocus();
+        QTest::keyClicks(address, u"12 Allen Avenue"_s);
+        QCOMPARE(form->changeCount()->text(), u"1 unsaved change"_s);
+
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(rig.f.backend.requests("GET", kSettingsAll).size(), readsBefore + 1);
+        QTRY_VERIFY(!form->isSaving());
+        QCOMPARE(rig.f.backend.requests("POST", u"/admin/settings/update"_s).size(), 1);
+        const QString warned = words + u' ' + kWriteMayHaveBeenMade;
+        QTRY_VERIFY(form->saveWarning()->isVisible());
+        QCOMPARE(form->saveWarning()->text(), warned);
+        QCOMPARE(address->toPlainText(), u"12 Allen Avenue"_s);
+        if (rereadFails) {
+            QTRY_COMPARE(rig.snack(), u"The server is temporarily unavailable."_s);
+            QCOMPARE(form->changeCount()->text(), u"1 unsaved change"_s);
+            QCOMPARE(form->field(u"current_session"_s)->text(), u"2025/2026"_s);
+        } else {
+            // What nobody typed follows the server.
+            QTRY_COMPARE(form->field(u"current_session"_s)->text(), u"2026/2027"_s);
+            QCOMPARE(rig.snack(), QString());
+            QCOMPARE(form->saveBar()->isHidden(), made);
+            if (!made) {
+                QCOMPARE(form->changeCount()->text(), u"1 unsaved change"_s);
+            }
+        }
+        // Still there once a toast would have gone.
+        rig.f.clock->advance(6s);
+        QVERIFY(form->saveWarning()->isVisible());
+        if (made && !rereadFails) {
+            QCOMPARE(form->changes(), Json::object());
+            return;
+        }
+        // Discard goes back to what the server is known to hold, and the warning goes with it.
+        QTest::mouseClick(form->discardButton(), Qt::LeftButton);
+        QCOMPARE(address->toPlainText(), QString());
+        QVERIFY(form->saveBar()->isHidden());
+        QVERIFY(!form->saveWarning()->isVisible());
     }
 
     // The confirmation shows the chosen picture first, its corners rounded, and under it the name and size.

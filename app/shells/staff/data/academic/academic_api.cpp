@@ -51,11 +51,11 @@ QCoro::Task<AcademicResult<Json>> judged(std::shared_ptr<ApiClient> api, QByteAr
         reply = co_await call;
     }
     if (const ApiError* error = reply.errorIf()) {
-        co_return method == "GET" ? AcademicResult<Json>::error(error->message())
+        co_return method == "GET" ? AcademicResult<Json>::readFailure(*error)
                                   : AcademicResult<Json>::writeFailure(*error);
     }
     if (!isOk(reply.data())) {
-        co_return AcademicResult<Json>::error(refusalText(reply.data(), fallback));
+        co_return AcademicResult<Json>::error(refusalText(reply.data(), fallback), FailureKind::Refused);
     }
     co_return AcademicResult<Json>::ok(reply.data());
 }
@@ -84,7 +84,7 @@ QCoro::Task<AcademicResult<AcademicRows>> listRows(std::shared_ptr<ApiClient> ap
     QCoro::Task<AcademicResult<Json>> call = judged(std::move(api), "GET", std::move(path), std::nullopt, fallback);
     const AcademicResult<Json> reply = co_await call;
     if (!reply.isOk()) {
-        co_return AcademicResult<AcademicRows>::error(reply.errorText());
+        co_return AcademicResult<AcademicRows>::failureOf(reply);
     }
     co_return AcademicResult<AcademicRows>::ok(rowsOf(listValue(reply.data(), key, alternative)));
 }
@@ -94,7 +94,7 @@ QCoro::Task<AcademicResult<QList<StaffOption>>> activeStaff(std::shared_ptr<ApiC
                                                     std::nullopt, u"Failed to load active staff"_s);
     const AcademicResult<Json> reply = co_await call;
     if (!reply.isOk()) {
-        co_return AcademicResult<QList<StaffOption>>::error(reply.errorText());
+        co_return AcademicResult<QList<StaffOption>>::failureOf(reply);
     }
     const Json* list = listValue(reply.data(), "data", "staff");
     co_return AcademicResult<QList<StaffOption>>::ok(readStaffOptions(list ? *list : Json()));

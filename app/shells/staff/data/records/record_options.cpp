@@ -22,6 +22,15 @@ QList<RecordOption> recordOptions(const QList<Json>& records, std::string_view t
     return options;
 }
 
+std::optional<Json> recordWithId(const QList<Json>& records, qint64 id) {
+    for (const Json& record : records) {
+        if (recordInt(recordValue(record, "id")) == id) {
+            return record;
+        }
+    }
+    return std::nullopt;
+}
+
 QString joinRecordParts(const QStringList& parts) {
     QStringList present;
     for (const QString& part : parts) {

@@ -28,6 +28,9 @@ QList<RecordOption> recordOptions(const QList<Json>& records, std::string_view t
                                   const std::function<QString(const Json&)>& subtitle,
                                   const std::function<bool(const Json&)>& keep = {});
 
+// The first record whose "id" reads as id, or none.
+std::optional<Json> recordWithId(const QList<Json>& records, qint64 id);
+
 // The parts that are not empty, joined by "  •  ".
 QString joinRecordParts(const QStringList& parts);
 

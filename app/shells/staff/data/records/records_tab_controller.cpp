@@ -11,19 +11,11 @@ QCoro::Task<std::function<void()>> RecordsTabController::fetchRest() {
     co_return std::function<void()>();
 }
 
-void RecordsTabController::reportFailure(const QString& error) {
-    Q_EMIT toast(shownFailureText(error), true);
+void RecordsTabController::reportFailure(const TextFailure& failure) {
+    Q_EMIT toast(shownFailureText(failure), true);
 }
 
 QCoro::Task<> RecordsTabController::load(bool silent) {
-    return loadAs(silent, true);
-}
-
-QCoro::Task<> RecordsTabController::reloadUnderWarning() {
-    return loadAs(true, false);
-}
-
-QCoro::Task<> RecordsTabController::loadAs(bool silent, bool toastFailure) {
     QPointer<RecordsTabController> self(this);
     if (!silent) {
         m_loading = true;
@@ -36,12 +28,10 @@ QCoro::Task<> RecordsTabController::loadAs(bool silent, bool toastFailure) {
     }
     if (!main.isOk()) {
         if (silent) {
-            if (toastFailure) {
-                reportFailure(main.errorText());
-            }
+            reportFailure(main.failure());
         } else {
             m_loading = false;
-            m_loadError = main.errorText();
+            m_loadError = main.failure();
             Q_EMIT changed();
         }
         co_return;

@@ -2,9 +2,10 @@
 
 // The load every records tab shares. A full load shows the spinner and, when the tab's main list fails, the
 // error pane; a silent load (pull-to-refresh, "Reload", after a write) keeps the page and reports a failure in a
-// toast, unless a write's warning that it may have been made is showing. After the main list the tab's other lists are
-// fetched one after another, never together, and all of them are applied in one change; a side list that fails keeps
-// its previous rows. Loads are not serialised: when two overlap, each applies its result as it arrives.
+// toast (a write's warning that it may have been made stays on its form meanwhile). After the main list the tab's
+// other lists are fetched one after another, never together, and all of them are applied in one change; a side list
+// that fails keeps its previous rows. Loads are not serialised: when two overlap, each applies its result as it
+// arrives.
 
 #include <QCoroTask>
 #include <QObject>
@@ -22,14 +23,11 @@ class RecordsTabController : public QObject {
 public:
     bool isLoading() const { return m_loading; }
     // The reason of the last failed full load, as fetched (not yet in its shown form).
-    const std::optional<QString>& loadError() const { return m_loadError; }
+    const std::optional<TextFailure>& loadError() const { return m_loadError; }
     const SchoolRecordsApi& api() const { return *m_api; }
     std::shared_ptr<const SchoolRecordsApi> sharedApi() const { return m_api; }
 
     QCoro::Task<> load(bool silent = false);
-    // A silent load after a write that may have been made while its reply said nothing sure: its warning is the text
-    // on screen, so a failure keeps the page as it is and is not toasted over it.
-    QCoro::Task<> reloadUnderWarning();
 
 Q_SIGNALS:
     void changed();
@@ -45,14 +43,12 @@ protected:
     virtual QCoro::Task<std::function<void()>> fetchRest();
     virtual void applyMain(RecordRows rows) = 0;
 
-    void reportFailure(const QString& error);
+    void reportFailure(const TextFailure& failure);
 
 private:
-    QCoro::Task<> loadAs(bool silent, bool toastFailure);
-
     std::shared_ptr<const SchoolRecordsApi> m_api;
     bool m_loading = true;
-    std::optional<QString> m_loadError;
+    std::optional<TextFailure> m_loadError;
 };
 
 }  // namespace zorvi

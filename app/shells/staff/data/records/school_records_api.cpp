@@ -18,7 +18,7 @@ namespace {
 
 RecordResult<Json> recordsReply(const ApiResult<Json>& reply, bool writes) {
     if (const ApiError* error = reply.errorIf()) {
-        return writes ? RecordResult<Json>::writeFailure(*error) : RecordResult<Json>::error(error->message());
+        return writes ? RecordResult<Json>::writeFailure(*error) : RecordResult<Json>::readFailure(*error);
     }
     return RecordResult<Json>::ok(reply.data());
 }
@@ -56,7 +56,7 @@ QCoro::Task<RecordResult<RecordRows>> listRecords(QCoro::Task<RecordResult<Json>
                                                   std::vector<std::string> keys) {
     const RecordResult<Json> reply = co_await request;
     if (!reply.isOk()) {
-        co_return RecordResult<RecordRows>::error(reply.errorText());
+        co_return RecordResult<RecordRows>::failureOf(reply);
     }
     co_return RecordResult<RecordRows>::ok(SchoolRecordsApi::listUnder(reply.data(), keys));
 }
@@ -121,7 +121,7 @@ QCoro::Task<RecordResult<QString>> fetchTemplate(std::shared_ptr<ApiClient> api,
         QCoro::Task<ApiResult<QByteArray>> fetching = api->sendGetBinary(std::move(path));
         ApiResult<QByteArray> reply = co_await fetching;
         if (const ApiError* error = reply.errorIf()) {
-            co_return RecordResult<QString>::error(error->message());
+            co_return RecordResult<QString>::readFailure(*error);
         }
         // The program's own folder, closed to other users: a shared temporary folder would let another local
         // user plant a link under the predictable name and have the download overwrite its target.

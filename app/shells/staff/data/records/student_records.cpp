@@ -131,7 +131,7 @@ QCoro::Task<> StudentRecordsController::setInactiveView(bool inactive) {
     if (list.isOk()) {
         m_inactive = std::move(list).data();
     } else {
-        reportFailure(list.errorText());
+        reportFailure(list.failure());
     }
     Q_EMIT changed();
 }

@@ -33,10 +33,10 @@ QString settingsMessage(const Json& body, const QString& fallback) {
 // it), the body when "success" is true, else the body's own failure text.
 TextResult<Json> judgedReply(const ApiResult<Json>& reply, const QString& fallback, bool writes) {
     if (const ApiError* error = reply.errorIf()) {
-        return writes ? TextResult<Json>::writeFailure(*error) : TextResult<Json>::error(error->message());
+        return writes ? TextResult<Json>::writeFailure(*error) : TextResult<Json>::readFailure(*error);
     }
     if (!settingsSucceeded(reply.data())) {
-        return TextResult<Json>::error(SchoolSettingsApi::failureText(reply.data(), fallback));
+        return TextResult<Json>::error(SchoolSettingsApi::failureText(reply.data(), fallback), FailureKind::Refused);
     }
     return TextResult<Json>::ok(reply.data());
 }
@@ -127,7 +127,7 @@ QCoro::Task<TextResult<Json>> settingsObject(QCoro::Task<TextResult<Json>> call)
 QCoro::Task<TextResult<QList<Json>>> documentObjects(QCoro::Task<TextResult<Json>> call) {
     const TextResult<Json> reply = co_await call;
     if (!reply.isOk()) {
-        co_return TextResult<QList<Json>>::error(reply.errorText());
+        co_return TextResult<QList<Json>>::failureOf(reply);
     }
     QList<Json> documents;
     const Json* data = presentField(reply.data(), "data");

@@ -124,6 +124,27 @@ SettingsFormValues settingsFormFill(const Json& stored) {
     return form;
 }
 
+SettingsFormValues settingsFormReread(const Json& before, const Json& after, const SettingsFormValues& form) {
+    const SettingsFormValues filled = settingsFormFill(before);
+    SettingsFormValues shown = settingsFormFill(after);
+    for (const SettingKey& k : settingTextKeys()) {
+        const QString typed = form.texts.value(k.key);
+        if (typed != filled.texts.value(k.key)) {
+            shown.texts.insert(k.key, typed);
+        }
+    }
+    if (form.term != filled.term) {
+        shown.term = form.term;
+    }
+    if (form.checkinOn != filled.checkinOn) {
+        shown.checkinOn = form.checkinOn;
+    }
+    if (form.checkoutOn != filled.checkoutOn) {
+        shown.checkoutOn = form.checkoutOn;
+    }
+    return shown;
+}
+
 Json settingsChanges(const std::optional<Json>& stored, const SettingsFormValues& form) {
     Json changes = Json::object();
     if (!stored) {

@@ -47,6 +47,10 @@ QString settingBase(const Json& stored, const QString& key);
 bool settingSwitch(const Json& value);
 // What the form shows for the stored settings.
 SettingsFormValues settingsFormFill(const Json& stored);
+// What the form shows once the settings are read again while it holds edits (after a save that may have been
+// made): each value the person changed from what the form was filled with (before) as typed, every other one as
+// the server now holds it (after). The changes against after are then what is really unsaved.
+SettingsFormValues settingsFormReread(const Json& before, const Json& after, const SettingsFormValues& form);
 
 // Key to text of what differs from the stored settings, in the form's order; empty without stored settings. An
 // emptied required key is left out.

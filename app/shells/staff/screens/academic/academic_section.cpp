@@ -13,6 +13,7 @@
 #include "core/ui/list_tile.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/theme.h"
+#include "core/ui/write_warning.h"
 #include "shells/staff/widgets/inline_retry.h"
 
 namespace zorvi {
@@ -50,6 +51,10 @@ void AcademicSection::buildFrame(const QString& failureTitle, const QString& lis
     m_topLayout->setContentsMargins(0, 0, 0, 0);
     m_topLayout->setSpacing(12);
     layout->addWidget(m_top);
+    // Beside the list whatever its state: a failed reread shows its pane under it.
+    m_warning = new WriteWarning;
+    m_warning->setObjectName(u"writeWarning"_s);
+    layout->addWidget(m_warning);
     m_listHeading = subHeading(listHeading);
     layout->addWidget(m_listHeading);
 
@@ -177,7 +182,7 @@ QCoro::Task<> AcademicSection::load() {
         m_rows = rows.data();
         sortRows(m_rows);
     } else {
-        m_loadError = rows.errorText();
+        m_loadError = rows.failure();
         m_rows.clear();
     }
     m_staffFailed = !options.isOk();
@@ -199,6 +204,18 @@ void AcademicSection::report(const QString& text, bool error) {
     error ? snacks->showError(text) : snacks->showMessage(text);
 }
 
+void AcademicSection::reportChange(const AcademicResult<QString>& result) {
+    if (result.mayHaveBeenMade()) {
+        m_warning->warn(result.errorText());
+        return;
+    }
+    report(result.isOk() ? result.data() : shownFailureText(result), !result.isOk());
+}
+
+void AcademicSection::clearWriteWarning() {
+    m_warning->clear();
+}
+
 QCoro::Task<bool> AcademicSection::confirm(QString title, QString text, QString confirmLabel, bool destructive) {
     return AlertDialog::confirm(this, std::move(title), std::move(text), std::move(confirmLabel), destructive);
 }
@@ -206,12 +223,13 @@ QCoro::Task<bool> AcademicSection::confirm(QString title, QString text, QString 
 QCoro::Task<> AcademicSection::applyChange(Change change, bool reloadAnyway) {
     QPointer<AcademicSection> self(this);
     const std::shared_ptr<const AcademicApi> api = m_api;
+    clearWriteWarning();
     QCoro::Task<AcademicResult<QString>> call = change(*api);
     const AcademicResult<QString> result = co_await call;
     if (!self) {
         co_return;
     }
-    report(result.isOk() ? result.data() : shownFailureText(result.errorText()), !result.isOk());
+    reportChange(result);
     if (result.mayHaveChanged() || reloadAnyway) {
         co_await load();
     }
@@ -222,6 +240,7 @@ QCoro::Task<> AcademicSection::applyAssignment(Change change, std::function<void
     m_assigning = true;
     render(false);
     const std::shared_ptr<const AcademicApi> api = m_api;
+    clearWriteWarning();
     QCoro::Task<AcademicResult<QString>> call = change(*api);
     const AcademicResult<QString> result = co_await call;
     if (!self) {
@@ -232,7 +251,7 @@ QCoro::Task<> AcademicSection::applyAssignment(Change change, std::function<void
         clearChoices();
     }
     render(false);
-    report(result.isOk() ? result.data() : shownFailureText(result.errorText()), !result.isOk());
+    reportChange(result);
     if (result.mayHaveChanged() || reloadAnyway) {
         co_await load();
     }

@@ -21,10 +21,12 @@ class CircularProgress;
 class Clock;
 class DropDown;
 class InlineRetry;
+class WriteWarning;
 
 // What the sections of the academic settings page share: loading their list together with the active staff
-// (each bounded in time), the failure pane with "Retry", the outcome snack bar, the confirmation dialog and
-// the sub-heading. A section starts loading when it is made; it is made when its card opens and destroyed
+// (each bounded in time), the failure pane with "Retry", the outcome snack bar, the warning of a change that may
+// have been made (kept above the list until the section's next change), the confirmation dialog and the
+// sub-heading. A section starts loading when it is made; it is made when its card opens and destroyed
 // when it closes, so a reply that comes after that changes nothing and shows nothing.
 class AcademicSection : public QWidget {
     Q_OBJECT
@@ -35,7 +37,7 @@ public:
     QCoro::Task<> load();
 
     bool isLoading() const { return m_loading; }
-    std::optional<QString> loadError() const { return m_loadError; }
+    std::optional<TextFailure> loadError() const { return m_loadError; }
     bool staffFailed() const { return m_staffFailed; }
     bool isAssigning() const { return m_assigning; }
     const AcademicRows& rows() const { return m_rows; }
@@ -46,6 +48,7 @@ public:
     Button* retryButton() const { return m_retry; }
     InlineRetry* staffRetry() const { return m_staffRetry; }
     Button* assignButton() const { return m_assign; }
+    WriteWarning* writeWarning() const { return m_warning; }
     // The cards of the list, in order.
     QList<Card*> rowCards() const { return m_rowCards; }
 
@@ -85,6 +88,10 @@ protected:
 
     // The outcome snack bar: replaces the one shown; error style on the theme's error colour.
     void report(const QString& text, bool error);
+    // A change's outcome: its message or refusal on the snack bar, or its warning that it may have been made.
+    void reportChange(const AcademicResult<QString>& result);
+    // A change starts: the warning of the last one goes.
+    void clearWriteWarning();
     QCoro::Task<bool> confirm(QString title, QString text, QString confirmLabel, bool destructive);
 
     // One write to the server, made by the section's api.
@@ -105,7 +112,7 @@ protected:
     AcademicRows m_rows;
     QList<StaffOption> m_options;
     bool m_loading = true;
-    std::optional<QString> m_loadError;
+    std::optional<TextFailure> m_loadError;
     bool m_staffFailed = false;
     bool m_assigning = false;
 
@@ -116,6 +123,7 @@ private:
     Button* m_retry = nullptr;
     QWidget* m_top = nullptr;
     QVBoxLayout* m_topLayout = nullptr;
+    WriteWarning* m_warning = nullptr;
     QWidget* m_listHeading = nullptr;
     QWidget* m_rowsHolder = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;

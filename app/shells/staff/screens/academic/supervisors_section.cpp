@@ -119,6 +119,7 @@ QCoro::Task<> SupervisorsSection::assign() {
         }
         m_assigning = true;
         render(false);
+        clearWriteWarning();
         QCoro::Task<AcademicResult<QString>> removing = api->removeSupervisor(teacher.id);
         const AcademicResult<QString> removed = co_await removing;
         if (!self) {
@@ -127,7 +128,7 @@ QCoro::Task<> SupervisorsSection::assign() {
         if (!removed.isOk()) {
             m_assigning = false;
             render(false);
-            report(shownFailureText(removed.errorText()), true);
+            reportChange(removed);
             if (removed.mayHaveChanged()) {
                 co_await load();
             }

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <chrono>
 
+#include "core/api/api_error.h"
 #include "core/platform/platform_providers.h"
 #include "core/ui/alert_dialog.h"
 #include "core/ui/async_pager.h"
@@ -25,6 +26,7 @@
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
+#include "core/ui/write_warning.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/screens/accounts/account_book_texts.h"
 #include "shells/staff/screens/accounts/account_form_screen.h"
@@ -206,6 +208,13 @@ AccountListScreen::AccountListScreen(ProviderContainer& container, AccountBook b
     connect(m_filter, &DropDown::activated, this, [this](int, const QString& text) { chooseCategory(text); });
     filterColumn->addWidget(m_filter);
     column->addWidget(filters);
+    // Over the list whatever it shows: a failed reread puts its pane in the list's place, not in the warning's.
+    m_warning = new WriteWarning;
+    m_warning->setObjectName(u"accountWriteWarning"_s);
+    auto* warningRow = new QVBoxLayout;
+    warningRow->setContentsMargins(16, 0, 16, 8);
+    warningRow->addWidget(m_warning);
+    column->addLayout(warningRow);
 
     m_pager = new AsyncPager;
     m_pager->setObjectName(u"accountPager"_s);
@@ -383,6 +392,7 @@ QCoro::Task<> AccountListScreen::remove(AccountEntry entry) {
     if (!self || !confirmed) {
         co_return;
     }
+    m_warning->clear();
     // The write reloads the book (the dashboard with it) even when this list has gone meanwhile.
     auto deleting = m_container.read(accountBookWritesProvider)->remove(m_book, entry.id);
     const ApiResult<Json> result = co_await deleting;
@@ -395,6 +405,9 @@ QCoro::Task<> AccountListScreen::remove(AccountEntry entry) {
             snacks->showMessage(m_texts.deleted);
         }
         co_await refresh();
+    } else if (mayHaveBeenApplied(result.error())) {
+        // Kept over the list, which the write reads again, until the next deletion or the page goes.
+        m_warning->warn(result.error().message());
     } else if (snacks) {
         snacks->showError(result.error().message());
     }

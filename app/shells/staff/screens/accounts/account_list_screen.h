@@ -19,6 +19,7 @@ class Button;
 class ClockTimer;
 class DropDown;
 class TextField;
+class WriteWarning;
 struct AccountBookTexts;
 
 // The loaded entries of a book, in the server's order, read by the delegate.
@@ -96,6 +97,8 @@ public:
     QListView* listView() const { return m_view; }
     AccountEntryModel* model() const { return m_model; }
     Button* newButton() const { return m_new; }
+    // The warning of a deletion that may have been made.
+    WriteWarning* writeWarning() const { return m_warning; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -130,6 +133,7 @@ private:
     QListView* m_view = nullptr;
     AccountEntryModel* m_model = nullptr;
     Button* m_new = nullptr;
+    WriteWarning* m_warning = nullptr;
     ClockTimer* m_hold = nullptr;
     QPersistentModelIndex m_heldIndex;
     QPoint m_pressPos;

@@ -16,6 +16,7 @@
 #include "core/ui/linear_progress.h"
 #include "core/ui/palette_colors.h"
 #include "core/ui/theme.h"
+#include "core/ui/write_warning.h"
 #include "shells/shared/utils/document_opener.h"
 #include "shells/staff/data/records/record_rules.h"
 #include "shells/staff/screens/records/record_fields.h"
@@ -88,6 +89,8 @@ BulkCard::BulkCard(ProviderContainer& container, std::shared_ptr<const SchoolRec
     m_progress = new LinearProgress;
     m_progress->setVisible(false);
     m_column->addWidget(m_progress);
+    m_warning = recordWriteWarning(u"bulkWarning"_s);
+    m_column->addWidget(m_warning);
     connect(m_template, &QPushButton::clicked, this, [this] { downloadTemplate(); });
     connect(m_choose, &QPushButton::clicked, this, [this] { upload(); });
 }
@@ -121,7 +124,7 @@ QCoro::Task<> BulkCard::downloadTemplate() {
     }
     showPreparing(false);
     if (!saved.isOk()) {
-        showRecordToast(this, shownFailureText(saved.errorText()), true);
+        showRecordToast(this, shownFailureText(saved), true);
         co_return;
     }
     if (openSavedFile(*opener, saved.data()) != OpenOutcome::Opened) {
@@ -162,6 +165,7 @@ QCoro::Task<> BulkCard::upload() {
         co_return;
     }
     showUploading(true);
+    m_warning->clear();
     m_report.reset();
     showReport();
     QCoro::Task<RecordResult<Json>> sending = m_api->upload(m_paths.upload, picked->path);
@@ -173,10 +177,14 @@ QCoro::Task<> BulkCard::upload() {
     if (!reply.isOk()) {
         m_report.reset();
         showReport();
-        showRecordToast(this, shownFailureText(reply.errorText()), true);
+        if (!reply.mayHaveBeenMade()) {
+            showRecordToast(this, shownFailureText(reply), true);
+            co_return;
+        }
         // A sheet whose reply never came may have created rows.
-        if (reply.mayHaveChanged() && m_onUploaded) {
-            QCoro::Task<> reloading = m_onUploaded(RecordActionEnd{false, true});
+        m_warning->warn(reply.errorText());
+        if (m_onUploaded) {
+            QCoro::Task<> reloading = m_onUploaded();
             co_await reloading;
         }
         co_return;
@@ -185,7 +193,7 @@ QCoro::Task<> BulkCard::upload() {
     showReport();
     // Only an upload that may have created rows reloads the list; an unreadable count may have.
     if (recordInt(recordValue(*m_report, "successful")) != std::optional<qint64>(0) && m_onUploaded) {
-        QCoro::Task<> reloading = m_onUploaded(RecordActionEnd{true, true});
+        QCoro::Task<> reloading = m_onUploaded();
         co_await reloading;
     }
 }

@@ -15,6 +15,7 @@
 #include "core/ui/list_tile.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
+#include "core/ui/write_warning.h"
 #include "shells/staff/data/records/record_options.h"
 #include "shells/staff/data/records/records_export.h"
 #include "shells/staff/screens/records/bulk_card.h"
@@ -58,7 +59,7 @@ ParentsTab::ParentsTab(ProviderContainer& container, std::shared_ptr<const Schoo
     addSection(u"add_link"_s, u"Link parent to student"_s, u"Create a new parent–student link"_s, buildLink());
     addSection(u"upload_file"_s, u"Bulk upload"_s, u"CSV / Excel upload and template"_s,
                new BulkCard(container, std::move(api), u"name*, phone_number*, date_of_birth"_s, BulkPaths::parents(),
-                            [this](RecordActionEnd end) { return reloadAfterRecordAction(*m_controller, end); }));
+                            [this] { return m_controller->load(true); }));
     render();
 }
 
@@ -87,7 +88,8 @@ QWidget* ParentsTab::buildLinks() {
     m_linkList = new RecordList(u"Search parent, student or class"_s, u"No parent-student links yet."_s, &linkMatches,
                                 [this](const Json& link) { return linkRow(link); });
     m_linkList->setObjectName(u"linkList"_s);
-    return recordColumn({m_linksRetry, m_linkFilter, m_linksRow, m_linkList});
+    m_unlinkWarning = recordWriteWarning(u"unlinkWarning"_s);
+    return recordColumn({m_linksRetry, m_linkFilter, m_linksRow, m_unlinkWarning, m_linkList});
 }
 
 QWidget* ParentsTab::linkRow(const Json& link) {
@@ -150,7 +152,7 @@ QCoro::Task<> ParentsTab::unlink(qint64 linkId, QString parentName, QString stud
     }
     m_unlinking.insert(linkId);
     render();
-    QCoro::Task<RecordActionEnd> ending = endRecordAction(this, m_controller->api().unlink(linkId));
+    QCoro::Task<RecordActionEnd> ending = endRecordAction(this, m_unlinkWarning, m_controller->api().unlink(linkId));
     const RecordActionEnd end = co_await ending;
     if (!self) {
         co_return;
@@ -160,7 +162,7 @@ QCoro::Task<> ParentsTab::unlink(qint64 linkId, QString parentName, QString stud
     if (!end.mayHaveChanged) {
         co_return;
     }
-    QCoro::Task<> reloading = reloadAfterRecordAction(*m_controller, end);
+    QCoro::Task<> reloading = m_controller->load(true);
     co_await reloading;
 }
 
@@ -177,7 +179,8 @@ QWidget* ParentsTab::buildCreate() {
     m_createBirth->setObjectName(u"createParentBirth"_s);
     auto* button = new RecordActionButton(u"Create parent"_s, u"Creating…"_s, u"add"_s, [this] { return create(); });
     button->setObjectName(u"createParent"_s);
-    return recordColumn({m_createName, m_createPhone, m_createBirth, button});
+    m_createWarning = recordWriteWarning(u"createWarning"_s);
+    return recordColumn({m_createName, m_createPhone, m_createBirth, m_createWarning, button});
 }
 
 QCoro::Task<> ParentsTab::create() {
@@ -185,8 +188,9 @@ QCoro::Task<> ParentsTab::create() {
         co_return;
     }
     QCoro::Task<RecordActionEnd> ending =
-        endRecordAction(this, m_controller->api().createParent(parentCreateBody(
-                                  m_createName->text(), m_createPhone->text(), m_createBirth->text())));
+        endRecordAction(this, m_createWarning,
+                        m_controller->api().createParent(
+                            parentCreateBody(m_createName->text(), m_createPhone->text(), m_createBirth->text())));
     const RecordActionEnd end = co_await ending;
     if (!end.mayHaveChanged) {
         co_return;
@@ -197,7 +201,7 @@ QCoro::Task<> ParentsTab::create() {
         m_createBirth->setText(QString());
         m_createForm->reset();
     }
-    QCoro::Task<> reloading = reloadAfterRecordAction(*m_controller, end);
+    QCoro::Task<> reloading = m_controller->load(true);
     co_await reloading;
 }
 
@@ -218,11 +222,14 @@ QWidget* ParentsTab::buildUpdate() {
     auto* reset = new RecordActionButton(
         u"Reset password"_s, u"Resetting…"_s, u"lock_reset"_s, [this] { return resetPassword(); }, true);
     reset->setObjectName(u"resetParentPassword"_s);
+    m_updateWarning = recordWriteWarning(u"updateWarning"_s);
+    m_resetWarning = recordWriteWarning(u"resetWarning"_s);
     m_updateBox = recordColumn(
-        {m_updateName, m_updatePhone, m_updateBirth, save, new Divider, recordSubHeading(u"Password"_s),
+        {m_updateName, m_updatePhone, m_updateBirth, m_updateWarning, save, new Divider,
+         recordSubHeading(u"Password"_s),
          recordHint(u"Push the school's default parent password back onto this account. The parent must change it "
                     u"at their next login. You will not see the value."_s),
-         reset});
+         m_resetWarning, reset});
     m_updateBox->setObjectName(u"updateParentForm"_s);
     m_updateBox->setVisible(false);
     return recordColumn({m_updatePicker, m_updateBox});
@@ -248,6 +255,7 @@ QCoro::Task<> ParentsTab::pickForUpdate() {
 }
 
 QCoro::Task<> ParentsTab::saveUpdate() {
+    QPointer<ParentsTab> self(this);
     const std::optional<RecordOption> parent = m_updatePicker->selected();
     if (!parent || !m_updateRecord || !m_updateForm->validate()) {
         co_return;
@@ -258,7 +266,8 @@ QCoro::Task<> ParentsTab::saveUpdate() {
         showRecordToast(this, u"No changes to save."_s);
         co_return;
     }
-    QCoro::Task<RecordActionEnd> ending = endRecordAction(this, m_controller->api().updateParent(parent->id, changes));
+    QCoro::Task<RecordActionEnd> ending =
+        endRecordAction(this, m_updateWarning, m_controller->api().updateParent(parent->id, changes));
     const RecordActionEnd end = co_await ending;
     if (!end.mayHaveChanged) {
         co_return;
@@ -268,8 +277,20 @@ QCoro::Task<> ParentsTab::saveUpdate() {
         m_updateRecord.reset();
         m_updateBox->setVisible(false);
     }
-    QCoro::Task<> reloading = reloadAfterRecordAction(*m_controller, end);
+    QCoro::Task<> reloading = m_controller->load(true);
     co_await reloading;
+    // Under the warning the form keeps what was typed, compared with the parent as the server now holds them: a
+    // second press sends only what is still needed.
+    if (!self || end.done) {
+        co_return;
+    }
+    const std::optional<RecordOption>& shown = m_updatePicker->selected();
+    if (!m_updateRecord || !shown || shown->id != parent->id) {
+        co_return;
+    }
+    if (std::optional<Json> fresh = recordWithId(m_controller->parents(), parent->id)) {
+        m_updateRecord = std::move(fresh);
+    }
 }
 
 QCoro::Task<> ParentsTab::resetPassword() {
@@ -277,9 +298,9 @@ QCoro::Task<> ParentsTab::resetPassword() {
     if (!parent) {
         co_return;
     }
-    QCoro::Task<> resetting = resetRecordPassword(this, parent->title, u"parent"_s, [this, id = parent->id] {
-        return m_controller->api().resetParentPassword(id);
-    });
+    QCoro::Task<> resetting =
+        resetRecordPassword(this, m_resetWarning, parent->title, u"parent"_s,
+                            [this, id = parent->id] { return m_controller->api().resetParentPassword(id); });
     co_await resetting;
 }
 
@@ -296,7 +317,8 @@ QWidget* ParentsTab::buildLink() {
     auto* button =
         new RecordActionButton(u"Link parent to student"_s, u"Linking…"_s, u"link"_s, [this] { return link(); });
     button->setObjectName(u"linkButton"_s);
-    return recordColumn({m_linkParent, m_studentsRetry, m_linkChoice, button});
+    m_linkWarning = recordWriteWarning(u"linkWarning"_s);
+    return recordColumn({m_linkParent, m_studentsRetry, m_linkChoice, m_linkWarning, button});
 }
 
 QCoro::Task<> ParentsTab::chooseParent(RecordPickerField* field) {
@@ -318,7 +340,8 @@ QCoro::Task<> ParentsTab::link() {
         showRecordToast(this, u"Choose a parent and a student."_s, true);
         co_return;
     }
-    QCoro::Task<RecordActionEnd> ending = endRecordAction(this, m_controller->api().link(parent->id, student->id));
+    QCoro::Task<RecordActionEnd> ending =
+        endRecordAction(this, m_linkWarning, m_controller->api().link(parent->id, student->id));
     const RecordActionEnd end = co_await ending;
     if (!end.mayHaveChanged) {
         co_return;
@@ -327,7 +350,7 @@ QCoro::Task<> ParentsTab::link() {
         m_linkParent->setSelected(std::nullopt);
         m_linkChoice->clearStudent();
     }
-    QCoro::Task<> reloading = reloadAfterRecordAction(*m_controller, end);
+    QCoro::Task<> reloading = m_controller->load(true);
     co_await reloading;
 }
 

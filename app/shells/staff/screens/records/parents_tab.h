@@ -26,6 +26,7 @@ class RecordPickerField;
 class ReloadExportRow;
 class SchoolRecordsApi;
 class TextField;
+class WriteWarning;
 
 class ParentsTab : public RecordsTabPage {
     Q_OBJECT
@@ -70,23 +71,29 @@ private:
     ReloadExportRow* m_linksRow = nullptr;
     RecordList* m_linkList = nullptr;
     QSet<qint64> m_unlinking;
+    WriteWarning* m_unlinkWarning = nullptr;
 
     RecordForm* m_createForm = nullptr;
     TextField* m_createName = nullptr;
     TextField* m_createPhone = nullptr;
     RecordDateField* m_createBirth = nullptr;
+    WriteWarning* m_createWarning = nullptr;
 
     RecordPickerField* m_updatePicker = nullptr;
+    // The parent as last read, what an update is compared with.
     std::optional<Json> m_updateRecord;
     QWidget* m_updateBox = nullptr;
     RecordForm* m_updateForm = nullptr;
     TextField* m_updateName = nullptr;
     TextField* m_updatePhone = nullptr;
     RecordDateField* m_updateBirth = nullptr;
+    WriteWarning* m_updateWarning = nullptr;
+    WriteWarning* m_resetWarning = nullptr;
 
     RecordPickerField* m_linkParent = nullptr;
     InlineRetry* m_studentsRetry = nullptr;
     ClassStudentChoice* m_linkChoice = nullptr;
+    WriteWarning* m_linkWarning = nullptr;
 };
 
 }  // namespace zorvi

@@ -25,7 +25,7 @@
 #include "core/ui/status_pill.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
-#include "shells/staff/data/records/records_tab_controller.h"
+#include "core/ui/write_warning.h"
 
 namespace zorvi {
 
@@ -44,20 +44,30 @@ void showRecordToast(QWidget* context, const QString& message, bool error) {
     }
 }
 
-QCoro::Task<RecordActionEnd> endRecordAction(QPointer<QWidget> page, QCoro::Task<TextResult<QString>> sending) {
+WriteWarning* recordWriteWarning(const QString& objectName) {
+    auto* warning = new WriteWarning;
+    warning->setObjectName(objectName);
+    return warning;
+}
+
+QCoro::Task<RecordActionEnd> endRecordAction(QPointer<QWidget> page, QPointer<WriteWarning> warning,
+                                             QCoro::Task<TextResult<QString>> sending) {
+    if (warning) {
+        warning->clear();
+    }
     const TextResult<QString> result = co_await sending;
     if (!page) {
         co_return RecordActionEnd{};
     }
-    showRecordToast(page, result.isOk() ? result.data() : shownFailureText(result.errorText()), !result.isOk());
+    if (result.mayHaveBeenMade() && warning) {
+        warning->warn(result.errorText());
+    } else {
+        showRecordToast(page, result.isOk() ? result.data() : shownFailureText(result), !result.isOk());
+    }
     co_return RecordActionEnd{result.isOk(), result.mayHaveChanged()};
 }
 
-QCoro::Task<> reloadAfterRecordAction(RecordsTabController& controller, const RecordActionEnd& end) {
-    return end.done ? controller.load(true) : controller.reloadUnderWarning();
-}
-
-QCoro::Task<> resetRecordPassword(QPointer<QWidget> page, QString name, QString kind,
+QCoro::Task<> resetRecordPassword(QPointer<QWidget> page, QPointer<WriteWarning> warning, QString name, QString kind,
                                   std::function<QCoro::Task<TextResult<QString>>()> send) {
     QCoro::Task<bool> asking = AlertDialog::confirm(
         page, u"Reset password for "_s + name + u"?"_s,
@@ -68,7 +78,7 @@ QCoro::Task<> resetRecordPassword(QPointer<QWidget> page, QString name, QString 
     if (!page || !confirmed) {
         co_return;
     }
-    QCoro::Task<RecordActionEnd> resetting = endRecordAction(page, send());
+    QCoro::Task<RecordActionEnd> resetting = endRecordAction(page, warning, send());
     co_await resetting;
 }
 

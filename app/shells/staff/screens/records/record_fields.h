@@ -29,9 +29,9 @@ class ElidedLabel;
 class IconButton;
 class IconLabel;
 class LetterAvatar;
-class RecordsTabController;
 class StatusPill;
 class TextField;
+class WriteWarning;
 
 // Hides the snack bar on screen, if any, and shows the message; an error one in the error colour.
 void showRecordToast(QWidget* context, const QString& message, bool error = false);
@@ -42,16 +42,18 @@ struct RecordActionEnd {
     bool mayHaveChanged = false;  // it succeeded, or it may have been made: the caller reloads what it changes
 };
 
-// Awaits an action's reply and shows it as a toast over page, a failure in the error colour.
-QCoro::Task<RecordActionEnd> endRecordAction(QPointer<QWidget> page, QCoro::Task<TextResult<QString>> sending);
+// The warning of one section's action that it may have been made, placed above the section's button.
+WriteWarning* recordWriteWarning(const QString& objectName);
 
-// Reads the tab again after an action that may have changed it (end.mayHaveChanged). One that failed may have been
-// made: its toast says so and stays the text to read, so a failed read is not toasted over it.
-QCoro::Task<> reloadAfterRecordAction(RecordsTabController& controller, const RecordActionEnd& end);
+// Awaits an action's reply (sending: just started, so the press clears the section's earlier warning) and shows
+// its outcome over page: a success, or a refusal in its shown form in the error colour, as a toast; a failure that
+// may have been made in the section's warning, which stays until the action is pressed again.
+QCoro::Task<RecordActionEnd> endRecordAction(QPointer<QWidget> page, QPointer<WriteWarning> warning,
+                                             QCoro::Task<TextResult<QString>> sending);
 
 // Asks whether to reset name's password to the school's default one for kind ("staff", "parent") and, once
-// confirmed, sends it.
-QCoro::Task<> resetRecordPassword(QPointer<QWidget> page, QString name, QString kind,
+// confirmed, sends it; a reset that may have been made says so in warning.
+QCoro::Task<> resetRecordPassword(QPointer<QWidget> page, QPointer<WriteWarning> warning, QString name, QString kind,
                                   std::function<QCoro::Task<TextResult<QString>>()> send);
 
 // A field's check: the message, or none when valid.

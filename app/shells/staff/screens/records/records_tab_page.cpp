@@ -49,7 +49,7 @@ void RecordsTabPage::addSection(const QString& icon, const QString& title, const
 void RecordsTabPage::renderFrame() {
     if (m_controller->isLoading()) {
         m_pager->showLoading();
-    } else if (const std::optional<QString>& error = m_controller->loadError()) {
+    } else if (const std::optional<TextFailure>& error = m_controller->loadError()) {
         m_pager->showFailure(m_failureTitle + u'\n' + shownFailureText(*error));
     } else {
         m_pager->showContent();

@@ -15,6 +15,7 @@
 #include "core/ui/segmented_button.h"
 #include "core/ui/status_pill.h"
 #include "core/ui/text_field.h"
+#include "core/ui/write_warning.h"
 #include "shells/staff/data/records/record_options.h"
 #include "shells/staff/data/records/records_export.h"
 #include "shells/staff/screens/records/bulk_card.h"
@@ -96,8 +97,7 @@ StaffTab::StaffTab(ProviderContainer& container, std::shared_ptr<const SchoolRec
                new BulkCard(container, std::move(api),
                             u"full_name*, phone_number*, staff_id, email, gender, department, leadership_cadre, "
                             u"role_title, employment_status, qualification, date_joined, salary_grade, date_of_birth"_s,
-                            BulkPaths::staff(),
-                            [this](RecordActionEnd end) { return reloadAfterRecordAction(*m_controller, end); }));
+                            BulkPaths::staff(), [this] { return m_controller->load(true); }));
     renderRoleTitle();
     render();
 }
@@ -186,15 +186,17 @@ QWidget* StaffTab::buildCreate() {
     m_create = buildFields(u"create_"_s);
     auto* button = new RecordActionButton(u"Create staff"_s, u"Creating…"_s, u"add"_s, [this] { return create(); });
     button->setObjectName(u"createStaff"_s);
-    return recordColumn({m_create.box, button});
+    m_createWarning = recordWriteWarning(u"createWarning"_s);
+    return recordColumn({m_create.box, m_createWarning, button});
 }
 
 QCoro::Task<> StaffTab::create() {
     if (!m_create.form->validate()) {
         co_return;
     }
-    QCoro::Task<RecordActionEnd> ending = endRecordAction(
-        this, m_controller->api().createStaff(staffCreateBody(m_create.values(true), m_canSetRoleTitle)));
+    QCoro::Task<RecordActionEnd> ending =
+        endRecordAction(this, m_createWarning,
+                        m_controller->api().createStaff(staffCreateBody(m_create.values(true), m_canSetRoleTitle)));
     const RecordActionEnd end = co_await ending;
     if (!end.mayHaveChanged) {
         co_return;
@@ -202,7 +204,7 @@ QCoro::Task<> StaffTab::create() {
     if (end.done) {
         m_create.clear();
     }
-    QCoro::Task<> reloading = reloadAfterRecordAction(*m_controller, end);
+    QCoro::Task<> reloading = m_controller->load(true);
     co_await reloading;
 }
 
@@ -220,13 +222,15 @@ QWidget* StaffTab::buildUpdate() {
     auto* reset = new RecordActionButton(
         u"Reset password"_s, u"Resetting…"_s, u"lock_reset"_s, [this] { return resetPassword(); }, true);
     reset->setObjectName(u"resetStaffPassword"_s);
+    m_updateWarning = recordWriteWarning(u"updateWarning"_s);
+    m_resetWarning = recordWriteWarning(u"resetWarning"_s);
     m_updateBox = recordColumn(
         {m_update.box, m_active, recordHint(u"Inactive staff lose access to the app."_s),
-         recordHint(u"Blank fields are left unchanged. A value cannot be cleared from here."_s), save, new Divider,
-         recordSubHeading(u"Password"_s),
+         recordHint(u"Blank fields are left unchanged. A value cannot be cleared from here."_s), m_updateWarning, save,
+         new Divider, recordSubHeading(u"Password"_s),
          recordHint(u"Push the school's default staff password back onto this account. The staff member must "
                     u"change it at their next login. You will not see the value."_s),
-         reset});
+         m_resetWarning, reset});
     m_updateBox->setObjectName(u"updateStaffForm"_s);
     return recordColumn({m_updatePicker, m_updateBox});
 }
@@ -272,7 +276,8 @@ QCoro::Task<> StaffTab::saveUpdate() {
             co_return;
         }
     }
-    QCoro::Task<RecordActionEnd> ending = endRecordAction(this, m_controller->api().updateStaff(member->id, changes));
+    QCoro::Task<RecordActionEnd> ending =
+        endRecordAction(this, m_updateWarning, m_controller->api().updateStaff(member->id, changes));
     const RecordActionEnd end = co_await ending;
     if (!end.mayHaveChanged) {
         co_return;
@@ -282,8 +287,20 @@ QCoro::Task<> StaffTab::saveUpdate() {
         m_updateRecord.reset();
         renderUpdate();
     }
-    QCoro::Task<> reloading = reloadAfterRecordAction(*m_controller, end);
+    QCoro::Task<> reloading = m_controller->load(true);
     co_await reloading;
+    // Under the warning the form keeps what was typed, compared with the member as the server now holds them: a
+    // second press sends only what is still needed.
+    if (!self || end.done) {
+        co_return;
+    }
+    const std::optional<RecordOption>& shown = m_updatePicker->selected();
+    if (!m_updateRecord || !shown || shown->id != member->id) {
+        co_return;
+    }
+    if (std::optional<Json> fresh = recordWithId(m_controller->rows(), member->id)) {
+        m_updateRecord = std::move(fresh);
+    }
 }
 
 QCoro::Task<> StaffTab::resetPassword() {
@@ -291,9 +308,9 @@ QCoro::Task<> StaffTab::resetPassword() {
     if (!member) {
         co_return;
     }
-    QCoro::Task<> resetting = resetRecordPassword(this, member->title, u"staff"_s, [this, id = member->id] {
-        return m_controller->api().resetStaffPassword(id);
-    });
+    QCoro::Task<> resetting =
+        resetRecordPassword(this, m_resetWarning, member->title, u"staff"_s,
+                            [this, id = member->id] { return m_controller->api().resetStaffPassword(id); });
     co_await resetting;
 }
 
@@ -306,8 +323,10 @@ QWidget* StaffTab::buildDeactivate() {
     auto* button = new RecordActionButton(
         u"Deactivate"_s, u"Deactivating…"_s, u"person_off"_s, [this] { return deactivate(); }, true);
     button->setObjectName(u"deactivateStaff"_s);
-    return recordColumn(
-        {m_deactivatePicker, recordHint(u"You can reactivate a staff member later from \"Update staff\"."_s), button});
+    m_deactivateWarning = recordWriteWarning(u"deactivateWarning"_s);
+    return recordColumn({m_deactivatePicker,
+                         recordHint(u"You can reactivate a staff member later from \"Update staff\"."_s),
+                         m_deactivateWarning, button});
 }
 
 QCoro::Task<> StaffTab::pickForDeactivation() {
@@ -336,7 +355,8 @@ QCoro::Task<> StaffTab::deactivate() {
     if (!self || !confirmed) {
         co_return;
     }
-    QCoro::Task<RecordActionEnd> ending = endRecordAction(this, m_controller->api().deactivateStaff(member->id));
+    QCoro::Task<RecordActionEnd> ending =
+        endRecordAction(this, m_deactivateWarning, m_controller->api().deactivateStaff(member->id));
     const RecordActionEnd end = co_await ending;
     if (!end.mayHaveChanged) {
         co_return;
@@ -344,7 +364,7 @@ QCoro::Task<> StaffTab::deactivate() {
     if (end.done) {
         m_deactivatePicker->setSelected(std::nullopt);
     }
-    QCoro::Task<> reloading = reloadAfterRecordAction(*m_controller, end);
+    QCoro::Task<> reloading = m_controller->load(true);
     co_await reloading;
 }
 

@@ -27,6 +27,7 @@ class ReloadExportRow;
 class SchoolRecordsApi;
 class SegmentedButton;
 class TextField;
+class WriteWarning;
 
 // The thirteen fields of a staff form, built once for the create form and once for the update form.
 struct StaffFormFields {
@@ -84,12 +85,17 @@ private:
     ReloadExportRow* m_reloadExport = nullptr;
     RecordList* m_list = nullptr;
     StaffFormFields m_create;
+    WriteWarning* m_createWarning = nullptr;
     StaffFormFields m_update;
     RecordPickerField* m_updatePicker = nullptr;
+    // The member as last read, what an update is compared with.
     std::optional<Json> m_updateRecord;
     QWidget* m_updateBox = nullptr;
     QCheckBox* m_active = nullptr;
+    WriteWarning* m_updateWarning = nullptr;
+    WriteWarning* m_resetWarning = nullptr;
     RecordPickerField* m_deactivatePicker = nullptr;
+    WriteWarning* m_deactivateWarning = nullptr;
 };
 
 }  // namespace zorvi

@@ -12,6 +12,7 @@
 #include "core/ui/list_tile.h"
 #include "core/ui/segmented_button.h"
 #include "core/ui/text_field.h"
+#include "core/ui/write_warning.h"
 #include "shells/staff/data/records/record_options.h"
 #include "shells/staff/data/records/records_export.h"
 #include "shells/staff/data/records/student_records.h"
@@ -56,9 +57,9 @@ StudentsTab::StudentsTab(ProviderContainer& container, std::shared_ptr<const Sch
     addSection(u"link"_s, u"Assign parent"_s, u"Link a parent to a student"_s, buildAssign());
     addSection(u"trending_up"_s, u"Promote student"_s, u"Move a student to a new class"_s, buildPromote());
     addSection(u"person_off"_s, u"Deactivate student"_s, u"Remove a student from the active roll"_s, buildDeactivate());
-    m_bulk = new BulkCard(
-        container, std::move(api), u"name*, class_name*, date_of_birth, admission_number, gender, parent_id"_s,
-        BulkPaths::students(), [this](RecordActionEnd end) { return reloadAfterRecordAction(*m_controller, end); });
+    m_bulk = new BulkCard(container, std::move(api),
+                          u"name*, class_name*, date_of_birth, admission_number, gender, parent_id"_s,
+                          BulkPaths::students(), [this] { return m_controller->load(true); });
     addSection(u"upload_file"_s, u"Bulk upload"_s, u"CSV / Excel upload and template"_s, m_bulk);
     render();
 }
@@ -128,8 +129,9 @@ QWidget* StudentsTab::buildCreate() {
     connect(m_createParent, &RecordPickerField::cleared, this, [this] { m_createParent->setSelected(std::nullopt); });
     auto* button = new RecordActionButton(u"Create student"_s, u"Creating…"_s, u"add"_s, [this] { return create(); });
     button->setObjectName(u"createStudent"_s);
+    m_createWarning = recordWriteWarning(u"createWarning"_s);
     return recordColumn({m_createName, m_createClass, m_createBirth, m_createAdmission, m_createGender,
-                         m_createParentsRetry, m_createParent, button});
+                         m_createParentsRetry, m_createParent, m_createWarning, button});
 }
 
 QCoro::Task<> StudentsTab::chooseParent(RecordPickerField* field) {
@@ -154,7 +156,7 @@ QCoro::Task<> StudentsTab::create() {
         fields.parentId = parent->id;
     }
     QCoro::Task<RecordActionEnd> ending =
-        endRecordAction(this, m_controller->api().createStudent(studentCreateBody(fields)));
+        endRecordAction(this, m_createWarning, m_controller->api().createStudent(studentCreateBody(fields)));
     const RecordActionEnd end = co_await ending;
     if (!end.mayHaveChanged) {
         co_return;
@@ -168,7 +170,7 @@ QCoro::Task<> StudentsTab::create() {
         m_createParent->setSelected(std::nullopt);
         m_createForm->reset();
     }
-    QCoro::Task<> reloading = reloadAfterRecordAction(*m_controller, end);
+    QCoro::Task<> reloading = m_controller->load(true);
     co_await reloading;
 }
 
@@ -200,8 +202,9 @@ QWidget* StudentsTab::buildUpdate() {
     m_updateGender->setObjectName(u"updateGender"_s);
     auto* save = new RecordActionButton(u"Save changes"_s, u"Saving…"_s, u"save"_s, [this] { return saveUpdate(); });
     save->setObjectName(u"saveStudent"_s);
-    m_updateFormBox =
-        recordColumn({m_updateName, m_updateClass, m_updateBirth, m_updateAdmission, m_updateGender, save});
+    m_updateWarning = recordWriteWarning(u"updateWarning"_s);
+    m_updateFormBox = recordColumn(
+        {m_updateName, m_updateClass, m_updateBirth, m_updateAdmission, m_updateGender, m_updateWarning, save});
     m_updateFormBox->setObjectName(u"updateForm"_s);
     auto* box = recordColumn({m_updateChoice, m_recordLoading, m_updateFormBox});
     qobject_cast<QVBoxLayout*>(box->layout())->setAlignment(m_recordLoading, Qt::AlignHCenter);
@@ -243,6 +246,7 @@ void StudentsTab::renderUpdate() {
 }
 
 QCoro::Task<> StudentsTab::saveUpdate() {
+    QPointer<StudentsTab> self(this);
     const std::optional<RecordOption> student = m_updateChoice->student();
     if (!m_record || !student || !m_updateForm->validate()) {
         co_return;
@@ -254,7 +258,7 @@ QCoro::Task<> StudentsTab::saveUpdate() {
         co_return;
     }
     QCoro::Task<RecordActionEnd> ending =
-        endRecordAction(this, m_controller->api().updateStudent(student->id, changes));
+        endRecordAction(this, m_updateWarning, m_controller->api().updateStudent(student->id, changes));
     const RecordActionEnd end = co_await ending;
     if (!end.mayHaveChanged) {
         co_return;
@@ -265,8 +269,19 @@ QCoro::Task<> StudentsTab::saveUpdate() {
         m_record.reset();
         renderUpdate();
     }
-    QCoro::Task<> reloading = reloadAfterRecordAction(*m_controller, end);
+    const int request = m_recordRequest;
+    QCoro::Task<> reloading = m_controller->load(true);
     co_await reloading;
+    if (!self || end.done) {
+        co_return;
+    }
+    // Under the warning the form keeps what was typed, compared with the student as the server now holds them: a
+    // second press sends only what is still needed.
+    QCoro::Task<RecordResult<Json>> fetching = m_controller->api().student(student->id);
+    const RecordResult<Json> fetched = co_await fetching;
+    if (self && request == m_recordRequest && m_record && fetched.isOk()) {
+        m_record = fetched.data();
+    }
 }
 
 // ---- Assign parent ------------------------------------------------------------------------------------------------
@@ -282,7 +297,8 @@ QWidget* StudentsTab::buildAssign() {
     auto* button =
         new RecordActionButton(u"Assign parent"_s, u"Assigning…"_s, u"link"_s, [this] { return assignParent(); });
     button->setObjectName(u"assignButton"_s);
-    return recordColumn({m_assignChoice, m_assignParentsRetry, m_assignParent, button});
+    m_assignWarning = recordWriteWarning(u"assignWarning"_s);
+    return recordColumn({m_assignChoice, m_assignParentsRetry, m_assignParent, m_assignWarning, button});
 }
 
 QCoro::Task<> StudentsTab::assignParent() {
@@ -293,7 +309,7 @@ QCoro::Task<> StudentsTab::assignParent() {
         co_return;
     }
     QCoro::Task<RecordActionEnd> ending =
-        endRecordAction(this, m_controller->api().assignParent(parent->id, student->id));
+        endRecordAction(this, m_assignWarning, m_controller->api().assignParent(parent->id, student->id));
     if (const RecordActionEnd end = co_await ending; !end.done) {
         co_return;
     }
@@ -320,7 +336,8 @@ QWidget* StudentsTab::buildPromote() {
     auto* button =
         new RecordActionButton(u"Promote"_s, u"Promoting…"_s, u"trending_up"_s, [this] { return promote(); });
     button->setObjectName(u"promoteButton"_s);
-    return recordColumn({m_promoteChoice, m_newClass, button});
+    m_promoteWarning = recordWriteWarning(u"promoteWarning"_s);
+    return recordColumn({m_promoteChoice, m_newClass, m_promoteWarning, button});
 }
 
 void StudentsTab::renderPromote() {
@@ -350,7 +367,8 @@ QCoro::Task<> StudentsTab::promote() {
     if (!self || !confirmed) {
         co_return;
     }
-    QCoro::Task<RecordActionEnd> ending = endRecordAction(this, m_controller->api().promote(student->id, *newClass));
+    QCoro::Task<RecordActionEnd> ending =
+        endRecordAction(this, m_promoteWarning, m_controller->api().promote(student->id, *newClass));
     const RecordActionEnd end = co_await ending;
     if (!end.mayHaveChanged) {
         co_return;
@@ -360,7 +378,7 @@ QCoro::Task<> StudentsTab::promote() {
         m_chosenNewClass.reset();
         renderPromote();
     }
-    QCoro::Task<> reloading = reloadAfterRecordAction(*m_controller, end);
+    QCoro::Task<> reloading = m_controller->load(true);
     co_await reloading;
 }
 
@@ -372,7 +390,8 @@ QWidget* StudentsTab::buildDeactivate() {
     auto* button = new RecordActionButton(
         u"Deactivate"_s, u"Deactivating…"_s, u"person_off"_s, [this] { return deactivate(); }, true);
     button->setObjectName(u"deactivateButton"_s);
-    return recordColumn({m_deactivateChoice, button});
+    m_deactivateWarning = recordWriteWarning(u"deactivateWarning"_s);
+    return recordColumn({m_deactivateChoice, m_deactivateWarning, button});
 }
 
 QCoro::Task<> StudentsTab::deactivate() {
@@ -389,7 +408,8 @@ QCoro::Task<> StudentsTab::deactivate() {
     if (!self || !confirmed) {
         co_return;
     }
-    QCoro::Task<RecordActionEnd> ending = endRecordAction(this, m_controller->api().deactivateStudent(student->id));
+    QCoro::Task<RecordActionEnd> ending =
+        endRecordAction(this, m_deactivateWarning, m_controller->api().deactivateStudent(student->id));
     const RecordActionEnd end = co_await ending;
     if (!end.mayHaveChanged) {
         co_return;
@@ -397,7 +417,7 @@ QCoro::Task<> StudentsTab::deactivate() {
     if (end.done) {
         m_deactivateChoice->clearStudent();
     }
-    QCoro::Task<> reloading = reloadAfterRecordAction(*m_controller, end);
+    QCoro::Task<> reloading = m_controller->load(true);
     co_await reloading;
 }
 

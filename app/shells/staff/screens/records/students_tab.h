@@ -28,6 +28,7 @@ class SegmentedButton;
 class ClassStudentChoice;
 class StudentRecordsController;
 class TextField;
+class WriteWarning;
 
 class StudentsTab : public RecordsTabPage {
     Q_OBJECT
@@ -80,6 +81,7 @@ private:
     DropDown* m_createGender = nullptr;
     InlineRetry* m_createParentsRetry = nullptr;
     RecordPickerField* m_createParent = nullptr;
+    WriteWarning* m_createWarning = nullptr;
 
     ClassStudentChoice* m_updateChoice = nullptr;
     CircularProgress* m_recordLoading = nullptr;
@@ -90,6 +92,7 @@ private:
     RecordDateField* m_updateBirth = nullptr;
     TextField* m_updateAdmission = nullptr;
     DropDown* m_updateGender = nullptr;
+    WriteWarning* m_updateWarning = nullptr;
     std::optional<Json> m_record;
     bool m_loadingRecord = false;
     // Each choice of a student asks for its record; only the reply to the latest one is kept.
@@ -98,12 +101,15 @@ private:
     ClassStudentChoice* m_assignChoice = nullptr;
     InlineRetry* m_assignParentsRetry = nullptr;
     RecordPickerField* m_assignParent = nullptr;
+    WriteWarning* m_assignWarning = nullptr;
 
     ClassStudentChoice* m_promoteChoice = nullptr;
     DropDown* m_newClass = nullptr;
     std::optional<QString> m_chosenNewClass;
+    WriteWarning* m_promoteWarning = nullptr;
 
     ClassStudentChoice* m_deactivateChoice = nullptr;
+    WriteWarning* m_deactivateWarning = nullptr;
     BulkCard* m_bulk = nullptr;
 };
 

@@ -17,6 +17,7 @@
 #include "core/ui/linear_progress.h"
 #include "core/ui/list_tile.h"
 #include "core/ui/theme.h"
+#include "core/ui/write_warning.h"
 #include "shells/shared/utils/document_opener.h"
 #include "shells/staff/data/settings/school_settings_api.h"
 #include "shells/staff/screens/settings/settings_pieces.h"
@@ -42,6 +43,9 @@ SchoolDocumentList::SchoolDocumentList(ProviderContainer& container, std::shared
     m_retry = new InlineRetry(QString());
     connect(m_retry, &InlineRetry::retryRequested, this, [this] { load(); });
     column->addWidget(m_retry);
+    m_warning = new WriteWarning;
+    m_warning->setObjectName(u"documentsWarning"_s);
+    column->addWidget(m_warning);
     m_progress = new LinearProgress;
     m_progress->hide();
     column->addWidget(m_progress);
@@ -75,7 +79,7 @@ QCoro::Task<> SchoolDocumentList::load() {
     if (result.isOk()) {
         m_documents = result.data();
     } else {
-        m_error = result.errorText();
+        m_error = result.failure();
         m_documents.clear();
     }
     showState();
@@ -92,6 +96,7 @@ QCoro::Task<> SchoolDocumentList::pickAndUpload() {
         co_return;
     }
     setUploading(true);
+    m_warning->clear();
     auto sending = m_api->uploadDocument(m_audience, picked->path);
     const TextResult<QString> result = co_await sending;
     if (!self) {
@@ -99,11 +104,7 @@ QCoro::Task<> SchoolDocumentList::pickAndUpload() {
     }
     setUploading(false);
     if (!result.isOk()) {
-        showSettingsSnack(this, shownFailureText(result.errorText()), true);
-        if (result.mayHaveChanged()) {
-            QCoro::Task<> reloading = load();
-            co_await reloading;
-        }
+        showWriteFailure(result);
         co_return;
     }
     showSettingsSnack(this, u"Document uploaded."_s);
@@ -123,6 +124,7 @@ QCoro::Task<> SchoolDocumentList::deleteDocument(QString name) {
         co_return;
     }
     m_deleting.insert(name);
+    m_warning->clear();
     showState();
     auto removing = m_api->deleteDocument(m_audience, name);
     const TextResult<QString> result = co_await removing;
@@ -132,14 +134,21 @@ QCoro::Task<> SchoolDocumentList::deleteDocument(QString name) {
     m_deleting.remove(name);
     showState();
     if (!result.isOk()) {
-        showSettingsSnack(this, shownFailureText(result.errorText()), true);
-        if (result.mayHaveChanged()) {
-            QCoro::Task<> reloading = load();
-            co_await reloading;
-        }
+        showWriteFailure(result);
         co_return;
     }
     showSettingsSnack(this, u"Deleted \""_s + name + u"\"."_s);
+    QCoro::Task<> reloading = load();
+    co_await reloading;
+}
+
+QCoro::Task<> SchoolDocumentList::showWriteFailure(TextResult<QString> result) {
+    if (!result.mayHaveBeenMade()) {
+        showSettingsSnack(this, shownFailureText(result), true);
+        co_return;
+    }
+    // The list is read again under the warning: it shows whether the change was made.
+    m_warning->warn(result.errorText());
     QCoro::Task<> reloading = load();
     co_await reloading;
 }

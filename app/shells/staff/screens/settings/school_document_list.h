@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/providers/provider_container.h"
+#include "shells/staff/data/text_result.h"
 
 class QStackedWidget;
 class QVBoxLayout;
@@ -19,6 +20,7 @@ class Button;
 class InlineRetry;
 class LinearProgress;
 class SchoolSettingsApi;
+class WriteWarning;
 
 // One of the school's two document libraries: its documents with size and date, "Reload", "Upload PDF", and per
 // document "Open" and "Delete" (after a confirmation). A staff document is downloaded with the session's token
@@ -33,7 +35,7 @@ public:
     bool isLoading() const { return m_loading; }
     bool isUploading() const { return m_uploading; }
     const QList<Json>& documents() const { return m_documents; }
-    const std::optional<QString>& error() const { return m_error; }
+    const std::optional<TextFailure>& error() const { return m_error; }
     // Whether the document's deletion is on its way (each row keeps its spinner until its own request ends).
     bool isDeleting(const QString& name) const { return m_deleting.contains(name); }
 
@@ -45,24 +47,29 @@ public:
     Button* reloadButton() const { return m_reload; }
     Button* uploadButton() const { return m_upload; }
     InlineRetry* retryLine() const { return m_retry; }
+    // The warning of an upload or a deletion that may have been made, kept until the next one.
+    WriteWarning* writeWarning() const { return m_warning; }
     // The row of a document, or nullptr.
     QWidget* row(const QString& name) const;
 
 private:
     void showState();
     void setUploading(bool uploading);
+    // A failed upload or deletion: a refusal on the snack bar, or the warning that it may have been made.
+    QCoro::Task<> showWriteFailure(TextResult<QString> result);
 
     ProviderContainer& m_container;
     std::shared_ptr<const SchoolSettingsApi> m_api;
     QString m_audience;
     QList<Json> m_documents;
-    std::optional<QString> m_error;
+    std::optional<TextFailure> m_error;
     bool m_loading = true;
     bool m_uploading = false;
     QSet<QString> m_deleting;
     QVBoxLayout* m_rows = nullptr;
     QWidget* m_rowsHolder = nullptr;
     InlineRetry* m_retry = nullptr;
+    WriteWarning* m_warning = nullptr;
     LinearProgress* m_progress = nullptr;
     Button* m_reload = nullptr;
     Button* m_upload = nullptr;

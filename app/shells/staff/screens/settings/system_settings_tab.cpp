@@ -31,6 +31,7 @@
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
+#include "core/ui/write_warning.h"
 #include "shells/staff/data/settings/school_settings_api.h"
 #include "shells/staff/screens/settings/school_document_list.h"
 #include "shells/staff/screens/settings/settings_pieces.h"
@@ -233,10 +234,20 @@ void SystemSettingsTab::build() {
     m_logoButton->setObjectName(u"logoUpload"_s);
     connect(m_logoButton, &QPushButton::clicked, this, [this] { changeLogo(); });
     column->addWidget(m_logoButton, 0, Qt::AlignLeft);
+    m_logoWarning = new WriteWarning;
+    m_logoWarning->setObjectName(u"logoWarning"_s);
+    column->addWidget(m_logoWarning);
     addSection(list, u"logo"_s, u"image"_s, u"School Logo"_s, logo)->setSubtitle(u"Shown on report cards and PDFs"_s);
 
     list->addStretch(1);
     contentLayout->addWidget(pageScrollArea(listBody), 1);
+    // Above the save bar, in sight however far the form is scrolled, and kept when the bar goes with the last change.
+    m_saveWarning = new WriteWarning;
+    m_saveWarning->setObjectName(u"saveWarning"_s);
+    auto* warningRow = new QVBoxLayout;
+    warningRow->setContentsMargins(16, 8, 16, 0);
+    warningRow->addWidget(m_saveWarning);
+    contentLayout->addLayout(warningRow);
 
     m_saveBar = new QWidget;
     m_saveBar->setObjectName(u"saveBar"_s);
@@ -363,10 +374,10 @@ QCoro::Task<> SystemSettingsTab::load(bool silent) {
         m_loading = false;
         m_loadError.reset();
     } else if (silent) {
-        showSettingsSnack(this, shownFailureText(result.errorText()), true);
+        showSettingsSnack(this, shownFailureText(result), true);
     } else {
         m_loading = false;
-        m_loadError = result.errorText();
+        m_loadError = result.failure();
     }
     showLoadState();
 }
@@ -384,7 +395,15 @@ void SystemSettingsTab::showLoadState() {
 }
 
 void SystemSettingsTab::fill() {
-    const SettingsFormValues values = settingsFormFill(m_stored.value_or(Json::object()));
+    showValues(settingsFormFill(m_stored.value_or(Json::object())));
+    m_touched.clear();
+    for (TextField* field : std::as_const(m_fields)) {
+        field->setErrorText(QString());
+    }
+    follow();
+}
+
+void SystemSettingsTab::showValues(const SettingsFormValues& values) {
     m_filling = true;
     for (auto it = m_fields.begin(); it != m_fields.end(); ++it) {
         it.value()->setText(values.texts.value(it.key()));
@@ -395,10 +414,23 @@ void SystemSettingsTab::fill() {
     m_checkin->setChecked(values.checkinOn);
     m_checkout->setChecked(values.checkoutOn);
     m_filling = false;
-    m_touched.clear();
-    for (TextField* field : std::as_const(m_fields)) {
-        field->setErrorText(QString());
+}
+
+QCoro::Task<> SystemSettingsTab::reread() {
+    QPointer<SystemSettingsTab> self(this);
+    auto loading = m_api->fetchAllSettings();
+    const TextResult<Json> result = co_await loading;
+    if (!self) {
+        co_return;
     }
+    if (!result.isOk()) {
+        // Beside the save's warning, which stays.
+        showSettingsSnack(this, shownFailureText(result), true);
+        co_return;
+    }
+    const SettingsFormValues shown = settingsFormReread(m_stored.value_or(Json::object()), result.data(), formValues());
+    m_stored = result.data();
+    showValues(shown);
     follow();
 }
 
@@ -481,6 +513,7 @@ QCoro::Task<> SystemSettingsTab::save() {
         }
     }
     m_saving = true;
+    m_saveWarning->clear();
     m_save->setBusy(true);
     m_save->setText(u"Saving…"_s);
     m_save->setEnabled(false);
@@ -495,8 +528,15 @@ QCoro::Task<> SystemSettingsTab::save() {
     m_save->setText(u"Save changes"_s);
     m_save->setEnabled(true);
     m_discard->setEnabled(true);
+    if (result.mayHaveBeenMade()) {
+        // What the server holds now decides what is still unsaved, and what Discard goes back to.
+        m_saveWarning->warn(result.errorText());
+        QCoro::Task<> rereading = reread();
+        co_await rereading;
+        co_return;
+    }
     if (!result.isOk()) {
-        showSettingsSnack(this, shownFailureText(result.errorText()), true);
+        showSettingsSnack(this, shownFailureText(result), true);
         co_return;
     }
     showSettingsSnack(this, u"Settings saved."_s);
@@ -506,6 +546,7 @@ QCoro::Task<> SystemSettingsTab::save() {
 
 void SystemSettingsTab::discard() {
     if (!m_saving) {
+        m_saveWarning->clear();
         fill();
     }
 }
@@ -551,6 +592,7 @@ QCoro::Task<> SystemSettingsTab::changeLogo() {
         co_return;
     }
     m_uploadingLogo = true;
+    m_logoWarning->clear();
     m_logoButton->setBusy(true);
     m_logoButton->setText(u"Uploading…"_s);
     m_logoButton->setEnabled(false);
@@ -565,8 +607,10 @@ QCoro::Task<> SystemSettingsTab::changeLogo() {
     m_logoButton->setEnabled(true);
     if (result.isOk()) {
         showSettingsSnack(this, u"Logo updated."_s);
+    } else if (result.mayHaveBeenMade()) {
+        m_logoWarning->warn(result.errorText());
     } else {
-        showSettingsSnack(this, shownFailureText(result.errorText()), true);
+        showSettingsSnack(this, shownFailureText(result), true);
     }
     // The logo shown is fetched again whenever the server may hold a new one.
     if (!result.mayHaveChanged()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QHash>
 #include <QSet>
 #include <QWidget>
@@ -9,6 +10,7 @@
 
 #include "core/providers/provider_container.h"
 #include "shells/staff/data/settings/system_settings_rules.h"
+#include "shells/staff/data/text_result.h"
 
 class QCheckBox;
 class QLabel;
@@ -29,6 +31,7 @@ class SchoolSettingsApi;
 class StatusPill;
 class TextArea;
 class TextField;
+class WriteWarning;
 
 // The "System Settings" tab: the school-wide settings in collapsible sections, checked as they are typed, and
 // saved as the keys that changed, after a confirmation for those that affect the whole school; the logo; and,
@@ -65,6 +68,9 @@ public:
     // Whether the section's "Edited" badge shows.
     bool isSectionEdited(const QString& id) const;
     QWidget* saveBar() const { return m_saveBar; }
+    // The warnings of a save and of a logo upload that may have been made.
+    WriteWarning* saveWarning() const { return m_saveWarning; }
+    WriteWarning* logoWarning() const { return m_logoWarning; }
     QLabel* changeCount() const { return m_count; }
     Button* saveButton() const { return m_save; }
     Button* discardButton() const { return m_discard; }
@@ -82,6 +88,10 @@ private:
     TextField* addField(QVBoxLayout* column, const QString& key, const QString& label, const QString& hint = {});
     void edited(const QString& key);
     void fill();
+    // Puts the values in the form (no edit of the person's).
+    void showValues(const SettingsFormValues& values);
+    // Reads the settings again under a save's warning; the form keeps the person's edits (settingsFormReread).
+    QCoro::Task<> reread();
     void follow();
     void showValidation(const QString& key);
     void showLoadState();
@@ -90,7 +100,7 @@ private:
     ProviderContainer& m_container;
     std::shared_ptr<const SchoolSettingsApi> m_api;
     std::optional<Json> m_stored;
-    std::optional<QString> m_loadError;
+    std::optional<TextFailure> m_loadError;
     bool m_loading = true;
     bool m_saving = false;
     bool m_filling = false;
@@ -114,6 +124,8 @@ private:
     QLabel* m_logo = nullptr;
     QWidget* m_noLogo = nullptr;
     Button* m_logoButton = nullptr;
+    WriteWarning* m_logoWarning = nullptr;
+    WriteWarning* m_saveWarning = nullptr;
     QWidget* m_saveBar = nullptr;
     QLabel* m_count = nullptr;
     Button* m_save = nullptr;
