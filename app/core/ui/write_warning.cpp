@@ -1,5 +1,7 @@
 #include "core/ui/write_warning.h"
 
+#include <QVBoxLayout>
+
 namespace zorvi {
 
 WriteWarning::WriteWarning(QWidget* parent) : Banner(Kind::Error, QString(), parent) {
@@ -10,6 +12,14 @@ void WriteWarning::warn(const QString& text) {
     m_warning = true;
     setText(text);
     show();
+}
+
+QLayout* WriteWarning::inMargins(const QMargins& margins) {
+    // A layout whose only item is hidden is empty: its parent gives it no room, margins included.
+    auto* box = new QVBoxLayout;
+    box->setContentsMargins(margins);
+    box->addWidget(this);
+    return box;
 }
 
 void WriteWarning::clear() {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QMargins>
+
 #include "core/ui/banner.h"
+
+class QLayout;
 
 namespace zorvi {
 
@@ -19,6 +23,8 @@ public:
     // The person acted: the warning goes.
     void clear();
     bool isWarning() const { return m_warning; }
+    // A layout holding the warning within margins that take no room while it is hidden.
+    QLayout* inMargins(const QMargins& margins);
 
 private:
     bool m_warning = false;

@@ -107,6 +107,12 @@ struct AccountsRig {
     void entries(const QString& path, const Json& data) {
         f.backend.on("GET", path, FakeReply::json(entriesReply(data)));
     }
+    // The income list over one entry, #7, whose deletion is answered with deleted.
+    IncomeListScreen* showOneIncome(const FakeReply& deleted) {
+        entries(kIncomeList, Json::array({incomeJson(7, "2026-03-02", "Donations", 1500)}));
+        f.backend.on("DELETE", u"/admin/account/income/7"_s, deleted);
+        return show(new IncomeListScreen(*f.container));
+    }
     template <typename W>
     W* show(W* widget) {
         f.showPage(widget);
@@ -274,9 +280,7 @@ private Q_SLOTS:
         QFETCH(QString, snack);
         QFETCH(int, loads);
         AccountsRig rig;
-        rig.entries(kIncomeList, Json::array({incomeJson(7, "2026-03-02", "Donations", 1500)}));
-        rig.f.backend.on("DELETE", u"/admin/account/income/7"_s, reply);
-        auto* list = rig.show(new IncomeListScreen(*rig.f.container));
+        IncomeListScreen* list = rig.showOneIncome(reply);
         QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Content);
         list->remove(list->model()->entries().first());
         AlertDialog* dialog = rig.dialog();
@@ -313,9 +317,7 @@ private Q_SLOTS:
         QFETCH(bool, rereadFails);
         QFETCH(QString, words);
         AccountsRig rig;
-        rig.entries(kIncomeList, Json::array({incomeJson(7, "2026-03-02", "Donations", 1500)}));
-        rig.f.backend.on("DELETE", u"/admin/account/income/7"_s, reply);
-        auto* list = rig.show(new IncomeListScreen(*rig.f.container));
+        IncomeListScreen* list = rig.showOneIncome(reply);
         QTRY_COMPARE(list->pager()->page(), AsyncPager::Page::Content);
         if (rereadFails) {
             rig.f.backend.on("GET", kIncomeList, FakeReply::bytes("<html>Bad Gateway</html>", "text/html", 502));

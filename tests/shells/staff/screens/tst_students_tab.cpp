@@ -594,6 +594,51 @@ private Q_SLOTS:
         QCOMPARE(choice->validClass(), std::optional<QString>(u"Primary 6"_s));
     }
 
+    // An update whose reply was cut after the server made it keeps the form and its warning, and reads the student
+    // again: a second press finds nothing left to send. One the server never made sends the change again.
+    void updateThatMayHaveBeenMadeComparesWithTheServersRecord_data() {
+        QTest::addColumn<bool>("made");
+        QTest::newRow("made") << true;
+        QTest::newRow("not made") << false;
+    }
+    void updateThatMayHaveBeenMadeComparesWithTheServersRecord() {
+        QFETCH(bool, made);
+        StudentsRig rig;
+        QTRY_VERIFY(rig.loaded());
+        rig.open(2);
+        const char* before = R"({"success":true,"student":{"id":1,"name":"Ada Obi","class_name":"Primary 6",
+            "gender":"Female"}})";
+        const char* after = R"({"success":true,"student":{"id":1,"name":"Ada Obi","class_name":"Primary 6",
+            "gender":"Male"}})";
+        rig.f.backend.on("GET", u"/admin/students/1"_s, FakeReply::json(before));
+        rig.chooseStudent(rig.choice(u"updateChoice"_s), u"Primary 6"_s, u"Ada Obi"_s);
+        QTRY_VERIFY(rig.tab->loadedRecord());
+        rig.f.backend.on("GET", u"/admin/students/1"_s, FakeReply::json(made ? after : before));
+        FakeReply cut = FakeReply::json(R"({"success":true,"message":"Saved."})");
+        cut.drop = FakeReply::Drop::BeforeReply;
+        rig.f.backend.on("PUT", u"/admin/students/update/1"_s, cut);
+        pick(rig.find<DropDown>(u"updateGender"_s), u"Male"_s);
+        rig.press(u"saveStudent"_s);
+        auto* warning = rig.find<WriteWarning>(u"updateWarning"_s);
+        QTRY_VERIFY(warning->isVisible());
+        QTRY_COMPARE(rig.f.backend.requests("GET", u"/admin/students/1"_s).size(), 2);
+        QTRY_COMPARE(rig.tab->loadedRecord().value_or(Json())["gender"], Json(made ? "Male" : "Female"));
+        QCOMPARE(rig.find<DropDown>(u"updateGender"_s)->currentText(), u"Male"_s);
+
+        rig.f.backend.on("PUT", u"/admin/students/update/1"_s, FakeReply::json(R"({"success":true})"));
+        rig.press(u"saveStudent"_s);
+        if (made) {
+            QTRY_COMPARE(rig.snack(), u"No changes to save."_s);
+            QCOMPARE(rig.f.backend.requests("PUT", u"/admin/students/update/1"_s).size(), 1);
+            QVERIFY(!warning->isVisible());
+        } else {
+            QTRY_COMPARE(rig.f.backend.requests("PUT", u"/admin/students/update/1"_s).size(), 2);
+            QCOMPARE(studentsBodyOf(rig.f.backend.requests("PUT", u"/admin/students/update/1"_s)[1]),
+                     Json::parse(R"({"gender":"Male"})"));
+            QTRY_VERIFY(!warning->isVisible());
+        }
+    }
+
     void recordOfALeftStudentIsDropped() {
         StudentsRig rig;
         QTRY_VERIFY(rig.loaded());

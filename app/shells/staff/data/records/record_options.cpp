@@ -22,13 +22,16 @@ QList<RecordOption> recordOptions(const QList<Json>& records, std::string_view t
     return options;
 }
 
-std::optional<Json> recordWithId(const QList<Json>& records, qint64 id) {
-    for (const Json& record : records) {
-        if (recordInt(recordValue(record, "id")) == id) {
-            return record;
+void followReread(std::optional<Json>& compared, const std::optional<RecordOption>& shown, const QList<Json>& rows) {
+    if (!compared || !shown) {
+        return;
+    }
+    for (const Json& row : rows) {
+        if (recordInt(recordValue(row, "id")) == shown->id) {
+            compared = row;
+            return;
         }
     }
-    return std::nullopt;
 }
 
 QString joinRecordParts(const QStringList& parts) {

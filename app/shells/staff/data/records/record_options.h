@@ -28,8 +28,10 @@ QList<RecordOption> recordOptions(const QList<Json>& records, std::string_view t
                                   const std::function<QString(const Json&)>& subtitle,
                                   const std::function<bool(const Json&)>& keep = {});
 
-// The first record whose "id" reads as id, or none.
-std::optional<Json> recordWithId(const QList<Json>& records, qint64 id);
+// After the rows were read again under an update's warning: the record the update form compares with becomes the
+// row as the server now holds it, while the form still shows that record (shown); what was typed stays, so a second
+// press sends only what is still needed.
+void followReread(std::optional<Json>& compared, const std::optional<RecordOption>& shown, const QList<Json>& rows);
 
 // The parts that are not empty, joined by "  •  ".
 QString joinRecordParts(const QStringList& parts);

@@ -211,10 +211,7 @@ AccountListScreen::AccountListScreen(ProviderContainer& container, AccountBook b
     // Over the list whatever it shows: a failed reread puts its pane in the list's place, not in the warning's.
     m_warning = new WriteWarning;
     m_warning->setObjectName(u"accountWriteWarning"_s);
-    auto* warningRow = new QVBoxLayout;
-    warningRow->setContentsMargins(16, 0, 16, 8);
-    warningRow->addWidget(m_warning);
-    column->addLayout(warningRow);
+    column->addLayout(m_warning->inMargins({16, 0, 16, 8}));
 
     m_pager = new AsyncPager;
     m_pager->setObjectName(u"accountPager"_s);

@@ -263,6 +263,8 @@ QCoro::Task<> ParentsTab::saveUpdate() {
     const Json changes =
         parentChanges(*m_updateRecord, m_updateName->text(), m_updatePhone->text(), m_updateBirth->text());
     if (changes.empty()) {
+        // Pressed again after a warning, the answer is that nothing is left to send.
+        m_updateWarning->clear();
         showRecordToast(this, u"No changes to save."_s);
         co_return;
     }
@@ -279,17 +281,8 @@ QCoro::Task<> ParentsTab::saveUpdate() {
     }
     QCoro::Task<> reloading = m_controller->load(true);
     co_await reloading;
-    // Under the warning the form keeps what was typed, compared with the parent as the server now holds them: a
-    // second press sends only what is still needed.
-    if (!self || end.done) {
-        co_return;
-    }
-    const std::optional<RecordOption>& shown = m_updatePicker->selected();
-    if (!m_updateRecord || !shown || shown->id != parent->id) {
-        co_return;
-    }
-    if (std::optional<Json> fresh = recordWithId(m_controller->parents(), parent->id)) {
-        m_updateRecord = std::move(fresh);
+    if (self && !end.done && m_updatePicker->selected() && m_updatePicker->selected()->id == parent->id) {
+        followReread(m_updateRecord, m_updatePicker->selected(), m_controller->parents());
     }
 }
 

@@ -264,6 +264,8 @@ QCoro::Task<> StaffTab::saveUpdate() {
     }
     const Json changes = staffChanges(*m_updateRecord, m_update.values(m_active->isChecked()), m_canSetRoleTitle);
     if (changes.empty()) {
+        // Pressed again after a warning, the answer is that nothing is left to send.
+        m_updateWarning->clear();
         showRecordToast(this, u"No changes to save."_s);
         co_return;
     }
@@ -289,17 +291,8 @@ QCoro::Task<> StaffTab::saveUpdate() {
     }
     QCoro::Task<> reloading = m_controller->load(true);
     co_await reloading;
-    // Under the warning the form keeps what was typed, compared with the member as the server now holds them: a
-    // second press sends only what is still needed.
-    if (!self || end.done) {
-        co_return;
-    }
-    const std::optional<RecordOption>& shown = m_updatePicker->selected();
-    if (!m_updateRecord || !shown || shown->id != member->id) {
-        co_return;
-    }
-    if (std::optional<Json> fresh = recordWithId(m_controller->rows(), member->id)) {
-        m_updateRecord = std::move(fresh);
+    if (self && !end.done && m_updatePicker->selected() && m_updatePicker->selected()->id == member->id) {
+        followReread(m_updateRecord, m_updatePicker->selected(), m_controller->rows());
     }
 }
 

@@ -254,6 +254,8 @@ QCoro::Task<> StudentsTab::saveUpdate() {
     const Json changes = studentChanges(
         *m_record, studentFieldsOf(m_updateName, m_updateClass, m_updateBirth, m_updateAdmission, m_updateGender));
     if (changes.empty()) {
+        // Pressed again after a warning, the answer is that nothing is left to send.
+        m_updateWarning->clear();
         showRecordToast(this, u"No changes to save."_s);
         co_return;
     }

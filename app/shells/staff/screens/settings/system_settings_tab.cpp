@@ -244,10 +244,7 @@ void SystemSettingsTab::build() {
     // Above the save bar, in sight however far the form is scrolled, and kept when the bar goes with the last change.
     m_saveWarning = new WriteWarning;
     m_saveWarning->setObjectName(u"saveWarning"_s);
-    auto* warningRow = new QVBoxLayout;
-    warningRow->setContentsMargins(16, 8, 16, 0);
-    warningRow->addWidget(m_saveWarning);
-    contentLayout->addLayout(warningRow);
+    contentLayout->addLayout(m_saveWarning->inMargins({16, 8, 16, 0}));
 
     m_saveBar = new QWidget;
     m_saveBar->setObjectName(u"saveBar"_s);
@@ -501,6 +498,7 @@ QCoro::Task<> SystemSettingsTab::save() {
         co_return;
     }
     if (changed.empty()) {
+        m_saveWarning->clear();
         showSettingsSnack(this, u"No changes to save."_s);
         co_return;
     }
