@@ -541,6 +541,44 @@ private Q_SLOTS:
         QCOMPARE(rig.f.backend.requests("GET", kStaffDocs).size(), 2);
     }
 
+    // A deletion or an upload that may have been made (here a proxy's failure in a refusal's words) warns over the
+    // list, which is read again, and the warning stays past a toast's time until the next one starts; a refusal is
+    // a toast.
+    void documentChangeThatMayHaveBeenMadeWarnsOverTheList_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<QString>("snack");
+        QTest::newRow("proxy failed") << FakeReply::json(502, R"({"message":"Permission denied"})")
+                                      << u"Permission denied. "_s + kWriteMayHaveBeenMade << QString();
+        QTest::newRow("forbidden") << FakeReply::json(403, R"({"detail":"Not for you"})") << QString()
+                                   << u"You are not allowed to do that."_s;
+    }
+    void documentChangeThatMayHaveBeenMadeWarnsOverTheList() {
+        using namespace std::chrono_literals;
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, warning);
+        QFETCH(QString, snack);
+        SettingsRig rig({u"document.manage"_s});
+        rig.f.backend.on("DELETE", kStaffDocs + u"/*"_s, reply);
+        SchoolDocumentList* list = documentList(rig.open(), u"staff"_s);
+        QTRY_COMPARE(list->documents().size(), 2);
+        QCoro::Task<> deleting = list->deleteDocument(u"Duty #2.pdf"_s);
+        QTest::mouseClick(rig.dialogShown()->action(u"Delete"_s), Qt::LeftButton);
+        QCoro::waitFor(std::move(deleting));
+        QCOMPARE(rig.snack(), snack);
+        QCOMPARE(list->writeWarning()->isVisible(), !warning.isEmpty());
+        QCOMPARE(list->writeWarning()->text(), warning);
+        QCOMPARE(rig.f.backend.requests("GET", kStaffDocs).size(), warning.isEmpty() ? 1 : 2);
+        rig.f.clock->advance(6s);
+        QCOMPARE(list->writeWarning()->isVisible(), !warning.isEmpty());
+        rig.f.backend.on("DELETE", kStaffDocs + u"/*"_s, FakeReply::json(R"({"success":true})"));
+        deleting = list->deleteDocument(u"Duty #2.pdf"_s);
+        QTest::mouseClick(rig.dialogShown()->action(u"Delete"_s), Qt::LeftButton);
+        QCoro::waitFor(std::move(deleting));
+        QCOMPARE(rig.snack(), u"Deleted \"Duty #2.pdf\"."_s);
+        QVERIFY(!list->writeWarning()->isVisible());
+    }
+
     // Deletions at once: each row keeps its spinner until its own request ends, through the reload after the other
     // one, and a row whose deletion runs offers no second one.
     void deletionsKeepTheirOwnSpinners() {

@@ -104,7 +104,8 @@ QCoro::Task<> SchoolDocumentList::pickAndUpload() {
     }
     setUploading(false);
     if (!result.isOk()) {
-        showWriteFailure(result);
+        QCoro::Task<> telling = showWriteFailure(result);
+        co_await telling;
         co_return;
     }
     showSettingsSnack(this, u"Document uploaded."_s);
@@ -134,7 +135,8 @@ QCoro::Task<> SchoolDocumentList::deleteDocument(QString name) {
     m_deleting.remove(name);
     showState();
     if (!result.isOk()) {
-        showWriteFailure(result);
+        QCoro::Task<> telling = showWriteFailure(result);
+        co_await telling;
         co_return;
     }
     showSettingsSnack(this, u"Deleted \""_s + name + u"\"."_s);
