@@ -9,7 +9,6 @@ WriteWarning::WriteWarning(QWidget* parent) : Banner(Kind::Error, QString(), par
 }
 
 void WriteWarning::warn(const QString& text) {
-    m_warning = true;
     setText(text);
     show();
 }
@@ -23,7 +22,6 @@ QLayout* WriteWarning::inMargins(const QMargins& margins) {
 }
 
 void WriteWarning::clear() {
-    m_warning = false;
     hide();
     setText(QString());
 }

@@ -22,12 +22,8 @@ public:
     void warn(const QString& text);
     // The person acted: the warning goes.
     void clear();
-    bool isWarning() const { return m_warning; }
     // A layout holding the warning within margins that take no room while it is hidden.
     QLayout* inMargins(const QMargins& margins);
-
-private:
-    bool m_warning = false;
 };
 
 }  // namespace zorvi

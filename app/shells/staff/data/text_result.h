@@ -19,8 +19,8 @@ namespace zorvi {
 
 class Clock;
 
-// What kind of failure a text result tells. It decides how the failure is worded for the person (shownFailureText)
-// and whether what the call writes must be read again; never the text itself, which a server writes as it likes.
+// What kind of failure a text result tells: it decides, before any of its words (which a server writes as it likes),
+// how the failure is worded for the person (shownFailureText) and whether what the call writes must be read again.
 enum class FailureKind {
     Failed,           // no refusal: the network, a time-out, a server's own failure on a read, a local error
     Refused,          // the server refused: a 4xx other than 403, or a refusal in the body of an accepted reply
