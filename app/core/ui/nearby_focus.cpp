@@ -15,10 +15,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/ui/button.h"
 #include "core/ui/focus_order.h"
 #include "core/ui/modal_overlay.h"
 #include "core/ui/page_scaffold.h"
+#include "core/ui/progress_indicator.h"
 #include "core/ui/scroll_focus.h"
 
 namespace zorvi {
@@ -79,10 +79,11 @@ QWidget* pressedButton(QWidget* widget) {
     return nullptr;
 }
 
-// Whether a kit button of the window shows it is busy: an action there is still on its way.
+// Whether the window shows something still on its way: a busy button's spinner, a progress bar of what the action
+// reloads.
 bool windowIsBusy(const QWidget* window) {
-    const QList<Button*> buttons = window->findChildren<Button*>();
-    return std::any_of(buttons.cbegin(), buttons.cend(), [](const Button* b) { return b->isBusy(); });
+    const QList<ProgressIndicator*> shown = window->findChildren<ProgressIndicator*>();
+    return std::any_of(shown.cbegin(), shown.cend(), [](const ProgressIndicator* p) { return p->isVisible(); });
 }
 
 bool isModifierKey(int key) {
@@ -210,6 +211,10 @@ protected:
                 break;
             case QEvent::Hide:
                 if (auto* widget = qobject_cast<QWidget*>(watched); widget && !event->spontaneous()) {
+                    // A progress shown for the action may be what ends it.
+                    if (m_owner && qobject_cast<ProgressIndicator*>(widget)) {
+                        queueActionCheck();
+                    }
                     hidden(widget);
                 }
                 break;
@@ -471,8 +476,8 @@ private:
         }
     }
 
-    // Once the page has drawn what the action ended with: an owner still disabled while nothing in its window is busy
-    // stays disabled for good (an exam closed, a row checked out). The wait ends, and the focus goes to the nearest
+    // Once the page has drawn what the action ended with: an owner still disabled while nothing in its window shows
+    // progress stays disabled for good (an exam closed, a row checked out). The wait ends, and the focus goes to the nearest
     // control of its form, in view, rather than wait on a button that will not come back.
     void checkActionOver() {
         m_actionCheckQueued = false;

@@ -33,9 +33,10 @@ void returnFocusOnceEnabled();
 // For a control asked by Qt for a successor to its focus as it is disabled: true when it keeps the focus itself
 // while it waits to be enabled again (it is what the person last typed in or clicked, outside any dialog), so nothing
 // moves. The wait ends when the action ends: the control is enabled again (the focus is back on it), hides or goes
-// away, or stays disabled once nothing in its window is busy any more (an exam closed); the focus then goes to the
-// nearest control of its form, in view. A file dialog the action opened does not end it: the control keeps the focus
-// after the dialog and has it back once the upload is over.
+// away, or stays disabled once nothing in its window shows progress any more (a busy button's spinner, a bar of what
+// the action reloads): an exam closed. The focus then goes to the nearest control of its form, in view. A file
+// dialog the action opened does not end it: the control keeps the focus after the dialog and has it back once the
+// upload is over.
 bool holdFocusWhileDisabled(QWidget* control);
 
 // Tells the focus that waits for an action that a busy state ended (the kit's buttons call it).
