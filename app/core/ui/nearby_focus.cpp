@@ -59,6 +59,10 @@ QWidget* availableHeir(const QWidget* control) {
     return widget && widget->isVisible() && widget->isEnabled() ? widget : nullptr;
 }
 
+// How long a page stays still, with nothing showing progress, before the action its disabled owner waits for counts
+// as over: longer than the page takes to draw a reply, short enough that no key seems lost.
+constexpr int kSettleTime = 600;
+
 // The body of the page the widget lies in (what a page scaffold holds under its app bar), or null.
 QWidget* pageBodyOf(const QWidget* widget) {
     for (QWidget* w = widget ? widget->parentWidget() : nullptr; w && !w->isWindow(); w = w->parentWidget()) {
@@ -152,6 +156,9 @@ public:
         static QPointer<ParkedFocus> one;
         if (!one && qApp) {
             one = new ParkedFocus(qApp);
+            one->m_settle.setSingleShot(true);
+            one->m_settle.setInterval(kSettleTime);
+            connect(&one->m_settle, &QTimer::timeout, one, &ParkedFocus::checkActionOver);
             connect(qApp, &QApplication::focusChanged, one, &ParkedFocus::follow);
             qApp->installEventFilter(one);
         }
@@ -202,9 +209,8 @@ protected:
                     if (widget == m_owner) {
                         giveBack();
                     } else if (m_owner && widget->window() == m_owner->window()) {
-                        // The page comes back to life around the owner: its action may be over with the owner
-                        // disabled for good.
-                        queueActionCheck();
+                        // The page is still changing around the owner: its action may not be over yet.
+                        m_settle.start();
                     }
                     takeKeptFocus(widget);
                 }
@@ -450,6 +456,9 @@ private:
         end();
         m_owner = owner;
         m_inputCounts = false;
+        // An action that shows no progress (a button only disabled meanwhile) is over once its page has been still for
+        // a moment with the owner disabled.
+        m_settle.start();
         QMetaObject::invokeMethod(
             this,
             [this, parking = ++m_parkings] {
@@ -476,8 +485,9 @@ private:
         }
     }
 
-    // Once the page has drawn what the action ended with: an owner still disabled while nothing in its window shows
-    // progress stays disabled for good (an exam closed, a row checked out). The wait ends, and the focus goes to the nearest
+    // Once the page has drawn what the action ended with (a busy state or a progress bar just ended), or has been still
+    // for a moment: an owner still disabled while nothing in its window shows progress stays disabled for good (an exam
+    // closed, a row checked out). The wait ends, and the focus goes to the nearest
     // control of its form, in view, rather than wait on a button that will not come back.
     void checkActionOver() {
         m_actionCheckQueued = false;
@@ -521,6 +531,7 @@ private:
     void end() {
         m_owner = nullptr;
         m_standIn = nullptr;
+        m_settle.stop();
     }
 
     QPointer<QWidget> m_owner;
@@ -532,6 +543,7 @@ private:
     bool m_inputCounts = false;
     int m_parkings = 0;
     bool m_actionCheckQueued = false;
+    QTimer m_settle;
     // Where the focus last was (the focused widget and its parents, innermost first, with its place in each), and the
     // widget it was taken from as it hid: the focus's new home is found near there.
     QList<std::pair<QPointer<QWidget>, QPoint>> m_trail;

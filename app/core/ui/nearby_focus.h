@@ -34,7 +34,8 @@ void returnFocusOnceEnabled();
 // while it waits to be enabled again (it is what the person last typed in or clicked, outside any dialog), so nothing
 // moves. The wait ends when the action ends: the control is enabled again (the focus is back on it), hides or goes
 // away, or stays disabled once nothing in its window shows progress any more (a busy button's spinner, a bar of what
-// the action reloads): an exam closed. The focus then goes to the nearest control of its form, in view. A file
+// the action reloads) or, for an action that shows none, once the page has been still for a moment: an exam closed.
+// The focus then goes to the nearest control of its form, in view. A file
 // dialog the action opened does not end it: the control keeps the focus after the dialog and has it back once the
 // upload is over.
 bool holdFocusWhileDisabled(QWidget* control);
