@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -110,6 +111,24 @@ struct PersonsInterval {
     PersonsInterval& operator=(const PersonsInterval&) = delete;
 };
 
+// The ways a person presses twice, as rows of a table.
+void addDoublePressRows() {
+    QTest::addColumn<QString>("press");
+    QTest::newRow("Return, Return") << u"return"_s;
+    QTest::newRow("Space, Space") << u"space"_s;
+    QTest::newRow("a double-click") << u"click"_s;
+    QTest::newRow("Return held down") << u"held"_s;
+}
+
+// Return held down past the double-click interval: the key's repeats, to what has the focus.
+void holdReturnDown() {
+    for (int repeat = 0; repeat < 20; ++repeat) {
+        QTest::qWait(30);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(QApplication::focusWidget(), &key);
+    }
+}
+
 // The name of the piece that holds the focus of the window: the closest named widget around it.
 QString focusName(const QWidget* inWindow) {
     const QWidget* focus = windowFocusWidget(inWindow);
@@ -138,11 +157,7 @@ private Q_SLOTS:
     // A button whose action is over in 20 ms, pressed twice 120 ms apart, acts once: two keys, a double-click, or a key
     // held down. A deliberate press after the double-click interval acts again (a form kept for another payment).
     void doublePressActsOnce_data() {
-        QTest::addColumn<QString>("press");
-        QTest::newRow("Return, Return") << u"return"_s;
-        QTest::newRow("Space, Space") << u"space"_s;
-        QTest::newRow("a double-click") << u"click"_s;
-        QTest::newRow("Return held down") << u"held"_s;
+        addDoublePressRows();
     }
     void doublePressActsOnce() {
         QFETCH(QString, press);
@@ -172,12 +187,7 @@ private Q_SLOTS:
         pressOnce();
         QCOMPARE(recorded.size(), 1);
         if (press == u"held"_s) {
-            // The key's repeats, past the interval.
-            for (int repeat = 0; repeat < 20; ++repeat) {
-                QTest::qWait(30);
-                QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
-                QApplication::sendEvent(windowFocusWidget(record), &key);
-            }
+            holdReturnDown();
         } else {
             QTest::qWait(kSecondPressAfter);
             QVERIFY(record->isEnabled());
@@ -194,11 +204,7 @@ private Q_SLOTS:
     // What a press opens takes nothing typed or clicked before it could be seen: the second key of a double press on
     // "Delete record" leaves "Delete …?" open and nothing deleted; a key pressed after that answers it.
     void confirmationTakesNothingBeforeItIsSeen_data() {
-        QTest::addColumn<QString>("press");
-        QTest::newRow("Return, Return") << u"return"_s;
-        QTest::newRow("Space, Space") << u"space"_s;
-        QTest::newRow("a double-click") << u"click"_s;
-        QTest::newRow("Return held down") << u"held"_s;
+        addDoublePressRows();
     }
     void confirmationTakesNothingBeforeItIsSeen() {
         QFETCH(QString, press);
@@ -220,11 +226,7 @@ private Q_SLOTS:
         } else if (press == u"held"_s) {
             page.type(Qt::Key_Return);
             QTRY_VERIFY(ModalOverlay::hasOpen(&page.window));
-            for (int repeat = 0; repeat < 20; ++repeat) {
-                QTest::qWait(30);
-                QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
-                QApplication::sendEvent(QApplication::focusWidget(), &key);
-            }
+            holdReturnDown();
         } else {
             const Qt::Key key = press == u"space"_s ? Qt::Key_Space : Qt::Key_Return;
             page.type(key);
