@@ -259,7 +259,7 @@ function(zorvi_add_test_executable name)
     add_executable(${name} ${ARGN})
     set_property(TARGET ${name} PROPERTY ZORVI_TEST ON)
     zorvi_target_defaults(${name})
-    target_link_libraries(${name} PRIVATE zorvi_test_support Qt6::Test)
+    target_link_libraries(${name} PRIVATE zorvi_test_support zorvi_test_startup Qt6::Test)
     target_precompile_headers(${name} REUSE_FROM zorvi_test_support)
     # A test's moc output is included by the test itself, so automoc's own file is empty; compiled with the
     # shared header it would still emit that header's inline code, ~10 s per test.

@@ -17,6 +17,7 @@
 #include "core/ui/focus_mark.h"
 #include "core/ui/icons.h"
 #include "core/ui/nearby_focus.h"
+#include "core/ui/press_gate.h"
 #include "core/ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -67,6 +68,7 @@ Button::Button(const QString& iconName, const QString& text, Variant variant, QW
     setVariant(variant);
     // A form's submit disables it and its fields while busy; a refusal then finds the focus back where it was.
     returnFocusOnceEnabled();
+    actOncePerDoublePress(this);
 }
 
 void Button::setVariant(Variant variant) {
@@ -90,6 +92,8 @@ void Button::setBusy(bool busy) {
     refreshIcon();
     m_spinner->setVisible(busy);
     refreshLabel();
+    if (!busy)
+        busyStateEnded();
 }
 
 QColor Button::contentColor() const {
@@ -144,6 +148,12 @@ void Button::placeSpinner() {
 }
 
 void Button::keyPressEvent(QKeyEvent* event) {
+    // Return held down presses once (Qt's default button would take each repeat as a press).
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->isAutoRepeat()) {
+        event->accept();
+        return;
+    }
     if (!clickSurface::pressOnEnter(*this, event)) {
         QPushButton::keyPressEvent(event);
     }

@@ -60,7 +60,7 @@ QList<QWidget*> visualFocusChain(const QWidget* root) {
     return all;
 }
 
-QWidget* visualFocusTarget(const QWidget* root, const QWidget* from, bool next) {
+QWidget* visualFocusTarget(const QWidget* root, const QWidget* from, bool next, bool outsideFrom) {
     // A hidden ancestor of `from` (the page being replaced) keeps its place so the move starts there.
     const QWidget* anchor = nullptr;
     for (const QWidget* w = from; w && w != root; w = w->parentWidget()) {
@@ -78,7 +78,8 @@ QWidget* visualFocusTarget(const QWidget* root, const QWidget* from, bool next) 
     for (qsizetype step = 1; step <= n; ++step) {
         const qsizetype i = at < 0 ? (next ? step - 1 : n - step) : ((at + (next ? step : -step)) % n + n) % n;
         QWidget* candidate = all[i];
-        if (candidate != from && takesTabFocus(candidate) && !(from && candidate->isAncestorOf(from))) {
+        if (candidate != from && takesTabFocus(candidate) && !(from && candidate->isAncestorOf(from)) &&
+            !(outsideFrom && from && from->isAncestorOf(candidate))) {
             return candidate;
         }
     }

@@ -23,8 +23,9 @@ bool takesTabFocus(const QWidget* widget);
 QList<QWidget*> visualFocusChain(const QWidget* root);
 
 // The widget Tab (next) or Shift+Tab moves to from `from` within root, wrapping at the ends; `from` may be
-// a widget that no longer takes focus (just hidden or disabled) — the move is then from where it sits.
-// Null when root holds nothing focusable.
-QWidget* visualFocusTarget(const QWidget* root, const QWidget* from, bool next);
+// a widget that no longer takes focus (just hidden or disabled) — the move is then from where it sits, and with
+// `outsideFrom` nothing inside it is taken (a widget just hidden still counts its children shown until Qt has
+// hidden them too). Null when root holds nothing focusable.
+QWidget* visualFocusTarget(const QWidget* root, const QWidget* from, bool next, bool outsideFrom = false);
 
 }  // namespace zorvi

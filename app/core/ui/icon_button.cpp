@@ -7,6 +7,7 @@
 #include "core/ui/count_badge.h"
 #include "core/ui/focus_mark.h"
 #include "core/ui/icons.h"
+#include "core/ui/press_gate.h"
 #include "core/ui/theme.h"
 
 namespace zorvi {
@@ -20,6 +21,7 @@ IconButton::IconButton(const QString& iconName, const QString& toolTip, QWidget*
     setFocusPolicy(Qt::TabFocus);
     setAutoRaise(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    actOncePerDoublePress(this);
 }
 
 void IconButton::setIconName(const QString& name) {

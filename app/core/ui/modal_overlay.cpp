@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -18,6 +19,7 @@
 #include <optional>
 
 #include "core/ui/focus_order.h"
+#include "core/ui/press_gate.h"
 #include "core/ui/theme.h"
 
 namespace zorvi {
@@ -90,9 +92,22 @@ std::optional<QString> typedTextOf(const QWidget* widget) {
     return std::nullopt;
 }
 
+// The dialog a widget is part of, if any: the widget itself or its closest dialog around it.
+const QDialog* holdingDialog(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (const auto* dialog = qobject_cast<const QDialog*>(w))
+            return dialog;
+    }
+    return nullptr;
+}
+
 // The dialogs shown in the application, in the order they were shown (the last one on top). Kept as they show and
 // hide instead of searched for: focus changes are reported while a dialog is being destroyed (its parts go with the
 // focus still in one of them), and a search through the window then would walk children half torn down.
+//
+// A dialog takes no key and no click within the double-click interval of its showing: nobody has seen it yet, so what
+// comes then is the rest of what opened it (the second key of a double press on "Delete", the second click of a
+// double-click, the Return that also accepted the file dialog before it) and would answer it unread.
 class ShownDialogs : public QObject {
 public:
     // Null without an application.
@@ -125,20 +140,46 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+            return tooSoon(qobject_cast<const QWidget*>(watched), event);
         if (type != QEvent::Show && type != QEvent::Hide)
             return false;
         auto* dialog = qobject_cast<QDialog*>(watched);
         if (!dialog)
             return false;
         // A window minimised and restored keeps its dialogs where they were.
-        if (type == QEvent::Hide && !event->spontaneous())
+        if (type == QEvent::Hide && !event->spontaneous()) {
             m_shown.removeAll(dialog);
-        else if (type == QEvent::Show && (!event->spontaneous() || !m_shown.contains(dialog)))
+            m_shownAt.remove(dialog);
+        } else if (type == QEvent::Show && (!event->spontaneous() || !m_shown.contains(dialog))) {
             putOnTop(dialog);
+            m_shownAt.insert(dialog, clock().elapsed());
+        }
         return false;
     }
 
 private:
+    static const QElapsedTimer& clock() {
+        static const QElapsedTimer started = [] {
+            QElapsedTimer timer;
+            timer.start();
+            return timer;
+        }();
+        return started;
+    }
+
+    // Input for a dialog shown so recently that it cannot have been meant for it: dropped.
+    bool tooSoon(const QWidget* widget, QEvent* event) const {
+        if (!widget || isAboveModals(widget))
+            return false;
+        const QDialog* dialog = holdingDialog(widget);
+        const auto shown = dialog ? m_shownAt.constFind(dialog) : m_shownAt.cend();
+        if (shown == m_shownAt.cend() || clock().elapsed() - *shown >= doubleClickInterval())
+            return false;
+        event->accept();
+        return true;
+    }
+
     explicit ShownDialogs(QObject* parent) : QObject(parent) {
         // Those already shown before the first modal was made (there is no telling which came first).
         for (QWidget* widget : QApplication::allWidgets()) {
@@ -156,6 +197,8 @@ private:
     }
 
     QList<QPointer<QDialog>> m_shown;
+    // When each shown dialog was shown, on clock().
+    QHash<const QDialog*, qint64> m_shownAt;
 };
 
 }  // namespace
@@ -368,6 +411,10 @@ QList<QDialog*> ModalOverlay::openDialogs(const QWidget* window) {
     return window && shown ? shown->of(window) : QList<QDialog*>();
 }
 
+void ModalOverlay::watchDialogs() {
+    ShownDialogs::instance();
+}
+
 bool ModalOverlay::hasOpen(const QWidget* window) {
     return !openDialogs(window).isEmpty();
 }
@@ -416,6 +463,23 @@ bool ModalOverlay::holdsTypedText() const {
             return true;
     }
     return false;
+}
+
+void ModalOverlay::keyPressEvent(QKeyEvent* event) {
+    // Return presses the default button; held down, or again within a double press of its last press, it presses it
+    // no more (the button's own keys are gated by the button).
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter) {
+        const QList<QPushButton*> buttons = findChildren<QPushButton*>();
+        const bool pressedJustNow = std::any_of(buttons.cbegin(), buttons.cend(), [](const QPushButton* b) {
+            return b->isDefault() && b->isVisible() && actedWithinDoubleClick(b);
+        });
+        if (event->isAutoRepeat() || pressedJustNow) {
+            event->accept();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void ModalOverlay::mousePressEvent(QMouseEvent* event) {

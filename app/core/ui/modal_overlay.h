@@ -23,7 +23,8 @@ class ModalReturnWatch;
 // page that goes away takes its modals with it. Escape or a click on the scrim closes it with reject() unless it is not
 // dismissible. While a text box in it holds text typed since it opened, a click on the scrim leaves it open (a stray
 // click must not throw the text away); Escape and its own buttons still close it. A search box (markAsSearch) does not
-// count: what is typed there only filters what the modal offers.
+// count: what is typed there only filters what the modal offers. No dialog takes a key or a click within the
+// double-click interval of its showing (the rest of the double press that opened it), nor Return held down.
 //
 // Closing everything at once (the inactivity sign-out): closeAll(window) closes every open QDialog of the
 // window, the kit's modals and any other, top-most first, dismissible or not. A modal hidden by other code
@@ -64,6 +65,8 @@ public:
     // first. Kept as they show and hide, so that asking is safe while a dialog is being destroyed.
     static QList<QDialog*> openDialogs(const QWidget* window);
     static bool hasOpen(const QWidget* window);
+    // Starts keeping the list of shown dialogs (and the gate on their first moments), once for the application.
+    static void watchDialogs();
     // Closes them all with QDialog::Rejected, top-most first; returns how many were closed.
     static int closeAll(const QWidget* window);
 
@@ -73,6 +76,7 @@ protected:
     void relayout();
 
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -12,6 +12,7 @@
 
 #include "core/ui/button.h"
 #include "core/ui/icon_button.h"
+#include "core/ui/press_gate.h"
 #include "core/ui/theme.h"
 
 using namespace Qt::StringLiterals;
@@ -57,6 +58,9 @@ MonthCalendar::MonthCalendar(QWidget* parent) : QWidget(parent) {
     header->addStretch(1);
     m_previous = new IconButton(u"chevron_left"_s, tr("Previous month"), this);
     m_next = new IconButton(u"chevron_right"_s, tr("Next month"), this);
+    // Months are stepped through: every press counts.
+    keepEveryPress(m_previous);
+    keepEveryPress(m_next);
     header->addWidget(m_previous);
     header->addWidget(m_next);
     column->addLayout(header);

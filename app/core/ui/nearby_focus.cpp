@@ -1,5 +1,6 @@
 #include "core/ui/nearby_focus.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -8,10 +9,16 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
+#include <QVariant>
 #include <QWidget>
+#include <algorithm>
+#include <utility>
 
 #include "core/ui/focus_order.h"
 #include "core/ui/modal_overlay.h"
+#include "core/ui/page_scaffold.h"
+#include "core/ui/progress_indicator.h"
 #include "core/ui/scroll_focus.h"
 
 namespace zorvi {
@@ -36,6 +43,51 @@ bool liesInModalOfItsWindow(const QWidget* widget) {
         }
     }
     return false;
+}
+
+// A dialog that is a window of its own (a file dialog), or a widget in one.
+bool liesInDialogWindow(const QWidget* widget) {
+    return qobject_cast<const QDialog*>(widget->window()) != nullptr;
+}
+
+constexpr char kFocusHeirProperty[] = "zorviFocusHeir";
+
+// The control a hidden control hands its focus to (passFocusOnHide), when it can take it.
+QWidget* availableHeir(const QWidget* control) {
+    const auto heir = control->property(kFocusHeirProperty).value<QPointer<QObject>>();
+    auto* widget = qobject_cast<QWidget*>(heir.data());
+    return widget && widget->isVisible() && widget->isEnabled() ? widget : nullptr;
+}
+
+// How long a page stays still, with nothing showing progress, before the action its disabled owner waits for counts
+// as over: longer than the page takes to draw a reply, short enough that no key seems lost.
+constexpr int kSettleTime = 600;
+
+// The body of the page the widget lies in (what a page scaffold holds under its app bar), or null.
+QWidget* pageBodyOf(const QWidget* widget) {
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w && !w->isWindow(); w = w->parentWidget()) {
+        if (auto* scaffold = qobject_cast<PageScaffold*>(w->parentWidget()); scaffold && scaffold->body() == w) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+// The button a mouse press on the widget presses, when pressing it gives it the focus.
+QWidget* pressedButton(QWidget* widget) {
+    for (QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        if (qobject_cast<QAbstractButton*>(w)) {
+            return (w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus ? w : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// Whether the window shows something still on its way: a busy button's spinner, a progress bar of what the action
+// reloads.
+bool windowIsBusy(const QWidget* window) {
+    const QList<ProgressIndicator*> shown = window->findChildren<ProgressIndicator*>();
+    return std::any_of(shown.cbegin(), shown.cend(), [](const ProgressIndicator* p) { return p->isVisible(); });
 }
 
 bool isModifierKey(int key) {
@@ -89,16 +141,13 @@ bool takesText(const QWidget* widget) {
     return widget->testAttribute(Qt::WA_InputMethodEnabled);
 }
 
-// No other window, dialog or pop-up list is open over the widget's window.
-bool windowIsOnTop(const QWidget* widget) {
-    const QWidget* window = widget->window();
-    return QApplication::activeWindow() == window && !QApplication::activePopupWidget() &&
-           !QApplication::activeModalWidget() && !ModalOverlay::hasOpen(window);
-}
-
 // The one focus of the application that waits for its owner to be enabled again, where it rests meanwhile (the owner
 // itself, a control that takes no text, or nowhere), and the control the person last typed in (the only one a focus
 // may wait for).
+// The one focus of the application that waits for its owner's action to end, where it rests meanwhile (the owner
+// itself, a control that takes no text, or nowhere), and the control the person last typed in or pressed (the only
+// one a focus may wait for). It also finds the focus a home when a page takes it away: a control that hides or
+// goes away with the focus gives it to the nearest control of its form or section, in view, never to the app bar.
 class ParkedFocus : public QObject {
 public:
     using QObject::QObject;
@@ -107,6 +156,9 @@ public:
         static QPointer<ParkedFocus> one;
         if (!one && qApp) {
             one = new ParkedFocus(qApp);
+            one->m_settle.setSingleShot(true);
+            one->m_settle.setInterval(kSettleTime);
+            connect(&one->m_settle, &QTimer::timeout, one, &ParkedFocus::checkActionOver);
             connect(qApp, &QApplication::focusChanged, one, &ParkedFocus::follow);
             qApp->installEventFilter(one);
         }
@@ -121,6 +173,13 @@ public:
         park(control);
         rest(control);
         return true;
+    }
+
+    // A busy state ended somewhere: the action the focus waits for may be over.
+    void busyEnded() {
+        if (m_owner) {
+            queueActionCheck();
+        }
     }
 
 protected:
@@ -149,13 +208,20 @@ protected:
                 if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isEnabled()) {
                     if (widget == m_owner) {
                         giveBack();
+                    } else if (m_owner && widget->window() == m_owner->window()) {
+                        // The page is still changing around the owner: its action may not be over yet.
+                        m_settle.start();
                     }
                     takeKeptFocus(widget);
                 }
                 break;
             case QEvent::Hide:
-                if (m_owner) {
-                    modalClosing(qobject_cast<QWidget*>(watched));
+                if (auto* widget = qobject_cast<QWidget*>(watched); widget && !event->spontaneous()) {
+                    // A progress shown for the action may be what ends it.
+                    if (m_owner && qobject_cast<ProgressIndicator*>(widget)) {
+                        queueActionCheck();
+                    }
+                    hidden(widget);
                 }
                 break;
             case QEvent::WindowDeactivate:
@@ -173,8 +239,9 @@ protected:
 private:
     // A key typed or text from an input method, in the widget. True when it is dropped.
     bool typed(QWidget* widget, bool movesFocus) {
-        // Typing in a modal of the page (a confirmation the action opened) is no act elsewhere.
-        if (liesInModalOfItsWindow(widget)) {
+        // Typing in a modal of the page (a confirmation the action opened) or in a dialog of its own window (the file
+        // dialog the action opened) is no act elsewhere.
+        if (liesInModalOfItsWindow(widget) || liesInDialogWindow(widget)) {
             return false;
         }
         if (m_owner) {
@@ -196,17 +263,26 @@ private:
         return false;
     }
 
-    void pointerUsed(const QWidget* widget) {
-        if (!widget || liesInModalOfItsWindow(widget)) {
+    void pointerUsed(QWidget* widget) {
+        if (!widget || liesInModalOfItsWindow(widget) || liesInDialogWindow(widget)) {
             return;
         }
-        m_keyedIn = nullptr;
+        // A button clicked takes the focus and is what the person acted with, as if pressed by a key.
+        m_keyedIn = pressedButton(widget);
         if (m_owner && m_inputCounts) {
             end();
         }
     }
 
     void follow(QWidget* old, QWidget* now) {
+        remember(now);
+        if (m_clearing) {
+            // Taken from a control as it hid: while an action goes on, the focus waits nowhere until its new home.
+            if (m_owner) {
+                m_standIn = nullptr;
+            }
+            return;
+        }
         if (m_owner) {
             followWhileWaiting(old, now);
             return;
@@ -251,6 +327,121 @@ private:
         }
     }
 
+    // Qt sends the hide event before it moves the focus on from a hidden widget, to whatever follows in the whole
+    // window (often the app bar's menu button): the focus is settled here first.
+    void hidden(QWidget* widget) {
+        if (m_owner) {
+            modalClosing(widget);
+            // The owner's action is over once it hides (replaced by what the action showed).
+            if (m_owner && (widget == m_owner || widget->isAncestorOf(m_owner))) {
+                end();
+                m_keyedIn = nullptr;
+            }
+        }
+        QWidget* focus = windowFocusWidget(widget);
+        if (!focus || (focus != widget && !widget->isAncestorOf(focus)) || widget->isWindow() ||
+            liesInDialog(widget)) {
+            return;
+        }
+        if (QWidget* heir = availableHeir(widget)) {
+            heir->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        // A whole page replaced by another takes its focus along (the new one takes the focus itself).
+        const QWidget* body = pageBodyOf(widget);
+        if (!body || widget->parentWidget() == body) {
+            return;
+        }
+        // Nowhere for now, and on the next turn the nearest control: by then what the page shows instead (a form
+        // the button opened) has been laid out and can take it.
+        m_lost = focus;
+        m_clearing = true;
+        focus->clearFocus();
+        m_clearing = false;
+        queueHome();
+    }
+
+    // Where the focus is, so that it can be given a home near there if its widget goes away.
+    void remember(QWidget* now) {
+        if (!now || now->isWindow()) {
+            return;
+        }
+        m_trail.clear();
+        for (QWidget* w = now; w && !w->isWindow(); w = w->parentWidget()) {
+            m_trail.append({w, now->mapTo(w, QPoint(0, 0))});
+        }
+        disconnect(m_focusGone);
+        m_focusGone = connect(now, &QObject::destroyed, this, [this] { queueHome(); });
+    }
+
+    // The focus was taken away with its widget (hidden, or deleted by a reload that rebuilt the form): unless something
+    // took it meanwhile, the nearest control of the same form or section gets it, and is shown.
+    void queueHome() {
+        if (!m_homeQueued) {
+            m_homeQueued = true;
+            QTimer::singleShot(0, this, &ParkedFocus::home);
+        }
+    }
+
+    void home() {
+        m_homeQueued = false;
+        // What the page showed instead is placed first (each layout asks the one above it for room).
+        for (int turn = 0; turn < 4; ++turn) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+        // The nearest surviving, shown group of where the focus was, inside its page.
+        QWidget* group = nullptr;
+        QPoint lostAt;
+        for (const auto& [w, at] : std::as_const(m_trail)) {
+            if (w && w->isVisible() && w != m_lost && !(m_lost && m_lost->isAncestorOf(w))) {
+                group = w;
+                lostAt = at;
+                break;
+            }
+        }
+        m_lost = nullptr;
+        const QWidget* body = group ? pageBodyOf(group) : nullptr;
+        if (!group || (!body && !qobject_cast<PageScaffold*>(group->parentWidget())) || group->isWindow()) {
+            return;
+        }
+        QWidget* window = group->window();
+        const QWidget* focus = windowFocusWidget(group);
+        if ((focus && focus != window) || ModalOverlay::hasOpen(window) || QApplication::activePopupWidget()) {
+            return;
+        }
+        for (QWidget* g = group; g; g = g == body ? nullptr : g->parentWidget()) {
+            if (QWidget* target = closestControl(g, lostAt)) {
+                target->setFocus(Qt::OtherFocusReason);
+                scrollIntoView(target);
+                // An action still on its way: the focus waits at its new home.
+                if (m_owner) {
+                    rest(target);
+                }
+                return;
+            }
+            lostAt = g->mapToParent(lostAt);
+        }
+    }
+
+    // The control of the group that lies closest to where the focus was: the same control of a rebuilt form, the next
+    // one down from a button that went away.
+    static QWidget* closestControl(const QWidget* group, QPoint lostAt) {
+        QWidget* best = nullptr;
+        qint64 bestDistance = 0;
+        for (QWidget* w : visualFocusChain(group)) {
+            const QPoint at = w->mapTo(group, QPoint(0, 0));
+            const qint64 dy = at.y() - lostAt.y();
+            const qint64 dx = at.x() - lostAt.x();
+            // Below or beside counts a little nearer than as far above: what took a button's place is under it.
+            const qint64 distance = (dy < 0 ? 2 * -dy : dy) * 4 + (dx < 0 ? -dx : dx);
+            if (!best || distance < bestDistance) {
+                best = w;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    }
+
     // A busy button keeps the focus of its window, but Qt gives a disabled widget none as the window comes back on
     // top (after another window): it takes it once enabled, so that the keys it gets show where they go.
     static void takeKeptFocus(QWidget* widget) {
@@ -265,6 +456,9 @@ private:
         end();
         m_owner = owner;
         m_inputCounts = false;
+        // An action that shows no progress (a button only disabled meanwhile) is over once its page has been still for
+        // a moment with the owner disabled.
+        m_settle.start();
         QMetaObject::invokeMethod(
             this,
             [this, parking = ++m_parkings] {
@@ -284,49 +478,110 @@ private:
         }
     }
 
+    void queueActionCheck() {
+        if (!m_actionCheckQueued) {
+            m_actionCheckQueued = true;
+            QTimer::singleShot(0, this, &ParkedFocus::checkActionOver);
+        }
+    }
+
+    // Once the page has drawn what the action ended with (a busy state or a progress bar just ended), or has been still
+    // for a moment: an owner still disabled while nothing in its window shows progress stays disabled for good (an exam
+    // closed, a row checked out). The wait ends, and the focus goes to the nearest
+    // control of its form, in view, rather than wait on a button that will not come back.
+    void checkActionOver() {
+        m_actionCheckQueued = false;
+        if (!m_owner || m_owner->isEnabled() || windowIsBusy(m_owner->window())) {
+            return;
+        }
+        QPointer<QWidget> owner = m_owner;
+        const QWidget* focus = windowFocusWidget(owner);
+        const bool waiting = !focus || focus == owner || focus == m_standIn;
+        end();
+        // Done with: the focus leaving it is no hand-on to wait through.
+        m_keyedIn = nullptr;
+        if (waiting && owner->isVisible() && !ModalOverlay::hasOpen(owner->window())) {
+            if (QWidget* target = nearbyFocusTarget(owner)) {
+                target->setFocus(Qt::OtherFocusReason);
+                scrollIntoView(target);
+            }
+        }
+    }
+
     void giveBack() {
         QPointer<QWidget> owner = m_owner;
         const bool untouched = windowFocusWidget(owner) == m_standIn.data();
         end();
-        if (untouched && owner->isVisible() && windowIsOnTop(owner)) {
+        if (untouched && owner->isVisible() && windowIsFree(owner)) {
             owner->setFocus(Qt::OtherFocusReason);
             // The refusal's messages may still grow the page above it.
             scrollIntoView(owner);
         }
     }
 
+    // No other window, dialog or pop-up list is open over the widget's window: the window is the active one, or none
+    // is (a desktop that gives no window its activation back after a dialog).
+    static bool windowIsFree(const QWidget* widget) {
+        const QWidget* window = widget->window();
+        const QWidget* active = QApplication::activeWindow();
+        return (active == window || !active) && !QApplication::activePopupWidget() &&
+               !QApplication::activeModalWidget() && !ModalOverlay::hasOpen(window);
+    }
+
     void end() {
         m_owner = nullptr;
         m_standIn = nullptr;
+        m_settle.stop();
     }
 
     QPointer<QWidget> m_owner;
     QPointer<QWidget> m_standIn;
-    // What the person last typed in, until a click: an action it starts may give the focus back there.
+    // What the person last typed in or clicked (a button), until another click: an action it starts may give the
+    // focus back there.
     QPointer<QWidget> m_keyedIn;
     // Whether a key or a click counts as an act: from the next turn of the event loop after parking.
     bool m_inputCounts = false;
     int m_parkings = 0;
+    bool m_actionCheckQueued = false;
+    QTimer m_settle;
+    // Where the focus last was (the focused widget and its parents, innermost first, with its place in each), and the
+    // widget it was taken from as it hid: the focus's new home is found near there.
+    QList<std::pair<QPointer<QWidget>, QPoint>> m_trail;
+    QPointer<QWidget> m_lost;
+    QMetaObject::Connection m_focusGone;
+    bool m_homeQueued = false;
+    bool m_clearing = false;
 };
 
 }  // namespace
 
-bool moveFocusNearby(QWidget* from) {
-    // A dialog is as far as it looks: the focus never leaves an open dialog for the page beneath it.
-    const auto last = [](const QWidget* group) { return group->isWindow() || qobject_cast<const QDialog*>(group); };
+QWidget* nearbyFocusTarget(QWidget* from) {
+    // A dialog, or the body of the page, is as far as it looks: the focus never leaves an open dialog for the page
+    // beneath it, nor a page for its app bar.
+    const QWidget* body = pageBodyOf(from);
+    const auto last = [body](const QWidget* group) {
+        return group->isWindow() || group == body || qobject_cast<const QDialog*>(group);
+    };
     for (QWidget* group = from->parentWidget(); group; group = last(group) ? nullptr : group->parentWidget()) {
-        QWidget* next = visualFocusTarget(group, from, true);
+        QWidget* next = visualFocusTarget(group, from, true, true);
         // When nothing in it can take the focus, the page around it: a scroll area (no Tab stop of its own, but
         // it keeps the keys in the page and scrolls with them) or a group that takes the focus itself.
         if (!next && (takesTabFocus(group) || (qobject_cast<QScrollArea*>(group) && group->isVisible()))) {
             next = group;
         }
         if (next) {
-            next->setFocus(Qt::TabFocusReason);
-            return true;
+            return next;
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool moveFocusNearby(QWidget* from) {
+    QWidget* next = nearbyFocusTarget(from);
+    if (next) {
+        next->setFocus(Qt::TabFocusReason);
+    }
+    return next != nullptr;
 }
 
 void returnFocusOnceEnabled() {
@@ -336,6 +591,17 @@ void returnFocusOnceEnabled() {
 bool holdFocusWhileDisabled(QWidget* control) {
     ParkedFocus* parked = ParkedFocus::instance();
     return parked && parked->hold(control);
+}
+
+void busyStateEnded() {
+    if (ParkedFocus* parked = ParkedFocus::instance()) {
+        parked->busyEnded();
+    }
+}
+
+void setFocusHeir(QWidget* control, QWidget* heir) {
+    ParkedFocus::instance();
+    control->setProperty(kFocusHeirProperty, QVariant::fromValue(QPointer<QObject>(heir)));
 }
 
 }  // namespace zorvi

@@ -1,8 +1,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoroTask>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -10,15 +14,21 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleHints>
+#include <QTimer>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <functional>
 #include <utility>
 
+#include "core/ui/alert_dialog.h"
 #include "core/ui/button.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/focus_order.h"
+#include "core/ui/icon_button.h"
+#include "core/ui/modal_overlay.h"
+#include "core/ui/page_scaffold.h"
 #include "core/ui/scroll_focus.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
@@ -60,6 +70,65 @@ struct Page {
     }
 };
 
+// A page of a workspace: an app bar with its menu button over a scrolling body, the focus kept in view.
+struct ScaffoldPage {
+    QWidget window;
+    PageScaffold* scaffold = new PageScaffold(u"Exams"_s);
+    QScrollArea* area = new QScrollArea;
+    QWidget* form = new QWidget;
+    QVBoxLayout* column = new QVBoxLayout(form);
+
+    ScaffoldPage() {
+        window.resize(700, 420);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(scaffold);
+        scaffold->addAction(u"menu"_s, u"Open navigation menu"_s)->setObjectName(u"menu"_s);
+        area->setWidgetResizable(true);
+        scaffold->setBody(area);
+        keepFocusInView(&window);
+    }
+    bool show() {
+        area->setWidget(form);
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowExposed(&window) && QTest::qWaitForWindowActive(&window);
+    }
+    void type(Qt::Key key) { QTest::keyClick(window.windowHandle(), key); }
+};
+
+// A person's double press: the second press some 120 ms after the first.
+constexpr int kSecondPressAfter = 120;
+// A person's double-click interval.
+constexpr int kInterval = 400;
+
+// The press rules read the platform's double-click interval, which the test platform leaves at 0: a test of them
+// gives it a person's while it runs.
+struct PersonsInterval {
+    PersonsInterval() { QGuiApplication::styleHints()->setMouseDoubleClickInterval(kInterval); }
+    ~PersonsInterval() { QGuiApplication::styleHints()->setMouseDoubleClickInterval(0); }
+    PersonsInterval(const PersonsInterval&) = delete;
+    PersonsInterval& operator=(const PersonsInterval&) = delete;
+};
+
+// The ways a person presses twice, as rows of a table.
+void addDoublePressRows() {
+    QTest::addColumn<QString>("press");
+    QTest::newRow("Return, Return") << u"return"_s;
+    QTest::newRow("Space, Space") << u"space"_s;
+    QTest::newRow("a double-click") << u"click"_s;
+    QTest::newRow("Return held down") << u"held"_s;
+}
+
+// Return held down past the double-click interval: the key's repeats, to what has the focus.
+void holdReturnDown() {
+    for (int repeat = 0; repeat < 20; ++repeat) {
+        QTest::qWait(30);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(QApplication::focusWidget(), &key);
+    }
+}
+
 // The name of the piece that holds the focus of the window: the closest named widget around it.
 QString focusName(const QWidget* inWindow) {
     const QWidget* focus = windowFocusWidget(inWindow);
@@ -73,8 +142,267 @@ QString focusName(const QWidget* inWindow) {
 class TestBusyFocus : public QObject {
     Q_OBJECT
 
+    // "Delete record": asks first, then counts the deletion.
+    static QCoro::Task<> confirmDelete(QWidget* from, int* deleted) {
+        QPointer<QWidget> guard(from);
+        const bool yes = co_await AlertDialog::confirm(from, u"Delete record?"_s, u"This cannot be undone."_s,
+                                                       u"Delete"_s, true);
+        if (yes && guard)
+            ++*deleted;
+    }
+
 private Q_SLOTS:
     void initTestCase() { Theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance())); }
+
+    // A button whose action is over in 20 ms, pressed twice 120 ms apart, acts once: two keys, a double-click, or a key
+    // held down. A deliberate press after the double-click interval acts again (a form kept for another payment).
+    void doublePressActsOnce_data() {
+        addDoublePressRows();
+    }
+    void doublePressActsOnce() {
+        QFETCH(QString, press);
+        const PersonsInterval interval;
+        Page page;
+        auto* record = new Button(u"Record payment"_s);
+        page.column->addWidget(record);
+        page.column->addStretch(1);
+        QVERIFY(page.show());
+        QSignalSpy recorded(record, &QPushButton::clicked);
+        connect(record, &QPushButton::clicked, this, [record] {
+            record->setBusy(true);
+            record->setEnabled(false);
+            QTimer::singleShot(20, record, [record] {
+                record->setBusy(false);
+                record->setEnabled(true);
+            });
+        });
+        record->setFocus(Qt::TabFocusReason);
+        const auto pressOnce = [&] {
+            if (press == u"click"_s)
+                QTest::mouseClick(record, Qt::LeftButton);
+            else
+                page.type(press == u"space"_s ? Qt::Key_Space : Qt::Key_Return);
+        };
+
+        pressOnce();
+        QCOMPARE(recorded.size(), 1);
+        if (press == u"held"_s) {
+            holdReturnDown();
+        } else {
+            QTest::qWait(kSecondPressAfter);
+            QVERIFY(record->isEnabled());
+            pressOnce();
+        }
+        QCOMPARE(recorded.size(), 1);
+        // A deliberate press, once the interval is over.
+        QTest::qWait(kInterval);
+        QTRY_VERIFY(record->isEnabled());
+        pressOnce();
+        QCOMPARE(recorded.size(), 2);
+    }
+
+    // What a press opens takes nothing typed or clicked before it could be seen: the second key of a double press on
+    // "Delete record" leaves "Delete …?" open and nothing deleted; a key pressed after that answers it.
+    void confirmationTakesNothingBeforeItIsSeen_data() {
+        addDoublePressRows();
+    }
+    void confirmationTakesNothingBeforeItIsSeen() {
+        QFETCH(QString, press);
+        const PersonsInterval interval;
+        Page page;
+        auto* remove = new Button(u"Delete record"_s, Button::Variant::OutlinedDanger);
+        page.column->addWidget(remove, 0, Qt::AlignCenter);
+        QVERIFY(page.show());
+        int deleted = 0;
+        connect(remove, &QPushButton::clicked, this, [&deleted, remove] { confirmDelete(remove, &deleted); });
+        remove->setFocus(Qt::TabFocusReason);
+
+        if (press == u"click"_s) {
+            QTest::mouseClick(remove, Qt::LeftButton);
+            QTRY_VERIFY(ModalOverlay::hasOpen(&page.window));
+            QTest::qWait(kSecondPressAfter);
+            // The second click lands where the button was: on the confirmation laid over the page.
+            QTest::mouseClick(&page.window, Qt::LeftButton, {}, remove->mapTo(&page.window, remove->rect().center()));
+        } else if (press == u"held"_s) {
+            page.type(Qt::Key_Return);
+            QTRY_VERIFY(ModalOverlay::hasOpen(&page.window));
+            holdReturnDown();
+        } else {
+            const Qt::Key key = press == u"space"_s ? Qt::Key_Space : Qt::Key_Return;
+            page.type(key);
+            QTRY_VERIFY(ModalOverlay::hasOpen(&page.window));
+            QTest::qWait(kSecondPressAfter);
+            page.type(key);
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(ModalOverlay::hasOpen(&page.window));
+        QCOMPARE(deleted, 0);
+        // Read, then answered.
+        QTest::qWait(kInterval);
+        page.type(Qt::Key_Return);
+        QTRY_COMPARE(deleted, 1);
+        QTRY_VERIFY(!ModalOverlay::hasOpen(&page.window));
+    }
+
+    // Once an action is over, the keyboard works where the focus is: the pressed button disabled for good (an exam
+    // closed), disabled once its busy state ended (published), hidden (a load that showed the form), or rebuilt with
+    // its form by a reload hands the focus to the nearest control of its form, shown — never the app bar's menu, never
+    // a control that drops keys. The page then scrolls with Page Down, and a key acts where the focus is.
+    void keyboardLivesOnAfterTheAction_data() {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("disabled for good") << u"disabled"_s << u"reopen"_s;
+        QTest::newRow("busy, then disabled for good") << u"busy"_s << u"reopen"_s;
+        QTest::newRow("hidden, a form shown in its place") << u"hidden"_s << u"score"_s;
+        QTest::newRow("rebuilt with its form") << u"rebuilt"_s << u"close"_s;
+    }
+    void keyboardLivesOnAfterTheAction() {
+        QFETCH(QString, ending);
+        const PersonsInterval interval;
+        ScaffoldPage page;
+        // Made first, so that in Qt's own order of the window the app bar follows the button.
+        auto* revealed = new QWidget;
+        auto* score = new TextField(u"Score"_s);
+        score->setObjectName(u"score"_s);
+        (new QVBoxLayout(revealed))->addWidget(score);
+        revealed->hide();
+        auto* rows = new QWidget;
+        auto* rowLayout = new QVBoxLayout(rows);
+        auto* title = new TextField(u"Title"_s);
+        title->setText(u"First term test"_s);
+        rowLayout->addWidget(title);
+        auto* gap = new QLabel(u"Questions"_s);
+        gap->setFixedHeight(900);
+        QPointer<QWidget> buttons;
+        QPointer<Button> close;
+        Button* reopen = nullptr;
+        const auto makeButtons = [&](bool closed) {
+            buttons = new QWidget;
+            auto* row = new QHBoxLayout(buttons);
+            close = new Button(u"Close"_s);
+            close->setObjectName(u"close"_s);
+            close->setEnabled(!closed);
+            reopen = new Button(u"Reopen"_s);
+            reopen->setObjectName(u"reopen"_s);
+            reopen->setEnabled(closed);
+            row->addWidget(close);
+            row->addWidget(reopen);
+            rowLayout->insertWidget(2, buttons);
+        };
+        rowLayout->addWidget(gap);
+        makeButtons(false);
+        rowLayout->insertWidget(3, revealed);
+        page.column->addWidget(rows);
+        page.column->addWidget(new QLabel(u"Below"_s));
+        page.column->addStretch(1);
+        QVERIFY(page.show());
+        connect(close, &QPushButton::clicked, &page.window, [&] {
+            close->setEnabled(false);
+            if (ending == u"busy"_s)
+                close->setBusy(true);
+            QTimer::singleShot(20, &page.window, [&] {
+                if (ending == u"hidden"_s) {
+                    revealed->show();
+                    close->hide();
+                } else if (ending == u"rebuilt"_s) {
+                    buttons->deleteLater();
+                    makeButtons(false);
+                } else {
+                    close->setBusy(false);
+                    reopen->setEnabled(true);
+                }
+            });
+        });
+        close->setFocus(Qt::TabFocusReason);
+        QScrollBar* scroll = page.area->verticalScrollBar();
+        QTRY_VERIFY(scroll->value() > 0);
+
+        page.type(Qt::Key_Space);
+        QFETCH(QString, focused);
+        // Once the action is over: on a control that takes keys.
+        const auto focusTakesKeys = [&page] {
+            const QWidget* focus = windowFocusWidget(&page.window);
+            return focus && focus->isEnabled() && focus->isVisible();
+        };
+        QTRY_VERIFY(focusTakesKeys());
+        QCOMPARE(focusName(&page.window), focused);
+        QWidget* focus = windowFocusWidget(&page.window);
+        // Shown.
+        QTRY_VERIFY(page.area->viewport()->rect().contains(
+            focus->mapTo(page.area->viewport(), focus->rect().center())));
+        // A key acts where the focus is.
+        if (focused == u"score"_s) {
+            page.type(Qt::Key_7);
+            QCOMPARE(score->text(), u"7"_s);
+        } else {
+            QSignalSpy pressed(qobject_cast<QPushButton*>(focus), &QPushButton::clicked);
+            QTest::qWait(kInterval);
+            page.type(Qt::Key_Space);
+            QCOMPARE(pressed.size(), 1);
+        }
+        // Page Down still scrolls the page.
+        const int before = scroll->value();
+        page.type(Qt::Key_PageDown);
+        QVERIFY(scroll->value() != before || scroll->value() == scroll->maximum());
+    }
+
+    // An action that opens a file dialog first: after the pick, the busy button keeps the focus as it does without a
+    // dialog, so a key typed during the upload presses nothing (not the template's download beside it), and once the
+    // upload is over the button has the focus back.
+    void fileDialogLeavesTheFocusOnTheBusyButton() {
+        const PersonsInterval interval;
+        Page page;
+        auto* row = new QWidget;
+        auto* rowLayout = new QHBoxLayout(row);
+        auto* upload = new Button(u"Upload filled CSV"_s);
+        upload->setObjectName(u"upload"_s);
+        auto* templ = new Button(u"Download template"_s);
+        templ->setObjectName(u"template"_s);
+        rowLayout->addWidget(upload);
+        rowLayout->addWidget(templ);
+        page.column->addWidget(row);
+        page.column->addStretch(1);
+        QVERIFY(page.show());
+        QSignalSpy downloads(templ, &QPushButton::clicked);
+        QPointer<QDialog> picker;
+        connect(upload, &QPushButton::clicked, this, [&] {
+            // A file dialog: a window of its own over the page's.
+            picker = new QDialog(&page.window);
+            picker->setAttribute(Qt::WA_DeleteOnClose);
+            auto* layout = new QVBoxLayout(picker);
+            layout->addWidget(new QLineEdit);
+            auto* open = new QPushButton(u"Open"_s);
+            open->setDefault(true);
+            layout->addWidget(open);
+            connect(open, &QPushButton::clicked, picker.data(), &QDialog::accept);
+            connect(picker.data(), &QDialog::accepted, this, [upload] {
+                upload->setBusy(true);
+                upload->setEnabled(false);
+                QTimer::singleShot(300, upload, [upload] {
+                    upload->setBusy(false);
+                    upload->setEnabled(true);
+                });
+            });
+            picker->open();
+        });
+        upload->setFocus(Qt::TabFocusReason);
+        page.type(Qt::Key_Space);
+        QTRY_VERIFY(picker && picker->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(picker.data()));
+        QTest::qWait(kInterval);
+        QTest::keyClicks(picker->focusWidget(), u"students.csv"_s);
+        QTest::keyClick(picker->windowHandle(), Qt::Key_Return);
+        QTRY_VERIFY(!picker);
+        QVERIFY(upload->isBusy());
+        QCOMPARE(focusName(&page.window), u"upload"_s);
+        // Typed during the upload.
+        page.type(Qt::Key_Space);
+        page.type(Qt::Key_Return);
+        QCOMPARE(downloads.size(), 0);
+        QCOMPARE(focusName(&page.window), u"upload"_s);
+        QTRY_VERIFY(upload->isEnabled());
+        QTRY_COMPARE(windowFocusWidget(&page.window), upload);
+    }
 
     // A key typed, or text from an input method, while a form is busy with the submit pressed by the keyboard edits no
     // field: the focus waits on the busy button or where no key edits anything (never on a field, its text selected),

@@ -26,6 +26,7 @@
 #include "core/ui/page_scaffold.h"
 #include "core/ui/page_scroll_area.h"
 #include "core/ui/palette_colors.h"
+#include "core/ui/press_gate.h"
 #include "core/ui/theme.h"
 #include "shells/student/data/student_providers.h"
 #include "shells/student/screens/exam_result_page.h"
@@ -328,6 +329,9 @@ void ExamTakingScreen::buildTaking() {
     connect(m_previous, &QPushButton::clicked, this, [this] { controller()->previous(); });
     m_next = new Button(u"arrow_forward"_s, u"Next"_s, Button::Variant::Filled);
     m_next->setObjectName(u"nextButton"_s);
+    // Questions are stepped through: every press counts (the submit on the last one asks first).
+    keepEveryPress(m_previous);
+    keepEveryPress(m_next);
     connect(m_next, &QPushButton::clicked, this, [this] {
         const AttemptState& state = m_state;
         const bool last = state.currentIndex >= state.questions.size() - 1;
