@@ -720,8 +720,9 @@ private Q_SLOTS:
     void bodylessWriteOverASecureConnection() {
         FakeBackend backend(FakeBackend::Scheme::Https);
         QVERIFY(backend.start());
+        // Time-outs that a handshake on a loaded machine (the sanitizer build, every core busy) still meets.
         FakeReply slow = FakeReply::ok();
-        slow.delayMs = 600;
+        slow.delayMs = 1800;
         backend.setFallback(slow);
         const QSslConfiguration defaults = QSslConfiguration::defaultConfiguration();
         QSslConfiguration trusting = defaults;
@@ -729,8 +730,8 @@ private Q_SLOTS:
         QSslConfiguration::setDefaultConfiguration(trusting);
         const auto restore = qScopeGuard([&defaults] { QSslConfiguration::setDefaultConfiguration(defaults); });
         ApiClient::Options options = fastOptions();
-        options.connectTimeout = 300ms;
-        options.sendTimeout = 300ms;
+        options.connectTimeout = 1500ms;
+        options.sendTimeout = 1500ms;
         Client client(backend.baseUrl(), options);
 
         for (const QString& method : {u"POST"_s, u"DELETE"_s, u"POST"_s}) {
