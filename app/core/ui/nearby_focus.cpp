@@ -45,9 +45,22 @@ bool liesInModalOfItsWindow(const QWidget* widget) {
     return false;
 }
 
-// A dialog that is a window of its own (a file dialog), or a widget in one.
-bool liesInDialogWindow(const QWidget* widget) {
-    return qobject_cast<const QDialog*>(widget->window()) != nullptr;
+// Whether input in the widget is no act in a page: it lies in a dialog that is a window of its own (a file dialog), in
+// a pop-up of one, or in a pop-up of no control at all (the file dialog's list of completions).
+bool liesOutsidePages(const QWidget* widget) {
+    for (const QWidget* window = widget->window(); window;) {
+        if (qobject_cast<const QDialog*>(window)) {
+            return true;
+        }
+        if (window->windowType() != Qt::Popup) {
+            return false;
+        }
+        if (!window->parentWidget()) {
+            return true;
+        }
+        window = window->parentWidget()->window();
+    }
+    return false;
 }
 
 constexpr char kFocusHeirProperty[] = "zorviFocusHeir";
@@ -240,8 +253,8 @@ private:
     // A key typed or text from an input method, in the widget. True when it is dropped.
     bool typed(QWidget* widget, bool movesFocus) {
         // Typing in a modal of the page (a confirmation the action opened) or in a dialog of its own window (the file
-        // dialog the action opened) is no act elsewhere.
-        if (liesInModalOfItsWindow(widget) || liesInDialogWindow(widget)) {
+        // dialog the action opened, its list of completions included) is no act elsewhere.
+        if (liesInModalOfItsWindow(widget) || liesOutsidePages(widget)) {
             return false;
         }
         if (m_owner) {
@@ -264,7 +277,7 @@ private:
     }
 
     void pointerUsed(QWidget* widget) {
-        if (!widget || liesInModalOfItsWindow(widget) || liesInDialogWindow(widget)) {
+        if (!widget || liesInModalOfItsWindow(widget) || liesOutsidePages(widget)) {
             return;
         }
         // A button clicked takes the focus and is what the person acted with, as if pressed by a key.
@@ -363,7 +376,7 @@ private:
 
     // Where the focus is, so that it can be given a home near there if its widget goes away.
     void remember(QWidget* now) {
-        if (!now || now->isWindow()) {
+        if (!now || now->isWindow() || liesOutsidePages(now)) {
             return;
         }
         m_trail.clear();

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -141,6 +142,23 @@ QString focusName(const QWidget* inWindow) {
 
 class TestBusyFocus : public QObject {
     Q_OBJECT
+
+    // The upload of a picked file, perhaps confirmed first: busy for 300 ms.
+    static QCoro::Task<> uploadPicked(Button* upload, bool confirms) {
+        QPointer<Button> guard(upload);
+        if (confirms && !co_await AlertDialog::confirm(upload, u"Upload this file?"_s, {}, u"Upload"_s)) {
+            co_return;
+        }
+        if (!guard) {
+            co_return;
+        }
+        upload->setBusy(true);
+        upload->setEnabled(false);
+        QTimer::singleShot(300, upload, [upload] {
+            upload->setBusy(false);
+            upload->setEnabled(true);
+        });
+    }
 
     // "Delete record": asks first, then counts the deletion.
     static QCoro::Task<> confirmDelete(QWidget* from, int* deleted) {
@@ -346,10 +364,16 @@ private Q_SLOTS:
         QVERIFY(scroll->value() != before || scroll->value() == scroll->maximum());
     }
 
-    // An action that opens a file dialog first: after the pick, the busy button keeps the focus as it does without a
-    // dialog, so a key typed during the upload presses nothing (not the template's download beside it), and once the
-    // upload is over the button has the focus back.
+    // An action that opens a file dialog first, and then perhaps asks to confirm: after the pick, the busy button keeps
+    // the focus as it does without a dialog, so a key typed during the upload presses nothing (not the template's
+    // download beside it), and once the upload is over the button has the focus back.
+    void fileDialogLeavesTheFocusOnTheBusyButton_data() {
+        QTest::addColumn<bool>("confirms");
+        QTest::newRow("the upload straight after the pick") << false;
+        QTest::newRow("the upload once confirmed") << true;
+    }
     void fileDialogLeavesTheFocusOnTheBusyButton() {
+        QFETCH(bool, confirms);
         const PersonsInterval interval;
         Page page;
         auto* row = new QWidget;
@@ -375,14 +399,7 @@ private Q_SLOTS:
             open->setDefault(true);
             layout->addWidget(open);
             connect(open, &QPushButton::clicked, picker.data(), &QDialog::accept);
-            connect(picker.data(), &QDialog::accepted, this, [upload] {
-                upload->setBusy(true);
-                upload->setEnabled(false);
-                QTimer::singleShot(300, upload, [upload] {
-                    upload->setBusy(false);
-                    upload->setEnabled(true);
-                });
-            });
+            connect(picker.data(), &QDialog::accepted, upload, [upload, confirms] { uploadPicked(upload, confirms); });
             picker->open();
         });
         upload->setFocus(Qt::TabFocusReason);
@@ -390,10 +407,26 @@ private Q_SLOTS:
         QTRY_VERIFY(picker && picker->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(picker.data()));
         QTest::qWait(kInterval);
-        QTest::keyClicks(picker->focusWidget(), u"students.csv"_s);
+        QTest::keyClicks(picker->focusWidget(), u"stu"_s);
+        {
+            // Its list of completions, a pop-up of no control, takes the next keys.
+            QListView completions;
+            completions.setWindowFlags(Qt::Popup);
+            completions.show();
+            QTRY_COMPARE(QApplication::activePopupWidget(), &completions);
+            QTest::keyClicks(&completions, u"dents.csv"_s);
+            completions.close();
+        }
         QTest::keyClick(picker->windowHandle(), Qt::Key_Return);
         QTRY_VERIFY(!picker);
-        QVERIFY(upload->isBusy());
+        if (confirms) {
+            QTRY_VERIFY(ModalOverlay::hasOpen(&page.window));
+            QTest::qWait(kInterval);
+            page.type(Qt::Key_Return);
+            QTRY_VERIFY(!ModalOverlay::hasOpen(&page.window));
+            QTest::qWait(kSecondPressAfter);
+        }
+        QTRY_VERIFY(upload->isBusy());
         QCOMPARE(focusName(&page.window), u"upload"_s);
         // Typed during the upload.
         page.type(Qt::Key_Space);
