@@ -11,6 +11,7 @@
 #include "core/ui/circular_progress.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/list_tile.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/theme.h"
 #include "shells/staff/widgets/inline_retry.h"
@@ -87,12 +88,16 @@ void AcademicSection::buildFrame(const QString& failureTitle, const QString& lis
 void AcademicSection::renderFrame() {
     const bool failed = !m_loading && m_loadError.has_value();
     const bool listed = !m_loading && !failed;
+    // A list loading again keeps the form above it: the control that was pressed (or the field typed in) keeps the
+    // focus rather than giving it to whatever follows the section.
+    const bool formShown = listed || !m_topWithListOnly || (m_loading && m_listShown);
+    m_listShown = listed || (m_loading && m_listShown);
     m_progress->setVisible(m_loading);
     m_errorPane->setVisible(failed);
     m_errorText->setText(m_loadError ? shownFailureText(*m_loadError) : QString());
     m_rowsHolder->setVisible(listed);
-    m_top->setVisible(listed || !m_topWithListOnly);
-    m_listHeading->setVisible(listed || !m_topWithListOnly);
+    m_top->setVisible(formShown);
+    m_listHeading->setVisible(formShown);
     if (m_staffRetry) {
         m_staffRetry->setVisible(m_staffFailed);
     }
@@ -125,7 +130,8 @@ InlineRetry* AcademicSection::makeStaffRetry(const QString& message) {
 void AcademicSection::renderAssignButton(bool enabled) {
     m_assign->setBusy(m_assigning);
     m_assign->setText(m_assigning ? u"Assigning…"_s : u"Assign"_s);
-    m_assign->setEnabled(enabled && !m_assigning);
+    // Its choices come from the list: none is sent while the list loads again.
+    m_assign->setEnabled(enabled && !m_assigning && !(m_loading && m_topWithListOnly));
 }
 
 void AcademicSection::fillStaffPicker(DropDown* picker, const QList<StaffOption>& options,
@@ -197,6 +203,11 @@ void AcademicSection::report(const QString& text, bool error) {
     }
     snacks->hideCurrent();
     error ? snacks->showError(text) : snacks->showMessage(text);
+}
+
+void AcademicSection::refuse(const QString& text, QWidget* toMend) {
+    report(text, true);
+    focusToMend(toMend);
 }
 
 QCoro::Task<bool> AcademicSection::confirm(QString title, QString text, QString confirmLabel, bool destructive) {
