@@ -46,6 +46,7 @@
 #include "tests/support/screenshots.h"
 #include "tests/support/test_metatypes.h"
 #include "tests/support/text_fit.h"
+#include "tests/support/widget_helpers.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;

@@ -40,6 +40,7 @@
 #include "tests/support/screenshots.h"
 #include "tests/support/test_metatypes.h"
 #include "tests/support/text_fit.h"
+#include "tests/support/widget_helpers.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -725,6 +726,24 @@ private Q_SLOTS:
         QTRY_VERIFY(!rig.sheet());
         QTRY_COMPARE(detail->value(u"Quantity"_s), u"58 pcs"_s);
         QCOMPARE(rig.snack(), u"Stock added."_s);
+    }
+
+    // A quantity the sheet's own checks refuse, its button pressed by keyboard: the focus goes to the quantity.
+    void stockSheetRefusalMovesTheFocusToTheQuantity() {
+        InventoryRig rig;
+        auto* detail = new InventoryItemDetailScreen(*rig.f.container, 3);
+        rig.f.showPage(detail);
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        QTRY_COMPARE(detail->pager()->page(), AsyncPager::Page::Content);
+        QTest::mouseClick(detail->removeButton(), Qt::LeftButton);
+        QTRY_VERIFY(rig.sheet());
+        InventoryStockSheet* sheet = rig.sheet();
+        sheet->quantityField()->setText(u"50"_s);
+        pressWithKeyboard(sheet->submitButton());
+        QCOMPARE(sheet->errorBanner()->text(), u"Insufficient stock. Available: 8."_s);
+        QTRY_COMPARE(QApplication::focusWidget(), sheet->quantityField()->lineEdit());
+        QCOMPARE(rig.f.backend.requests("POST", kRemove).size(), 0);
     }
 
     // After a refusal, its own or the server's, the focus is still in the sheet where it was (the server's: back on

@@ -31,6 +31,7 @@
 #include "tests/support/screenshots.h"
 #include "tests/support/test_metatypes.h"
 #include "tests/support/text_fit.h"
+#include "tests/support/widget_helpers.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
