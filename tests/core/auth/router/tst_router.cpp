@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -298,6 +299,48 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(QApplication::focusWidget(), view->currentPage());
         QVERIFY(!zorvi::ModalOverlay::hasOpen(&window));
+    }
+
+    // A pushed page that closes while it holds the focus (a form saved, its button pressed by keyboard) gives the focus
+    // back where it was on the page shown again, not to whatever Qt hands it on to as the closed page hides (the app
+    // bar's first control).
+    void closedPageGivesTheFocusBackWhereItWas() {
+        zorvi::ProviderContainer container;
+        QPointer<QPushButton> add;
+        const auto list = [&add](zorvi::ProviderContainer&, const RouteState&) {
+            auto* page = new QWidget;
+            auto* column = new QVBoxLayout(page);
+            column->addWidget(new QPushButton(u"Open navigation menu"_s));
+            column->addWidget(new QLineEdit);
+            add = new QPushButton(u"New entry"_s);
+            column->addWidget(add);
+            return page;
+        };
+        Router router({Route{u"/list"_s, list}}, {}, u"/list"_s);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* view = new RouterView(router, container, &window);
+        layout->addWidget(view);
+        window.resize(600, 400);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        add->setFocus(Qt::TabFocusReason);
+
+        auto* form = new QWidget;
+        auto* column = new QVBoxLayout(form);
+        auto* field = new QLineEdit;
+        column->addWidget(field);
+        auto* save = new QPushButton(u"Save"_s);
+        column->addWidget(save);
+        router.pushPage(form);
+        QCOMPARE(QApplication::focusWidget(), field);
+        save->setFocus(Qt::TabFocusReason);
+        router.pop();
+        QCOMPARE(QApplication::focusWidget(), add.data());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), add.data());
     }
 };
 
