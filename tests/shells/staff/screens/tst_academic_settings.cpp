@@ -912,6 +912,25 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), section->assignButton());
     }
 
+    // A row's button pressed by keyboard: the rows are made anew by the reload after the change, and the same button
+    // of the new rows takes the focus back.
+    void rowButtonKeepsTheFocusAcrossTheReload() {
+        AcademicRig rig;
+        auto* section = rig.expand<SubjectsSection>(u"subjects"_s);
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        rig.backend().on("DELETE", u"/results/admin/subjects/4/teacher"_s, FakeReply::ok());
+        QPointer<IconButton> pressed = section->rowCards()[3]->findChild<IconButton*>(u"removeButton"_s);
+        QTRY_VERIFY(pressed->isVisible());
+        pressWithKeyboard(pressed);
+        rig.answer(u"Remove"_s);
+        QTRY_COMPARE(rig.snack(), u"Removed."_s);
+        QTRY_COMPARE(rig.count("GET", kSubjectTeachers), 2);
+        QTRY_VERIFY(!section->isLoading());
+        QVERIFY(!pressed);
+        QTRY_COMPARE(QApplication::focusWidget(), section->rowCards()[3]->findChild<IconButton*>(u"removeButton"_s));
+    }
+
     // --- Supervisors ------------------------------------------------------------------------------------
 
     void supervisorsListAndAssign() {

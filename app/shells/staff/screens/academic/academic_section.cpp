@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/platform/clock.h"
@@ -14,6 +15,7 @@
 #include "core/ui/scroll_focus.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/theme.h"
+#include "shells/staff/widgets/focus_across_rebuild.h"
 #include "shells/staff/widgets/inline_retry.h"
 
 namespace zorvi {
@@ -166,9 +168,13 @@ std::optional<StaffOption> AcademicSection::rebound(const std::optional<StaffOpt
 QCoro::Task<> AcademicSection::load() {
     QPointer<AcademicSection> self(this);
     const int serial = ++m_loadSerial;
+    // The rows hide while the list loads and are made anew: a row's button that held the focus (Edit, Remove) has
+    // its equivalent in the new rows take it back, or the next row's once its own row is gone.
+    FocusAcrossRebuild rowsFocus(m_rowsHolder);
     m_loading = true;
     m_loadError.reset();
     render(false);
+    rowsFocus.handedOn();
     const std::shared_ptr<const AcademicApi> api = m_api;
     QCoro::Task<AcademicResult<AcademicRows>> list = guarded(m_clock, fetchRows(api));
     QCoro::Task<AcademicResult<QList<StaffOption>>> staff = guarded(m_clock, api->listActiveStaff());
@@ -194,6 +200,8 @@ QCoro::Task<> AcademicSection::load() {
     }
     rebindChoices(options.isOk());
     render(true);
+    // The new rows show on the next turn of the event loop, as widgets put into a shown part do.
+    QTimer::singleShot(0, this, [this, rowsFocus]() mutable { rowsFocus.restore(m_rowsHolder); });
 }
 
 void AcademicSection::report(const QString& text, bool error) {
