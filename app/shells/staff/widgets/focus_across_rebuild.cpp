@@ -1,6 +1,6 @@
 #include "shells/staff/widgets/focus_across_rebuild.h"
 
-#include <QList>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -12,80 +12,120 @@ namespace zorvi {
 
 namespace {
 
-// The widgets of that name under root that are part of what root shows (not taken out and hidden on their way out).
+// Whether widget is part of what root shows: not hidden on purpose (taken out on its way out) on the way up to root.
+// A widget just put into a shown part counts: it shows on the next turn of the event loop.
+bool shownWithin(const QWidget* widget, const QWidget* root) {
+    for (const QWidget* w = widget; w && w != root; w = w->parentWidget()) {
+        if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 QList<QWidget*> namedWithin(const QWidget* root, const QString& name) {
     QList<QWidget*> named;
     for (QWidget* widget : root->findChildren<QWidget*>(name)) {
-        if (widget->isVisibleTo(root)) {
+        if (shownWithin(widget, root)) {
             named.append(widget);
         }
     }
     return named;
 }
 
+QWidget* firstControlOf(QWidget* widget) {
+    return takesTabFocus(widget) ? widget : visualFocusChain(widget).value(0);
+}
+
 }  // namespace
 
-FocusAcrossRebuild::FocusAcrossRebuild(const QWidget* old) : m_old(old) {
+FocusAcrossRebuild::FocusAcrossRebuild(const QWidget* old) : m_state(std::make_shared<State>()) {
+    State& s = *m_state;
+    s.old = old;
     if (!old) {
         return;
     }
-    m_window = old->window();
+    s.window = old->window();
     QWidget* focus = windowFocusWidget(old);
     if (!focus || !(focus == old || old->isAncestorOf(focus))) {
         return;
     }
-    m_held = true;
+    s.held = true;
+    QList<const QWidget*> named;
     for (const QWidget* widget = focus; widget && widget != old; widget = widget->parentWidget()) {
         if (!widget->objectName().isEmpty()) {
-            m_name = widget->objectName();
-            m_index = int(namedWithin(old, m_name).indexOf(widget));
-            break;
+            named.prepend(widget);
         }
+    }
+    const QWidget* level = old;
+    for (const QWidget* widget : std::as_const(named)) {
+        s.path.append({widget->objectName(), int(namedWithin(level, widget->objectName()).indexOf(widget))});
+        level = widget;
     }
 }
 
 void FocusAcrossRebuild::handedOn() {
-    m_handedOnNoted = true;
-    m_handedOn = m_old ? windowFocusWidget(m_old) : nullptr;
+    if (!m_state) {
+        return;
+    }
+    m_state->handedOnNoted = true;
+    m_state->handedOn = m_state->old ? windowFocusWidget(m_state->old) : nullptr;
 }
 
 bool FocusAcrossRebuild::restore(QWidget* rebuilt) {
-    if (!m_held || !rebuilt || !rebuilt->isVisible() || (m_window && ModalOverlay::hasOpen(m_window))) {
+    if (!held()) {
+        return true;
+    }
+    State& s = *m_state;
+    if (!rebuilt || !rebuilt->isVisible() || (s.window && ModalOverlay::hasOpen(s.window))) {
         return true;
     }
     // Still where the rebuild left it; a focus the person moved since stays where it is.
     QWidget* now = windowFocusWidget(rebuilt);
-    const bool inOld = now && m_old && (now == m_old || m_old->isAncestorOf(now));
-    if (now && !inOld && m_handedOnNoted && now != m_handedOn) {
-        m_held = false;
+    const bool inOld = now && s.old && (now == s.old || s.old->isAncestorOf(now));
+    if (now && !inOld && s.handedOnNoted && now != s.handedOn) {
+        s.held = false;
         return true;
     }
-    QWidget* target = nullptr;
-    if (!m_name.isEmpty() && m_index >= 0) {
-        const QList<QWidget*> named = namedWithin(rebuilt, m_name);
-        if (!named.isEmpty()) {
-            QWidget* same = named.at(std::min(qsizetype(m_index), named.size() - 1));
-            if (!same->isEnabled()) {
-                // Busy: the focus waits nowhere until a rebuild shows it enabled again.
-                if (now && !inOld) {
-                    now->clearFocus();
-                }
-                m_handedOnNoted = true;
-                m_handedOn = nullptr;
-                return false;
-            }
-            target = takesTabFocus(same) ? same : visualFocusChain(same).value(0);
+    // As far down the way as the rebuilt part has it.
+    QWidget* found = nullptr;
+    QWidget* level = rebuilt;
+    for (const Step& step : std::as_const(s.path)) {
+        const QList<QWidget*> named = namedWithin(level, step.name);
+        if (named.isEmpty() || step.index < 0) {
+            break;
         }
+        found = named.at(std::min(qsizetype(step.index), named.size() - 1));
+        level = found;
+    }
+    QWidget* target = found ? firstControlOf(found) : visualFocusChain(rebuilt).value(0);
+    if (found && (!found->isEnabled() || !target)) {
+        // Busy (disabled, or a row showing its progress instead of its buttons): the focus waits nowhere until a
+        // rebuild shows it ready again.
+        if (now && !inOld) {
+            now->clearFocus();
+        }
+        s.handedOnNoted = true;
+        s.handedOn = nullptr;
+        return false;
     }
     if (!target) {
-        target = visualFocusChain(rebuilt).value(0);
+        return false;  // nothing to take it yet (the part shows its progress): the next rebuild may have
     }
-    m_held = false;
-    if (target) {
-        target->setFocus(Qt::OtherFocusReason);
-        scrollIntoView(target);
-    }
+    s.held = false;
+    target->setFocus(Qt::OtherFocusReason);
+    scrollIntoView(target);
     return true;
+}
+
+void FocusAcrossRebuild::restoreSoon(QWidget* rebuilt) {
+    if (!held() || !rebuilt) {
+        return;
+    }
+    if (!m_state->handedOnNoted) {
+        handedOn();
+    }
+    QTimer::singleShot(0, rebuilt, [pending = *this, rebuilt]() mutable { pending.restore(rebuilt); });
 }
 
 }  // namespace zorvi

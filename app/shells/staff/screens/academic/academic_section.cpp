@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/platform/clock.h"
@@ -200,8 +199,7 @@ QCoro::Task<> AcademicSection::load() {
     }
     rebindChoices(options.isOk());
     render(true);
-    // The new rows show on the next turn of the event loop, as widgets put into a shown part do.
-    QTimer::singleShot(0, this, [this, rowsFocus]() mutable { rowsFocus.restore(m_rowsHolder); });
+    rowsFocus.restoreSoon(m_rowsHolder);
 }
 
 void AcademicSection::report(const QString& text, bool error) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/providers/provider_container.h"
+#include "shells/staff/widgets/focus_across_rebuild.h"
 
 class QStackedWidget;
 class QVBoxLayout;
@@ -62,6 +63,8 @@ private:
     QSet<QString> m_deleting;
     QVBoxLayout* m_rows = nullptr;
     QWidget* m_rowsHolder = nullptr;
+    // The row's control that had the focus when the rows went, until rows shown again give it back.
+    FocusAcrossRebuild m_rowsFocus;
     InlineRetry* m_retry = nullptr;
     LinearProgress* m_progress = nullptr;
     Button* m_reload = nullptr;
