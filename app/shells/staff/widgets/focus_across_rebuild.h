@@ -32,9 +32,9 @@ public:
     // Gives the focus back inside the rebuilt part (which may be the old part refilled). False while it waits for
     // the control to be enabled again, or for anything in the part to take it: call it again with the next rebuild.
     bool restore(QWidget* rebuilt);
-    // The same on the next turn of the event loop, once widgets just put into a shown part show (call it right after
-    // the old widgets went, or after handedOn(): where the focus was then is where Qt handed it on). A wait for the
-    // control to be enabled carries on in this object (copies share it).
+    // The same on the next turn of the event loop, once the new widgets, just put into a shown part, show: call it once
+    // they are in (where the focus is then, unless handedOn() noted it earlier, is where Qt handed it on). A wait for
+    // the control to be enabled carries on in this object (copies share it).
     void restoreSoon(QWidget* rebuilt);
 
 private:
