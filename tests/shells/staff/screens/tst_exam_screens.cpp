@@ -642,6 +642,25 @@ private Q_SLOTS:
         QTRY_VERIFY2((cut = textsCutWithoutEllipsis(&rig.f.window)).isEmpty(), qPrintable(cut.join(u'\n')));
     }
 
+    // An attempt chosen by keyboard: the cards are made anew for the choice (and while its analysis loads), and the
+    // chosen one's new card has the focus.
+    void attemptChosenByKeyboardKeepsTheFocus() {
+        ExamRig rig(kResultsExams);
+        ExamsResultsScreen* screen = openCorrections(rig, {u"<p>Two plus two?</p>"_s});
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        rig.backend().on("GET", u"/admin/cbt/attempts/7/analysis"_s,
+                         FakeReply::json(R"({"success":true,"analysis":{"attempt_id":7,"exam_id":4,"score":8,
+                             "total":10,"missed":[]}})"));
+        QPointer<Card> card = screen->findChild<Card*>(u"attempt:7"_s);
+        QVERIFY(card);
+        QTRY_VERIFY(card->isVisible());
+        card->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(card, Qt::Key_Space);
+        QTRY_VERIFY(!card);
+        QTRY_COMPARE(QApplication::focusWidget(), screen->findChild<Card*>(u"attempt:7"_s));
+    }
+
     // A grade the page refuses is told where the teacher is looking: the page scrolls to its message at the foot.
     void resultsRefusedGradeScrollsToItsMessage_data() {
         QTest::addColumn<QSize>("size");
