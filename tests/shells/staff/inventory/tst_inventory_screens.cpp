@@ -728,27 +728,9 @@ private Q_SLOTS:
         QCOMPARE(rig.snack(), u"Stock added."_s);
     }
 
-    // A quantity the sheet's own checks refuse, its button pressed by keyboard: the focus goes to the quantity.
-    void stockSheetRefusalMovesTheFocusToTheQuantity() {
-        InventoryRig rig;
-        auto* detail = new InventoryItemDetailScreen(*rig.f.container, 3);
-        rig.f.showPage(detail);
-        rig.f.window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
-        QTRY_COMPARE(detail->pager()->page(), AsyncPager::Page::Content);
-        QTest::mouseClick(detail->removeButton(), Qt::LeftButton);
-        QTRY_VERIFY(rig.sheet());
-        InventoryStockSheet* sheet = rig.sheet();
-        sheet->quantityField()->setText(u"50"_s);
-        pressWithKeyboard(sheet->submitButton());
-        QCOMPARE(sheet->errorBanner()->text(), u"Insufficient stock. Available: 8."_s);
-        QTRY_COMPARE(QApplication::focusWidget(), sheet->quantityField()->lineEdit());
-        QCOMPARE(rig.f.backend.requests("POST", kRemove).size(), 0);
-    }
-
-    // After a refusal, its own or the server's, the focus is still in the sheet where it was (the server's: back on
-    // the button that sent it, once the sheet is no longer busy), Tab stays there and Escape closes it; the next
-    // removal is then sent as any other.
+    // After a refusal, its own or the server's, the focus is still in the sheet (its own: in the quantity; the
+    // server's: back on the button that sent it, once the sheet is no longer busy), Tab stays there and Escape closes
+    // it; the next removal is then sent as any other.
     void stockSheetKeepsTheFocusAfterARefusal() {
         InventoryRig rig;
         rig.f.backend.onSequence("POST", kRemove,
@@ -765,6 +747,10 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), sheet->quantityField()->lineEdit());
         QTest::keyClicks(sheet->quantityField()->lineEdit(), u"50"_s);
         QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+        QCOMPARE(sheet->errorBanner()->text(), u"Insufficient stock. Available: 8."_s);
+        QTRY_COMPARE(QApplication::focusWidget(), sheet->quantityField()->lineEdit());
+        // Its own refusal pressed by keyboard takes the focus from the button to the quantity.
+        pressWithKeyboard(sheet->submitButton());
         QCOMPARE(sheet->errorBanner()->text(), u"Insufficient stock. Available: 8."_s);
         QTRY_COMPARE(QApplication::focusWidget(), sheet->quantityField()->lineEdit());
 
