@@ -3,6 +3,7 @@
 // test clock and a lifecycle the test drives), the balance and history tabs, and the Pay segment's spinner.
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QtTest>
 
 #include "core/ui/async_pager.h"

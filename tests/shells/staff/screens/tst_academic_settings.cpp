@@ -3,6 +3,7 @@
 // client, driven as a person would.
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QtTest>
 
