@@ -35,6 +35,21 @@ QLabel* labelPage(const QString& text) {
 
 // Routes "/a", "/b", "/essay" (showing its examId), and a redirect from "/" and "/old" to "/a" that
 // also sends everything to "/login" while `signedIn` is false.
+// Shows the router's view alone in window, as the active window; false when the window never became active.
+[[nodiscard]] bool showActive(QWidget& window, Router& router, zorvi::ProviderContainer& container,
+                              RouterView** view = nullptr) {
+    auto* layout = new QVBoxLayout(&window);
+    auto* shown = new RouterView(router, container, &window);
+    layout->addWidget(shown);
+    if (view) {
+        *view = shown;
+    }
+    window.resize(600, 400);
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
 struct Fixture {
     zorvi::ProviderContainer container;
     bool signedIn = true;
@@ -276,13 +291,8 @@ private Q_SLOTS:
                        Route{u"/b"_s, [](zorvi::ProviderContainer&, const RouteState&) { return labelPage(u"b"_s); }}},
                       {}, u"/shell"_s);
         QWidget window;
-        auto* layout = new QVBoxLayout(&window);
-        auto* view = new RouterView(router, container, &window);
-        layout->addWidget(view);
-        window.resize(600, 400);
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        RouterView* view = nullptr;
+        QVERIFY(showActive(window, router, container, &view));
         view->currentPage()->findChild<zorvi::PageScaffold*>()->openDrawer();
         QVERIFY(drawer && drawer->isOpen());
         QCOMPARE(QApplication::focusWidget(), drawer->item(u"home"_s));
@@ -318,13 +328,7 @@ private Q_SLOTS:
         };
         Router router({Route{u"/list"_s, list}}, {}, u"/list"_s);
         QWidget window;
-        auto* layout = new QVBoxLayout(&window);
-        auto* view = new RouterView(router, container, &window);
-        layout->addWidget(view);
-        window.resize(600, 400);
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(showActive(window, router, container));
         add->setFocus(Qt::TabFocusReason);
 
         auto* form = new QWidget;
