@@ -8,6 +8,7 @@
 #include "core/auth/router/router_view.h"
 #include "core/auth/screens/inactivity_guard.h"
 #include "core/desktop/desktop_providers.h"
+#include "core/desktop/native_file_dialog.h"
 #include "core/notifications/notification_providers.h"
 #include "core/platform/platform_providers.h"
 #include "core/sync/sync_engine.h"
@@ -103,6 +104,10 @@ void ZorviSchoolApp::showEvent(QShowEvent* event) {
         // The window's one snack-bar host, for every page.
         if (!SnackBarHost::of(top)) {
             m_snackBars = SnackBarHost::install(top, *m_container.read(clockProvider));
+        }
+        // The program's file dialogs are modal to this window, whichever window the desktop left active.
+        if (auto dialogs = std::dynamic_pointer_cast<NativeFileDialog>(m_container.read(fileDialogProvider))) {
+            dialogs->setWindow(top);
         }
         // Jobs without a page of their own show their messages there too.
         m_container.read(bulkDownloadMessengerKey)

@@ -1614,6 +1614,28 @@ private Q_SLOTS:
         QCOMPARE(f.container->read(appModeProvider), AppMode::Adult);
     }
 
+    // The program's file dialogs are modal to the host's window also when no window is active, as on a desktop that
+    // does not give the window its activation back after a dialog closed.
+    void fileDialogsAreModalToTheHostsWindowWithNoWindowActive() {
+        Fixture f;
+        f.storeParent(R"([{"id": 12, "name": "Chidi"}])");
+        f.app = std::make_unique<ZorviSchoolApp>(*f.container);
+        const std::unique_ptr<host::HostWindow> window = hostWindowAround(f.app.get());
+        QVERIFY(window->create(u"zorvi_school_app"_s, host::kMainWindowRect));
+        QTRY_VERIFY(window->isVisible());
+        QTRY_COMPARE(f.location(), u"/parent/home"_s);
+        QApplication::setActiveWindow(nullptr);
+        QTRY_COMPARE(QApplication::activeWindow(), nullptr);
+
+        auto pick = f.container->read(fileDialogProvider)->openFile(u"Choose file"_s, {u"csv"_s});
+        QFileDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())));
+        QCOMPARE(dialog->parentWidget(), window.get());
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        dialog->reject();
+        QCOMPARE(QCoro::waitFor(pick), std::nullopt);
+    }
+
     void minimisingTheWindowHidesTheApplication() {
         Fixture f;
         QWidget window;

@@ -1,7 +1,8 @@
 #pragma once
 
-// What screen tests do to the widget kit: apply the application's theme once, pick a drop-down item, count how often
-// the focus moves while nobody acts, see whether a widget is in sight in its scroll area.
+// What screen tests do to the widget kit: apply the application's theme once, pick a drop-down item, press a button by
+// keyboard, see where the focus is and count how often it moves while nobody acts, see whether a widget is in sight in
+// its scroll area.
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,6 +30,18 @@ inline void pick(DropDown* dropDown, const QString& text) {
     const int index = combo->findText(text);
     combo->setCurrentIndex(index);
     Q_EMIT combo->activated(index);
+}
+
+// Presses a button as a keyboard user does: Tab to it, then Space.
+inline void pressWithKeyboard(QWidget* button) {
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Space);
+}
+
+// Whether the keyboard focus is on widget or inside it (the combo box of a drop-down, the line edit of a field).
+inline bool holdsFocus(const QWidget* widget) {
+    const QWidget* focus = QApplication::focusWidget();
+    return widget && focus && (focus == widget || widget->isAncestorOf(focus));
 }
 
 // How many times the keyboard focus moves while the event loop idles for `ms`: a modal or a page that keeps taking the

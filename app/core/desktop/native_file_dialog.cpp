@@ -28,13 +28,25 @@ struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
 
-// The chosen paths; empty when the dialog was cancelled or closed.
-QCoro::Task<QStringList> runDialog(QString title, QStringList extensions, QFileDialog::FileMode mode,
-                                   QFileDialog::AcceptMode acceptMode, QString suggestedName) {
+// The dialog of ours that is open, if any.
+QPointer<QFileDialog>& shownFileDialog() {
+    static QPointer<QFileDialog> shown;
+    return shown;
+}
+
+// The chosen paths; empty when the dialog was cancelled or closed, or not shown because another one is open.
+QCoro::Task<QStringList> runDialog(QPointer<QWidget> parent, QString title, QStringList extensions,
+                                   QFileDialog::FileMode mode, QFileDialog::AcceptMode acceptMode,
+                                   QString suggestedName) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         throw FileDialogError("The file dialog cannot be shown.");
     }
-    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), title);
+    // Its modality keeps the person from opening a second one; this keeps the program from doing so.
+    if (shownFileDialog() && shownFileDialog()->isVisible()) {
+        co_return QStringList();
+    }
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, title);
+    shownFileDialog() = dialog;
     dialog->setFileMode(mode);
     dialog->setAcceptMode(acceptMode);
     dialog->setNameFilter(NativeFileDialog::nameFilter(extensions));
@@ -47,7 +59,12 @@ QCoro::Task<QStringList> runDialog(QString title, QStringList extensions, QFileD
         }
     }
     const std::unique_ptr<DialogWaiter, DeleteLater> waiter(new DialogWaiter(dialog));
-    dialog->open();
+    if (parent) {
+        dialog->open();  // window-modal
+    } else {
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->show();
+    }
     co_await qCoro(waiter.get(), &DialogWaiter::done);
     if (!dialog) {
         co_return QStringList();
@@ -64,6 +81,10 @@ PickedFile picked(const QString& path) {
 
 }  // namespace
 
+QWidget* NativeFileDialog::dialogParent() const {
+    return m_window ? m_window->window() : QApplication::activeWindow();
+}
+
 QString NativeFileDialog::nameFilter(const QStringList& extensions) {
     QStringList patterns;
     for (const QString& extension : extensions) {
@@ -79,8 +100,8 @@ QString NativeFileDialog::nameFilter(const QStringList& extensions) {
 }
 
 QCoro::Task<std::optional<PickedFile>> NativeFileDialog::openFile(QString title, QStringList extensions) {
-    const QStringList files = co_await runDialog(std::move(title), std::move(extensions), QFileDialog::ExistingFile,
-                                                 QFileDialog::AcceptOpen, {});
+    const QStringList files = co_await runDialog(dialogParent(), std::move(title), std::move(extensions),
+                                                 QFileDialog::ExistingFile, QFileDialog::AcceptOpen, {});
     if (files.isEmpty()) {
         co_return std::nullopt;
     }
@@ -88,8 +109,8 @@ QCoro::Task<std::optional<PickedFile>> NativeFileDialog::openFile(QString title,
 }
 
 QCoro::Task<QList<PickedFile>> NativeFileDialog::openFiles(QString title, QStringList extensions) {
-    const QStringList files = co_await runDialog(std::move(title), std::move(extensions), QFileDialog::ExistingFiles,
-                                                 QFileDialog::AcceptOpen, {});
+    const QStringList files = co_await runDialog(dialogParent(), std::move(title), std::move(extensions),
+                                                 QFileDialog::ExistingFiles, QFileDialog::AcceptOpen, {});
     QList<PickedFile> result;
     for (const QString& file : files) {
         result << picked(file);
@@ -99,8 +120,9 @@ QCoro::Task<QList<PickedFile>> NativeFileDialog::openFiles(QString title, QStrin
 
 QCoro::Task<std::optional<QString>> NativeFileDialog::saveFile(QString title, QString suggestedName,
                                                                QStringList extensions) {
-    const QStringList files = co_await runDialog(std::move(title), std::move(extensions), QFileDialog::AnyFile,
-                                                 QFileDialog::AcceptSave, std::move(suggestedName));
+    const QStringList files =
+        co_await runDialog(dialogParent(), std::move(title), std::move(extensions), QFileDialog::AnyFile,
+                           QFileDialog::AcceptSave, std::move(suggestedName));
     if (files.isEmpty()) {
         co_return std::nullopt;
     }

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSet>
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
@@ -188,10 +189,22 @@ public:
         return true;
     }
 
-    // A busy state ended somewhere: the action the focus waits for may be over.
+    // A busy state or a progress shown ended somewhere: the action the focus waits for may be over, and a focus taken
+    // away meanwhile may have its home now.
     void busyEnded() {
         if (m_owner) {
             queueActionCheck();
+        }
+        if (m_homePending) {
+            queueHome();
+        }
+    }
+
+    // A part whose page gives a lost focus back itself (pageGivesFocusBack).
+    void giveBackByPage(const QWidget* part) {
+        if (!m_pagesGiveBack.contains(part)) {
+            m_pagesGiveBack.insert(part);
+            connect(part, &QObject::destroyed, this, [this, part] { m_pagesGiveBack.remove(part); });
         }
     }
 
@@ -231,8 +244,8 @@ protected:
             case QEvent::Hide:
                 if (auto* widget = qobject_cast<QWidget*>(watched); widget && !event->spontaneous()) {
                     // A progress shown for the action may be what ends it.
-                    if (m_owner && qobject_cast<ProgressIndicator*>(widget)) {
-                        queueActionCheck();
+                    if (qobject_cast<ProgressIndicator*>(widget)) {
+                        busyEnded();
                     }
                     hidden(widget);
                 }
@@ -360,9 +373,10 @@ private:
             heir->setFocus(Qt::OtherFocusReason);
             return;
         }
-        // A whole page replaced by another takes its focus along (the new one takes the focus itself).
+        // A whole page replaced by another takes its focus along (the new one takes the focus itself), and a part whose
+        // page gives the focus back itself keeps it to that.
         const QWidget* body = pageBodyOf(widget);
-        if (!body || widget->parentWidget() == body) {
+        if (!body || widget->parentWidget() == body || givenBackByPage(focus)) {
             return;
         }
         // Nowhere for now, and on the next turn the nearest control: by then what the page shows instead (a form
@@ -388,40 +402,56 @@ private:
     }
 
     // The focus was taken away with its widget (hidden, or deleted by a reload that rebuilt the form): unless something
-    // took it meanwhile, the nearest control of the same form or section gets it, and is shown.
+    // took it meanwhile, the nearest control of the same form or section gets it, and is shown. Two turns on: a page
+    // that gives the focus back itself once its rebuilt part shows goes first.
     void queueHome() {
+        m_homePending = true;
         if (!m_homeQueued) {
             m_homeQueued = true;
-            QTimer::singleShot(0, this, &ParkedFocus::home);
+            QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, &ParkedFocus::home); });
         }
     }
 
     void home() {
         m_homeQueued = false;
+        if (!m_homePending) {
+            return;
+        }
         // What the page showed instead is placed first (each layout asks the one above it for room).
         for (int turn = 0; turn < 4; ++turn) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         }
-        // The nearest surviving, shown group of where the focus was, inside its page.
+        // The nearest surviving, shown group of where the focus was, inside its page; none where the page gives it back.
         QWidget* group = nullptr;
         QPoint lostAt;
         for (const auto& [w, at] : std::as_const(m_trail)) {
+            if (w && m_pagesGiveBack.contains(w)) {
+                homeDone();
+                return;
+            }
             if (w && w->isVisible() && w != m_lost && !(m_lost && m_lost->isAncestorOf(w))) {
                 group = w;
                 lostAt = at;
                 break;
             }
         }
-        m_lost = nullptr;
         const QWidget* body = group ? pageBodyOf(group) : nullptr;
         if (!group || (!body && !qobject_cast<PageScaffold*>(group->parentWidget())) || group->isWindow()) {
+            homeDone();
             return;
         }
         QWidget* window = group->window();
         const QWidget* focus = windowFocusWidget(group);
         if ((focus && focus != window) || ModalOverlay::hasOpen(window) || QApplication::activePopupWidget()) {
+            homeDone();
             return;
         }
+        // An action still on its way (something shows its progress) keeps the focus nowhere, where no key acts; it
+        // gets its home once that is over.
+        if (windowIsBusy(window)) {
+            return;
+        }
+        homeDone();
         for (QWidget* g = group; g; g = g == body ? nullptr : g->parentWidget()) {
             if (QWidget* target = closestControl(g, lostAt)) {
                 target->setFocus(Qt::OtherFocusReason);
@@ -434,6 +464,21 @@ private:
             }
             lostAt = g->mapToParent(lostAt);
         }
+    }
+
+    // Whether the focus lies in a part whose page gives it back itself.
+    bool givenBackByPage(const QWidget* focus) const {
+        for (const QWidget* w = focus; w && !w->isWindow(); w = w->parentWidget()) {
+            if (m_pagesGiveBack.contains(w)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void homeDone() {
+        m_homePending = false;
+        m_lost = nullptr;
     }
 
     // The control of the group that lies closest to where the focus was: the same control of a rebuilt form, the next
@@ -563,6 +608,8 @@ private:
     QPointer<QWidget> m_lost;
     QMetaObject::Connection m_focusGone;
     bool m_homeQueued = false;
+    bool m_homePending = false;
+    QSet<const QWidget*> m_pagesGiveBack;
     bool m_clearing = false;
 };
 
@@ -609,6 +656,12 @@ bool holdFocusWhileDisabled(QWidget* control) {
 void busyStateEnded() {
     if (ParkedFocus* parked = ParkedFocus::instance()) {
         parked->busyEnded();
+    }
+}
+
+void pageGivesFocusBack(const QWidget* part) {
+    if (ParkedFocus* parked = ParkedFocus::instance(); parked && part) {
+        parked->giveBackByPage(part);
     }
 }
 

@@ -46,4 +46,8 @@ void busyStateEnded();
 // The control that takes the focus when `control` hides with the focus in it (passFocusOnHide).
 void setFocusHeir(QWidget* control, QWidget* heir);
 
+// A part of a page whose widgets a reload replaces, and whose page gives a focus lost with them back itself (to the
+// same control once the rebuilt part shows it ready): the kit gives such a focus no home of its own meanwhile.
+void pageGivesFocusBack(const QWidget* part);
+
 }  // namespace zorvi

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QFileDialog>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -128,6 +130,55 @@ private Q_SLOTS:
         window.reset();
         QTRY_VERIFY_WITH_TIMEOUT(result->done, 10000);
         QCOMPARE(result->value, std::nullopt);
+    }
+
+    // The dialog is modal to the program's window whichever window the desktop left active, or none: the window takes
+    // no click while it is open, and a second dialog asked for meanwhile shows nothing and chooses nothing.
+    void modalToTheProgramsWindow_data() {
+        QTest::addColumn<bool>("otherActive");
+        QTest::newRow("no active window") << false;
+        QTest::newRow("another window active") << true;
+    }
+    void modalToTheProgramsWindow() {
+        QFETCH(bool, otherActive);
+        QWidget window;
+        window.resize(320, 200);
+        auto* upload = new QPushButton(u"Upload"_s, &window);
+        upload->setGeometry(20, 20, 120, 40);
+        const QSignalSpy clicks(upload, &QPushButton::clicked);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget other;
+        if (otherActive) {
+            other.show();
+            QApplication::setActiveWindow(&other);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &other, 10000);
+        } else {
+            QApplication::setActiveWindow(nullptr);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), nullptr, 10000);
+        }
+        NativeFileDialog dialogs;
+        dialogs.setWindow(&window);
+        auto result = start(dialogs.openFile(u"Choose file"_s, {u"csv"_s}));
+        QTRY_VERIFY_WITH_TIMEOUT(shownDialog(), 10000);
+        QFileDialog* dialog = shownDialog();
+        QCOMPARE(dialog->parentWidget(), &window);
+        QVERIFY(dialog->isModal());
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, upload->geometry().center());
+        QCOMPARE(clicks.count(), 0);
+        auto second = start(NativeFileDialog().openFile(u"Choose file"_s, {u"csv"_s}));
+        QTRY_VERIFY_WITH_TIMEOUT(second->done, 10000);
+        QCOMPARE(second->value, std::nullopt);
+        QCOMPARE(shownDialog(), dialog);
+        QCOMPARE(window.findChildren<QFileDialog*>().size(), 1);
+
+        dialog->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(result->done, 10000);
+        QCOMPARE(result->value, std::nullopt);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, upload->geometry().center());
+        QCOMPARE(clicks.count(), 1);
     }
 
     void fakeAnswersInOrderThenCancels() {

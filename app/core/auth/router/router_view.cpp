@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStackedLayout>
 
 #include "core/auth/router/router.h"
@@ -67,9 +68,15 @@ void RouterView::sync() {
         top = page;
     }
     bool closed = false;
+    // Where the page on top had the focus, read before a closing page hides: Qt then hands the focus that page held to
+    // the next control of the window (often the app bar's first), which would become the page's own.
+    const QPointer<QWidget> focusOfTop = top ? top->focusWidget() : nullptr;
+    QWidget* const focusBefore = QApplication::focusWidget();
+    bool focusClosed = false;
     for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it) {
         if (!kept.contains(it.key()) && it.value()) {
             QWidget* gone = it.value();
+            focusClosed = focusClosed || (focusBefore && (gone == focusBefore || gone->isAncestorOf(focusBefore)));
             m_stack->removeWidget(gone);
             gone->hide();
             gone->deleteLater();
@@ -91,10 +98,15 @@ void RouterView::sync() {
         // gets it back where it was. Never whatever comes next in the window. A dialog keeps it; a focus left on a
         // widget hidden since (in a drawer that went with the old page) is none.
         QWidget* focus = QApplication::focusWidget();
-        const bool lost = !focus || !focus->isVisible();
+        const bool lost = !focus || !focus->isVisible() || focusClosed;
         // Before the window is first shown Qt's own first focus stands.
         if (isVisible() && (lost || (isAncestorOf(focus) && (fresh || !top->isAncestorOf(focus))))) {
             QWidget* target = fresh ? firstTextInput(top) : top->focusWidget();
+            if (!fresh && focusClosed) {
+                // Where it was, or the page itself when that can no longer take it.
+                const bool usable = focusOfTop && focusOfTop->isVisible() && focusOfTop->isEnabled();
+                target = usable ? focusOfTop.data() : nullptr;
+            }
             (target ? target : top)->setFocus(Qt::OtherFocusReason);
         }
     }

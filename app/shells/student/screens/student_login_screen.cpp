@@ -14,6 +14,7 @@
 #include "core/ui/icon_label.h"
 #include "core/ui/page_scroll_area.h"
 #include "core/ui/palette_colors.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
 #include "shells/student/data/friendly_error.h"
@@ -163,10 +164,12 @@ QCoro::Task<> StudentLoginScreen::runSubmit(QPointer<StudentLoginScreen> self) {
     const QString dateOfBirth = self->m_dateOfBirth->text().trimmed();
     if (admission.isEmpty()) {
         self->setError(u"Please enter your admission number."_s);
+        focusToMend(self->m_admission);
         co_return;
     }
     if (dateOfBirth.isEmpty()) {
         self->setError(u"Please select your date of birth."_s);
+        focusToMend(self->m_dateOfBirth);
         co_return;
     }
     self->m_busy = true;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -34,6 +35,21 @@ QLabel* labelPage(const QString& text) {
 
 // Routes "/a", "/b", "/essay" (showing its examId), and a redirect from "/" and "/old" to "/a" that
 // also sends everything to "/login" while `signedIn` is false.
+// Shows the router's view alone in window, as the active window; false when the window never became active.
+[[nodiscard]] bool showActive(QWidget& window, Router& router, zorvi::ProviderContainer& container,
+                              RouterView** view = nullptr) {
+    auto* layout = new QVBoxLayout(&window);
+    auto* shown = new RouterView(router, container, &window);
+    layout->addWidget(shown);
+    if (view) {
+        *view = shown;
+    }
+    window.resize(600, 400);
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
 struct Fixture {
     zorvi::ProviderContainer container;
     bool signedIn = true;
@@ -275,13 +291,8 @@ private Q_SLOTS:
                        Route{u"/b"_s, [](zorvi::ProviderContainer&, const RouteState&) { return labelPage(u"b"_s); }}},
                       {}, u"/shell"_s);
         QWidget window;
-        auto* layout = new QVBoxLayout(&window);
-        auto* view = new RouterView(router, container, &window);
-        layout->addWidget(view);
-        window.resize(600, 400);
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        RouterView* view = nullptr;
+        QVERIFY(showActive(window, router, container, &view));
         view->currentPage()->findChild<zorvi::PageScaffold*>()->openDrawer();
         QVERIFY(drawer && drawer->isOpen());
         QCOMPARE(QApplication::focusWidget(), drawer->item(u"home"_s));
@@ -298,6 +309,42 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(QApplication::focusWidget(), view->currentPage());
         QVERIFY(!zorvi::ModalOverlay::hasOpen(&window));
+    }
+
+    // A pushed page that closes while it holds the focus (a form saved, its button pressed by keyboard) gives the focus
+    // back where it was on the page shown again, not to whatever Qt hands it on to as the closed page hides (the app
+    // bar's first control).
+    void closedPageGivesTheFocusBackWhereItWas() {
+        zorvi::ProviderContainer container;
+        QPointer<QPushButton> add;
+        const auto list = [&add](zorvi::ProviderContainer&, const RouteState&) {
+            auto* page = new QWidget;
+            auto* column = new QVBoxLayout(page);
+            column->addWidget(new QPushButton(u"Open navigation menu"_s));
+            column->addWidget(new QLineEdit);
+            add = new QPushButton(u"New entry"_s);
+            column->addWidget(add);
+            return page;
+        };
+        Router router({Route{u"/list"_s, list}}, {}, u"/list"_s);
+        QWidget window;
+        QVERIFY(showActive(window, router, container));
+        add->setFocus(Qt::TabFocusReason);
+
+        auto* form = new QWidget;
+        auto* column = new QVBoxLayout(form);
+        auto* field = new QLineEdit;
+        column->addWidget(field);
+        auto* save = new QPushButton(u"Save"_s);
+        column->addWidget(save);
+        router.pushPage(form);
+        QCOMPARE(QApplication::focusWidget(), field);
+        save->setFocus(Qt::TabFocusReason);
+        router.pop();
+        QCOMPARE(QApplication::focusWidget(), add.data());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), add.data());
     }
 };
 

@@ -3,6 +3,7 @@
 // test clock and a lifecycle the test drives), the balance and history tabs, and the Pay segment's spinner.
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QtTest>
 
 #include "core/ui/async_pager.h"
@@ -152,7 +153,7 @@ private Q_SLOTS:
     }
 
     // What is typed into the amount keeps only its leading match after each edit; a refusal names its reason in
-    // the snack bar and opens no sheet.
+    // the snack bar, opens no sheet and sends the focus to the amount.
     void amountField_data() {
         QTest::addColumn<bool>("pasted");
         QTest::addColumn<QString>("text");
@@ -178,6 +179,8 @@ private Q_SLOTS:
         ParentScreenRig rig;
         scriptPayment(rig.f.backend);
         auto* pay = rig.show<ParentFeesPayScreen>();
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
         QTRY_COMPARE(pay->amountField()->text(), u"15000.00"_s);
         if (pasted) {
             pay->amountField()->setText(text);
@@ -193,6 +196,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(snackText(rig), message);
             QVERIFY(ModalOverlay::openDialogs(&rig.f.window).isEmpty());
+            QTRY_COMPARE(QApplication::focusWidget(), pay->amountField()->lineEdit());
         }
         QCOMPARE(rig.count("POST", kInit), 0);
     }

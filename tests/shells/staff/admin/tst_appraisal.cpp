@@ -24,6 +24,7 @@
 #include "tests/support/fake_platform.h"
 #include "tests/support/test_metatypes.h"
 #include "tests/support/text_fit.h"
+#include "tests/support/widget_helpers.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -336,10 +337,14 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("factor,score\nPunctual,5\n");
         file.close();
-        screen->uploadButton()->click();
+        // Without the appraisee, "Upload" pressed by keyboard: no file is asked for, the focus goes to the appraisee.
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        pressWithKeyboard(screen->uploadButton());
         QTRY_COMPARE(screen->banner()->text(), u"Select both the appraiser and the appraisee first."_s);
         QVERIFY(screen->banner()->isVisibleTo(screen));
         QVERIFY(dialog->requests.isEmpty());
+        QTRY_VERIFY(holdsFocus(screen->appraiseePicker()));
 
         screen->appraiseePicker()->setCurrentIndex(1);
         Q_EMIT screen->appraiseePicker()->activated(1, screen->appraiseePicker()->currentText());

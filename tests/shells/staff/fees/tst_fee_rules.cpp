@@ -33,6 +33,7 @@ QByteArray feeBalanceReply(double balance) {
 
 Q_DECLARE_METATYPE(FeeRows)
 Q_DECLARE_METATYPE(BillItems)
+Q_DECLARE_METATYPE(zorvi::PaymentProblem::Field)
 
 class TstFeeRules : public QObject {
     Q_OBJECT
@@ -144,15 +145,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("purpose");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("no student") << false << u"100"_s << u"Cash"_s << u"Fees"_s << u"Please select a student."_s;
-        QTest::newRow("unreadable amount")
-            << true << u"1.2.3"_s << u"Cash"_s << u"Fees"_s << u"Amount paid must be greater than 0."_s;
+        QTest::addColumn<PaymentProblem::Field>("field");
+        using Field = PaymentProblem::Field;
+        QTest::newRow("no student") << false << u"100"_s << u"Cash"_s << u"Fees"_s << u"Please select a student."_s
+                                    << Field::Student;
+        QTest::newRow("unreadable amount") << true << u"1.2.3"_s << u"Cash"_s << u"Fees"_s
+                                           << u"Amount paid must be greater than 0."_s << Field::Amount;
         QTest::newRow("empty amount") << true << u""_s << u"Cash"_s << u"Fees"_s
-                                      << u"Amount paid must be greater than 0."_s;
-        QTest::newRow("no method") << true << u"100"_s << u""_s << u"Fees"_s << u"Please select a payment method."_s;
+                                      << u"Amount paid must be greater than 0."_s << Field::Amount;
+        QTest::newRow("no method") << true << u"100"_s << u""_s << u"Fees"_s << u"Please select a payment method."_s
+                                   << Field::Method;
         QTest::newRow("blank purpose") << true << u"100"_s << u"Cash"_s << u"   "_s
-                                       << u"Please enter a payment purpose."_s;
-        QTest::newRow("ready") << true << u" 100.50 "_s << u"Cash"_s << u"Fees"_s << QString();
+                                       << u"Please enter a payment purpose."_s << Field::Purpose;
+        QTest::newRow("ready") << true << u" 100.50 "_s << u"Cash"_s << u"Fees"_s << QString() << Field::None;
     }
     void paymentChecks() {
         QFETCH(bool, student);
@@ -160,7 +165,10 @@ private Q_SLOTS:
         QFETCH(QString, method);
         QFETCH(QString, purpose);
         QFETCH(QString, problem);
-        QCOMPARE(paymentProblem(student, typedAmount(amount), method, purpose), problem);
+        QFETCH(PaymentProblem::Field, field);
+        const PaymentProblem found = paymentProblem(student, typedAmount(amount), method, purpose);
+        QCOMPARE(found.message, problem);
+        QCOMPARE(found.field, field);
     }
 
     void fieldAmountsAndFirstLines() {

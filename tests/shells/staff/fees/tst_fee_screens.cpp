@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QScrollArea>
@@ -45,6 +47,7 @@
 #include "tests/support/screenshots.h"
 #include "tests/support/test_metatypes.h"
 #include "tests/support/text_fit.h"
+#include "tests/support/widget_helpers.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -459,6 +462,77 @@ private Q_SLOTS:
         QVERIFY(form->recordButton()->isEnabled());
     }
 
+    // A payment refused by the form's own checks, "Record payment" pressed by keyboard: the focus goes to the field to
+    // mend (the class first while none is chosen), and nothing is sent.
+    void paymentRefusalMovesTheFocusToMend_data() {
+        QTest::addColumn<QString>("chosen");  // "", the class "JS1", or a student of it
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("purpose");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("toMend");
+        QTest::newRow("no class") << QString() << u"100"_s << u"Cash"_s << u"Fees"_s << u"Please select a student."_s
+                                  << u"class"_s;
+        QTest::newRow("no student") << u"JS1"_s << u"100"_s << u"Cash"_s << u"Fees"_s << u"Please select a student."_s
+                                    << u"student"_s;
+        QTest::newRow("no amount") << u"Kemi Bello"_s << u"0"_s << u"Cash"_s << u"Fees"_s
+                                   << u"Amount paid must be greater than 0."_s << u"amount"_s;
+        QTest::newRow("no method") << u"Kemi Bello"_s << u"100"_s << u"—"_s << u"Fees"_s
+                                   << u"Please select a payment method."_s << u"method"_s;
+        QTest::newRow("no purpose") << u"Kemi Bello"_s << u"100"_s << u"Cash"_s << u" "_s
+                                    << u"Please enter a payment purpose."_s << u"purpose"_s;
+    }
+    void paymentRefusalMovesTheFocusToMend() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, amount);
+        QFETCH(QString, method);
+        QFETCH(QString, purpose);
+        QFETCH(QString, error);
+        QFETCH(QString, toMend);
+        FeeRig rig;
+        rig.f.backend.on("GET", kFeeBalanceA, FakeReply::json(balanceWithRecord(100)));
+        auto* form = rig.open<CreateFeeScreen>();
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        FeeStudentPicker* picker = form->picker();
+        if (chosen == u"JS1"_s) {
+            QTRY_COMPARE(picker->classSlot()->dropDown()->items(), (QStringList{u"JS1"_s, u"JS2"_s}));
+            feePick(picker->classSlot()->dropDown(), chosen);
+            QTRY_VERIFY(picker->studentSlot()->dropDown()->isVisible());
+        } else if (!chosen.isEmpty()) {
+            feeChooseStudent(picker, chosen);
+        }
+        QTRY_VERIFY(form->recordButton()->isEnabled());
+        typeAmount(form->payment()->amountField(), amount);
+        QTRY_VERIFY(!form->payment()->methodSlot()->dropDown()->items().isEmpty());
+        feePick(form->payment()->methodSlot()->dropDown(), method);
+        typeInto(form->payment()->purposeField(), purpose);
+        const QHash<QString, QWidget*> fields{{u"class"_s, picker->classSlot()->dropDown()},
+                                              {u"student"_s, picker->studentSlot()->dropDown()},
+                                              {u"amount"_s, form->payment()->amountField()},
+                                              {u"method"_s, form->payment()->methodSlot()->dropDown()},
+                                              {u"purpose"_s, form->payment()->purposeField()}};
+        pressWithKeyboard(form->recordButton());
+        QCOMPARE(form->errorBanner()->text(), error);
+        QTRY_VERIFY(holdsFocus(fields.value(toMend)));
+        QCOMPARE(rig.f.backend.requests("POST", kCreate).size(), 0);
+    }
+
+    // A bill with no positive row, "Generate bill" pressed by keyboard: the focus goes to the first row's amount.
+    void billRefusalMovesTheFocusToTheFirstAmount() {
+        FeeRig rig;
+        rig.f.backend.on("GET", kFeeBalanceA, FakeReply::json(R"({"success":true,"has_record":false})"));
+        auto* bill = rig.open<TermBillScreen>();
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        feeChooseStudent(bill->picker(), u"Kemi Bello"_s);
+        QTRY_VERIFY(bill->generateButton()->isEnabled());
+        pressWithKeyboard(bill->generateButton());
+        QCOMPARE(bill->errorBanner()->text(), u"Add at least one item with an amount."_s);
+        QTRY_COMPARE(QApplication::focusWidget(), bill->rows().at(0)->amountField()->lineEdit());
+        QCOMPARE(rig.f.backend.requests("POST", kBill).size(), 0);
+    }
+
     // The last record of the reply is loaded and shown; saving sends only what changed (the time field keeps no
     // seconds), then closes the record.
     void updateLoadsTheLastRecordAndSavesChanges() {
@@ -632,6 +706,60 @@ private Q_SLOTS:
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(form->errorBanner()->text(), u"No changes detected."_s);
         QCOMPARE(rig.f.backend.requests("PUT", u"/admin/fee/update/57"_s).size(), 1);
+    }
+
+    // While a record is read again after a write that may have been made, its form stays on screen, disabled, and the
+    // keyboard's focus stays on the pressed button; a read that fails keeps the record and what was typed.
+    void rereadKeepsTheFormOnScreen_data() {
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<bool>("readFails");
+        QTest::newRow("update, read again") << false << false;
+        QTest::newRow("update, read fails") << false << true;
+        QTest::newRow("delete, read fails") << true << true;
+    }
+    void rereadKeepsTheFormOnScreen() {
+        QFETCH(bool, deleting);
+        QFETCH(bool, readFails);
+        FeeRig rig;
+        const QByteArray kept = R"({"success":true,"data":[{"id":57,"student_id":41,"amount_paid":20000,
+            "payment_date":"2024-10-03","payment_time":"14:30:00","payment_method":"Cash",
+            "payment_purpose":"School Fees","status":"Paid"}]})";
+        rig.f.backend.on("GET", kStudentFeesA, FakeReply::json(kept));
+        FakeReply cut = FakeReply::ok();
+        cut.drop = FakeReply::Drop::BeforeReply;
+        rig.f.backend.on(deleting ? "DELETE" : "PUT", deleting ? u"/admin/fee/57"_s : u"/admin/fee/update/57"_s, cut);
+        auto* form = rig.open<UpdateFeeScreen>();
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        feeChooseStudent(form->picker(), u"Kemi Bello"_s);
+        QTRY_VERIFY(form->record());
+        FakeReply reread = readFails ? FakeReply::json(503, R"({"message":"Ledger offline"})") : FakeReply::json(kept);
+        reread.held = true;
+        rig.f.backend.on("GET", kStudentFeesA, reread);
+        form->payment()->purposeField()->setText(u"PTA Levy"_s);
+        QWidget* pressed = deleting ? static_cast<QWidget*>(form->deleteButton()) : form->saveButton();
+        pressWithKeyboard(pressed);
+        if (deleting) {
+            AlertDialog* dialog = nullptr;
+            QTRY_VERIFY((dialog = rig.f.openDialog()) != nullptr);
+            QTest::mouseClick(dialog->action(u"Delete"_s), Qt::LeftButton);
+        }
+        QTRY_COMPARE(rig.f.backend.heldCount(), 1);
+        QVERIFY(form->payment()->isVisible() && form->recordCards()->isVisible());
+        QVERIFY(!form->saveButton()->isEnabled() && !form->deleteButton()->isEnabled());
+        QVERIFY(!form->payment()->purposeField()->isEnabled());
+        QVERIFY(form->loadingBar()->isVisible());
+
+        rig.f.backend.releaseHeld();
+        QTRY_VERIFY(!form->isBusy() && form->loadingBar()->isHidden());
+        QVERIFY(form->record());
+        QVERIFY(form->payment()->isVisible());
+        QVERIFY(form->saveButton()->isEnabled());
+        QCOMPARE(form->payment()->purposeField()->text(), u"PTA Levy"_s);
+        QVERIFY(form->errorBanner()->text().endsWith(kWriteMayHaveBeenMade.toString()));
+        if (!deleting) {
+            QTRY_COMPARE(QApplication::focusWidget(), pressed);
+        }
     }
 
     // The summary follows the status chips (a reload each), and the class alone changes only the file names.

@@ -40,6 +40,7 @@
 #include "tests/support/screenshots.h"
 #include "tests/support/test_metatypes.h"
 #include "tests/support/text_fit.h"
+#include "tests/support/widget_helpers.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -727,9 +728,9 @@ private Q_SLOTS:
         QCOMPARE(rig.snack(), u"Stock added."_s);
     }
 
-    // After a refusal, its own or the server's, the focus is still in the sheet where it was (the server's: back on
-    // the button that sent it, once the sheet is no longer busy), Tab stays there and Escape closes it; the next
-    // removal is then sent as any other.
+    // After a refusal, its own or the server's, the focus is still in the sheet (its own: in the quantity; the
+    // server's: back on the button that sent it, once the sheet is no longer busy), Tab stays there and Escape closes
+    // it; the next removal is then sent as any other.
     void stockSheetKeepsTheFocusAfterARefusal() {
         InventoryRig rig;
         rig.f.backend.onSequence("POST", kRemove,
@@ -746,6 +747,10 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), sheet->quantityField()->lineEdit());
         QTest::keyClicks(sheet->quantityField()->lineEdit(), u"50"_s);
         QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+        QCOMPARE(sheet->errorBanner()->text(), u"Insufficient stock. Available: 8."_s);
+        QTRY_COMPARE(QApplication::focusWidget(), sheet->quantityField()->lineEdit());
+        // Its own refusal pressed by keyboard takes the focus from the button to the quantity.
+        pressWithKeyboard(sheet->submitButton());
         QCOMPARE(sheet->errorBanner()->text(), u"Insufficient stock. Available: 8."_s);
         QTRY_COMPARE(QApplication::focusWidget(), sheet->quantityField()->lineEdit());
 

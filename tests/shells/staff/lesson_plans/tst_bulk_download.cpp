@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -230,14 +231,19 @@ private Q_SLOTS:
         QCOMPARE(bulkZipSizeText(bytes), text);
     }
 
+    // A blank session is refused, "Generate" pressed by keyboard sending the focus to it; the next one is sent.
     void blankSessionRefused() {
         BulkRig rig;
         rig.backend().on("POST", kZipPath, FakeReply::bytes({}, "application/zip"));
         auto* page = new LessonPlansBulkDownloadScreen(rig.container());
+        page->show();
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page));
         QTRY_COMPARE(page->sessionField()->text(), u"2025/2026"_s);
         page->sessionField()->setText(u"   "_s);
-        QTest::mouseClick(page->generateButton(), Qt::LeftButton);
+        pressWithKeyboard(page->generateButton());
         QCOMPARE(page->bannerTexts(), QStringList{u"Enter a session (e.g. 2025/2026)."_s});
+        QTRY_COMPARE(QApplication::focusWidget(), page->sessionField()->lineEdit());
         QVERIFY(rig.backend().requests("POST", kZipPath).isEmpty());
         page->sessionField()->setText(u" 2024/2025 "_s);
         Q_EMIT page->sessionField()->submitted();

@@ -31,6 +31,7 @@
 #include "tests/support/screenshots.h"
 #include "tests/support/test_metatypes.h"
 #include "tests/support/text_fit.h"
+#include "tests/support/widget_helpers.h"
 
 using namespace zorvi;
 using namespace zorvi::test;
@@ -362,6 +363,30 @@ private Q_SLOTS:
                  qPrintable(d.rig.snacks->currentText()));
         QTRY_VERIFY(d.loads() > before);
         QVERIFY(!page->isBusy());
+        delete page;
+    }
+
+    // A button of the plan pressed by keyboard: the content is made anew for the busy step and after the reload;
+    // meanwhile the focus waits on no control of the page (a key presses nothing), then it is on the same button again.
+    void rebuiltContentGivesTheFocusBack() {
+        DetailRig d;
+        FakeReply held = FakeReply::ok();
+        held.held = true;
+        d.rig.backend().on("POST", u"/admin/lesson-plans/9/attachments"_s, held);
+        LessonPlanDetailScreen* page = d.open(detailPlan("draft", 12), false);
+        d.rig.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d.rig.window));
+        const int before = d.loads();
+        d.rig.dialog->answerWith({d.rig.file(u"a.pdf"_s)});
+        pressWithKeyboard(page->content()->findChild<StaffButton*>(u"addFilesButton"_s));
+        QTRY_COMPARE(d.rig.backend().heldCount(), 1);
+        QVERIFY(page->isBusy());
+        QWidget* waiting = QApplication::focusWidget();
+        QVERIFY2(!waiting || !page->isAncestorOf(waiting), waiting ? qPrintable(waiting->objectName()) : "");
+        d.rig.backend().releaseHeld();
+        QTRY_VERIFY(!page->isBusy());
+        QTRY_VERIFY(d.loads() > before);
+        QTRY_COMPARE(QApplication::focusWidget(), page->content()->findChild<StaffButton*>(u"addFilesButton"_s));
         delete page;
     }
 

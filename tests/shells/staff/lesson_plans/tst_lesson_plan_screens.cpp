@@ -175,22 +175,30 @@ private Q_SLOTS:
         QTest::addColumn<bool>("document");
         QTest::addColumn<std::optional<qint64>>("staffId");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no document") << false << std::optional<qint64>(12) << u"Pick the completed .docx to upload."_s;
+        QTest::addColumn<QString>("toMend");  // what takes the focus, if anything
+        QTest::newRow("no document") << false << std::optional<qint64>(12) << u"Pick the completed .docx to upload."_s
+                                     << u"chooseDocumentButton"_s;
         QTest::newRow("no staff record") << true << std::optional<qint64>()
-                                         << u"Your account is not linked to a staff record."_s;
+                                         << u"Your account is not linked to a staff record."_s << QString();
     }
     void saveChecks() {
         QFETCH(bool, document);
         QFETCH(std::optional<qint64>, staffId);
         QFETCH(QString, message);
+        QFETCH(QString, toMend);
         PlanRig rig(staffId);
         LessonPlanFormScreen* form = rig.filledForm();
+        rig.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.window));
         if (!document) {
             form->removeDocumentButton()->click();
         }
-        QCoro::waitFor(form->save(true));
-        QCOMPARE(rig.snacks->currentText(), message);
+        pressWithKeyboard(form->submitButton());
+        QTRY_COMPARE(rig.snacks->currentText(), message);
         QCOMPARE(rig.backend().requestCount(), 0);
+        if (!toMend.isEmpty()) {
+            QTRY_COMPARE(QApplication::focusWidget(), form->findChild<QWidget*>(toMend));
+        }
         delete form;
     }
 

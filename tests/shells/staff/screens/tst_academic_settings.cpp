@@ -3,6 +3,8 @@
 // client, driven as a person would.
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QtTest>
 
 #include "core/api/api_error.h"
@@ -31,6 +33,7 @@
 #include "tests/support/screenshots.h"
 #include "tests/support/test_metatypes.h"
 #include "tests/support/text_fit.h"
+#include "tests/support/widget_helpers.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -777,6 +780,165 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.count("GET", kSubjectTeachers), 2);
         rig.f.container->read(staffSubjectsProvider);
         QTRY_COMPARE(rig.count("GET", u"/results/admin/subjects"_s), 2);
+    }
+
+    // While the name is sent, Escape and a click beside the dialog leave it open; the reply's outcome then shows: the
+    // snack bar once it closed, or the refusal under the field in a dialog that Escape closes again.
+    void addSubjectDialogStaysOpenWhileSending_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("fieldError");
+        QTest::addColumn<QString>("snack");
+        QTest::newRow("added") << FakeReply::json(
+                                      R"({"success":true,"created":true,"subject":{"id":9,"subject_name":"Art"}})")
+                               << QString() << u"\"Art\" added."_s;
+        QTest::newRow("refused") << FakeReply::json(403, R"({"success":false,"message":"Permission denied"})")
+                                 << u"Permission denied"_s << QString();
+    }
+    void addSubjectDialogStaysOpenWhileSending() {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, fieldError);
+        QFETCH(QString, snack);
+        AcademicRig rig;
+        auto* section = rig.expand<SubjectsSection>(u"subjects"_s);
+        reply.held = true;
+        rig.backend().on("POST", u"/results/admin/subjects"_s, reply);
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        QTest::mouseClick(section->addSubjectButton(), Qt::LeftButton);
+        QPointer<AddSubjectDialog> dialog = qobject_cast<AddSubjectDialog*>(rig.dialog());
+        QVERIFY(dialog);
+        typeInto(dialog->nameField(), u"Art"_s);
+        QTest::keyClick(dialog->nameField()->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(rig.backend().heldCount(), 1);
+        QVERIFY(dialog->isBusy());
+
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : dialog.data(), Qt::Key_Escape);
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(4, 4));  // on the scrim
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(rig.f.openDialog(), dialog.data());
+
+        rig.backend().releaseHeld();
+        if (snack.isEmpty()) {
+            QTRY_COMPARE(dialog->nameField()->errorText(), fieldError);
+            QVERIFY(dialog->isVisible() && !dialog->isBusy());
+            QTest::keyClick(dialog->nameField()->lineEdit(), Qt::Key_Escape);
+            QTRY_VERIFY(!rig.f.openDialog());
+        } else {
+            QTRY_VERIFY(!rig.f.openDialog());
+            QCOMPARE(rig.snack(), snack);
+        }
+        QCOMPARE(rig.backend().requests("POST", u"/results/admin/subjects"_s).size(), 1);
+    }
+
+    // A choice refused by the section's own checks, pressed by keyboard, sends the focus to the picker (or field) to
+    // mend; nothing is sent.
+    void refusalsMoveTheFocusToMend_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("choices");  // the pickers' object names and the entries chosen, in turn
+        QTest::addColumn<QString>("snack");
+        QTest::addColumn<QString>("toMend");
+        const QString grace = u"Grace Okon (Staff ID: 8) - Languages"_s;
+        QTest::newRow("class teacher without a teacher")
+            << u"class_teachers"_s << QStringList() << u"Pick a teacher first."_s << u"teacherPicker"_s;
+        QTest::newRow("subject teacher with nothing chosen")
+            << u"subjects"_s << QStringList() << u"Pick both a subject and a teacher."_s << u"subjectPicker"_s;
+        QTest::newRow("subject teacher without a teacher")
+            << u"subjects"_s << QStringList{u"subjectPicker"_s, u"Basic Science"_s}
+            << u"Pick both a subject and a teacher."_s << u"teacherPicker"_s;
+        QTest::newRow("subject teacher who already teaches it")
+            << u"subjects"_s
+            << QStringList{u"subjectPicker"_s, u"Mathematics"_s, u"teacherPicker"_s, u"Kemi Alade (Staff ID: ST-022)"_s}
+            << u"Kemi Alade already teaches Mathematics."_s << u"teacherPicker"_s;
+        QTest::newRow("supervisor without a teacher")
+            << u"supervisors"_s << QStringList{u"supervisorPicker"_s, grace}
+            << u"Pick both a teacher and a supervisor."_s << u"teacherPicker"_s;
+        QTest::newRow("supervisor without a supervisor")
+            << u"supervisors"_s << QStringList{u"teacherPicker"_s, grace} << u"Pick both a teacher and a supervisor."_s
+            << u"supervisorPicker"_s;
+        QTest::newRow("supervisor of oneself")
+            << u"supervisors"_s << QStringList{u"teacherPicker"_s, grace, u"supervisorPicker"_s, grace}
+            << u"Teacher and supervisor must be different people."_s << u"supervisorPicker"_s;
+    }
+    void refusalsMoveTheFocusToMend() {
+        QFETCH(QString, key);
+        QFETCH(QStringList, choices);
+        QFETCH(QString, snack);
+        QFETCH(QString, toMend);
+        AcademicRig rig;
+        auto* section = rig.expand<AcademicSection>(key);
+        QVERIFY(section);
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        for (qsizetype i = 0; i + 1 < choices.size(); i += 2) {
+            choose(section->findChild<DropDown*>(choices[i]), choices[i + 1]);
+        }
+        const int before = rig.backend().requestCount();
+        pressWithKeyboard(section->assignButton());
+        QCOMPARE(rig.snack(), snack);
+        QTRY_VERIFY(holdsFocus(section->findChild<DropDown*>(toMend)));
+        QCOMPARE(rig.backend().requestCount(), before);
+    }
+
+    // The subject's name refused by the dialog's checks, "Add" pressed by keyboard: the focus goes to the name.
+    void addSubjectRefusalMovesTheFocusToTheName() {
+        AcademicRig rig;
+        auto* section = rig.expand<SubjectsSection>(u"subjects"_s);
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        QTest::mouseClick(section->addSubjectButton(), Qt::LeftButton);
+        auto* dialog = qobject_cast<AddSubjectDialog*>(rig.dialog());
+        QVERIFY(dialog);
+        typeInto(dialog->nameField(), u"   "_s);
+        pressWithKeyboard(dialog->addButton());
+        QCOMPARE(dialog->nameField()->errorText(), u"Enter a subject name."_s);
+        QTRY_COMPARE(QApplication::focusWidget(), dialog->nameField()->lineEdit());
+        QCOMPARE(rig.backend().requests("POST", u"/results/admin/subjects"_s).size(), 0);
+    }
+
+    // "Assign" pressed by keyboard keeps the form on screen while the list loads again, and the focus on "Assign" (not
+    // on the section below); it is enabled again once the list is in.
+    void assignKeepsTheFocusInTheFormAcrossTheReload() {
+        AcademicRig rig;
+        auto* section = rig.expand<ClassTeachersSection>(u"class_teachers"_s);
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        rig.backend().on("POST", kClassTeachers, FakeReply::json(R"({"success":true})"));
+        FakeReply reloaded = FakeReply::json(kClassRows);
+        reloaded.held = true;
+        rig.backend().on("GET", kClassTeachers, reloaded);
+        choose(section->teacherPicker(), u"Grace Okon (Staff ID: 8) - Languages"_s);
+        pressWithKeyboard(section->assignButton());
+        QTRY_COMPARE(rig.snack(), u"Assigned."_s);
+        QTRY_COMPARE(rig.backend().heldCount(), 1);
+        QVERIFY(section->isLoading());
+        QVERIFY(section->assignButton()->isVisible());
+        QVERIFY(!section->assignButton()->isEnabled());
+        QVERIFY(section->teacherPicker()->isVisible());
+        QVERIFY(!holdsFocus(rig.screen->entry(u"supervisors"_s)));
+        rig.backend().releaseHeld();
+        QTRY_VERIFY(!section->isLoading());
+        QVERIFY(section->assignButton()->isEnabled());
+        QTRY_COMPARE(QApplication::focusWidget(), section->assignButton());
+    }
+
+    // A row's button pressed by keyboard: the rows are made anew by the reload after the change, and the same button
+    // of the new rows takes the focus back.
+    void rowButtonKeepsTheFocusAcrossTheReload() {
+        AcademicRig rig;
+        auto* section = rig.expand<SubjectsSection>(u"subjects"_s);
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        rig.backend().on("DELETE", u"/results/admin/subjects/4/teacher"_s, FakeReply::ok());
+        QPointer<IconButton> pressed = section->rowCards()[3]->findChild<IconButton*>(u"removeButton"_s);
+        QTRY_VERIFY(pressed->isVisible());
+        pressWithKeyboard(pressed);
+        rig.answer(u"Remove"_s);
+        QTRY_COMPARE(rig.snack(), u"Removed."_s);
+        QTRY_COMPARE(rig.count("GET", kSubjectTeachers), 2);
+        QTRY_VERIFY(!section->isLoading());
+        QVERIFY(!pressed);
+        QTRY_COMPARE(QApplication::focusWidget(), section->rowCards()[3]->findChild<IconButton*>(u"removeButton"_s));
     }
 
     // --- Supervisors ------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QtTest>
 
 #include "core/auth/router/router.h"
@@ -27,6 +28,7 @@
 #include "tests/core/auth/screens/auth_screen_fixture.h"
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/widget_helpers.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -636,6 +638,37 @@ private Q_SLOTS:
         QCOMPARE(
             bodyOf(rig.backend().requests("POST", kSections)[1]).dump(),
             std::string(R"({"default":"senior school","sections":{"senior school":{"label":"Senior","classes":[]}}})"));
+    }
+
+    // A section's Edit pressed by keyboard: the saved change makes the rows anew, and the same row's Edit takes the
+    // focus back.
+    void sectionRowKeepsTheFocusAcrossTheRebuild() {
+        ProfilesRig rig;
+        rig.open();
+        rig.sectionsCard()->setExpanded(true);
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        rig.backend().on("POST", kSections, FakeReply::ok());
+        // What the server holds once the label is saved.
+        rig.backend().on("GET", kSections, FakeReply::json(sectionsReply(R"({"default":"default","sections":{
+            "default":{"label":"Secondary","classes":["JS1","JS2"]},"senior school":{"label":"Senior school",
+            "classes":[]}}})")));
+        const auto editOf = [&rig] {
+            QWidget* row = rig.sectionsCard()->findChild<QWidget*>(u"sectionRow:senior school"_s);
+            return row ? row->findChild<IconButton*>(u"editSection"_s) : nullptr;
+        };
+        QPointer<IconButton> edit = editOf();
+        QVERIFY(edit);
+        QTRY_VERIFY(edit->isVisible());
+        pressWithKeyboard(edit);
+        AlertDialog* dialog = rig.dialog();
+        QVERIFY(dialog);
+        rig.field<TextField>(u"sectionLabelField"_s, dialog)->setText(u"Senior school"_s);
+        rig.answer(u"Save"_s);
+        QTRY_COMPARE(rig.snack(), u"Sections saved."_s);
+        QTRY_VERIFY(!edit);
+        // The window's own focus: the offscreen platform may take the window's activation away as the dialog goes.
+        QTRY_COMPARE(rig.f.window.focusWidget(), editOf());
     }
 
     void emptyOrFailedLoadsShowTheirMessage() {

@@ -33,6 +33,7 @@
 #include "tests/support/screenshots.h"
 #include "tests/support/test_metatypes.h"
 #include "tests/support/text_fit.h"
+#include "tests/support/widget_helpers.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -354,6 +355,41 @@ private Q_SLOTS:
                             R"("cbt_share":40.0,"essay_share":20.0,"essay_max":40.0})"));
     }
 
+    // "Create Exam" or the practice upload without a subject and a class, pressed by keyboard: the focus goes to the
+    // choice to make; nothing is sent and no file is asked for.
+    void missingChoiceTakesTheFocus_data() {
+        QTest::addColumn<QString>("prefix");  // "create" or "practice"
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("toMend");
+        QTest::newRow("create, nothing chosen") << u"create"_s << u"createExam"_s << QString() << u"createSubject"_s;
+        QTest::newRow("create, no class") << u"create"_s << u"createExam"_s << u"Mathematics"_s << u"createClass"_s;
+        QTest::newRow("practice, nothing chosen")
+            << u"practice"_s << u"uploadPractice"_s << QString() << u"practiceSubject"_s;
+        QTest::newRow("practice, no class")
+            << u"practice"_s << u"uploadPractice"_s << u"Mathematics"_s << u"practiceClass"_s;
+    }
+    void missingChoiceTakesTheFocus() {
+        QFETCH(QString, prefix);
+        QFETCH(QString, button);
+        QFETCH(QString, subject);
+        QFETCH(QString, toMend);
+        ExamRig rig;
+        QuestionUploadScreen* screen = rig.open();
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        if (!subject.isEmpty()) {
+            pick(named<DropDown>(screen, prefix + u"Subject"_s), subject);
+        }
+        const int before = rig.backend().requestCount();
+        auto* pressed = named<StaffButton>(screen, button);
+        screen->findChild<QScrollArea*>()->ensureWidgetVisible(pressed);
+        pressWithKeyboard(pressed);
+        QTRY_VERIFY(holdsFocus(named<DropDown>(screen, toMend)));
+        QCOMPARE(rig.backend().requestCount(), before);
+        QVERIFY(rig.dialog->requests.isEmpty());
+    }
+
     // Each new result flashes once; a repeated failure flashes again because its action cleared the texts.
     // Errors stay 10 seconds, messages 7.
     void resultsFlashInTheSnackBar() {
@@ -604,6 +640,25 @@ private Q_SLOTS:
         QCOMPARE(combo->toolTip().isEmpty(), size.width() >= 600);
         QStringList cut;
         QTRY_VERIFY2((cut = textsCutWithoutEllipsis(&rig.f.window)).isEmpty(), qPrintable(cut.join(u'\n')));
+    }
+
+    // An attempt chosen by keyboard: the cards are made anew for the choice (and while its analysis loads), and the
+    // chosen one's new card has the focus.
+    void attemptChosenByKeyboardKeepsTheFocus() {
+        ExamRig rig(kResultsExams);
+        ExamsResultsScreen* screen = openCorrections(rig, {u"<p>Two plus two?</p>"_s});
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        rig.backend().on("GET", u"/admin/cbt/attempts/7/analysis"_s,
+                         FakeReply::json(R"({"success":true,"analysis":{"attempt_id":7,"exam_id":4,"score":8,
+                             "total":10,"missed":[]}})"));
+        QPointer<Card> card = screen->findChild<Card*>(u"attempt:7"_s);
+        QVERIFY(card);
+        QTRY_VERIFY(card->isVisible());
+        card->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(card, Qt::Key_Space);
+        QTRY_VERIFY(!card);
+        QTRY_COMPARE(QApplication::focusWidget(), screen->findChild<Card*>(u"attempt:7"_s));
     }
 
     // A grade the page refuses is told where the teacher is looking: the page scrolls to its message at the foot.

@@ -32,6 +32,7 @@
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/test_metatypes.h"
+#include "tests/support/widget_helpers.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -421,11 +422,15 @@ private Q_SLOTS:
         tab->specificOption()->click();
         QVERIFY(tab->pickerCard()->isVisible());
 
-        // Nothing picked: refused locally.
-        tab->generateButton()->click();
+        // Nothing picked, "Generate" pressed by keyboard: refused locally, the focus on the class to pick.
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        QTRY_VERIFY(tab->picker()->classPicker()->isVisible());
+        pressWithKeyboard(tab->generateButton());
         QTRY_VERIFY(tab->pickerError()->isVisible());
         QCOMPARE(tab->pickerError()->text(), u"Add at least one student before generating."_s);
         QCOMPARE(rig.count("POST", kGenerate), 0);
+        QTRY_VERIFY(holdsFocus(tab->picker()->classPicker()));
 
         QVERIFY(!tab->addButton()->isEnabled());
         pickStudent(tab->picker(), u"JS1"_s, u"Tobi Ade (ID: 42)"_s);
@@ -440,9 +445,10 @@ private Q_SLOTS:
         pick(tab->picker()->classPicker(), u"JS2"_s);
         QVERIFY(!tab->picker()->pickedStudent());
         pickStudent(tab->picker(), u"JS1"_s, u"Tobi Ade (ID: 42)"_s);
-        tab->addButton()->click();
+        pressWithKeyboard(tab->addButton());
         QCOMPARE(tab->pickerError()->text(), u"That student is already in the list."_s);
         QVERIFY(tab->pickerError()->isVisible());
+        QTRY_VERIFY(holdsFocus(tab->picker()->studentPicker()));
         QCOMPARE(tab->selectedLine()->text(), u"2 students selected"_s);
         QCOMPARE(tab->chips().size(), 2);
         QCOMPARE(tab->chips().at(1)->text(), u"Ngozi, Jr (ID 43)"_s);

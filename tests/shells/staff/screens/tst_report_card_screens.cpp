@@ -34,6 +34,7 @@
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/test_metatypes.h"
+#include "tests/support/widget_helpers.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -546,6 +547,22 @@ private Q_SLOTS:
         if (!error.isEmpty()) {
             QCOMPARE(review->commentField()->text(), comment);
         }
+    }
+
+    // "Approve" pressed by keyboard without a comment: the focus goes to the comment, and nothing is sent.
+    void approvalWithoutACommentTakesTheFocusThere() {
+        ReportCardRig rig(reportCardSession({u"report_card.stage2"_s}, 4));
+        auto* review = rig.show<ReportCardPrincipalScreen>();
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        QTRY_COMPARE(review->pendingTiles().size(), 1);
+        Q_EMIT review->pendingTiles()[0]->clicked();
+        QTRY_VERIFY(review->openDraft().has_value());
+        review->commentField()->setText(u"  "_s);
+        pressWithKeyboard(review->approveButton());
+        QCOMPARE(review->error().value_or(QString()), u"Enter your comment before approving."_s);
+        QTRY_VERIFY(holdsFocus(review->commentField()));
+        QCOMPARE(rig.backend().requests("POST", u"/results/report-card/approve"_s).size(), 0);
     }
 
     void reviewShowsTheDraft() {

@@ -31,6 +31,7 @@
 #include "tests/shells/staff/rig_window.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/text_fit.h"
+#include "tests/support/widget_helpers.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -305,9 +306,15 @@ private Q_SLOTS:
         pick(batch->classPicker(), u"JSS 1A"_s);
         pick(batch->subjectPicker(), u"English"_s);
         QTRY_VERIFY(batch->batchView() && batch->batchView()->row(101));
-        QTest::mouseClick(batch->batchView()->saveButton(), Qt::LeftButton);
+        t.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&t.window));
+        pressWithKeyboard(batch->batchView()->saveButton());
         QTRY_COMPARE(t.snacks->currentText(), u"Enter at least one score before saving."_s);
         QVERIFY(t.snacks->isErrorShown());
+        // Nothing entered: the first student opens with the focus on the first score.
+        StudentScoreRow* first = batch->batchView()->row(101);
+        QTRY_VERIFY(first->isExpanded() && first->fields());
+        QTRY_VERIFY(holdsFocus(first->fields()->fields().first()));
     }
 
     // Switching subject with an autosave due queues the old subject's batch at once.

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -39,6 +40,7 @@
 #include "tests/shells/staff/data/staff_session.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/test_metatypes.h"
+#include "tests/support/widget_helpers.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -236,10 +238,13 @@ private Q_SLOTS:
         pickStudent(write->pickers(), u"Kemi Bello"_s);
         QVERIFY(write->queueButton()->isEnabled());
 
-        // Both texts blank: nothing is queued.
-        write->queueButton()->click();
+        // Both texts blank, "Queue" pressed by keyboard: nothing is queued, the focus goes to the assignment.
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        pressWithKeyboard(write->queueButton());
         QTRY_COMPARE(rig.snack(), u"Enter an assignment or a comment before saving."_s);
         QVERIFY(rig.pendingNotes().isEmpty());
+        QTRY_VERIFY(holdsFocus(write->assignmentField()));
 
         write->commentField()->setText(u"Kemi did well in today's test."_s);
         saveScreenshot(&rig.f.window, u"communication_write"_s);
@@ -575,10 +580,17 @@ private Q_SLOTS:
         rig.backend().on("GET", u"/admin/communication/announcement/all"_s,
                          FakeReply::json(R"({"success":true,"data":[]})"));
         auto* screen = rig.show<AnnouncementsScreen>();
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        // The refusal sends the focus to the first blank field.
         screen->titleField()->setText(u"   "_s);
         screen->messageField()->setText(u"  "_s);
-        QCoro::waitFor(screen->submit());
+        pressWithKeyboard(screen->submitButton());
         QCOMPARE(rig.snack(), u"Enter both a title and a message."_s);
+        QTRY_COMPARE(QApplication::focusWidget(), screen->titleField()->lineEdit());
+        screen->titleField()->setText(u"T"_s);
+        pressWithKeyboard(screen->submitButton());
+        QTRY_VERIFY(holdsFocus(screen->messageField()));
         screen->modeSwitch()->setCurrentIndex(1);
         screen->titleField()->setText(u"T"_s);
         screen->messageField()->setText(u"M"_s);

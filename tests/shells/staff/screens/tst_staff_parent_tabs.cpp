@@ -22,6 +22,7 @@
 #include "shells/staff/screens/records/parents_tab.h"
 #include "shells/staff/screens/records/record_fields.h"
 #include "shells/staff/screens/records/record_list.h"
+#include "shells/staff/screens/records/records_tab_page.h"
 #include "shells/staff/screens/records/staff_tab.h"
 #include "shells/staff/widgets/inline_retry.h"
 #include "tests/shells/staff/screens/school_data_rig.h"
@@ -293,6 +294,46 @@ private Q_SLOTS:
                  Json::parse(R"({"active_status":0})"));
         QTRY_COMPARE(rig.snack(), u"Staff updated."_s);
         QVERIFY(!tab->updatePicker()->selected());
+    }
+
+    // An action refused for a choice not made, pressed by keyboard: the focus goes to the choice to make (the parent
+    // first, then the class while none is chosen), and nothing is sent.
+    void missingChoiceTakesTheFocus_data() {
+        QTest::addColumn<bool>("parents");
+        QTest::addColumn<int>("section");
+        QTest::addColumn<QString>("parent");  // chosen first, if any
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("toMend");
+        QTest::newRow("staff deactivation") << false << 3 << QString() << u"deactivateStaff"_s << u"deactivatePicker"_s;
+        QTest::newRow("link without a parent") << true << 4 << QString() << u"linkButton"_s << u"linkParent"_s;
+        QTest::newRow("link without a class") << true << 4 << u"Mrs Obi"_s << u"linkButton"_s << u"class"_s;
+    }
+    void missingChoiceTakesTheFocus() {
+        QFETCH(bool, parents);
+        QFETCH(int, section);
+        QFETCH(QString, parent);
+        QFETCH(QString, button);
+        QFETCH(QString, toMend);
+        RecordTabsRig rig;
+        RecordsTabPage* tab = parents
+                                  ? static_cast<RecordsTabPage*>(rig.show(new ParentsTab(*rig.f.container, rig.api())))
+                                  : rig.show(new StaffTab(*rig.f.container, rig.api(), true));
+        QTRY_COMPARE(tab->pager()->page(), AsyncPager::Page::Content);
+        tab->section(0)->setExpanded(false);
+        rig.open(tab->section(section));
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        if (!parent.isEmpty()) {
+            rig.choose(rig.find<RecordPickerField>(u"linkParent"_s), parent);
+        }
+        rig.f.backend.clearRequests();
+        auto* pressed = rig.find<QPushButton>(button);
+        QTRY_VERIFY(pressed->isEnabled());
+        pressWithKeyboard(pressed);
+        QWidget* expected = toMend == u"class"_s ? rig.find<ClassStudentChoice>(u"linkChoice"_s)->classBox()
+                                                 : rig.find<QWidget>(toMend);
+        QTRY_VERIFY(holdsFocus(expected));
+        QVERIFY(rig.f.backend.requests().isEmpty());
     }
 
     void deactivationOffersActiveMembersOnly() {

@@ -663,6 +663,51 @@ private Q_SLOTS:
         QCOMPARE(rig.tab->loadedRecord()->value("id", 0), 2);
     }
 
+    // An action refused for a choice not made, pressed by keyboard: the focus goes to the choice to make (the class
+    // while none is chosen), and nothing is sent.
+    void missingChoiceTakesTheFocus_data() {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("className");  // chosen first, if any
+        QTest::addColumn<QString>("student");    // then chosen, if any
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("toMend");  // "class", "student" or the name of what takes the focus
+        QTest::newRow("assign, nothing chosen")
+            << 3 << u"assignChoice"_s << QString() << QString() << u"assignButton"_s << u"class"_s;
+        QTest::newRow("assign, no parent")
+            << 3 << u"assignChoice"_s << u"SS3"_s << u"Chi Eze"_s << u"assignButton"_s << u"assignParent"_s;
+        QTest::newRow("promote, no new class")
+            << 4 << u"promoteChoice"_s << u"SS3"_s << u"Chi Eze"_s << u"promoteButton"_s << u"newClass"_s;
+        QTest::newRow("deactivate, a class only")
+            << 5 << u"deactivateChoice"_s << u"Grade 7"_s << QString() << u"deactivateButton"_s << u"student"_s;
+    }
+    void missingChoiceTakesTheFocus() {
+        QFETCH(int, section);
+        QFETCH(QString, choice);
+        QFETCH(QString, className);
+        QFETCH(QString, student);
+        QFETCH(QString, button);
+        QFETCH(QString, toMend);
+        StudentsRig rig;
+        QTRY_VERIFY(rig.loaded());
+        QVERIFY(rig.openWithKeyboard(section));
+        ClassStudentChoice* chosen = rig.choice(choice);
+        if (!student.isEmpty()) {
+            rig.chooseStudent(chosen, className, student);
+        } else if (!className.isEmpty()) {
+            pick(chosen->classBox(), className);
+        }
+        rig.f.backend.clearRequests();
+        auto* pressed = rig.find<QPushButton>(button);
+        QTRY_VERIFY(pressed->isEnabled());
+        pressWithKeyboard(pressed);
+        QWidget* expected = toMend == u"class"_s     ? static_cast<QWidget*>(chosen->classBox())
+                            : toMend == u"student"_s ? chosen->studentField()
+                                                     : rig.find<QWidget>(toMend);
+        QTRY_VERIFY(holdsFocus(expected));
+        QVERIFY(rig.f.backend.requests().isEmpty());
+    }
+
     void assignClearsItsChoicesAndReloadsNothing() {
         StudentsRig rig;
         QTRY_VERIFY(rig.loaded());

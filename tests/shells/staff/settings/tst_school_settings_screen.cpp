@@ -36,6 +36,7 @@
 #include "tests/support/screenshots.h"
 #include "tests/support/test_metatypes.h"
 #include "tests/support/text_fit.h"
+#include "tests/support/widget_helpers.h"
 
 using namespace Qt::StringLiterals;
 using namespace zorvi;
@@ -577,6 +578,35 @@ private Q_SLOTS:
         QCoro::waitFor(std::move(deleting));
         QCOMPARE(rig.snack(), u"Deleted \"Duty #2.pdf\"."_s);
         QVERIFY(!list->writeWarning()->isVisible());
+    }
+
+    // A row's Delete pressed by keyboard: while the deletion runs the focus waits on no control of the list (its row
+    // shows a spinner instead of its buttons), and the rows made anew after it take it back on the same button.
+    void deletionKeepsTheFocusAcrossTheRebuilds() {
+        SettingsRig rig({u"document.manage"_s});
+        FakeReply held = FakeReply::json(R"({"success":true})");
+        held.held = true;
+        rig.f.backend.on("DELETE", kStaffDocs + u"/*"_s, held);
+        SchoolDocumentList* list = documentList(rig.open(), u"staff"_s);
+        rig.f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.f.window));
+        QTRY_COMPARE(documentRowEnd(list, u"Duty #2.pdf"_s), u"buttons"_s);
+        auto* remove = shownDocumentRow(list, u"Duty #2.pdf"_s)->findChild<IconButton*>(u"deleteDocument"_s);
+        QVERIFY(remove);
+        pressWithKeyboard(remove);
+        AlertDialog* confirm = rig.dialogShown();
+        QVERIFY(confirm);
+        QTest::mouseClick(confirm->action(u"Delete"_s), Qt::LeftButton);
+        QTRY_COMPARE(rig.f.backend.heldCount(), 1);
+        QTRY_COMPARE(documentRowEnd(list, u"Duty #2.pdf"_s), u"spinner"_s);
+        QWidget* waiting = QApplication::focusWidget();
+        QVERIFY(!waiting || !list->isAncestorOf(waiting));
+        rig.f.backend.releaseHeld();
+        QTRY_COMPARE(rig.snack(), u"Deleted \"Duty #2.pdf\"."_s);
+        QTRY_VERIFY(!list->isLoading());
+        QTRY_COMPARE(documentRowEnd(list, u"Duty #2.pdf"_s), u"buttons"_s);
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     shownDocumentRow(list, u"Duty #2.pdf"_s)->findChild<IconButton*>(u"deleteDocument"_s));
     }
 
     // Deletions at once: each row keeps its spinner until its own request ends, through the reload after the other

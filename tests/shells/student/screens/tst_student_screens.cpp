@@ -46,6 +46,7 @@
 #include "tests/support/memory_secure_storage.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/test_clock.h"
+#include "tests/support/widget_helpers.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -181,22 +182,29 @@ class TstStudentScreens : public QObject {
 private Q_SLOTS:
     void init() { QStandardPaths::setTestModeEnabled(true); }
 
-    // Checked before anything is sent; the banner turns the button into "Try again", a picked date clears it.
+    // Checked before anything is sent; the banner turns the button into "Try again", the field to mend takes the
+    // focus, a picked date clears the banner.
     void signInChecksItsFields_data() {
         QTest::addColumn<QString>("admission");
         QTest::addColumn<bool>("withDate");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("toMend");
         QTest::newRow("both empty: the admission number first")
-            << QString() << false << u"Please enter your admission number."_s;
-        QTest::newRow("only spaces") << u"   "_s << true << u"Please enter your admission number."_s;
-        QTest::newRow("no date") << u"ZA/2024/14"_s << false << u"Please select your date of birth."_s;
+            << QString() << false << u"Please enter your admission number."_s << u"admissionField"_s;
+        QTest::newRow("only spaces") << u"   "_s << true << u"Please enter your admission number."_s
+                                     << u"admissionField"_s;
+        QTest::newRow("no date") << u"ZA/2024/14"_s << false << u"Please select your date of birth."_s
+                                 << u"dateOfBirthField"_s;
     }
     void signInChecksItsFields() {
         QFETCH(QString, admission);
         QFETCH(bool, withDate);
         QFETCH(QString, message);
+        QFETCH(QString, toMend);
         StudentRig rig(false);
         rig.show(u"/student/login"_s);
+        rig.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.window));
         auto* screen = rig.page<StudentLoginScreen>();
         QCOMPARE(screen->submitButton()->text(), u"Start exam session"_s);
         screen->admissionField()->setText(admission);
@@ -211,6 +219,7 @@ private Q_SLOTS:
         QCOMPARE(screen->submitButton()->text(), u"Try again"_s);
         QCOMPARE(screen->admissionField()->text(), admission);
         QCOMPARE(rig.backend.requests("POST", kLogin).size(), 0);
+        QTRY_VERIFY(holdsFocus(screen->findChild<QWidget*>(toMend)));
 
         screen->pickDate();
         pickDate(rig, QDate(2012, 1, 31));

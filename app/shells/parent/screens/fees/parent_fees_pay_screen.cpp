@@ -15,6 +15,7 @@
 #include "core/ui/modal_overlay.h"
 #include "core/ui/page_scroll_area.h"
 #include "core/ui/palette_colors.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
@@ -320,6 +321,7 @@ QCoro::Task<> ParentFeesPayScreen::pay() {
             host->hideCurrent();
             host->showMessage(check.problem);
         }
+        focusToMend(m_amount);
         co_return;
     }
     auto* sheet = new PaySummarySheet(child, *check.amount, this);

@@ -73,18 +73,19 @@ QString paymentStatus(double currentBalance, double amount) {
     return remaining > 0 ? u"Partially Paid"_s : u"Overpaid"_s;
 }
 
-QString paymentProblem(bool studentChosen, double amount, const QString& method, const QString& purpose) {
+PaymentProblem paymentProblem(bool studentChosen, double amount, const QString& method, const QString& purpose) {
+    using Field = PaymentProblem::Field;
     if (!studentChosen) {
-        return u"Please select a student."_s;
+        return {u"Please select a student."_s, Field::Student};
     }
     if (amount <= 0) {
-        return u"Amount paid must be greater than 0."_s;
+        return {u"Amount paid must be greater than 0."_s, Field::Amount};
     }
     if (method.isEmpty()) {
-        return u"Please select a payment method."_s;
+        return {u"Please select a payment method."_s, Field::Method};
     }
     if (purpose.trimmed().isEmpty()) {
-        return u"Please enter a payment purpose."_s;
+        return {u"Please enter a payment purpose."_s, Field::Purpose};
     }
     return {};
 }

@@ -46,8 +46,13 @@ double shownBillTotal(const QList<BillRowText>& rows);
 // or "Overpaid".
 QString paymentStatus(double currentBalance, double amount);
 
-// Why a payment cannot be sent yet (the first check that fails), or the empty text.
-QString paymentProblem(bool studentChosen, double amount, const QString& method, const QString& purpose);
+// Why a payment cannot be sent yet (the first check that fails, and the field to mend), or the empty text.
+struct PaymentProblem {
+    enum class Field { None, Student, Amount, Method, Purpose };
+    QString message;
+    Field field = Field::None;
+};
+PaymentProblem paymentProblem(bool studentChosen, double amount, const QString& method, const QString& purpose);
 
 // A server message's first line, as the fee screens show it after a success.
 QString firstLine(const QString& text);

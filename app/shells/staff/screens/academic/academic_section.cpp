@@ -11,9 +11,11 @@
 #include "core/ui/circular_progress.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/list_tile.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/theme.h"
 #include "core/ui/write_warning.h"
+#include "shells/staff/widgets/focus_across_rebuild.h"
 #include "shells/staff/widgets/inline_retry.h"
 
 namespace zorvi {
@@ -92,12 +94,16 @@ void AcademicSection::buildFrame(const QString& failureTitle, const QString& lis
 void AcademicSection::renderFrame() {
     const bool failed = !m_loading && m_loadError.has_value();
     const bool listed = !m_loading && !failed;
+    // A list loading again keeps the form above it: the control that was pressed (or the field typed in) keeps the
+    // focus rather than giving it to whatever follows the section.
+    const bool formShown = listed || !m_topWithListOnly || (m_loading && m_listShown);
+    m_listShown = listed || (m_loading && m_listShown);
     m_progress->setVisible(m_loading);
     m_errorPane->setVisible(failed);
     m_errorText->setText(m_loadError ? shownFailureText(*m_loadError) : QString());
     m_rowsHolder->setVisible(listed);
-    m_top->setVisible(listed || !m_topWithListOnly);
-    m_listHeading->setVisible(listed || !m_topWithListOnly);
+    m_top->setVisible(formShown);
+    m_listHeading->setVisible(formShown);
     if (m_staffRetry) {
         m_staffRetry->setVisible(m_staffFailed);
     }
@@ -130,7 +136,8 @@ InlineRetry* AcademicSection::makeStaffRetry(const QString& message) {
 void AcademicSection::renderAssignButton(bool enabled) {
     m_assign->setBusy(m_assigning);
     m_assign->setText(m_assigning ? u"Assigning…"_s : u"Assign"_s);
-    m_assign->setEnabled(enabled && !m_assigning);
+    // Its choices come from the list: none is sent while the list loads again.
+    m_assign->setEnabled(enabled && !m_assigning && !(m_loading && m_topWithListOnly));
 }
 
 void AcademicSection::fillStaffPicker(DropDown* picker, const QList<StaffOption>& options,
@@ -165,9 +172,13 @@ std::optional<StaffOption> AcademicSection::rebound(const std::optional<StaffOpt
 QCoro::Task<> AcademicSection::load() {
     QPointer<AcademicSection> self(this);
     const int serial = ++m_loadSerial;
+    // The rows hide while the list loads and are made anew: a row's button that held the focus (Edit, Remove) has
+    // its equivalent in the new rows take it back, or the next row's once its own row is gone.
+    FocusAcrossRebuild rowsFocus(m_rowsHolder);
     m_loading = true;
     m_loadError.reset();
     render(false);
+    rowsFocus.handedOn();
     const std::shared_ptr<const AcademicApi> api = m_api;
     QCoro::Task<AcademicResult<AcademicRows>> list = guarded(m_clock, fetchRows(api));
     QCoro::Task<AcademicResult<QList<StaffOption>>> staff = guarded(m_clock, api->listActiveStaff());
@@ -193,6 +204,7 @@ QCoro::Task<> AcademicSection::load() {
     }
     rebindChoices(options.isOk());
     render(true);
+    rowsFocus.restoreSoon(m_rowsHolder);
 }
 
 void AcademicSection::report(const QString& text, bool error) {
@@ -214,6 +226,11 @@ void AcademicSection::reportChange(const AcademicResult<QString>& result) {
 
 void AcademicSection::clearWriteWarning() {
     m_warning->clear();
+}
+
+void AcademicSection::refuse(const QString& text, QWidget* toMend) {
+    report(text, true);
+    focusToMend(toMend);
 }
 
 QCoro::Task<bool> AcademicSection::confirm(QString title, QString text, QString confirmLabel, bool destructive) {

@@ -65,8 +65,9 @@ protected:
 
     // Builds the frame, top to bottom: the section's own cards (put into topLayout()), the list's heading,
     // then the progress, the failure pane (failureTitle over the failure text, then "Retry") or the rows.
-    // topWithListOnly: the cards and heading show only beside a loaded list. The section calls load() at the
-    // end of its constructor.
+    // topWithListOnly: the cards and heading show only beside a loaded list (and stay, with "Assign" disabled, while
+    // a shown list loads again, so the focus stays in the form). The section calls load() at the end of its
+    // constructor.
     void buildFrame(const QString& failureTitle, const QString& listHeading, bool topWithListOnly);
     QVBoxLayout* topLayout() const { return m_topLayout; }
     // Shows or hides the frame's parts for the state; the sections call it from render().
@@ -92,6 +93,8 @@ protected:
     void reportChange(const AcademicResult<QString>& result);
     // A change starts: the warning of the last one goes.
     void clearWriteWarning();
+    // A choice refused by the section's own checks: the reason in the snack bar, the focus on the picker to mend.
+    void refuse(const QString& text, QWidget* toMend);
     QCoro::Task<bool> confirm(QString title, QString text, QString confirmLabel, bool destructive);
 
     // One write to the server, made by the section's api.
@@ -132,6 +135,8 @@ private:
     InlineRetry* m_staffRetry = nullptr;
     Button* m_assign = nullptr;
     bool m_topWithListOnly = true;
+    // Whether the rows shown are a loaded list (not a failure, not the first load).
+    bool m_listShown = false;
     int m_loadSerial = 0;
 };
 

@@ -9,6 +9,7 @@
 
 #include "core/api/api_result.h"
 #include "core/providers/provider_container.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_field.h"
 #include "shells/staff/data/staff_providers.h"
@@ -50,6 +51,8 @@ QString AddSubjectDialog::tidiedName(const QString& text) {
 
 void AddSubjectDialog::setBusy(bool busy) {
     m_busy = busy;
+    // Escape and a click beside it leave it open while the subject is sent: its outcome shows here.
+    setDismissible(!busy);
     m_name->setEnabled(!busy);
     m_cancel->setEnabled(!busy);
     m_add->setEnabled(!busy);
@@ -64,12 +67,10 @@ QCoro::Task<> AddSubjectDialog::submit() {
         co_return;
     }
     const QString name = tidiedName(m_name->text());
-    if (name.isEmpty()) {
-        m_name->setErrorText(u"Enter a subject name."_s);
-        co_return;
-    }
-    if (name.size() > kMaxLength) {
-        m_name->setErrorText(u"A subject name can be at most 100 characters."_s);
+    if (name.isEmpty() || name.size() > kMaxLength) {
+        m_name->setErrorText(name.isEmpty() ? u"Enter a subject name."_s
+                                            : u"A subject name can be at most 100 characters."_s);
+        focusToMend(m_name);
         co_return;
     }
     setBusy(true);

@@ -10,7 +10,8 @@ class ProviderContainer;
 class TextField;
 
 // Asks for a subject's name and adds it. The name is sent with its spaces tidied; a refusal keeps the dialog
-// open with the reason under the field. On success the school's subject list is read again, the dialog
+// open with the reason under the field (its own checks' refusal also moves the focus there). While the name is sent,
+// Escape and a click beside it leave the dialog open. On success the school's subject list is read again, the dialog
 // closes and a snack bar says whether the subject was added or already existed.
 class AddSubjectDialog : public AlertDialog {
     Q_OBJECT

@@ -177,7 +177,7 @@ Card* ClassTeachersSection::cardFor(const Json& row) {
 
 QCoro::Task<> ClassTeachersSection::assign() {
     if (!m_chosenTeacher) {
-        report(u"Pick a teacher first."_s, true);
+        refuse(u"Pick a teacher first."_s, m_teacherPicker);
         co_return;
     }
     const QStringList unassigned = unassignedClasses();

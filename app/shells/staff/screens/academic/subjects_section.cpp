@@ -180,7 +180,7 @@ Card* SubjectsSection::cardFor(const Json& row) {
 QCoro::Task<> SubjectsSection::assign() {
     const std::optional<Json> subject = subjectById(m_chosenSubject);
     if (!subject || !m_chosenTeacher) {
-        report(u"Pick both a subject and a teacher."_s, true);
+        refuse(u"Pick both a subject and a teacher."_s, subject ? m_teacherPicker : m_subjectPicker);
         co_return;
     }
     const std::optional<qint64> subjectId = rowInt(*subject, "id");
@@ -193,7 +193,7 @@ QCoro::Task<> SubjectsSection::assign() {
         return rowText(row, "subject_name").toLower() == subjectName.toLower() && rowInt(row, "staff_id") == teacher.id;
     });
     if (alreadyTeaches) {
-        report(teacher.name + u" already teaches "_s + subjectName + u'.', true);
+        refuse(teacher.name + u" already teaches "_s + subjectName + u'.', m_teacherPicker);
         co_return;
     }
     const qint64 chosenSubject = *subjectId;

@@ -94,13 +94,13 @@ Card* SupervisorsSection::cardFor(const Json& row) {
 QCoro::Task<> SupervisorsSection::assign() {
     QPointer<SupervisorsSection> self(this);
     if (!m_chosenTeacher || !m_chosenSupervisor) {
-        report(u"Pick both a teacher and a supervisor."_s, true);
+        refuse(u"Pick both a teacher and a supervisor."_s, m_chosenTeacher ? m_supervisorPicker : m_teacherPicker);
         co_return;
     }
     const StaffOption teacher = *m_chosenTeacher;
     const StaffOption supervisor = *m_chosenSupervisor;
     if (teacher.id == supervisor.id) {
-        report(u"Teacher and supervisor must be different people."_s, true);
+        refuse(u"Teacher and supervisor must be different people."_s, m_supervisorPicker);
         co_return;
     }
     const std::shared_ptr<const AcademicApi> api = m_api;

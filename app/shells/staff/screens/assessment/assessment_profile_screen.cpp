@@ -31,6 +31,7 @@
 #include "core/ui/theme.h"
 #include "shells/shared/utils/document_opener.h"
 #include "shells/staff/data/staff_providers.h"
+#include "shells/staff/widgets/focus_across_rebuild.h"
 #include "shells/staff/widgets/wrap_layout.h"
 
 namespace zorvi {
@@ -617,12 +618,17 @@ void AssessmentProfileScreen::updateSectionsCard() {
         listed.isEmpty()
             ? u"No sections defined."_s
             : u"%1 section(s); default: %2"_s.arg(listed.size()).arg(quoted(sections.labelFor(defaultKey))));
+    // The rows are made anew: a row's button that held the focus (Edit, Delete) has its equivalent take it back, or
+    // the card's first control when its row is gone.
+    QWidget* rows = m_sectionRows->parentWidget();
+    FocusAcrossRebuild focus(rows);
     while (QLayoutItem* item = m_sectionRows->takeAt(0)) {
         delete item->widget();
         delete item;
     }
     if (listed.isEmpty()) {
         m_sectionRows->addWidget(Theme::label(u"No sections defined yet."_s, TextStyle::BodyMedium));
+        focus.restoreSoon(rows->parentWidget());
         return;
     }
     for (const AssessmentSection& section : listed) {
@@ -680,6 +686,7 @@ void AssessmentProfileScreen::updateSectionsCard() {
         }
         m_sectionRows->addWidget(row);
     }
+    focus.restoreSoon(rows->parentWidget());
 }
 
 void AssessmentProfileScreen::updateProfileCard() {
@@ -720,12 +727,16 @@ void AssessmentProfileScreen::updateFreezesCard() {
     m_freezeButton->setEnabled(m_shown.selected.has_value());
     m_freezesRefresh->setBusy(m_shown.freezesLoading);
     m_freezesRefresh->setEnabled(!m_shown.freezesLoading);
+    // As with the sections: the focus of a row's button goes to its equivalent in the new rows.
+    QWidget* rows = m_freezeRows->parentWidget();
+    FocusAcrossRebuild focus(rows);
     while (QLayoutItem* item = m_freezeRows->takeAt(0)) {
         delete item->widget();
         delete item;
     }
     if (freezes.isEmpty()) {
         m_freezeRows->addWidget(Theme::label(u"No freezes recorded."_s, TextStyle::BodyMedium));
+        focus.restoreSoon(rows->parentWidget());
         return;
     }
     for (const AssessmentFreeze& freeze : freezes) {
@@ -749,6 +760,7 @@ void AssessmentProfileScreen::updateFreezesCard() {
         row->contentLayout()->addLayout(line);
         m_freezeRows->addWidget(row);
     }
+    focus.restoreSoon(rows->parentWidget());
 }
 
 }  // namespace zorvi

@@ -23,6 +23,7 @@
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/screens/exams/exam_page.h"
+#include "shells/staff/widgets/focus_across_rebuild.h"
 #include "shells/staff/widgets/staff_button.h"
 #include "shells/staff/widgets/staff_button_pair.h"
 #include "shells/staff/widgets/staff_page_padding.h"
@@ -396,6 +397,12 @@ void ExamsResultsScreen::showAttempts() {
     }
     m_attemptsPager->show(loaded, loaded.hasValue() && loaded.value().isEmpty());
 
+    // The cards are made anew on every change: a card that held the focus (chosen by keyboard) has its new self take it
+    // back, once enabled again after a busy step.
+    QWidget* cards = m_cards->parentWidget();
+    if (FocusAcrossRebuild focus(cards); focus.held()) {
+        m_cardsFocus = focus;
+    }
     examClearLayout(m_cards);
     for (const CbtAttempt& attempt : m_attempts.value_or(QList<CbtAttempt>())) {
         const bool chosen = state.selectedAttemptId == attempt.id;
@@ -432,6 +439,7 @@ void ExamsResultsScreen::showAttempts() {
         connect(card, &Card::clicked, this, [this, attempt] { controller()->selectAttempt(attempt); });
         m_cards->addWidget(card);
     }
+    m_cardsFocus.restoreSoon(cards);
 
     const std::optional<CbtAttempt> attempt = selectedAttempt();
     m_detail->setVisible(attempt.has_value());

@@ -9,6 +9,7 @@
 
 #include "core/providers/provider_container.h"
 #include "shells/staff/data/teaching/exam_results_controller.h"
+#include "shells/staff/widgets/focus_across_rebuild.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -68,6 +69,8 @@ private:
     AsyncPager* m_attemptsPager = nullptr;
     QLabel* m_attemptsError = nullptr;
     QVBoxLayout* m_cards = nullptr;
+    // The attempt card that had the focus as the cards were made anew, until a new one takes it back.
+    FocusAcrossRebuild m_cardsFocus;
     QLabel* m_noAttempts = nullptr;
 
     QWidget* m_detail = nullptr;

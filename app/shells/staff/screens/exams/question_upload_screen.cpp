@@ -228,6 +228,11 @@ QWidget* QuestionUploadScreen::buildCreateSection() {
         controller()->createExam({m_createFields[0]->text(), m_createFields[1]->text(), m_createFields[2]->text(),
                                   m_createFields[3]->text(), m_createFields[4]->text()},
                                  current());
+        // Refused at once for a choice not made: the focus goes to it.
+        const ExamAuthoringState& s = controller()->state();
+        if (!s.creating && s.createError && (!s.createSubject || !s.createClass)) {
+            focusToMend(s.createSubject ? m_createClass : m_createSubject);
+        }
     });
     layout->addWidget(m_create);
     m_createError = new Banner(Banner::Kind::Error, {});
@@ -374,6 +379,11 @@ QWidget* QuestionUploadScreen::buildPracticeSection() {
     connect(m_uploadPractice, &QPushButton::clicked, this, [this] {
         controller()->uploadPractice(
             {m_practiceFields[0]->text(), m_practiceFields[1]->text(), m_practiceFields[2]->text()}, current());
+        // Without both choices nothing is asked for (no file dialog): the focus goes to the choice to make.
+        const ExamAuthoringState& s = controller()->state();
+        if (!s.uploadingPractice && (!s.practiceSubject || !s.practiceClass)) {
+            focusToMend(s.practiceSubject ? m_practiceClass : m_practiceSubject);
+        }
     });
     layout->addWidget(m_uploadPractice);
     return section;

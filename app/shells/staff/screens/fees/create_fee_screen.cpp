@@ -9,8 +9,10 @@
 #include "core/format/text_format.h"
 #include "core/ui/banner.h"
 #include "core/ui/card.h"
+#include "core/ui/drop_down.h"
 #include "core/ui/linear_progress.h"
 #include "core/ui/page_scroll_area.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/status_pill.h"
 #include "core/ui/text_field.h"
@@ -22,6 +24,7 @@
 #include "shells/staff/screens/fees/fee_pieces.h"
 #include "shells/staff/screens/results/term_session_pages.h"
 #include "shells/staff/widgets/inline_retry.h"
+#include "shells/staff/widgets/picker_slot.h"
 #include "shells/staff/widgets/staff_button.h"
 #include "shells/staff/widgets/staff_page_padding.h"
 
@@ -181,6 +184,23 @@ void CreateFeeScreen::setError(const QString& text) {
     showFeeFormError(m_error, text);
 }
 
+QWidget* CreateFeeScreen::fieldToMend(PaymentProblem::Field field) const {
+    switch (field) {
+        case PaymentProblem::Field::Student:
+            // The class first while none is chosen: the student list is the chosen class's.
+            return (m_picker->selectedClass() ? m_picker->studentSlot() : m_picker->classSlot())->dropDown();
+        case PaymentProblem::Field::Amount:
+            return m_payment->amountField();
+        case PaymentProblem::Field::Method:
+            return m_payment->methodSlot()->dropDown();
+        case PaymentProblem::Field::Purpose:
+            return m_payment->purposeField();
+        case PaymentProblem::Field::None:
+            break;
+    }
+    return m_record;
+}
+
 QCoro::Task<> CreateFeeScreen::submit() {
     const FeeBalanceController::State& state = m_balance->state();
     if (!m_period || m_sending || (state.student && !state.settled())) {
@@ -188,9 +208,10 @@ QCoro::Task<> CreateFeeScreen::submit() {
     }
     const double amount = typedAmount(m_payment->amountField()->text());
     const QString purpose = m_payment->purposeField()->text().trimmed();
-    if (const QString problem = paymentProblem(state.student.has_value(), amount, m_payment->method(), purpose);
-        !problem.isEmpty()) {
-        setError(problem);
+    if (const PaymentProblem problem = paymentProblem(state.student.has_value(), amount, m_payment->method(), purpose);
+        !problem.message.isEmpty()) {
+        setError(problem.message);
+        focusToMend(fieldToMend(problem.field));
         co_return;
     }
     const bool billed = state.balance && state.balance->hasRecord;

@@ -5,6 +5,7 @@
 
 #include "core/api/term_session.h"
 #include "core/providers/provider_container.h"
+#include "shells/staff/data/finance/fee_rules.h"
 #include "shells/staff/screens/staff_destinations.h"
 
 class QGridLayout;
@@ -23,7 +24,8 @@ class StatusPill;
 class TermSessionPages;
 
 // The "Create Fee" tab: records a payment of the chosen student for the current term and session, with the
-// status the student's balance gives. "Record payment" waits for that balance: it is disabled while the
+// status the student's balance gives. A payment refused by the form's own checks shows why and moves the focus to the
+// field to mend. "Record payment" waits for that balance: it is disabled while the
 // balance loads and after a failed read, which shows its message with a retry in the balance card.
 class CreateFeeScreen : public QWidget, public StaffRefreshable {
     Q_OBJECT
@@ -56,6 +58,8 @@ private:
     void showBalance();
     void updateButtons();
     void setError(const QString& text);
+    // The field a refusal of the form's own checks sends the person to.
+    QWidget* fieldToMend(PaymentProblem::Field field) const;
     void placeColumns();
 
     ProviderContainer& m_container;

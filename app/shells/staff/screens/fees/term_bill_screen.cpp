@@ -13,6 +13,7 @@
 #include "core/ui/icon_label.h"
 #include "core/ui/linear_progress.h"
 #include "core/ui/page_scroll_area.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
@@ -314,6 +315,7 @@ QCoro::Task<> TermBillScreen::submit() {
     const QList<TermBillItem> items = billItems(texts);
     if (items.isEmpty()) {
         setError(u"Add at least one item with an amount."_s);
+        focusToMend(m_rows.first()->amountField());
         co_return;
     }
     double total = 0;

@@ -175,10 +175,11 @@ void UpdateFeeScreen::updateControls() {
     const bool busy = isBusy();
     m_picker->setPickersEnabled(!busy && !m_loading);
     m_load->setEnabled(m_period && m_picker->selectedStudent() && !busy);
-    m_payment->setControlsEnabled(!busy);
-    m_delete->setEnabled(!busy);
+    // A record read again stays on screen meanwhile: nothing of it is sent before the server's is in.
+    m_payment->setControlsEnabled(!busy && !m_loading);
+    m_delete->setEnabled(!busy && !m_loading);
     m_delete->setBusy(m_deleting);
-    m_save->setEnabled(!busy);
+    m_save->setEnabled(!busy && !m_loading);
     m_save->setBusy(m_saving);
 }
 
@@ -193,7 +194,11 @@ QCoro::Task<> UpdateFeeScreen::load(QString notice, bool keepTyped) {
     }
     const quint64 read = ++m_read;
     m_loading = true;
-    m_record.reset();
+    // Read again after a write that may have been made, the form keeps its place (and the focus) on screen.
+    const bool reread = !notice.isEmpty() && m_record.has_value();
+    if (!reread) {
+        m_record.reset();
+    }
     setError(notice);
     showRecord();
     QPointer<UpdateFeeScreen> self(this);
@@ -213,10 +218,12 @@ QCoro::Task<> UpdateFeeScreen::load(QString notice, bool keepTyped) {
     }
     m_loading = false;
     const QString failure = !result ? thrown : result->errorIf() ? result->errorIf()->message() : QString();
-    // A notice (a write that may have been made) stays what the banner says, whatever the read found.
+    // A notice (a write that may have been made) stays what the banner says, whatever the read found. A failed read
+    // leaves a record read again as it was shown, with what was typed.
     if (!result || result->errorIf()) {
         setError(!notice.isEmpty() ? notice : failure.isEmpty() ? u"Could not load student fees."_s : failure);
     } else if (result->data().isEmpty()) {
+        m_record.reset();
         setError(notice.isEmpty() ? QString(kNoRecord) : notice);
     } else {
         m_record = result->data().constLast();

@@ -37,8 +37,9 @@ public:
 
     // Reloads the class list (and a failed roster) and the payment methods.
     QCoro::Task<> refresh() override;
-    // Reads the chosen student's record; a notice given stays in the banner whatever the read finds, and with
-    // keepTyped the fields keep what was typed.
+    // Reads the chosen student's record. A notice given (a write that may have been made) stays in the banner whatever
+    // the read finds, and the record shown stays on screen, its form disabled, until the read brings the server's: a
+    // read that fails keeps it with what was typed. With keepTyped the fields keep what was typed over the record read.
     QCoro::Task<> load(QString notice = {}, bool keepTyped = false);
     QCoro::Task<> save();
     QCoro::Task<> remove();

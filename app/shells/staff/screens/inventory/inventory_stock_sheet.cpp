@@ -8,6 +8,7 @@
 
 #include "core/ui/banner.h"
 #include "core/ui/fit_scroll_area.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
@@ -106,6 +107,8 @@ void InventoryStockSheet::submit() {
         {m_item.mode, m_item.id, m_item.currentQuantity, m_quantity->text(), m_performer->text(), m_reason->text()});
     if (const QString* refusal = std::get_if<QString>(&checked)) {
         setError(*refusal);
+        // Every check is on the quantity.
+        focusToMend(m_quantity);
         return;
     }
     setBusy(true);

@@ -11,6 +11,7 @@
 #include "core/api/api_result.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/linear_progress.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/segmented_button.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_area.h"
@@ -207,10 +208,12 @@ QCoro::Task<> AnnouncementsScreen::submit() {
     const QString message = m_message->text().trimmed();
     if (title.isEmpty() || message.isEmpty()) {
         showSnack(u"Enter both a title and a message."_s);
+        focusToMend(title.isEmpty() ? static_cast<QWidget*>(m_title) : m_message);
         co_return;
     }
     if (m_mode == Mode::Edit && !m_chosenId) {
         showSnack(u"Choose the announcement to edit."_s);
+        focusToMend(m_picker);
         co_return;
     }
     const Mode mode = m_mode;

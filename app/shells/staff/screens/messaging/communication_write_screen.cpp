@@ -6,6 +6,7 @@
 
 #include "core/auth/auth_providers.h"
 #include "core/ui/page_scroll_area.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_area.h"
 #include "core/ui/theme.h"
@@ -81,6 +82,7 @@ QCoro::Task<> CommunicationWriteScreen::queueNote() {
     const QString comment = m_comment->text();
     if (assignment.trimmed().isEmpty() && comment.trimmed().isEmpty()) {
         showSnack(u"Enter an assignment or a comment before saving."_s);
+        focusToMend(m_assignment);
         co_return;
     }
     const AsyncValue<AuthSession> session = m_container.read(authSessionProvider);

@@ -17,9 +17,11 @@
 #include "core/ui/card.h"
 #include "core/ui/chip.h"
 #include "core/ui/divider.h"
+#include "core/ui/drop_down.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/icon_label.h"
 #include "core/ui/page_scroll_area.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/theme.h"
 #include "shells/staff/data/qr/qr_summaries.h"
 #include "shells/staff/data/staff_loaders.h"
@@ -242,6 +244,7 @@ void QrGenerateTab::addPicked() {
     }
     if (m_picked.contains(PickedStudent{*id, {}})) {
         showPickerError(u"That student is already in the list."_s);
+        focusToMend(m_picker->studentPicker());
         return;
     }
     const QList<ClassStudent> roster = m_picker->roster();
@@ -326,6 +329,7 @@ QCoro::Task<> QrGenerateTab::generate() {
     if (m_scope == QrGenerateScope::specific) {
         if (m_picked.isEmpty()) {
             showPickerError(u"Add at least one student before generating."_s);
+            focusToMend(m_picker->selectedClass() ? m_picker->studentPicker() : m_picker->classPicker());
             co_return;
         }
         ids.emplace();

@@ -37,6 +37,13 @@ void ClassStudentChoice::setStudents(QList<Json> students) {
     render();
 }
 
+QWidget* ClassStudentChoice::toMend() const {
+    if (validClass()) {
+        return m_studentField;
+    }
+    return m_classBox;
+}
+
 std::optional<QString> ClassStudentChoice::validClass() const {
     return m_class && m_choices.contains(*m_class) ? m_class : std::nullopt;
 }

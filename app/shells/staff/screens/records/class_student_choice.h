@@ -35,6 +35,9 @@ public:
 
     DropDown* classBox() const { return m_classBox; }
     RecordPickerField* studentField() const { return m_studentField; }
+    // Where a refusal for want of a student sends the focus: the class while none of the choices is chosen (the
+    // picker is disabled then), else the student picker.
+    QWidget* toMend() const;
 
     // What a tap on the picker does: the sheet "Choose student" over the valid class's students.
     QCoro::Task<> pickStudent();

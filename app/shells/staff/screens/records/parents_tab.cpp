@@ -13,6 +13,7 @@
 #include "core/ui/icon_button.h"
 #include "core/ui/letter_avatar.h"
 #include "core/ui/list_tile.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
 #include "core/ui/write_warning.h"
@@ -331,6 +332,7 @@ QCoro::Task<> ParentsTab::link() {
     const std::optional<RecordOption> student = m_linkChoice->student();
     if (!parent || !student) {
         showRecordToast(this, u"Choose a parent and a student."_s, true);
+        focusToMend(parent ? m_linkChoice->toMend() : static_cast<QWidget*>(m_linkParent));
         co_return;
     }
     QCoro::Task<RecordActionEnd> ending =

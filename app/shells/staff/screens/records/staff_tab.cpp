@@ -12,6 +12,7 @@
 #include "core/ui/drop_down.h"
 #include "core/ui/letter_avatar.h"
 #include "core/ui/list_tile.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/segmented_button.h"
 #include "core/ui/status_pill.h"
 #include "core/ui/text_field.h"
@@ -339,6 +340,7 @@ QCoro::Task<> StaffTab::deactivate() {
     const std::optional<RecordOption> member = m_deactivatePicker->selected();
     if (!member) {
         showRecordToast(this, u"Choose a staff member."_s, true);
+        focusToMend(m_deactivatePicker);
         co_return;
     }
     QCoro::Task<bool> asking =

@@ -10,6 +10,7 @@
 #include "core/ui/drop_down.h"
 #include "core/ui/letter_avatar.h"
 #include "core/ui/list_tile.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/segmented_button.h"
 #include "core/ui/text_field.h"
 #include "core/ui/write_warning.h"
@@ -308,6 +309,7 @@ QCoro::Task<> StudentsTab::assignParent() {
     const std::optional<RecordOption> parent = m_assignParent->selected();
     if (!student || !parent) {
         showRecordToast(this, u"Choose a student and a parent."_s, true);
+        focusToMend(student ? static_cast<QWidget*>(m_assignParent) : m_assignChoice->toMend());
         co_return;
     }
     QCoro::Task<RecordActionEnd> ending =
@@ -359,6 +361,7 @@ QCoro::Task<> StudentsTab::promote() {
     const std::optional<QString> newClass = m_chosenNewClass;
     if (!student || !newClass) {
         showRecordToast(this, u"Choose a student and the new class."_s, true);
+        focusToMend(student ? static_cast<QWidget*>(m_newClass) : m_promoteChoice->toMend());
         co_return;
     }
     const QString from = recordText(recordValue(student->record, "class_name"), u"no class"_s);
@@ -401,6 +404,7 @@ QCoro::Task<> StudentsTab::deactivate() {
     const std::optional<RecordOption> student = m_deactivateChoice->student();
     if (!student) {
         showRecordToast(this, u"Choose a student."_s, true);
+        focusToMend(m_deactivateChoice->toMend());
         co_return;
     }
     QCoro::Task<bool> asking = AlertDialog::confirm(

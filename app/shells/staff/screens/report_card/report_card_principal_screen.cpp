@@ -505,6 +505,7 @@ QCoro::Task<> ReportCardPrincipalScreen::approve() {
     if (const std::optional<QString> invalid = approvalCommentError(m_comment->text())) {
         m_error = *invalid;
         showTop();
+        focusToMend(m_comment);
         co_return;
     }
     const std::optional<qint64> staffId = staffIdOf(m_container.read(authSessionProvider));

@@ -18,6 +18,7 @@
 #include "core/ui/elided_label.h"
 #include "core/ui/focus_mark.h"
 #include "core/ui/icon_label.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/theme.h"
 #include "shells/shared/utils/document_opener.h"
@@ -323,6 +324,21 @@ QCoro::Task<> ResultsBatchView::save() {
     const bool failed =
         report.status == ResultsSaveStatus::rejected || report.status == ResultsSaveStatus::nothingToSave;
     showResultsMessage(this, report.message, failed, failed ? 8000ms : 3000ms);
+    // A sheet with nothing entered (not one still loading): the first student's first score is where to start.
+    if (report.status == ResultsSaveStatus::nothingToSave && running->state().phase == ResultsPhase::ready) {
+        focusFirstScore();
+    }
+}
+
+void ResultsBatchView::focusFirstScore() {
+    for (const qint64 id : std::as_const(m_rosterIds)) {
+        if (StudentScoreRow* row = m_rows.value(id)) {
+            row->setExpanded(true);
+            const QList<ScoreField*> fields = row->fields() ? row->fields()->fields() : QList<ScoreField*>();
+            focusToMend(fields.isEmpty() ? row->header() : static_cast<QWidget*>(fields.first()));
+            return;
+        }
+    }
 }
 
 // ---- the pane ----------------------------------------------------------------------------------------------

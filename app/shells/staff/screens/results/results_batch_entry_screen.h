@@ -87,6 +87,8 @@ public:
     static constexpr QLatin1StringView kCouldNotLoad{"Could not load the roster."};
 
 private:
+    // Opens the first student of the sheet and gives the focus to its first score.
+    void focusFirstScore();
     void showState(const ResultsState& state);
     void showProfile(const AssessmentProfile& profile);
     void rebuildRows(const ResultsState& state);

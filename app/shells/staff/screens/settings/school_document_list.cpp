@@ -21,6 +21,7 @@
 #include "shells/shared/utils/document_opener.h"
 #include "shells/staff/data/settings/school_settings_api.h"
 #include "shells/staff/screens/settings/settings_pieces.h"
+#include "shells/staff/widgets/focus_across_rebuild.h"
 #include "shells/staff/widgets/inline_retry.h"
 #include "shells/staff/widgets/pick_file.h"
 
@@ -192,12 +193,19 @@ QWidget* SchoolDocumentList::row(const QString& name) const {
 }
 
 void SchoolDocumentList::showState() {
+    // Each state makes the rows anew: a row's button that held the focus (Delete, Open) has its equivalent in the rows
+    // shown next take it back.
+    FocusAcrossRebuild focus(m_rowsHolder);
     while (QLayoutItem* item = m_rows->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
             widget->deleteLater();
         }
         delete item;
+    }
+    if (focus.held()) {
+        focus.handedOn();
+        m_rowsFocus = focus;
     }
     m_reload->setEnabled(!m_loading);
     m_retry->setVisible(!m_loading && m_error.has_value());
@@ -216,6 +224,8 @@ void SchoolDocumentList::showState() {
             Theme::label(u"No documents uploaded yet."_s, TextStyle::BodyMedium, Theme::colors().onSurfaceVariant);
         empty->setObjectName(u"documentsEmpty"_s);
         m_rows->addWidget(empty);
+        // No row left to take it: the list's own buttons.
+        m_rowsFocus.restoreSoon(this);
         return;
     }
     for (const Json& document : m_documents) {
@@ -240,7 +250,9 @@ void SchoolDocumentList::showState() {
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(0);
             auto* open = new IconButton(u"open_in_new"_s, u"Open"_s);
+            open->setObjectName(u"openDocument"_s);
             auto* remove = new IconButton(u"delete"_s, u"Delete"_s);
+            remove->setObjectName(u"deleteDocument"_s);
             remove->setIconColor(Theme::colors().error);
             row->addWidget(open);
             row->addWidget(remove);
@@ -250,6 +262,7 @@ void SchoolDocumentList::showState() {
         }
         m_rows->addWidget(tile);
     }
+    m_rowsFocus.restoreSoon(m_rowsHolder);
 }
 
 }  // namespace zorvi

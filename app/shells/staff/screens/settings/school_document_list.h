@@ -8,6 +8,7 @@
 
 #include "core/providers/provider_container.h"
 #include "shells/staff/data/text_result.h"
+#include "shells/staff/widgets/focus_across_rebuild.h"
 
 class QStackedWidget;
 class QVBoxLayout;
@@ -68,6 +69,8 @@ private:
     QSet<QString> m_deleting;
     QVBoxLayout* m_rows = nullptr;
     QWidget* m_rowsHolder = nullptr;
+    // The row's control that had the focus when the rows went, until rows shown again give it back.
+    FocusAcrossRebuild m_rowsFocus;
     InlineRetry* m_retry = nullptr;
     WriteWarning* m_warning = nullptr;
     LinearProgress* m_progress = nullptr;

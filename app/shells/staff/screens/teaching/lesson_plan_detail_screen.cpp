@@ -29,6 +29,7 @@
 #include "shells/staff/data/teaching/lesson_plan_compose_controller.h"
 #include "shells/staff/screens/teaching/lesson_plan_form_screen.h"
 #include "shells/staff/screens/teaching/lesson_plan_pages.h"
+#include "shells/staff/widgets/focus_across_rebuild.h"
 #include "shells/staff/widgets/lesson_plan_status_chip.h"
 #include "shells/staff/widgets/staff_button.h"
 #include "shells/staff/widgets/staff_button_pair.h"
@@ -148,6 +149,11 @@ void LessonPlanDetailScreen::rebuild() {
     if (!m_plan) {
         return;
     }
+    // The control that held the focus goes with the old content (an action's button, pressed): its equivalent in
+    // the new content takes it (once enabled again after a busy step), rather than whatever follows in the window.
+    if (FocusAcrossRebuild focus(m_content); focus.held()) {
+        m_focusAcrossRebuild = focus;
+    }
     QWidget* next = pageScrollArea(buildContent(*m_plan));
     next->setObjectName(u"planContent"_s);
     m_pages->addWidget(next);
@@ -158,6 +164,7 @@ void LessonPlanDetailScreen::rebuild() {
         m_content->deleteLater();
     }
     m_content = next;
+    m_focusAcrossRebuild.restore(next);
 }
 
 QWidget* LessonPlanDetailScreen::buildContent(const LessonPlanDetail& plan) {

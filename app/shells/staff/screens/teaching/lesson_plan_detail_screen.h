@@ -9,6 +9,7 @@
 #include "core/providers/provider_container.h"
 #include "shells/staff/data/teaching/lesson_plan_models.h"
 #include "shells/staff/data/teaching/lesson_plan_roles.h"
+#include "shells/staff/widgets/focus_across_rebuild.h"
 
 class QStackedWidget;
 class QVBoxLayout;
@@ -80,6 +81,8 @@ private:
     QWidget* m_loading = nullptr;
     QWidget* m_failure = nullptr;
     QWidget* m_content = nullptr;
+    // The control of the content that had the focus before a rebuild, until the new content gives it back.
+    FocusAcrossRebuild m_focusAcrossRebuild;
     Subscription m_detail;
 };
 

@@ -26,6 +26,7 @@
 #include "core/ui/page_scaffold.h"
 #include "core/ui/page_scroll_area.h"
 #include "core/ui/palette_colors.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
@@ -621,6 +622,7 @@ QCoro::Task<> LessonPlanFormScreen::save(bool submit) {
     }
     if (!m_document) {
         showMessage(u"Pick the completed .docx to upload."_s);
+        focusToMend(m_chooseDocument);
         co_return;
     }
     if (session.isEmpty()) {

@@ -21,6 +21,7 @@
 #include "core/ui/list_tile.h"
 #include "core/ui/page_scroll_area.h"
 #include "core/ui/palette_colors.h"
+#include "core/ui/scroll_focus.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
@@ -233,6 +234,7 @@ void LessonPlansBulkDownloadScreen::generate() {
     if (session.isEmpty()) {
         m_localError = u"Enter a session (e.g. 2025/2026)."_s;
         showGenerate();
+        focusToMend(m_session);
         return;
     }
     m_localError.reset();

@@ -231,6 +231,7 @@ QCoro::Task<> AppraisalHomeScreen::upload() {
     const std::shared_ptr<AppraisalHomeController> c = controller();
     QCoro::Task<std::optional<QString>> uploading =
         c->uploadFor(m_container.read(fileDialogProvider), c->state().category, *current);
+    mendPair();
     const std::optional<QString> done = co_await uploading;
     if (self && done) {
         if (SnackBarHost* snacks = SnackBarHost::of(this)) {
@@ -247,6 +248,7 @@ QCoro::Task<> AppraisalHomeScreen::generate() {
     QPointer<AppraisalHomeScreen> self(this);
     const AppraisalFeedback feedback{m_comment->text(), m_recommendations->text()};
     QCoro::Task<std::optional<AppraisalReportResult>> generating = controller()->generateReport(feedback, *current);
+    mendPair();
     const std::optional<AppraisalReportResult> report = co_await generating;
     if (!self || !report) {
         co_return;
@@ -258,6 +260,14 @@ QCoro::Task<> AppraisalHomeScreen::generate() {
     if (fileName && !fileName->isEmpty()) {
         QCoro::Task<> opening = openAppraisalReport(this, &m_container, *fileName);
         co_await opening;
+    }
+}
+
+void AppraisalHomeScreen::mendPair() {
+    // Refused at once without the pair (no file is asked for, nothing sent): the focus goes to the choice to make.
+    const AppraisalHomeState& s = controller()->state();
+    if (!s.appraiserId || !s.appraiseeId) {
+        focusToMend(s.appraiserId ? m_appraisee : m_appraiser);
     }
 }
 

@@ -65,6 +65,8 @@ private:
     void showStaff(const AsyncValue<QList<ActiveStaff>>& staff);
     void showState(const AppraisalHomeState& state);
     void showSummary(const AppraisalHomeState& state);
+    // After an upload or report asked for: the focus to the appraiser or appraisee not chosen, if any.
+    void mendPair();
     std::optional<TermSession> term() const;
 
     ProviderContainer& m_container;
