@@ -326,6 +326,19 @@ struct Fixture {
     SyncEngine& engine() { return *container->read(syncEngineProvider); }
 };
 
+// A signed-in parent's home, shown in the host's window around the root view; null when it does not show.
+std::unique_ptr<host::HostWindow> parentHomeInTheHostsWindow(Fixture& f) {
+    f.storeParent(R"([{"id": 12, "name": "Chidi"}])");
+    f.app = std::make_unique<ZorviSchoolApp>(*f.container);
+    std::unique_ptr<host::HostWindow> window = hostWindowAround(f.app.get());
+    if (!window->create(u"zorvi_school_app"_s, host::kMainWindowRect) ||
+        !QTest::qWaitFor([&] { return window->isVisible(); }) ||
+        !QTest::qWaitFor([&f] { return f.location() == u"/parent/home"_s; })) {
+        return nullptr;
+    }
+    return window;
+}
+
 }  // namespace
 
 class TstZorviSchoolApp : public QObject {
@@ -1573,13 +1586,8 @@ private Q_SLOTS:
     // it back). Return on "Stay signed in" keeps the session and the page as they were.
     void warningOverAFileDialogAnswersTheKeyboardInTheHostsWindow() {
         Fixture f;
-        f.storeParent(R"([{"id": 12, "name": "Chidi"}])");
-        f.app = std::make_unique<ZorviSchoolApp>(*f.container);
-        const std::unique_ptr<host::HostWindow> window = hostWindowAround(f.app.get());
-        QVERIFY(window->create(u"zorvi_school_app"_s, host::kMainWindowRect));
-        QTRY_VERIFY(window->isVisible());
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QTRY_COMPARE(f.location(), u"/parent/home"_s);
+        const std::unique_ptr<host::HostWindow> window = parentHomeInTheHostsWindow(f);
+        QVERIFY(window && QTest::qWaitForWindowActive(window.get()));
         QWidget* page = f.app->routerView()->currentPage();
         // On the page's first control, as a keyboard user goes to the button that opens the file dialog.
         QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Tab);
@@ -1618,12 +1626,8 @@ private Q_SLOTS:
     // does not give the window its activation back after a dialog closed.
     void fileDialogsAreModalToTheHostsWindowWithNoWindowActive() {
         Fixture f;
-        f.storeParent(R"([{"id": 12, "name": "Chidi"}])");
-        f.app = std::make_unique<ZorviSchoolApp>(*f.container);
-        const std::unique_ptr<host::HostWindow> window = hostWindowAround(f.app.get());
-        QVERIFY(window->create(u"zorvi_school_app"_s, host::kMainWindowRect));
-        QTRY_VERIFY(window->isVisible());
-        QTRY_COMPARE(f.location(), u"/parent/home"_s);
+        const std::unique_ptr<host::HostWindow> window = parentHomeInTheHostsWindow(f);
+        QVERIFY(window);
         QApplication::setActiveWindow(nullptr);
         QTRY_COMPARE(QApplication::activeWindow(), nullptr);
 

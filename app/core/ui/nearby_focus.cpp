@@ -365,8 +365,7 @@ private:
             }
         }
         QWidget* focus = windowFocusWidget(widget);
-        if (!focus || (focus != widget && !widget->isAncestorOf(focus)) || widget->isWindow() ||
-            liesInDialog(widget)) {
+        if (!focus || (focus != widget && !widget->isAncestorOf(focus)) || widget->isWindow() || liesInDialog(widget)) {
             return;
         }
         if (QWidget* heir = availableHeir(widget)) {
@@ -421,7 +420,8 @@ private:
         for (int turn = 0; turn < 4; ++turn) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         }
-        // The nearest surviving, shown group of where the focus was, inside its page; none where the page gives it back.
+        // The nearest surviving, shown group of where the focus was, inside its page; none where the page gives it
+        // back.
         QWidget* group = nullptr;
         QPoint lostAt;
         for (const auto& [w, at] : std::as_const(m_trail)) {

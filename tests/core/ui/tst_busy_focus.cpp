@@ -16,8 +16,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleHints>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <functional>
@@ -38,20 +38,29 @@ using namespace Qt::StringLiterals;
 
 namespace zorvi::busy_focus_test {
 
-// A page as the root view shows one: a shown, active window whose focus is kept in view.
+// A page as the root view shows one: a shown, active window whose focus is kept in view, its form in a scroll area
+// under a menu button; with a scaffold, the page of a workspace: the menu button in the app bar over the page's body.
 struct Page {
+    enum class Frame { Plain, Scaffold };
     QWidget window;
     QScrollArea* area = new QScrollArea;
     QWidget* form = new QWidget;
     QVBoxLayout* column = new QVBoxLayout(form);
 
-    Page() {
+    explicit Page(Frame frame = Frame::Plain) {
         window.resize(700, 420);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new Button(u"Menu"_s));
         area->setWidgetResizable(true);
-        layout->addWidget(area);
+        if (frame == Frame::Scaffold) {
+            auto* scaffold = new PageScaffold(u"Exams"_s);
+            layout->addWidget(scaffold);
+            scaffold->addAction(u"menu"_s, u"Open navigation menu"_s)->setObjectName(u"menu"_s);
+            scaffold->setBody(area);
+        } else {
+            layout->addWidget(new Button(u"Menu"_s));
+            layout->addWidget(area);
+        }
         keepFocusInView(&window);
     }
     bool show() {
@@ -69,33 +78,6 @@ struct Page {
         QObject* target = QGuiApplication::focusObject();
         QCoreApplication::sendEvent(target ? target : &window, &event);
     }
-};
-
-// A page of a workspace: an app bar with its menu button over a scrolling body, the focus kept in view.
-struct ScaffoldPage {
-    QWidget window;
-    PageScaffold* scaffold = new PageScaffold(u"Exams"_s);
-    QScrollArea* area = new QScrollArea;
-    QWidget* form = new QWidget;
-    QVBoxLayout* column = new QVBoxLayout(form);
-
-    ScaffoldPage() {
-        window.resize(700, 420);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(scaffold);
-        scaffold->addAction(u"menu"_s, u"Open navigation menu"_s)->setObjectName(u"menu"_s);
-        area->setWidgetResizable(true);
-        scaffold->setBody(area);
-        keepFocusInView(&window);
-    }
-    bool show() {
-        area->setWidget(form);
-        window.show();
-        window.activateWindow();
-        return QTest::qWaitForWindowExposed(&window) && QTest::qWaitForWindowActive(&window);
-    }
-    void type(Qt::Key key) { QTest::keyClick(window.windowHandle(), key); }
 };
 
 // A person's double press: the second press some 120 ms after the first.
@@ -163,8 +145,8 @@ class TestBusyFocus : public QObject {
     // "Delete record": asks first, then counts the deletion.
     static QCoro::Task<> confirmDelete(QWidget* from, int* deleted) {
         QPointer<QWidget> guard(from);
-        const bool yes = co_await AlertDialog::confirm(from, u"Delete record?"_s, u"This cannot be undone."_s,
-                                                       u"Delete"_s, true);
+        const bool yes =
+            co_await AlertDialog::confirm(from, u"Delete record?"_s, u"This cannot be undone."_s, u"Delete"_s, true);
         if (yes && guard)
             ++*deleted;
     }
@@ -174,9 +156,7 @@ private Q_SLOTS:
 
     // A button whose action is over in 20 ms, pressed twice 120 ms apart, acts once: two keys, a double-click, or a key
     // held down. A deliberate press after the double-click interval acts again (a form kept for another payment).
-    void doublePressActsOnce_data() {
-        addDoublePressRows();
-    }
+    void doublePressActsOnce_data() { addDoublePressRows(); }
     void doublePressActsOnce() {
         QFETCH(QString, press);
         const PersonsInterval interval;
@@ -221,9 +201,7 @@ private Q_SLOTS:
 
     // What a press opens takes nothing typed or clicked before it could be seen: the second key of a double press on
     // "Delete record" leaves "Delete …?" open and nothing deleted; a key pressed after that answers it.
-    void confirmationTakesNothingBeforeItIsSeen_data() {
-        addDoublePressRows();
-    }
+    void confirmationTakesNothingBeforeItIsSeen_data() { addDoublePressRows(); }
     void confirmationTakesNothingBeforeItIsSeen() {
         QFETCH(QString, press);
         const PersonsInterval interval;
@@ -277,7 +255,7 @@ private Q_SLOTS:
     void keyboardLivesOnAfterTheAction() {
         QFETCH(QString, ending);
         const PersonsInterval interval;
-        ScaffoldPage page;
+        Page page(Page::Frame::Scaffold);
         // Made first, so that in Qt's own order of the window the app bar follows the button.
         auto* revealed = new QWidget;
         auto* score = new TextField(u"Score"_s);
@@ -346,8 +324,8 @@ private Q_SLOTS:
         QCOMPARE(focusName(&page.window), focused);
         QWidget* focus = windowFocusWidget(&page.window);
         // Shown.
-        QTRY_VERIFY(page.area->viewport()->rect().contains(
-            focus->mapTo(page.area->viewport(), focus->rect().center())));
+        QTRY_VERIFY(
+            page.area->viewport()->rect().contains(focus->mapTo(page.area->viewport(), focus->rect().center())));
         // A key acts where the focus is.
         if (focused == u"score"_s) {
             page.type(Qt::Key_7);
