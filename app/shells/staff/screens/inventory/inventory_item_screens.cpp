@@ -17,6 +17,7 @@
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
+#include "core/ui/write_warning.h"
 #include "shells/staff/data/admin/inventory_rules.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/screens/inventory/inventory_kit.h"
@@ -160,8 +161,18 @@ InventoryItemDetailScreen::InventoryItemDetailScreen(ProviderContainer& containe
     : QWidget(parent), m_container(container), m_itemId(itemId) {
     setObjectName(u"InventoryItemDetailScreen"_s);
     PageScaffold* scaffold = inventoryPageScaffold(this, u"Item"_s);
+    auto* body = new QWidget;
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+    // Over the item whatever it shows: a change that may have been made reads the item again, and a failed read
+    // takes the item's place, not the warning's.
+    m_warning = new WriteWarning;
+    m_warning->setObjectName(u"stockWarning"_s);
+    bodyColumn->addLayout(m_warning->inMargins({16, 16, 16, 0}));
     m_pager = new AsyncPager;
-    scaffold->setBody(m_pager);
+    bodyColumn->addWidget(m_pager);
+    scaffold->setBody(body);
     QWidget* error =
         inventoryErrorView(&m_errorText, this, [this] { m_container.invalidate(inventoryItemProvider(m_itemId)); });
     m_pager->setFailurePage(error, [this](const QString& message, bool) { m_errorText->setText(message); });
@@ -269,6 +280,7 @@ QCoro::Task<> InventoryItemDetailScreen::sendStockChange(QPointer<InventoryStock
                                                          StockChange change) {
     QPointer<InventoryItemDetailScreen> self(this);
     setChanging(true);
+    m_warning->clear();
     auto sending = changeInventoryStock(&m_container, mode, std::move(change));
     const StockChangeOutcome outcome = co_await sending;
     if (!self) {
@@ -280,6 +292,7 @@ QCoro::Task<> InventoryItemDetailScreen::sendStockChange(QPointer<InventoryStock
 QCoro::Task<> InventoryItemDetailScreen::recheckStock(QPointer<InventoryStockSheet> sheet, StockMode mode) {
     QPointer<InventoryItemDetailScreen> self(this);
     setChanging(true);
+    m_warning->clear();
     auto reading = recheckInventoryItem(&m_container, mode, m_itemId, QString());
     const StockChangeOutcome outcome = co_await reading;
     if (!self) {
@@ -296,7 +309,10 @@ void InventoryItemDetailScreen::answerStockChange(InventoryStockSheet* sheet, St
     if (sheetShown) {
         sheet->finish(outcome);
     }
-    if (done) {
+    if (outcome.kind == StockChangeOutcome::Kind::Unknown) {
+        // Kept on the page after the sheet is closed: its buttons would send the change again.
+        m_warning->warn(outcome.message);
+    } else if (done) {
         showInventorySnack(this, mode == StockMode::Add ? u"Stock added."_s : u"Stock removed."_s);
     } else if (!sheetShown) {
         // The sheet was closed for the person (the window closed its modals): what happened still shows.
