@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/api/api_error.h"
 #include "core/api/api_result.h"
 #include "core/auth/auth_providers.h"
 #include "core/desktop/desktop_providers.h"
@@ -23,6 +24,7 @@
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_prompt_dialog.h"
 #include "core/ui/theme.h"
+#include "core/ui/write_warning.h"
 #include "shells/shared/utils/document_opener.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
@@ -100,7 +102,16 @@ LessonPlanDetailScreen::LessonPlanDetailScreen(ProviderContainer& container, qin
     m_failure = new QWidget;
     m_failure->setObjectName(u"planFailure"_s);
     m_pages->addWidget(m_failure);
-    m_scaffold->setBody(m_pages);
+    auto* body = new QWidget;
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+    // Over the plan whatever it shows: the action reads the plan again, and a failed read takes the plan's place.
+    m_warning = new WriteWarning;
+    m_warning->setObjectName(u"planWarning"_s);
+    bodyColumn->addLayout(m_warning->inMargins({16, 16, 16, 0}));
+    bodyColumn->addWidget(m_pages);
+    m_scaffold->setBody(body);
 
     m_detail = m_container.listen(
         lessonPlanDetailProvider(m_planId), [this](const AsyncValue<LessonPlanDetail>&) { showPlan(); }, true);
@@ -461,6 +472,14 @@ void LessonPlanDetailScreen::report(const QString& text) {
     }
 }
 
+void LessonPlanDetailScreen::reportFailure(const ApiError& error) {
+    if (mayHaveBeenApplied(error)) {
+        m_warning->warn(error.message());
+    } else {
+        report(error.message());
+    }
+}
+
 void LessonPlanDetailScreen::finish(bool result) {
     if (m_closed) {
         return;
@@ -482,6 +501,7 @@ QCoro::Task<> LessonPlanDetailScreen::submit() {
     if (!self || !confirmed) {
         co_return;
     }
+    m_warning->clear();
     setBusy(true, u"Submitting…"_s);
     std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
     QCoro::Task<ApiResult<Json>> sending = repository->submitLessonPlan(m_planId);
@@ -490,7 +510,7 @@ QCoro::Task<> LessonPlanDetailScreen::submit() {
         co_return;
     }
     if (const ApiError* error = result.errorIf()) {
-        report(error->message());
+        reportFailure(*error);
     } else {
         report(u"Submitted for approval."_s);
     }
@@ -534,10 +554,11 @@ QCoro::Task<> LessonPlanDetailScreen::addFiles() {
     if (files.isEmpty()) {
         co_return;
     }
+    m_warning->clear();
     std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
     qsizetype added = 0;
-    bool mayHaveAdded = false;  // a file whose reply never came
     std::optional<QString> firstFailure;
+    std::optional<QString> firstUnsure;  // a file that may have been added: the failure the outcome names
     for (qsizetype i = 0; i < files.size(); ++i) {
         setBusy(true, u"Uploading %1 of %2: %3"_s.arg(i + 1).arg(files.size()).arg(files[i].name));
         QCoro::Task<ApiResult<Json>> sending =
@@ -547,7 +568,9 @@ QCoro::Task<> LessonPlanDetailScreen::addFiles() {
             co_return;
         }
         if (const ApiError* error = sent.errorIf()) {
-            mayHaveAdded = mayHaveAdded || mayHaveBeenApplied(*error);
+            if (!firstUnsure && mayHaveBeenApplied(*error)) {
+                firstUnsure = error->message();
+            }
             if (!firstFailure) {
                 firstFailure = error->message();
             }
@@ -560,10 +583,14 @@ QCoro::Task<> LessonPlanDetailScreen::addFiles() {
     }
     setBusy(false);
     const qsizetype failed = files.size() - added;
-    const QString outcome =
-        failed == 0 ? (added == 1 ? u"File added."_s : u"%1 files added."_s.arg(added))
-                    : u"%1 added, %2 failed: %3"_s.arg(added).arg(failed).arg(firstFailure.value_or(QString()));
-    if (problems.isEmpty()) {
+    const bool mayHaveAdded = firstUnsure.has_value();
+    const QString outcome = failed == 0 ? (added == 1 ? u"File added."_s : u"%1 files added."_s.arg(added))
+                                        : u"%1 added, %2 failed: %3"_s.arg(added).arg(failed).arg(
+                                              firstUnsure.value_or(firstFailure.value_or(QString())));
+    if (mayHaveAdded) {
+        // Kept over the plan, which is read again, until the next action: a file may be there already.
+        m_warning->warn(problems.isEmpty() ? outcome : problems + u'\n' + outcome);
+    } else if (problems.isEmpty()) {
         report(outcome);
     } else if (SnackBarHost* snacks = SnackBarHost::of(this)) {
         // The outcome replaces the message of the refused files, so it names them again, for longer.
@@ -586,6 +613,7 @@ QCoro::Task<> LessonPlanDetailScreen::deletePlan() {
     if (!self || !confirmed) {
         co_return;
     }
+    m_warning->clear();
     setBusy(true, u"Deleting…"_s);
     std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
     QCoro::Task<ApiResult<Json>> deleting = repository->deleteLessonPlan(m_planId);
@@ -598,7 +626,7 @@ QCoro::Task<> LessonPlanDetailScreen::deletePlan() {
     }
     if (const ApiError* error = result.errorIf()) {
         setBusy(false);
-        report(error->message());
+        reportFailure(*error);
         if (mayHaveChanged(result)) {
             reload();
         }
@@ -644,6 +672,7 @@ QCoro::Task<> LessonPlanDetailScreen::reject() {
 
 QCoro::Task<> LessonPlanDetailScreen::decide(std::optional<QString> feedback) {
     const bool approving = !feedback;
+    m_warning->clear();
     setBusy(true, approving ? u"Approving…"_s : u"Rejecting…"_s);
     std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
     QPointer<LessonPlanDetailScreen> self(this);
@@ -655,7 +684,7 @@ QCoro::Task<> LessonPlanDetailScreen::decide(std::optional<QString> feedback) {
     }
     if (const ApiError* error = result.errorIf()) {
         setBusy(false);
-        report(error->message());
+        reportFailure(*error);
         if (mayHaveChanged(result)) {
             afterDecision();
         } else {
@@ -692,6 +721,7 @@ QCoro::Task<> LessonPlanDetailScreen::removeAttachment(QString fileName) {
         }
         reason = *given;
     }
+    m_warning->clear();
     m_removing.insert(fileName);
     rebuild();
     std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
@@ -707,7 +737,7 @@ QCoro::Task<> LessonPlanDetailScreen::removeAttachment(QString fileName) {
         rebuild();
         reload();
     } else {
-        report(error->message());
+        reportFailure(*error);
         rebuild();
         if (mayHaveChanged(result)) {
             reload();
