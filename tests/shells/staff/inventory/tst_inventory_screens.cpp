@@ -852,6 +852,9 @@ private Q_SLOTS:
         // Back on the button pressed, once the busy state that disabled it has ended.
         QTRY_COMPARE(QApplication::focusWidget(), sheet->submitButton());
         if (!countReadAtOnce) {
+            // The page's read failed too: its failure takes the item's place, and the warning stays over it.
+            QCOMPARE(detail->pager()->page(), AsyncPager::Page::Failure);
+            QVERIFY(detail->writeWarning()->isVisible());
             QVERIFY(!sheet->knowsTheCount());
             QVERIFY2(sheet->errorBanner()->text().endsWith(u"The item's count could not be read: Database is busy. "
                                                            u"Press Add stock to read it before trying again."_s),

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QtTest>
+#include <functional>
 
 #include "core/api/api_error.h"
 #include "core/auth/token_store.h"
@@ -148,6 +149,35 @@ FakeReply cutQrReply() {
 const QString kQrCutText =
     u"The server closed the connection before the reply was complete. "_s + kWriteMayHaveBeenMade.toString();
 const QString kQrGatewayText = u"The server is temporarily unavailable. "_s + kWriteMayHaveBeenMade.toString();
+
+// What an ended action left: its toast, or (warned) its warning on the tab and no toast.
+void expectQrOutcome(QrRig& rig, WriteWarning* warning, const std::function<bool()>& busy, const QString& message,
+                     bool warned) {
+    if (warned) {
+        QTRY_VERIFY(!busy());
+        QCOMPARE(warning->text(), message);
+        QCOMPARE(rig.snack(), QString());
+    } else {
+        QTRY_COMPARE(rig.snack(), message);
+    }
+    QCOMPARE(warning->isVisible(), warned);
+}
+
+// The warning outlasts a toast's time and goes at the next press of `button`, before its reply.
+void expectQrWarningUntilTheNextPress(QrRig& rig, WriteWarning* warning, const QString& path, StaffButton* button) {
+    using namespace std::chrono_literals;
+    rig.f.clock->advance(6s);
+    QVERIFY(warning->isVisible());
+    FakeReply done = FakeReply::json(R"({"success":true,"sent":1,"failed":0})");
+    done.held = true;
+    rig.backend().on("POST", path, done);
+    button->click();
+    QVERIFY(!warning->isVisible());
+    QTRY_COMPARE(rig.backend().heldCount(), 1);
+    rig.backend().releaseHeld();
+    QTRY_VERIFY(!rig.snack().isEmpty());
+    QVERIFY(!warning->isVisible());
+}
 
 void pickStudent(QrStudentPicker* picker, const QString& className, const QString& entry) {
     QTRY_VERIFY(picker->classPicker()->isVisible());
@@ -408,15 +438,8 @@ private Q_SLOTS:
         QCoro::waitFor(tab->generateAll());
         QCoro::waitFor(tab->retryFailed());
         rig.backend().releaseHeld();
-        WriteWarning* warning = tab->writeWarning();
-        if (warned) {
-            QTRY_VERIFY(!tab->isBusy());
-            QCOMPARE(warning->text(), message);
-            QCOMPARE(rig.snack(), QString());
-        } else {
-            QTRY_COMPARE(rig.snack(), message);
-        }
-        QCOMPARE(warning->isVisible(), warned);
+        expectQrOutcome(
+            rig, tab->writeWarning(), [tab] { return tab->isBusy(); }, message, warned);
         QVERIFY(!tab->isBusy() && tab->generateButton()->isEnabled());
         QCOMPARE(rig.count("POST", kGenerate) + rig.count("POST", kRetry), 1);
         const QList<RecordedRequest> sent = rig.backend().requests("POST", path);
@@ -429,22 +452,9 @@ private Q_SLOTS:
             QCOMPARE(rig.statisticsLoads(), 1);
             QCOMPARE(rig.count("GET", kFailed), 1);
         }
-        if (!warned) {
-            return;
+        if (warned) {
+            expectQrWarningUntilTheNextPress(rig, tab->writeWarning(), path, button);
         }
-        using namespace std::chrono_literals;
-        rig.f.clock->advance(6s);
-        QVERIFY(warning->isVisible());
-        QCOMPARE(warning->text(), message);
-        FakeReply done = FakeReply::json(R"({"success":true,"sent":1,"failed":0})");
-        done.held = true;
-        rig.backend().on("POST", path, done);
-        button->click();
-        QVERIFY(!warning->isVisible());
-        QTRY_COMPARE(rig.backend().heldCount(), 1);
-        rig.backend().releaseHeld();
-        QTRY_VERIFY(!rig.snack().isEmpty());
-        QVERIFY(!warning->isVisible());
     }
 
     // --- Generate -----------------------------------------------------------------------------------------
@@ -717,15 +727,8 @@ private Q_SLOTS:
         QCoro::waitFor(tab->retryDeliveries());
         QCoro::waitFor(tab->generateForQueue());
         rig.backend().releaseHeld();
-        WriteWarning* warning = tab->writeWarning();
-        if (warned) {
-            QTRY_VERIFY(!tab->isBusy());
-            QCOMPARE(warning->text(), message);
-            QCOMPARE(rig.snack(), QString());
-        } else {
-            QTRY_COMPARE(rig.snack(), message);
-        }
-        QCOMPARE(warning->isVisible(), warned);
+        expectQrOutcome(
+            rig, tab->writeWarning(), [tab] { return tab->isBusy(); }, message, warned);
         QCOMPARE(rig.otherRequests(), 1);
         QCOMPARE(rig.backend().requests("POST", path).first().body, body);
         if (reloads) {
@@ -736,22 +739,10 @@ private Q_SLOTS:
             QCOMPARE(rig.count("GET", kFailed), 1);
             QCOMPARE(rig.statisticsLoads(), 1);
         }
-        if (!warned) {
-            return;
+        if (warned) {
+            QTRY_COMPARE(tab->state(), QrFailedTab::State::Content);
+            expectQrWarningUntilTheNextPress(rig, tab->writeWarning(), kRetry, tab->retryButton());
         }
-        using namespace std::chrono_literals;
-        rig.f.clock->advance(6s);
-        QVERIFY(warning->isVisible());
-        FakeReply done = FakeReply::json(R"({"success":true,"sent":1,"failed":0})");
-        done.held = true;
-        rig.backend().on("POST", kRetry, done);
-        QTRY_COMPARE(tab->state(), QrFailedTab::State::Content);
-        tab->retryButton()->click();
-        QVERIFY(!warning->isVisible());
-        QTRY_COMPARE(rig.backend().heldCount(), 1);
-        rig.backend().releaseHeld();
-        QTRY_VERIFY(!rig.snack().isEmpty());
-        QVERIFY(!warning->isVisible());
     }
 
     // A pressed action disables its buttons while it runs; the keyboard focus stays in the tab instead of
@@ -1021,14 +1012,8 @@ private Q_SLOTS:
         const int recordReads = int(rig.backend().requests("GET", kStatus).size()) - rig.statisticsLoads();
         rig.backend().releaseHeld();
         WriteWarning* warning = tab->writeWarning();
-        if (warned) {
-            QTRY_VERIFY(!tab->isBusy());
-            QCOMPARE(warning->text(), message);
-            QCOMPARE(rig.snack(), QString());
-        } else {
-            QTRY_COMPARE(rig.snack(), message);
-        }
-        QCOMPARE(warning->isVisible(), warned);
+        expectQrOutcome(
+            rig, warning, [tab] { return tab->isBusy(); }, message, warned);
         QVERIFY(!tab->isDeleteConfirmationOpen());
         QCOMPARE(rig.count("DELETE", u"/admin/qr/delete/42"_s), 1);
         if (deleted) {

@@ -89,12 +89,12 @@ AssessmentProfileScreen::AssessmentProfileScreen(ProviderContainer& container, Q
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(0);
-    // Over the page whatever it shows: a sections change reads the sections again, and a failed read is the page.
+    m_pager = new AsyncPager;
+    // Over the page whatever it shows: a sections change that may have been made reads the sections again, and a
+    // failed read is the page.
     m_sectionsWarning = new WriteWarning;
     m_sectionsWarning->setObjectName(u"sectionsWarning"_s);
-    bodyLayout->addLayout(m_sectionsWarning->inMargins({16, 16, 16, 0}));
-    m_pager = new AsyncPager;
-    bodyLayout->addWidget(m_pager, 1);
+    bodyLayout->addWidget(m_sectionsWarning->over(m_pager, {16, 16, 16, 0}), 1);
     auto* sectionsError = Theme::label({}, TextStyle::BodyLarge);
     m_pager->setFailurePage(sectionsErrorPane(sectionsError, [this] { controller()->loadSections(); }),
                             [sectionsError](const QString& message, bool) { sectionsError->setText(message); });

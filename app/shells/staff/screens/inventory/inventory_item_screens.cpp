@@ -161,18 +161,11 @@ InventoryItemDetailScreen::InventoryItemDetailScreen(ProviderContainer& containe
     : QWidget(parent), m_container(container), m_itemId(itemId) {
     setObjectName(u"InventoryItemDetailScreen"_s);
     PageScaffold* scaffold = inventoryPageScaffold(this, u"Item"_s);
-    auto* body = new QWidget;
-    auto* bodyColumn = new QVBoxLayout(body);
-    bodyColumn->setContentsMargins(0, 0, 0, 0);
-    bodyColumn->setSpacing(0);
-    // Over the item whatever it shows: a change that may have been made reads the item again, and a failed read
-    // takes the item's place, not the warning's.
+    m_pager = new AsyncPager;
+    // Over the item whatever it shows: a change that may have been made reads the item again.
     m_warning = new WriteWarning;
     m_warning->setObjectName(u"stockWarning"_s);
-    bodyColumn->addLayout(m_warning->inMargins({16, 16, 16, 0}));
-    m_pager = new AsyncPager;
-    bodyColumn->addWidget(m_pager);
-    scaffold->setBody(body);
+    scaffold->setBody(m_warning->over(m_pager, {16, 16, 16, 0}));
     QWidget* error =
         inventoryErrorView(&m_errorText, this, [this] { m_container.invalidate(inventoryItemProvider(m_itemId)); });
     m_pager->setFailurePage(error, [this](const QString& message, bool) { m_errorText->setText(message); });

@@ -126,13 +126,11 @@ QrDashboardTab::QrDashboardTab(ProviderContainer& container, QWidget* parent)
     column->addStretch(1);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    // Over the pages whatever they show: a failed reread puts its page in the content's place, not in the warning's.
+    m_pages = qrPager(m_error, m_error, content);
+    // Over the pages whatever they show: an action that may have been made reads them again.
     m_warning = new WriteWarning;
     m_warning->setObjectName(u"qrWriteWarning"_s);
-    outer->addLayout(m_warning->inMargins({16, 16, 16, 0}));
-    m_pages = qrPager(m_error, m_error, content);
-    outer->addWidget(m_pages);
+    outer->addWidget(m_warning->over(m_pages, {16, 16, 16, 0}));
 
     m_subscription = container.listen(
         qrStatusProvider, [this](const AsyncValue<QrStatusResponse>& next) { show(next); }, true);

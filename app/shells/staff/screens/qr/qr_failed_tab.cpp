@@ -141,13 +141,11 @@ QrFailedTab::QrFailedTab(ProviderContainer& container, QWidget* parent) : QWidge
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    // Over the pages whatever they show: a failed reread puts its page in the queue's place, not in the warning's.
+    m_pages = qrPager(m_error, errorScroll, content);
+    // Over the pages whatever they show: an action that may have been made reads them again.
     m_warning = new WriteWarning;
     m_warning->setObjectName(u"qrWriteWarning"_s);
-    outer->addLayout(m_warning->inMargins({16, 16, 16, 0}));
-    m_pages = qrPager(m_error, errorScroll, content);
-    outer->addWidget(m_pages);
+    outer->addWidget(m_warning->over(m_pages, {16, 16, 16, 0}));
 
     m_subscription = container.listen(
         qrFailedDeliveriesProvider, [this](const AsyncValue<QList<QrFailedDelivery>>& next) { show(next); }, true);

@@ -102,16 +102,10 @@ LessonPlanDetailScreen::LessonPlanDetailScreen(ProviderContainer& container, qin
     m_failure = new QWidget;
     m_failure->setObjectName(u"planFailure"_s);
     m_pages->addWidget(m_failure);
-    auto* body = new QWidget;
-    auto* bodyColumn = new QVBoxLayout(body);
-    bodyColumn->setContentsMargins(0, 0, 0, 0);
-    bodyColumn->setSpacing(0);
-    // Over the plan whatever it shows: the action reads the plan again, and a failed read takes the plan's place.
+    // Over the plan whatever it shows: an action that may have been made reads the plan again.
     m_warning = new WriteWarning;
     m_warning->setObjectName(u"planWarning"_s);
-    bodyColumn->addLayout(m_warning->inMargins({16, 16, 16, 0}));
-    bodyColumn->addWidget(m_pages);
-    m_scaffold->setBody(body);
+    m_scaffold->setBody(m_warning->over(m_pages, {16, 16, 16, 0}));
 
     m_detail = m_container.listen(
         lessonPlanDetailProvider(m_planId), [this](const AsyncValue<LessonPlanDetail>&) { showPlan(); }, true);

@@ -22,12 +22,10 @@ MotivationalScreen::MotivationalScreen(ProviderContainer& container, QWidget* pa
     m_pager = new AsyncPager;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    // Over the list: the save reads the list again, and a failed read takes the list's place, not the warning's.
+    // Over the list whatever it shows: a save that may have been made reads the list again.
     m_warning = new WriteWarning;
     m_warning->setObjectName(u"motivationalWarning"_s);
-    layout->addLayout(m_warning->inMargins({16, 16, 16, 0}));
-    layout->addWidget(m_pager);
+    layout->addWidget(m_warning->over(m_pager, {16, 16, 16, 0}));
     m_error = new PullRefreshError(QString(), [this] { return refresh(); });
     m_pager->setFailurePage(m_error, [error = m_error](const QString& message, bool) { error->setTitle(message); });
 
