@@ -21,6 +21,16 @@ QLayout* WriteWarning::inMargins(const QMargins& margins) {
     return box;
 }
 
+QWidget* WriteWarning::over(QWidget* pages, const QMargins& margins) {
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(inMargins(margins));
+    column->addWidget(pages, 1);
+    return holder;
+}
+
 void WriteWarning::clear() {
     hide();
     setText(QString());

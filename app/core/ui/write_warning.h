@@ -24,6 +24,9 @@ public:
     void clear();
     // A layout holding the warning within margins that take no room while it is hidden.
     QLayout* inMargins(const QMargins& margins);
+    // A widget holding the warning (within margins, as inMargins) over `pages`, what the write reads again: a
+    // failed reread turns the pages to their failure and leaves the warning shown.
+    QWidget* over(QWidget* pages, const QMargins& margins);
 };
 
 }  // namespace zorvi

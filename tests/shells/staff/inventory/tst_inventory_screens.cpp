@@ -27,6 +27,7 @@
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
+#include "core/ui/write_warning.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/screens/inventory/inventory_history_screen.h"
 #include "shells/staff/screens/inventory/inventory_home_screen.h"
@@ -652,23 +653,27 @@ private Q_SLOTS:
 
     // A change is sent once: while it is on its way the sheet stays open (Escape, a click above it and a drag of
     // its handle leave it be, a second press sends nothing) and the page's stock buttons are disabled. A sheet
-    // closed for the person meanwhile (the window's modals closed) still has its reply shown on the page.
+    // closed for the person meanwhile (the window's modals closed) still has its reply shown on the page: a change
+    // that may have been made as a warning over the page, past a toast's time, until the next change is sent.
     void stockChangeIsSentOnce_data() {
         QTest::addColumn<QString>("dismiss");  // escape, above, drag, closed
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("escape") << u"escape"_s << false;
-        QTest::newRow("click above the sheet") << u"above"_s << false;
-        QTest::newRow("handle dragged down") << u"drag"_s << false;
-        QTest::newRow("closed with the window's modals") << u"closed"_s << false;
-        QTest::newRow("closed, then refused") << u"closed"_s << true;
+        QTest::addColumn<QString>("ending");   // done, refused, cut
+        QTest::newRow("escape") << u"escape"_s << u"done"_s;
+        QTest::newRow("click above the sheet") << u"above"_s << u"done"_s;
+        QTest::newRow("handle dragged down") << u"drag"_s << u"done"_s;
+        QTest::newRow("closed with the window's modals") << u"closed"_s << u"done"_s;
+        QTest::newRow("closed, then refused") << u"closed"_s << u"refused"_s;
+        QTest::newRow("closed, then the reply cut") << u"closed"_s << u"cut"_s;
     }
     void stockChangeIsSentOnce() {
         QFETCH(QString, dismiss);
-        QFETCH(bool, refused);
+        QFETCH(QString, ending);
+        const bool refused = ending == u"refused"_s;
         InventoryRig rig;
         const QString add = u"/admin/inventory/add-stock"_s;
         FakeReply reply = refused ? FakeReply::json(400, R"({"status":"error","message":"Stock is being counted."})")
                                   : FakeReply::json(R"({"status":"success"})");
+        reply.drop = ending == u"cut"_s ? FakeReply::Drop::BeforeReply : FakeReply::Drop::None;
         reply.held = true;
         rig.f.backend.on("POST", add, reply);
         rig.f.backend.onSequence("GET", kMarkers,
@@ -721,6 +726,32 @@ private Q_SLOTS:
             QVERIFY(rig.f.snacks->isErrorShown());
             QCOMPARE(rig.sent("GET", kMarkers), 2);
             QTRY_COMPARE(detail->value(u"Quantity"_s), u"58 pcs"_s);
+            QVERIFY(!detail->writeWarning()->isVisible());
+            return;
+        }
+        if (ending == u"cut"_s) {
+            WriteWarning* warning = detail->writeWarning();
+            QVERIFY(warning->isVisible());
+            QCOMPARE(warning->text(),
+                     u"The server closed the connection before the reply was complete. The change may "
+                     u"have been made. Check the item's count before trying again."_s);
+            QCOMPARE(rig.snack(), QString());
+            QCOMPARE(rig.sent("GET", kMarkers), 2);
+            QTRY_COMPARE(detail->value(u"Quantity"_s), u"58 pcs"_s);
+            using namespace std::chrono_literals;
+            rig.f.clock->advance(6s);
+            QVERIFY(warning->isVisible());
+            saveScreenshot(&rig.f.window, u"inventory_stock_may_have_been_made"_s);
+
+            rig.f.backend.on("POST", add, FakeReply::json(R"({"status":"success"})"));
+            QTest::mouseClick(detail->addButton(), Qt::LeftButton);
+            QTRY_VERIFY(rig.sheet());
+            QVERIFY(warning->isVisible());
+            QTest::keyClicks(rig.sheet()->quantityField()->lineEdit(), u"2"_s);
+            QTest::mouseClick(rig.sheet()->submitButton(), Qt::LeftButton);
+            QVERIFY(!warning->isVisible());
+            QTRY_COMPARE(rig.snack(), u"Stock added."_s);
+            QVERIFY(!warning->isVisible());
             return;
         }
         QTRY_VERIFY(!rig.sheet());
@@ -826,6 +857,9 @@ private Q_SLOTS:
         // Back on the button pressed, once the busy state that disabled it has ended.
         QTRY_COMPARE(QApplication::focusWidget(), sheet->submitButton());
         if (!countReadAtOnce) {
+            // The page's read failed too: its failure takes the item's place, and the warning stays over it.
+            QCOMPARE(detail->pager()->page(), AsyncPager::Page::Failure);
+            QVERIFY(detail->writeWarning()->isVisible());
             QVERIFY(!sheet->knowsTheCount());
             QVERIFY2(sheet->errorBanner()->text().endsWith(u"The item's count could not be read: Database is busy. "
                                                            u"Press Add stock to read it before trying again."_s),

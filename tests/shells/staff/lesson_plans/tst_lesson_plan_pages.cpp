@@ -9,6 +9,7 @@
 #include <QTextLayout>
 #include <QtTest>
 
+#include "core/api/api_error.h"
 #include "core/ui/alert_dialog.h"
 #include "core/ui/button.h"
 #include "core/ui/chip.h"
@@ -21,6 +22,7 @@
 #include "core/ui/text_field.h"
 #include "core/ui/text_prompt_dialog.h"
 #include "core/ui/wide_table.h"
+#include "core/ui/write_warning.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/teaching/lesson_plan_roles.h"
 #include "shells/staff/screens/teaching/lesson_plan_detail_screen.h"
@@ -349,7 +351,10 @@ private Q_SLOTS:
         delete page;
     }
 
+    // A file whose reply was cut may have been added: the outcome is a warning over the plan, which is read again,
+    // past a toast's time until the next action.
     void addFilesStopsOnANetworkFailure() {
+        using namespace std::chrono_literals;
         DetailRig d;
         FakeReply cut = FakeReply::json(R"({"success": true})");
         cut.drop = FakeReply::Drop::MidBody;
@@ -359,10 +364,93 @@ private Q_SLOTS:
         d.rig.dialog->answerWith({d.rig.file(u"a.pdf"_s), d.rig.file(u"b.pdf"_s), d.rig.file(u"c.pdf"_s)});
         QCoro::waitFor(page->addFiles());
         QCOMPARE(d.rig.backend().requests("POST", u"/admin/lesson-plans/9/attachments"_s).size(), 2);
-        QVERIFY2(d.rig.snacks->currentText().startsWith(u"1 added, 2 failed: "_s),
-                 qPrintable(d.rig.snacks->currentText()));
+        WriteWarning* warning = page->writeWarning();
+        QVERIFY(warning->isVisible());
+        QVERIFY2(warning->text().startsWith(u"1 added, 2 failed: "_s), qPrintable(warning->text()));
+        QVERIFY2(warning->text().endsWith(kWriteMayHaveBeenMade), qPrintable(warning->text()));
+        QCOMPARE(d.rig.snacks->currentText(), QString());
         QTRY_VERIFY(d.loads() > before);
         QVERIFY(!page->isBusy());
+        d.rig.clock->advance(6s);
+        QVERIFY(warning->isVisible());
+        d.rig.backend().on("POST", u"/admin/lesson-plans/9/attachments"_s, FakeReply::ok());
+        d.rig.dialog->answerWith({d.rig.file(u"c.pdf"_s)});
+        QCoro::waitFor(page->addFiles());
+        QVERIFY(!warning->isVisible());
+        QCOMPARE(d.rig.snacks->currentText(), u"File added."_s);
+        delete page;
+    }
+
+    // An action that may have been made (its reply cut, a gateway's failure) is told over the plan, which is read
+    // again, and the warning stays past a toast's time until the next action; a refusal is a toast.
+    void actionThatMayHaveBeenMadeWarnsOverThePlan_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("warning");  // empty: the refusal "Not now." as a toast
+        FakeReply cut = FakeReply::ok();
+        cut.drop = FakeReply::Drop::BeforeReply;
+        const QString cutText =
+            u"The server closed the connection before the reply was complete. "_s + kWriteMayHaveBeenMade.toString();
+        const QString gateway = u"The server is temporarily unavailable. "_s + kWriteMayHaveBeenMade.toString();
+        const FakeReply refused = FakeReply::json(400, R"({"detail":"Not now."})");
+        QTest::newRow("submit, reply cut") << u"submit"_s << cut << cutText;
+        QTest::newRow("submit, refused") << u"submit"_s << refused << QString();
+        QTest::newRow("delete, bad gateway")
+            << u"delete"_s << FakeReply::bytes("<html>Gateway</html>", "text/html", 502) << gateway;
+        QTest::newRow("approve, reply cut") << u"approve"_s << cut << cutText;
+        QTest::newRow("remove a file, gateway timed out")
+            << u"remove"_s << FakeReply::bytes("<html>Gateway</html>", "text/html", 504) << gateway;
+    }
+    void actionThatMayHaveBeenMadeWarnsOverThePlan() {
+        using namespace std::chrono_literals;
+        QFETCH(QString, action);
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, warning);
+        const QHash<QString, QPair<QByteArray, QString>> requests{
+            {u"submit"_s, {"POST", u"/admin/lesson-plans/submit/9"_s}},
+            {u"delete"_s, {"DELETE", kDetailPath}},
+            {u"approve"_s, {"POST", u"/admin/lesson-plans/approve/9"_s}},
+            {u"remove"_s, {"DELETE", u"/admin/lesson-plans/9/attachments/sheet.pdf"_s}}};
+        const auto [method, path] = requests.value(action);
+        DetailRig d;
+        d.rig.backend().on(method, path, reply);
+        const bool review = action == u"approve"_s;
+        LessonPlanDetailScreen* page = d.open(detailPlan(review ? "pending" : "draft", review ? 30 : 12), review);
+        const auto act = [&] {
+            QCoro::Task<> running = action == u"submit"_s   ? page->submit()
+                                    : action == u"delete"_s ? page->deletePlan()
+                                    : review                ? page->approve()
+                                                            : page->removeAttachment(u"sheet.pdf"_s);
+            const QHash<QString, QString> answers{{u"submit"_s, u"Submit"_s},
+                                                  {u"delete"_s, u"Delete"_s},
+                                                  {u"approve"_s, u"Approve"_s},
+                                                  {u"remove"_s, u"Remove"_s}};
+            d.answer(answers.value(action));
+            QCoro::waitFor(std::move(running));
+        };
+        const int loads = d.loads();
+        act();
+        QCOMPARE(d.rig.backend().requests(method, path).size(), 1);
+        WriteWarning* shown = page->writeWarning();
+        if (warning.isEmpty()) {
+            QCOMPARE(d.rig.snacks->currentText(), u"Not now."_s);
+            QVERIFY(!shown->isVisible());
+            delete page;
+            return;
+        }
+        QVERIFY(shown->isVisible());
+        QCOMPARE(shown->text(), warning);
+        QCOMPARE(d.rig.snacks->currentText(), QString());
+        QTRY_VERIFY(d.loads() > loads);
+        QVERIFY(!page->isBusy());
+        d.rig.clock->advance(6s);
+        QVERIFY(shown->isVisible());
+        QCOMPARE(shown->text(), warning);
+
+        d.rig.backend().on(method, path, FakeReply::json(400, R"({"detail":"Not now."})"));
+        act();
+        QVERIFY(!shown->isVisible());
+        QCOMPARE(d.rig.snacks->currentText(), u"Not now."_s);
         delete page;
     }
 

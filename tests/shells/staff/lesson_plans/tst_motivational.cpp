@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include "core/api/api_error.h"
 #include "core/platform/platform_providers.h"
 #include "core/ui/alert_dialog.h"
 #include "core/ui/async_pager.h"
@@ -12,6 +13,7 @@
 #include "core/ui/modal_overlay.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_area.h"
+#include "core/ui/write_warning.h"
 #include "shells/staff/screens/teaching/motivational_screen.h"
 #include "shells/staff/screens/teaching/motivational_slot_card.h"
 #include "shells/staff/widgets/pull_refresh_error.h"
@@ -105,8 +107,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("state");
         QTest::addColumn<bool>("clearEnabled");
         QTest::addColumn<QString>("lines");  // send time, note and last-saved lines shown, joined by "|"
-        const QString studentNote = u"Students do not sign in on phones, so this message is delivered to all "
-                                    u"parents' phones, as well as the Parents message."_s;
+        const QString studentNote =
+            u"Students do not sign in on phones, so this message is delivered to all "
+            u"parents' phones, as well as the Parents message."_s;
         QTest::newRow("student") << motivationalSlot("student", "Work hard.", "Students") << Json::object()
                                  << u"Students"_s << u"Write the daily message for students…"_s << 1500
                                  << u"Will be sent"_s << true
@@ -117,9 +120,9 @@ private Q_SLOTS:
             << u"Sent daily at 6:40 AM|Last saved 3/3/2026 8:05"_s;
         Json unknown = motivationalSlot("alumni", "Come back soon.", "Alumni");
         unknown["updated_at"] = "not a time";
-        QTest::newRow("unknown group, bad time, null cap") << unknown << Json{{"max_length", nullptr}} << u"Alumni"_s
-                                                           << u"Write the daily message for alumni…"_s << 1500
-                                                           << u"Will be sent"_s << true << QString();
+        QTest::newRow("unknown group, bad time, null cap")
+            << unknown << Json{{"max_length", nullptr}} << u"Alumni"_s << u"Write the daily message for alumni…"_s
+            << 1500 << u"Will be sent"_s << true << QString();
     }
     void cards() {
         QFETCH(Json, slot);
@@ -158,28 +161,43 @@ private Q_SLOTS:
         delete page;
     }
 
+    // A save that may have been made (its reply cut, a gateway's failure) is told over the list instead of in a
+    // toast, and stays past a toast's time until that group's next save; the list is read again under it, keeping
+    // what was typed.
     void save_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<bool>("saveEnabled");
         QTest::addColumn<QString>("snack");
+        QTest::addColumn<QString>("warning");
         QTest::addColumn<QString>("fieldAfter");
         QTest::addColumn<bool>("changedAfter");
         QTest::newRow("untrimmed text") << u"  Be kind.  "_s
                                         << FakeReply::json(R"({"success": true, "message": "Parents message saved."})")
-                                        << true << u"Parents message saved."_s << u"Be kind."_s << false;
-        QTest::newRow("reply without a message") << u"Be kind."_s << FakeReply::ok() << true << u"Saved."_s
-                                                 << u"Be kind."_s << false;
+                                        << true << u"Parents message saved."_s << QString() << u"Be kind."_s << false;
+        QTest::newRow("reply without a message")
+            << u"Be kind."_s << FakeReply::ok() << true << u"Saved."_s << QString() << u"Be kind."_s << false;
         QTest::newRow("refused") << u" Be kind."_s << FakeReply::json(400, R"({"detail": "Too long."})") << true
-                                 << u"Too long."_s << u" Be kind."_s << true;
+                                 << u"Too long."_s << QString() << u" Be kind."_s << true;
         QTest::newRow("same after trimming") << u"  Old words \n"_s << FakeReply::ok() << false << QString()
-                                             << u"  Old words \n"_s << false;
+                                             << QString() << u"  Old words \n"_s << false;
+        FakeReply cut = FakeReply::ok();
+        cut.drop = FakeReply::Drop::BeforeReply;
+        QTest::newRow("reply cut") << u" Be kind."_s << cut << true << QString()
+                                   << u"The server closed the connection before the reply was complete. "_s +
+                                          kWriteMayHaveBeenMade.toString()
+                                   << u" Be kind."_s << false;
+        QTest::newRow("bad gateway") << u"Be kind."_s << FakeReply::bytes("<html>Gateway</html>", "text/html", 502)
+                                     << true << QString()
+                                     << u"The server is temporarily unavailable. "_s + kWriteMayHaveBeenMade.toString()
+                                     << u"Be kind."_s << false;
     }
     void save() {
         QFETCH(QString, typed);
         QFETCH(FakeReply, reply);
         QFETCH(bool, saveEnabled);
         QFETCH(QString, snack);
+        QFETCH(QString, warning);
         QFETCH(QString, fieldAfter);
         QFETCH(bool, changedAfter);
         MotivationalRig rig;
@@ -202,11 +220,29 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(bodyOf(sent[0]), Json({{"message", typed.toStdString()}}));
         QCOMPARE(rig.snacks->currentText(), snack);
+        QCOMPARE(page->writeWarning()->isVisible(), !warning.isEmpty());
+        QCOMPARE(page->writeWarning()->text(), warning);
         QTRY_COMPARE(rig.backend().requests("GET", kSlotsPath).size(), changedAfter ? 1 : 2);
         QTRY_COMPARE(card->field()->text(), fieldAfter);
         QTRY_COMPARE(card->isChanged(), changedAfter);
         QCOMPARE(page->card(u"parent"_s), card);
         QVERIFY(card->field()->isEnabled());
+        if (!warning.isEmpty()) {
+            using namespace std::chrono_literals;
+            rig.clock->advance(6s);
+            QVERIFY(page->writeWarning()->isVisible());
+            QCOMPARE(page->writeWarning()->text(), warning);
+            FakeReply saved = FakeReply::ok();
+            saved.held = true;
+            rig.backend().on("PUT", u"/admin/motivational/parent"_s, saved);
+            rig.type(card, u"Be kinder."_s);
+            QCoro::Task<> saving = card->save();
+            QVERIFY(!page->writeWarning()->isVisible());
+            QTRY_COMPARE(rig.backend().heldCount(), 1);
+            rig.backend().releaseHeld();
+            QCoro::waitFor(std::move(saving));
+            QCOMPARE(rig.snacks->currentText(), u"Saved."_s);
+        }
         delete page;
     }
 

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QtTest>
 
+#include "core/api/api_error.h"
 #include "core/auth/router/router.h"
 #include "core/desktop/desktop_providers.h"
 #include "core/ui/banner.h"
@@ -18,6 +19,7 @@
 #include "core/ui/list_tile.h"
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
+#include "core/ui/write_warning.h"
 #include "shells/staff/data/assessment/assessment_draft.h"
 #include "shells/staff/data/assessment/assessment_profile_controller.h"
 #include "shells/staff/data/assessment/assessment_sections.h"
@@ -83,6 +85,15 @@ QByteArray profileReply(const Json& profile = defaultAssessmentProfile().toJson(
 QByteArray sectionsReply(const char* document) {
     return QByteArray(R"({"success":true,"data":)") + document + '}';
 }
+
+// A reply cut after the server acted: a write that may have been made.
+FakeReply cutProfilesReply() {
+    FakeReply cut = FakeReply::ok();
+    cut.drop = FakeReply::Drop::BeforeReply;
+    return cut;
+}
+const QString kProfilesCutText =
+    u"The server closed the connection before the reply was complete. "_s + kWriteMayHaveBeenMade.toString();
 
 const char* kTwoSections = R"({"default":"default","sections":{"default":{"label":"Secondary","classes":["JS1","JS2"]},
     "senior school":{"label":"Senior","classes":[]}}})";
@@ -448,6 +459,64 @@ private Q_SLOTS:
         QVERIFY(!rig.unsavedLabel()->isVisible() && rig.state().actionError.isEmpty());
     }
 
+    // A save that may have been made is told over the action bar, past a toast's time, until the next save; the
+    // profile is read again under it and the draft kept as typed, so "Unsaved changes" says what the server does not
+    // hold. A failed read is told beside the warning.
+    void saveThatMayHaveBeenMadeReadsTheProfileAgain_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<bool>("made");            // the server holds the draft afterwards
+        QTest::addColumn<QString>("readFailure");  // the profile's read fails with this, unless empty
+        const QString gateway = u"The server is temporarily unavailable. "_s + kWriteMayHaveBeenMade.toString();
+        QTest::newRow("reply cut, made") << cutProfilesReply() << kProfilesCutText << true << QString();
+        QTest::newRow("bad gateway, not made")
+            << FakeReply::bytes("<html>Gateway</html>", "text/html", 502) << gateway << false << QString();
+        QTest::newRow("reply cut, read fails") << cutProfilesReply() << kProfilesCutText << true << u"Locked"_s;
+    }
+    void saveThatMayHaveBeenMadeReadsTheProfileAgain() {
+        using namespace std::chrono_literals;
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, warning);
+        QFETCH(bool, made);
+        QFETCH(QString, readFailure);
+        ProfilesRig rig;
+        AssessmentProfileScreen* screen = rig.open();
+        rig.type(rig.field(u"componentLabel"_s, rig.field<QWidget>(u"component:ca1"_s)), u"Test 1"_s);
+        QVERIFY(rig.state().isDirty());
+        Json saved = defaultAssessmentProfile().toJson();
+        if (made) {
+            saved["components"][0]["label"] = "Test 1";
+        }
+        rig.backend().on("GET", profilePath(u"default"_s),
+                         readFailure.isEmpty() ? FakeReply::json(profileReply(saved))
+                                               : FakeReply::json(R"({"success":false,"message":"Locked"})"));
+        rig.backend().on("POST", profilePath(u"default"_s), reply);
+        const qsizetype reads = rig.backend().requests("GET", profilePath(u"default"_s)).size();
+        QCoro::waitFor(screen->saveProfile());
+        auto* shown = rig.field<WriteWarning>(u"saveWarning"_s);
+        QVERIFY(shown->isVisible());
+        QCOMPARE(shown->text(), warning);
+        QCOMPARE(rig.snack(), QString());
+        QCOMPARE(rig.backend().requests("GET", profilePath(u"default"_s)).size(), reads + 1);
+        QCOMPARE(rig.state().draft.components[0].label, u"Test 1"_s);
+        QCOMPARE(rig.state().actionError, readFailure);
+        QCOMPARE(rig.unsavedLabel()->isVisible(), !made || !readFailure.isEmpty());
+        rig.f.clock->advance(6s);
+        QVERIFY(shown->isVisible());
+        QCOMPARE(shown->text(), warning);
+
+        rig.backend().on("GET", profilePath(u"default"_s), FakeReply::json(profileReply(saved)));
+        FakeReply ok = FakeReply::ok();
+        ok.held = true;
+        rig.backend().on("POST", profilePath(u"default"_s), ok);
+        QTest::mouseClick(rig.saveButton(), Qt::LeftButton);
+        QVERIFY(!shown->isVisible());
+        QTRY_COMPARE(rig.backend().heldCount(), 1);
+        rig.backend().releaseHeld();
+        QTRY_COMPARE(rig.state().editorNotice, u"Profile saved."_s);
+        QVERIFY(!shown->isVisible());
+    }
+
     void unsavedEditsAskBeforeAnotherSection() {
         ProfilesRig rig;
         rig.open();
@@ -669,6 +738,70 @@ private Q_SLOTS:
         QTRY_VERIFY(!edit);
         // The window's own focus: the offscreen platform may take the window's activation away as the dialog goes.
         QTRY_COMPARE(rig.f.window.focusWidget(), editOf());
+    }
+
+    // A sections change or a freeze that may have been made is told over the page or in the frozen terms, past a
+    // toast's time, until the next change of its kind; what it changes is read again. A refusal is a toast.
+    void changeThatMayHaveBeenMadeWarns_data() {
+        QTest::addColumn<bool>("sections");  // else a freeze
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("warning");  // empty: the toast "Locked"
+        QTest::newRow("section added, reply cut") << true << cutProfilesReply() << kProfilesCutText;
+        QTest::newRow("section added, refused")
+            << true << FakeReply::json(400, R"({"success":false,"message":"Locked"})") << QString();
+        QTest::newRow("freeze, gateway timed out")
+            << false << FakeReply::bytes("<html>Gateway</html>", "text/html", 504)
+            << u"The server is temporarily unavailable. "_s + kWriteMayHaveBeenMade.toString();
+        QTest::newRow("freeze, refused") << false << FakeReply::json(400, R"({"success":false,"message":"Locked"})")
+                                         << QString();
+    }
+    void changeThatMayHaveBeenMadeWarns() {
+        using namespace std::chrono_literals;
+        QFETCH(bool, sections);
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, warning);
+        ProfilesRig rig;
+        rig.open();
+        rig.freezesCard()->setExpanded(true);
+        const QString path = sections ? kSections : kFreeze;
+        const QString reread = sections ? kSections : kFreezes;
+        auto* shown = rig.field<WriteWarning>(sections ? u"sectionsWarning"_s : u"freezesWarning"_s);
+        const auto press = [&] {
+            if (sections) {
+                QTest::mouseClick(rig.field<Button>(u"addSectionButton"_s), Qt::LeftButton);
+                typeInto(rig.field<TextField>(u"sectionKeyField"_s, rig.dialog()), u"primary"_s);
+                rig.answer(u"Add"_s);
+            } else {
+                QTest::mouseClick(rig.field<Button>(u"freezeButton"_s), Qt::LeftButton);
+                rig.answer(u"Freeze"_s);
+            }
+        };
+        QTRY_VERIFY(!rig.state().freezesLoading);
+        const qsizetype reads = rig.backend().requests("GET", reread).size();
+        rig.backend().on("POST", path, reply);
+        press();
+        QTRY_COMPARE(rig.backend().requests("POST", path).size(), 1);
+        if (warning.isEmpty()) {
+            QTRY_COMPARE(rig.snack(), u"Locked"_s);
+            QVERIFY(!shown->isVisible());
+            return;
+        }
+        QTRY_VERIFY(shown->isVisible());
+        QCOMPARE(shown->text(), warning);
+        QTRY_COMPARE(rig.backend().requests("GET", reread).size(), reads + 1);
+        QCOMPARE(rig.snack(), QString());
+        rig.f.clock->advance(6s);
+        QVERIFY(shown->isVisible());
+
+        FakeReply ok = FakeReply::ok();
+        ok.held = true;
+        rig.backend().on("POST", path, ok);
+        press();
+        QTRY_COMPARE(rig.backend().heldCount(), 1);
+        QVERIFY(!shown->isVisible());
+        rig.backend().releaseHeld();
+        QTRY_COMPARE(rig.snack(), sections ? u"Sections saved."_s : u"Term frozen."_s);
+        QVERIFY(!shown->isVisible());
     }
 
     void emptyOrFailedLoadsShowTheirMessage() {

@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <algorithm>
 
+#include "core/api/api_error.h"
 #include "core/sync/widgets/sync_badge.h"
 #include "core/ui/button.h"
 #include "core/ui/drop_down.h"
@@ -18,6 +19,7 @@
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
+#include "core/ui/write_warning.h"
 #include "shells/staff/screens/attendance/attendance_manual_checkout_screen.h"
 #include "shells/staff/screens/attendance/attendance_mark_screen.h"
 #include "shells/staff/screens/attendance/attendance_records_screen.h"
@@ -42,6 +44,13 @@ QString queryItem(const QByteArray& rawQuery, const QString& key) {
 Json jss1a() {
     return Json::array({rosterStudent(5, "Ada Obi", "ZA/001"), rosterStudent(9, "Bayo Ade", "ZA/002"),
                         rosterStudent(14, "Chi Eze", "ZA/003"), rosterStudent(21, "Dayo Musa")});
+}
+
+// A reply cut after the server made the change, and a gateway's failure: both may have made it.
+FakeReply cutAttendanceReply() {
+    FakeReply cut = FakeReply::json(R"({"success":true})");
+    cut.drop = FakeReply::Drop::BeforeReply;
+    return cut;
 }
 
 Json someRecords() {
@@ -453,6 +462,64 @@ private Q_SLOTS:
         QCOMPARE(status->second, std::string("Present"));
     }
 
+    // A correction that may have been made (its reply cut, a gateway's failure) is told over the list, which is read
+    // again, and the warning stays past a toast's time; the next press clears it and finds the record as the server
+    // holds it, with nothing left to send. A 503 (not served) stays a toast, and nothing is read again.
+    void correctionThatMayHaveBeenMadeWarnsOverTheList_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("warning");  // empty: the toast "Nothing was changed."
+        const QString made = kWriteMayHaveBeenMade.toString();
+        QTest::newRow("reply cut") << cutAttendanceReply()
+                                   << u"The server closed the connection before the reply was complete. "_s + made;
+        QTest::newRow("bad gateway") << FakeReply::bytes("<html>Gateway</html>", "text/html", 502)
+                                     << u"The server is temporarily unavailable. "_s + made;
+        QTest::newRow("not served") << FakeReply::json(503, R"({"success":false,"message":"Nothing was changed."})")
+                                    << QString();
+    }
+    void correctionThatMayHaveBeenMadeWarnsOverTheList() {
+        using namespace std::chrono_literals;
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, warning);
+        Screen s;
+        s.rig.serveRecords(someRecords());
+        s.rig.backend.on("PUT", u"/attendance/update/*"_s, reply);
+        auto* update = s.tab<AttendanceUpdateScreen>(AttendanceScreen::Tab::Update);
+        QTRY_COMPARE(update->editors().size(), 4);
+        AttendanceRecordEditor* chi = update->editor(33);
+        QTest::mouseClick(chi->header(), Qt::LeftButton);
+        chi->statusPicker()->setCurrentText(u"Present"_s);
+        // The server makes the correction: a read from now on lists it.
+        Json after = someRecords();
+        after[2]["status"] = "Present";
+        s.rig.serveRecords(after);
+        const qsizetype lists = s.rig.backend.requests("GET", u"/attendance/all"_s).size();
+        QTest::mouseClick(chi->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!update->savingId() && !s.rig.backend.requests("PUT", u"/attendance/update/33"_s).isEmpty());
+        WriteWarning* shown = update->writeWarning();
+        if (warning.isEmpty()) {
+            QCOMPARE(s.snacks->currentText(), u"Nothing was changed."_s);
+            QVERIFY(!shown->isVisible());
+            QCOMPARE(s.rig.backend.requests("GET", u"/attendance/all"_s).size(), lists);
+            return;
+        }
+        QVERIFY(shown->isVisible());
+        QCOMPARE(shown->text(), warning);
+        QCOMPARE(s.snacks->currentText(), QString());
+        QTRY_COMPARE(chi->record().status, u"Present"_s);
+        QVERIFY(s.rig.backend.requests("GET", u"/attendance/all"_s).size() > lists);
+        s.rig.clock->advance(6s);
+        QVERIFY(shown->isVisible());
+        QCOMPARE(shown->text(), warning);
+        if (QByteArray(QTest::currentDataTag()) == "reply cut") {
+            saveScreenshot(&s.window, u"attendance_update_may_have_been_made"_s);
+        }
+
+        QTest::mouseClick(chi->saveButton(), Qt::LeftButton);
+        QCOMPARE(s.snacks->currentText(), u"No changes to save."_s);
+        QVERIFY(!shown->isVisible());
+        QCOMPARE(s.rig.backend.requests("PUT", u"/attendance/update/33"_s).size(), 1);
+    }
+
     void manualCheckout_data() {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("notify");
@@ -496,6 +563,62 @@ private Q_SLOTS:
                      (notify ? "true}" : "false}"));
         QCOMPARE(checkout->selectedStudent().has_value(), !cleared);
         QCOMPARE(checkout->selectedClass(), std::optional<QString>(u"JSS 1A"_s));
+    }
+
+    // A check-out that may have been made (its reply cut, a server's failure in a refusal's words) is told on the
+    // form, with the student still chosen, past a toast's time, until the next press; the records are read again
+    // when next shown. A refusal is a toast.
+    void checkoutThatMayHaveBeenMadeStaysOnTheForm_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("warning");  // empty: the refusal's toast
+        const QString made = kWriteMayHaveBeenMade.toString();
+        QTest::newRow("reply cut") << cutAttendanceReply()
+                                   << u"The server closed the connection before the reply was complete. "_s + made;
+        QTest::newRow("server failed, in a refusal's words")
+            << FakeReply::json(500, R"({"success":false,"message":"SQLSTATE[HY000] [1045] Access denied for user"})")
+            << u"SQLSTATE[HY000] [1045] Access denied for user. "_s + made;
+        QTest::newRow("refused") << FakeReply::json(400, R"({"success":false,"error":"Not checked in today."})")
+                                 << QString();
+    }
+    void checkoutThatMayHaveBeenMadeStaysOnTheForm() {
+        using namespace std::chrono_literals;
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, warning);
+        const QString refused = u"Not checked in today."_s;
+        Screen s;
+        s.rig.serveRecords(someRecords());
+        auto* records = s.tab<AttendanceRecordsScreen>(AttendanceScreen::Tab::Records);
+        QTRY_COMPARE(records->model()->records().size(), 4);
+        const qsizetype lists = s.rig.backend.requests("GET", u"/attendance/all"_s).size();
+        s.rig.backend.on("POST", u"/attendance/manual-checkout"_s, reply);
+        auto* checkout = s.tab<AttendanceManualCheckoutScreen>(AttendanceScreen::Tab::Checkout);
+        QTRY_VERIFY(checkout->classPicker()->isVisible());
+        pick(checkout->classPicker(), u"JSS 1A"_s);
+        QTRY_VERIFY(checkout->studentPicker()->isVisible());
+        pick(checkout->studentPicker(), u"Bayo Ade"_s);
+        QTest::mouseClick(checkout->checkOutButton(), Qt::LeftButton);
+        QTRY_VERIFY(!checkout->isSubmitting());
+        WriteWarning* shown = checkout->writeWarning();
+        if (warning.isEmpty()) {
+            QCOMPARE(s.snacks->currentText(), refused);
+            QVERIFY(!shown->isVisible());
+            return;
+        }
+        QVERIFY(shown->isVisible());
+        QCOMPARE(shown->text(), warning);
+        QCOMPARE(s.snacks->currentText(), QString());
+        s.rig.clock->advance(6s);
+        QVERIFY(shown->isVisible());
+        QCOMPARE(checkout->selectedStudent()->name, u"Bayo Ade"_s);
+
+        s.rig.backend.on("POST", u"/attendance/manual-checkout"_s,
+                         FakeReply::json(400, R"({"success":false,"error":"Not checked in today."})"));
+        QTest::mouseClick(checkout->checkOutButton(), Qt::LeftButton);
+        QVERIFY(!shown->isVisible());
+        QTRY_COMPARE(s.snacks->currentText(), refused);
+        QVERIFY(!shown->isVisible());
+        s.tab<AttendanceRecordsScreen>(AttendanceScreen::Tab::Records);
+        QTRY_COMPARE(s.rig.backend.requests("GET", u"/attendance/all"_s).size(), lists + 1);
     }
 
     // A future time is refused before anything is sent; a picked time goes as HH:MM:00 and is dropped when

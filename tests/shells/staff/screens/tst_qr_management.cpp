@@ -7,7 +7,9 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QtTest>
+#include <functional>
 
+#include "core/api/api_error.h"
 #include "core/auth/token_store.h"
 #include "core/desktop/desktop_providers.h"
 #include "core/ui/alert_dialog.h"
@@ -19,6 +21,7 @@
 #include "core/ui/icon_button.h"
 #include "core/ui/status_pill.h"
 #include "core/ui/theme.h"
+#include "core/ui/write_warning.h"
 #include "shells/staff/data/qr/qr_summaries.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/screens/qr/qr_dashboard_tab.h"
@@ -137,6 +140,45 @@ struct QrRig {
         return n;
     }
 };
+
+// A reply cut after the server acted, and a gateway's failure: what such a write is told with.
+FakeReply cutQrReply() {
+    FakeReply cut = FakeReply::json(R"({"success":true})");
+    cut.drop = FakeReply::Drop::BeforeReply;
+    return cut;
+}
+const QString kQrCutText =
+    u"The server closed the connection before the reply was complete. "_s + kWriteMayHaveBeenMade.toString();
+const QString kQrGatewayText = u"The server is temporarily unavailable. "_s + kWriteMayHaveBeenMade.toString();
+
+// What an ended action left: its toast, or (warned) its warning on the tab and no toast.
+void expectQrOutcome(QrRig& rig, WriteWarning* warning, const std::function<bool()>& busy, const QString& message,
+                     bool warned) {
+    if (warned) {
+        QTRY_VERIFY(!busy());
+        QCOMPARE(warning->text(), message);
+        QCOMPARE(rig.snack(), QString());
+    } else {
+        QTRY_COMPARE(rig.snack(), message);
+    }
+    QCOMPARE(warning->isVisible(), warned);
+}
+
+// The warning outlasts a toast's time and goes at the next press of `button`, before its reply.
+void expectQrWarningUntilTheNextPress(QrRig& rig, WriteWarning* warning, const QString& path, StaffButton* button) {
+    using namespace std::chrono_literals;
+    rig.f.clock->advance(6s);
+    QVERIFY(warning->isVisible());
+    FakeReply done = FakeReply::json(R"({"success":true,"sent":1,"failed":0})");
+    done.held = true;
+    rig.backend().on("POST", path, done);
+    button->click();
+    QVERIFY(!warning->isVisible());
+    QTRY_COMPARE(rig.backend().heldCount(), 1);
+    rig.backend().releaseHeld();
+    QTRY_VERIFY(!rig.snack().isEmpty());
+    QVERIFY(!warning->isVisible());
+}
 
 void pickStudent(QrStudentPicker* picker, const QString& className, const QString& entry) {
     QTRY_VERIFY(picker->classPicker()->isVisible());
@@ -349,27 +391,34 @@ private Q_SLOTS:
         QCOMPARE(rig.statisticsLoads(), 2);
     }
 
+    // An action's outcome is a toast; one that may have been made (its reply cut, a gateway's failure) is told over
+    // the tab instead, still there after a toast's time, until the next action, and both lists are read again.
     void dashboardActions_data() {
         QTest::addColumn<bool>("generate");
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("reloads");
+        QTest::addColumn<bool>("warned");
         QTest::newRow("generate all") << true
                                       << FakeReply::json(R"({"success":true,"generated":3,"sent":2,"failed":"1"})")
-                                      << u"Generated 3, sent 2, failed 1."_s << true;
-        QTest::newRow("generate refused without message")
-            << true << FakeReply::json(R"({"status":"success"})") << u"Could not generate QR codes."_s << false;
+                                      << u"Generated 3, sent 2, failed 1."_s << true << false;
+        QTest::newRow("generate refused without message") << true << FakeReply::json(R"({"status":"success"})")
+                                                          << u"Could not generate QR codes."_s << false << false;
         QTest::newRow("retry with skipped")
             << false << FakeReply::json(R"({"success":true,"sent":1,"failed":0,"skipped_no_parent":3})")
-            << u"Retried: 1 sent, 0 failed. 3 skipped (no parent registered for the student)."_s << true;
+            << u"Retried: 1 sent, 0 failed. 3 skipped (no parent registered for the student)."_s << true << false;
         QTest::newRow("retry refused") << false << FakeReply::json(400, R"({"success":false,"message":"Busy now"})")
-                                       << u"Busy now"_s << false;
+                                       << u"Busy now"_s << false << false;
+        QTest::newRow("generate, reply cut") << true << cutQrReply() << kQrCutText << true << true;
+        QTest::newRow("retry, bad gateway")
+            << false << FakeReply::bytes("<html>Gateway</html>", "text/html", 502) << kQrGatewayText << true << true;
     }
     void dashboardActions() {
         QFETCH(bool, generate);
         QFETCH(FakeReply, reply);
         QFETCH(QString, message);
         QFETCH(bool, reloads);
+        QFETCH(bool, warned);
         QrRig rig;
         reply.held = true;
         const QString path = generate ? kGenerate : kRetry;
@@ -390,7 +439,8 @@ private Q_SLOTS:
         QCoro::waitFor(tab->generateAll());
         QCoro::waitFor(tab->retryFailed());
         rig.backend().releaseHeld();
-        QTRY_COMPARE(rig.snack(), message);
+        expectQrOutcome(
+            rig, tab->writeWarning(), [tab] { return tab->isBusy(); }, message, warned);
         QVERIFY(!tab->isBusy() && tab->generateButton()->isEnabled());
         QCOMPARE(rig.count("POST", kGenerate) + rig.count("POST", kRetry), 1);
         const QList<RecordedRequest> sent = rig.backend().requests("POST", path);
@@ -402,6 +452,9 @@ private Q_SLOTS:
             QTest::qWait(50);
             QCOMPARE(rig.statisticsLoads(), 1);
             QCOMPARE(rig.count("GET", kFailed), 1);
+        }
+        if (warned) {
+            expectQrWarningUntilTheNextPress(rig, tab->writeWarning(), path, button);
         }
     }
 
@@ -610,27 +663,34 @@ private Q_SLOTS:
         QCOMPARE(tab->rowCards().size(), 3);
     }
 
+    // As on the dashboard: an outcome is a toast, an action that may have been made a warning over the tab.
     void failedQueueActions_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("reloads");
+        QTest::addColumn<bool>("warned");
         QTest::newRow("retry") << u"retry"_s
                                << FakeReply::json(R"({"success":true,"sent":3,"failed":1,"skipped_no_parent":2})")
                                << QByteArray("{}") << u"Retried: 3 sent, 1 failed. 2 skipped (no parent registered)."_s
-                               << true;
+                               << true << false;
         QTest::newRow("retry refused") << u"retry"_s << FakeReply::json(R"({"status":"success"})") << QByteArray("{}")
-                                       << u"Could not retry failed deliveries."_s << false;
+                                       << u"Could not retry failed deliveries."_s << false << false;
+        QTest::newRow("retry, reply cut")
+            << u"retry"_s << cutQrReply() << QByteArray("{}") << kQrCutText << true << true;
         // Each student once, in the order of their first row in the reply.
         QTest::newRow("generate") << u"generate"_s
                                   << FakeReply::json(R"({"success":true,"generated":2,"sent":1,"failed":1})")
                                   << QByteArray(R"({"student_ids":[41,42],"resend_failed":false})")
-                                  << u"Generated 2, sent 1, failed 1."_s << true;
+                                  << u"Generated 2, sent 1, failed 1."_s << true << false;
         QTest::newRow("clear") << u"clear"_s << FakeReply::json(R"({"success":true,"cleared":1,"message":""})")
-                               << QByteArray("{}") << u"Cleared 1 failed record."_s << true;
+                               << QByteArray("{}") << u"Cleared 1 failed record."_s << true << false;
         QTest::newRow("clear refused") << u"clear"_s << FakeReply::json(R"({"status":"success"})") << QByteArray("{}")
-                                       << u"Could not clear failed deliveries."_s << false;
+                                       << u"Could not clear failed deliveries."_s << false << false;
+        QTest::newRow("clear, gateway timed out")
+            << u"clear"_s << FakeReply::bytes("<html>Gateway</html>", "text/html", 504) << QByteArray("{}")
+            << kQrGatewayText << true << true;
     }
     void failedQueueActions() {
         QFETCH(QString, action);
@@ -638,6 +698,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, message);
         QFETCH(bool, reloads);
+        QFETCH(bool, warned);
         QrRig rig;
         const QString path = action == u"retry"_s ? kRetry : action == u"generate"_s ? kGenerate : kClear;
         reply.held = true;
@@ -672,7 +733,8 @@ private Q_SLOTS:
         QCoro::waitFor(tab->retryDeliveries());
         QCoro::waitFor(tab->generateForQueue());
         rig.backend().releaseHeld();
-        QTRY_COMPARE(rig.snack(), message);
+        expectQrOutcome(
+            rig, tab->writeWarning(), [tab] { return tab->isBusy(); }, message, warned);
         QCOMPARE(rig.otherRequests(), 1);
         QCOMPARE(rig.backend().requests("POST", path).first().body, body);
         if (reloads) {
@@ -682,6 +744,10 @@ private Q_SLOTS:
             QTest::qWait(50);
             QCOMPARE(rig.count("GET", kFailed), 1);
             QCOMPARE(rig.statisticsLoads(), 1);
+        }
+        if (warned) {
+            QTRY_COMPARE(tab->state(), QrFailedTab::State::Content);
+            expectQrWarningUntilTheNextPress(rig, tab->writeWarning(), kRetry, tab->retryButton());
         }
     }
 
@@ -901,21 +967,28 @@ private Q_SLOTS:
         QCOMPARE(tab->area(), QrStudentStatusTab::Area::Shown);
     }
 
+    // A deletion that may have been made (reply cut, a gateway's failure) keeps the student, reads the record and
+    // the lists again, and is told over the record until the next press.
     void deleteAsksThenClearsTheStudent_data() {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("deleted");
+        QTest::addColumn<bool>("warned");
         QTest::newRow("deleted, no message")
-            << FakeReply::json(R"({"success":true,"message":""})") << u"QR code deleted."_s << true;
+            << FakeReply::json(R"({"success":true,"message":""})") << u"QR code deleted."_s << true << false;
         QTest::newRow("deleted with message")
-            << FakeReply::json(R"({"success":true,"message":"Removed."})") << u"Removed."_s << true;
+            << FakeReply::json(R"({"success":true,"message":"Removed."})") << u"Removed."_s << true << false;
         QTest::newRow("refused") << FakeReply::json(R"({"status":"success"})") << u"Could not delete the QR code."_s
-                                 << false;
+                                 << false << false;
+        QTest::newRow("reply cut") << cutQrReply() << kQrCutText << false << true;
+        QTest::newRow("bad gateway") << FakeReply::bytes("<html>Gateway</html>", "text/html", 502) << kQrGatewayText
+                                     << false << true;
     }
     void deleteAsksThenClearsTheStudent() {
         QFETCH(FakeReply, reply);
         QFETCH(QString, message);
         QFETCH(bool, deleted);
+        QFETCH(bool, warned);
         QrRig rig;
         rig.backend().on("GET", kStatus, [](const RecordedRequest& r) {
             return r.rawQuery.isEmpty() ? FakeReply::json(kStatistics) : FakeReply::json(studentStatus("sent"));
@@ -942,8 +1015,11 @@ private Q_SLOTS:
         QVERIFY(tab->confirmDeleteButton()->isBusy());
         QVERIFY(!tab->confirmDeleteButton()->isEnabled() && !tab->cancelDeleteButton()->isEnabled());
         QCoro::waitFor(tab->deleteCode());
+        const int recordReads = int(rig.backend().requests("GET", kStatus).size()) - rig.statisticsLoads();
         rig.backend().releaseHeld();
-        QTRY_COMPARE(rig.snack(), message);
+        WriteWarning* warning = tab->writeWarning();
+        expectQrOutcome(
+            rig, warning, [tab] { return tab->isBusy(); }, message, warned);
         QVERIFY(!tab->isDeleteConfirmationOpen());
         QCOMPARE(rig.count("DELETE", u"/admin/qr/delete/42"_s), 1);
         if (deleted) {
@@ -952,12 +1028,36 @@ private Q_SLOTS:
             QCOMPARE(tab->picker()->selectedClass(), std::optional<QString>(u"JS1"_s));
             QTRY_COMPARE(rig.statisticsLoads(), 2);
             QTRY_COMPARE(rig.count("GET", kFailed), 2);
-        } else {
+        } else if (!warned) {
             QCOMPARE(tab->area(), QrStudentStatusTab::Area::Shown);
             QVERIFY(tab->resendButton()->isVisible());
             QTest::qWait(50);
             QCOMPARE(rig.statisticsLoads(), 1);
             QCOMPARE(rig.count("GET", kFailed), 1);
+        } else {
+            // The record and both lists are read again, under the warning.
+            QTRY_COMPARE(int(rig.backend().requests("GET", kStatus).size()) - rig.statisticsLoads(), recordReads + 1);
+            QTRY_COMPARE(rig.statisticsLoads(), 2);
+            QTRY_COMPARE(rig.count("GET", kFailed), 2);
+            QTRY_COMPARE(tab->area(), QrStudentStatusTab::Area::Shown);
+            QCOMPARE(tab->shownStudent(), std::optional<qint64>(42));
+            using namespace std::chrono_literals;
+            rig.f.clock->advance(6s);
+            QVERIFY(warning->isVisible());
+            QCOMPARE(warning->text(), message);
+            if (QByteArray(QTest::currentDataTag()) == "reply cut") {
+                saveScreenshot(&rig.f.window, u"qr_delete_may_have_been_made"_s);
+            }
+            FakeReply gone = FakeReply::json(R"({"success":true,"message":""})");
+            gone.held = true;
+            rig.backend().on("DELETE", u"/admin/qr/delete/42"_s, gone);
+            tab->deleteButton()->click();
+            tab->confirmDeleteButton()->click();
+            QVERIFY(!warning->isVisible());
+            QTRY_COMPARE(rig.backend().heldCount(), 1);
+            rig.backend().releaseHeld();
+            QTRY_COMPARE(rig.snack(), u"QR code deleted."_s);
+            QVERIFY(!warning->isVisible());
         }
     }
 

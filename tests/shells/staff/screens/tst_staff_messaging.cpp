@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "core/api/api_error.h"
 #include "core/db/app_database.h"
 #include "core/db/db_providers.h"
 #include "core/desktop/desktop_providers.h"
@@ -24,6 +25,7 @@
 #include "core/ui/segmented_button.h"
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
+#include "core/ui/write_warning.h"
 #include "shells/staff/data/messaging/announcement_repository.h"
 #include "shells/staff/data/messaging/broadcast_target.h"
 #include "shells/staff/data/messaging/communication_controller.h"
@@ -514,19 +516,33 @@ private Q_SLOTS:
 
     // --- Announcements ---
 
+    // A publish that may have been made (its reply cut, a gateway's failure) is told on the form instead of in a
+    // toast, past a toast's time, until the next press; the texts and the request id stay, and the list is read
+    // again.
     void announcementRepliesAreJudgedBySuccess_data() {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QString>("snack");
+        QTest::addColumn<QString>("warning");
         QTest::newRow("status only") << FakeReply::json(R"({"status":"success"})")
-                                     << u"Could not publish the announcement."_s;
+                                     << u"Could not publish the announcement."_s << QString();
         QTest::newRow("status with detail")
-            << FakeReply::json(R"({"status":"success","message":null,"detail":"Title taken"})") << u"Title taken"_s;
-        QTest::newRow("refused") << FakeReply::json(403, R"({"detail":"Not allowed"})") << u"Not allowed"_s;
-        QTest::newRow("accepted") << FakeReply::ok() << u"Announcement published."_s;
+            << FakeReply::json(R"({"status":"success","message":null,"detail":"Title taken"})") << u"Title taken"_s
+            << QString();
+        QTest::newRow("refused") << FakeReply::json(403, R"({"detail":"Not allowed"})") << u"Not allowed"_s
+                                 << QString();
+        QTest::newRow("accepted") << FakeReply::ok() << u"Announcement published."_s << QString();
+        FakeReply cut = FakeReply::ok();
+        cut.drop = FakeReply::Drop::BeforeReply;
+        QTest::newRow("reply cut") << cut << QString()
+                                   << u"The server closed the connection before the reply was complete. "_s +
+                                          kWriteMayHaveBeenMade.toString();
+        QTest::newRow("bad gateway") << FakeReply::bytes("<html>Gateway</html>", "text/html", 502) << QString()
+                                     << u"The server is temporarily unavailable. "_s + kWriteMayHaveBeenMade.toString();
     }
     void announcementRepliesAreJudgedBySuccess() {
         QFETCH(FakeReply, reply);
         QFETCH(QString, snack);
+        QFETCH(QString, warning);
         Rig rig;
         rig.backend().on("GET", u"/admin/communication/announcement/all"_s,
                          FakeReply::json(R"({"success":true,"data":[]})"));
@@ -546,9 +562,30 @@ private Q_SLOTS:
         const bool published = snack == u"Announcement published."_s;
         QCOMPARE(screen->titleField()->text().isEmpty(), published);
         QCOMPARE(screen->pendingRequestId().has_value(), !published);
-        if (published) {  // the list is read again
+        QCOMPARE(screen->writeWarning()->isVisible(), !warning.isEmpty());
+        QCOMPARE(screen->writeWarning()->text(), warning);
+        if (published || !warning.isEmpty()) {  // the list is read again
             QTRY_COMPARE(rig.backend().requests("GET", u"/admin/communication/announcement/all"_s).size(), 2);
         }
+        if (warning.isEmpty()) {
+            return;
+        }
+        using namespace std::chrono_literals;
+        rig.f.clock->advance(6s);
+        QVERIFY(screen->writeWarning()->isVisible());
+        FakeReply ok = FakeReply::ok();
+        ok.held = true;
+        rig.backend().on("POST", u"/admin/communication/announcement/create"_s, ok);
+        QCoro::Task<> publishing = screen->submit();
+        QVERIFY(!screen->writeWarning()->isVisible());
+        QTRY_COMPARE(rig.backend().heldCount(), 1);
+        rig.backend().releaseHeld();
+        QCoro::waitFor(std::move(publishing));
+        QCOMPARE(rig.snack(), u"Announcement published."_s);
+        // Sent again under the same request id, so the server can tell it from a new one.
+        const QList<RecordedRequest> again =
+            rig.backend().requests("POST", u"/admin/communication/announcement/create"_s);
+        QCOMPARE(bodyOf(again[1])["client_request_id"], bodyOf(again[0])["client_request_id"]);
     }
 
     void publishAgainUnchangedKeepsTheRequestId() {

@@ -125,6 +125,7 @@ QCoro::Task<> AssessmentProfileController::pickSection(QString key) {
     AssessmentProfileState next = state();
     next.selected = key;
     next.actionError.clear();
+    next.saveWarning.clear();
     next.editorNotice.clear();
     publish(std::move(next));
     co_await loadProfile(key);
@@ -155,6 +156,24 @@ QCoro::Task<> AssessmentProfileController::loadProfile(QString key) {
         next.draft = AssessmentDraft::fromProfile(*next.loaded);
         next.snapshot = payloadText(next.draft);
         ++next.draftRun;
+    }
+    publish(std::move(next));
+}
+
+QCoro::Task<> AssessmentProfileController::rereadProfile(QString key) {
+    const std::shared_ptr<AssessmentProfileController> self = shared_from_this();
+    QCoro::Task<ApiResult<AssessmentProfile>> loading = readableResult(m_staff->loadSectionProfile(key));
+    const ApiResult<AssessmentProfile> result = co_await loading;
+    if (isDisposed() || state().selected != key) {
+        co_return;
+    }
+    AssessmentProfileState next = state();
+    if (const ApiError* error = result.errorIf()) {
+        // Beside the save's warning, which stays.
+        next.actionError = error->message();
+    } else {
+        next.loaded = result.data();
+        next.snapshot = payloadText(AssessmentDraft::fromProfile(*next.loaded));
     }
     publish(std::move(next));
 }
@@ -209,6 +228,7 @@ QCoro::Task<> AssessmentProfileController::saveProfile() {
     AssessmentProfileState next = state();
     next.saving = true;
     next.actionError.clear();
+    next.saveWarning.clear();
     next.editorNotice.clear();
     publish(next);
     QCoro::Task<ApiResult<std::monostate>> saving = m_staff->saveSectionProfile(key, next.draft.payload());
@@ -219,8 +239,14 @@ QCoro::Task<> AssessmentProfileController::saveProfile() {
     next = state();
     next.saving = false;
     if (const ApiError* error = result.errorIf()) {
-        next.actionError = error->message();
+        if (!mayHaveBeenApplied(*error)) {
+            next.actionError = error->message();
+            publish(std::move(next));
+            co_return;
+        }
+        next.saveWarning = error->message();
         publish(std::move(next));
+        co_await rereadProfile(key);
         co_return;
     }
     publish(std::move(next));

@@ -44,6 +44,7 @@ struct AssessmentProfileState {
     bool saving = false;
     bool previewing = false;
     QString actionError;  // why the draft cannot be saved or previewed, or the server's refusal
+    QString saveWarning;  // a save that may have been made: told until the next save or another section
     QString editorNotice;
 
     // The frozen terms.
@@ -107,7 +108,9 @@ public:
     bool removeSkillGroup(qsizetype index);
     // Shows what is wrong with the draft as the action error; true when nothing is.
     bool checkDraft();
-    // Saves the draft (when it has no problems) and loads the saved profile again.
+    // Saves the draft (when it has no problems) and loads the saved profile again. A save that may have been made
+    // is told as the save warning and the profile is read again under it, the draft kept as typed: what it still
+    // holds beyond the server's profile is what is unsaved.
     QCoro::Task<> saveProfile();
     // Renders a report card of a sample student from the draft; a notice when the fields are incomplete or
     // no PDF came back.
@@ -124,6 +127,8 @@ public:
 
 private:
     QCoro::Task<> loadProfile(QString key);
+    // Reads the profile the draft is compared with, keeping the draft; a failure is the action error.
+    QCoro::Task<> rereadProfile(QString key);
     // Sends a change and answers what to tell: the server's error, else `done`.
     static QCoro::Task<AssessmentNotice> send(QCoro::Task<ApiResult<std::monostate>> request, QString done);
     QCoro::Task<AssessmentNotice> saveSections(Json document);

@@ -29,6 +29,7 @@
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
+#include "core/ui/write_warning.h"
 #include "shells/shared/utils/document_opener.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/widgets/focus_across_rebuild.h"
@@ -90,7 +91,11 @@ AssessmentProfileScreen::AssessmentProfileScreen(ProviderContainer& container, Q
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(0);
     m_pager = new AsyncPager;
-    bodyLayout->addWidget(m_pager, 1);
+    // Over the page whatever it shows: a sections change that may have been made reads the sections again, and a
+    // failed read is the page.
+    m_sectionsWarning = new WriteWarning;
+    m_sectionsWarning->setObjectName(u"sectionsWarning"_s);
+    bodyLayout->addWidget(m_sectionsWarning->over(m_pager, {16, 16, 16, 0}), 1);
     auto* sectionsError = Theme::label({}, TextStyle::BodyLarge);
     m_pager->setFailurePage(sectionsErrorPane(sectionsError, [this] { controller()->loadSections(); }),
                             [sectionsError](const QString& message, bool) { sectionsError->setText(message); });
@@ -180,6 +185,9 @@ AssessmentProfileScreen::AssessmentProfileScreen(ProviderContainer& container, Q
     connect(m_freezesRefresh, &QPushButton::clicked, this, [this] { loadFreezes(); });
     freezeActions->addWidget(m_freezesRefresh);
     freezesLayout->addLayout(freezeActions);
+    m_freezesWarning = new WriteWarning;
+    m_freezesWarning->setObjectName(u"freezesWarning"_s);
+    freezesLayout->addWidget(m_freezesWarning);
     auto* freezeRows = new QWidget;
     m_freezeRows = new QVBoxLayout(freezeRows);
     m_freezeRows->setContentsMargins(0, 0, 0, 0);
@@ -220,6 +228,9 @@ QWidget* AssessmentProfileScreen::buildActionBar() {
     bar->setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(bar);
     layout->setContentsMargins(16, 8, 16, 12);
+    m_saveWarning = new WriteWarning;
+    m_saveWarning->setObjectName(u"saveWarning"_s);
+    layout->addWidget(m_saveWarning);
     m_actionErrorBox = new QScrollArea;
     m_actionErrorBox->setWidgetResizable(true);
     m_actionErrorBox->setFrameShape(QFrame::NoFrame);
@@ -272,6 +283,14 @@ void AssessmentProfileScreen::tell(const AssessmentNotice& notice) {
 void AssessmentProfileScreen::tell(const std::optional<AssessmentNotice>& notice) {
     if (notice) {
         tell(*notice);
+    }
+}
+
+void AssessmentProfileScreen::tellChange(WriteWarning* warning, const AssessmentNotice& notice) {
+    if (notice.mayHaveBeenMade) {
+        warning->warn(notice.text);
+    } else {
+        tell(notice);
     }
 }
 
@@ -353,10 +372,11 @@ QCoro::Task<> AssessmentProfileScreen::addSection() {
     if (!self || answer != QDialog::Accepted) {
         co_return;
     }
+    m_sectionsWarning->clear();
     QCoro::Task<AssessmentNotice> adding = controller()->addSection(keyText, labelText, classList);
     const AssessmentNotice notice = co_await adding;
     if (self) {
-        tell(notice);
+        tellChange(m_sectionsWarning, notice);
     }
 }
 
@@ -391,10 +411,11 @@ QCoro::Task<> AssessmentProfileScreen::editSection(AssessmentSection section, bo
     if (!self || answer != QDialog::Accepted) {
         co_return;
     }
+    m_sectionsWarning->clear();
     QCoro::Task<AssessmentNotice> saving = controller()->editSection(section.key, labelText, classList, defaultOn);
     const AssessmentNotice notice = co_await saving;
     if (self) {
-        tell(notice);
+        tellChange(m_sectionsWarning, notice);
     }
 }
 
@@ -411,10 +432,11 @@ QCoro::Task<> AssessmentProfileScreen::deleteSection(QString key, QString label)
     if (!self || !yes) {
         co_return;
     }
+    m_sectionsWarning->clear();
     QCoro::Task<AssessmentNotice> deleting = controller()->deleteSection(key);
     const AssessmentNotice notice = co_await deleting;
     if (self) {
-        tell(notice);
+        tellChange(m_sectionsWarning, notice);
     }
 }
 
@@ -463,12 +485,13 @@ QCoro::Task<> AssessmentProfileScreen::freezeCurrentTerm() {
     if (!self || !yes) {
         co_return;
     }
+    m_freezesWarning->clear();
     QCoro::Task<AssessmentNotice> freezing = controller()->freeze(*section, current->term, current->session);
     const AssessmentNotice notice = co_await freezing;
     if (!self) {
         co_return;
     }
-    tell(notice);
+    tellChange(m_freezesWarning, notice);
     if (!notice.error || notice.mayHaveBeenMade) {
         co_await loadFreezes();
     }
@@ -488,12 +511,13 @@ QCoro::Task<> AssessmentProfileScreen::removeFreeze(AssessmentFreeze freeze) {
     if (!self || !yes) {
         co_return;
     }
+    m_freezesWarning->clear();
     QCoro::Task<AssessmentNotice> removing = controller()->removeFreeze(freeze);
     const AssessmentNotice notice = co_await removing;
     if (!self) {
         co_return;
     }
-    tell(notice);
+    tellChange(m_freezesWarning, notice);
     if (!notice.error || notice.mayHaveBeenMade) {
         co_await loadFreezes();
     }
@@ -595,6 +619,11 @@ void AssessmentProfileScreen::showState(const AssessmentProfileState& next) {
 
 void AssessmentProfileScreen::updateActionBar() {
     m_actionBar->setVisible(m_shown.showsEditor());
+    if (m_shown.saveWarning.isEmpty()) {
+        m_saveWarning->clear();
+    } else {
+        m_saveWarning->warn(m_shown.saveWarning);
+    }
     m_actionErrorBanner->setText(m_shown.actionError);
     m_actionErrorBox->setVisible(!m_shown.actionError.isEmpty());
     m_unsaved->setVisible(m_shown.isDirty());

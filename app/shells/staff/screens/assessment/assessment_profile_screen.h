@@ -24,6 +24,7 @@ class DraftTextCell;
 class DropDown;
 class LinearProgress;
 class PageScaffold;
+class WriteWarning;
 
 // Where an administrator sets up assessment, section by section: the sections of classes, the profile of the
 // selected section as an editable draft (components, grade bands, skills, report-card layout), the frozen terms
@@ -59,6 +60,9 @@ private:
     QCoro::Task<bool> confirm(QString confirmLabel, QString content, QString title, bool destructive = false);
     void tell(const AssessmentNotice& notice);
     void tell(const std::optional<AssessmentNotice>& notice);
+    // A change that may have been made on its warning, kept until the next change of its kind; any other notice in
+    // the snack bar.
+    void tellChange(WriteWarning* warning, const AssessmentNotice& notice);
 
     // Redraws what changed between the state last shown and `next`.
     void showState(const AssessmentProfileState& next);
@@ -86,6 +90,7 @@ private:
     Subscription m_subscription;
 
     PageScaffold* m_scaffold = nullptr;
+    WriteWarning* m_sectionsWarning = nullptr;
     AsyncPager* m_pager = nullptr;
     CollapsibleCard* m_sectionsCard = nullptr;
     CollapsibleCard* m_profileCard = nullptr;
@@ -97,6 +102,7 @@ private:
     AsyncPager* m_profilePager = nullptr;
     QVBoxLayout* m_editorLayout = nullptr;
     QWidget* m_actionBar = nullptr;
+    WriteWarning* m_saveWarning = nullptr;
     QScrollArea* m_actionErrorBox = nullptr;
     Banner* m_actionErrorBanner = nullptr;
     QLabel* m_unsaved = nullptr;
@@ -104,6 +110,7 @@ private:
     Button* m_saveButton = nullptr;
     Button* m_freezeButton = nullptr;
     Button* m_freezesRefresh = nullptr;
+    WriteWarning* m_freezesWarning = nullptr;
     QVBoxLayout* m_freezeRows = nullptr;
 
     // Editor pieces that follow the draft; the band and group cards by a row id that stays with the row.

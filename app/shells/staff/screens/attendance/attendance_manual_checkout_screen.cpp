@@ -9,6 +9,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "core/api/api_error.h"
+#include "core/api/api_result.h"
 #include "core/auth/auth_providers.h"
 #include "core/format/text_format.h"
 #include "core/platform/platform_providers.h"
@@ -18,6 +20,8 @@
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
 #include "core/ui/time_picker_dialog.h"
+#include "core/ui/write_warning.h"
+#include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
 #include "shells/staff/widgets/picker_slot.h"
 #include "shells/staff/widgets/staff_page_padding.h"
@@ -102,6 +106,9 @@ AttendanceManualCheckoutScreen::AttendanceManualCheckoutScreen(ProviderContainer
     options->addWidget(m_notify);
     options->addWidget(Theme::label(u"Send a push notification to every linked parent."_s, TextStyle::BodySmall,
                                     Theme::colors().onSurfaceVariant));
+    m_warning = new WriteWarning;
+    m_warning->setObjectName(u"checkoutWarning"_s);
+    options->addWidget(m_warning);
     m_checkOut = new Button(u"logout"_s, u"Check out"_s, Button::Variant::Filled);
     m_checkOut->setObjectName(u"checkOutButton"_s);
     connect(m_checkOut, &QPushButton::clicked, this, [this] { submit(); });
@@ -220,6 +227,7 @@ QCoro::Task<> AttendanceManualCheckoutScreen::submit() {
     if (!m_student || m_submitting) {
         co_return;
     }
+    m_warning->clear();
     const qint64 staffId = staffIdOf(m_container.read(authSessionProvider)).value_or(0);
     if (staffId == 0) {
         showMessage(QString(kNoStaffRecord), true);
@@ -236,7 +244,13 @@ QCoro::Task<> AttendanceManualCheckoutScreen::submit() {
         co_return;
     }
     m_submitting = false;
-    if (const ApiError* error = result.errorIf()) {
+    if (mayHaveChanged(result)) {
+        m_container.invalidate(attendanceRecordsProvider);
+    }
+    if (const ApiError* error = result.errorIf(); error && mayHaveBeenApplied(*error)) {
+        // Kept on the form, with the student and the time, until the next press.
+        m_warning->warn(error->message());
+    } else if (error) {
         showMessage(error->message(), true);
     } else {
         const Json& body = result.data();

@@ -16,9 +16,11 @@ class Button;
 class DropDown;
 class PickerSlot;
 class TextField;
+class WriteWarning;
 
 // The Checkout tab: records by hand when one student left school (now, or a picked time no later than now)
-// and can have the server notify the parents. Straight to the server; nothing is queued.
+// and can have the server notify the parents. Straight to the server; nothing is queued. A check-out that may
+// have been made is told on the form until the next press, and the attendance records are read again.
 class AttendanceManualCheckoutScreen : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +51,7 @@ public:
     Button* currentTimeButton() const { return m_currentTime; }
     QCheckBox* notifySwitch() const { return m_notify; }
     Button* checkOutButton() const { return m_checkOut; }
+    WriteWarning* writeWarning() const { return m_warning; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -80,6 +83,7 @@ private:
     TextField* m_timeField = nullptr;
     Button* m_currentTime = nullptr;
     QCheckBox* m_notify = nullptr;
+    WriteWarning* m_warning = nullptr;
     Button* m_checkOut = nullptr;
     Subscription m_classes;
     Subscription m_rosterSub;

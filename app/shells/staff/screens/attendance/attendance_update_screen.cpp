@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/api/api_error.h"
 #include "core/api/api_result.h"
 #include "core/ui/button.h"
 #include "core/ui/click_surface.h"
@@ -16,6 +17,7 @@
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
+#include "core/ui/write_warning.h"
 #include "shells/staff/data/staff_repository.h"
 
 namespace zorvi {
@@ -153,7 +155,10 @@ AttendanceUpdateScreen::AttendanceUpdateScreen(ProviderContainer& container, QWi
     m_listLayout->setSpacing(8);
     m_listLayout->addStretch(1);
     scroll->setWidget(m_list);
-    setUp(nullptr, scroll);
+    // Over the list whatever it shows: a failed reread puts its pane in the list's place, not in the warning's.
+    m_warning = new WriteWarning;
+    m_warning->setObjectName(u"updateWarning"_s);
+    setUp(m_warning, scroll);
 }
 
 QList<AttendanceRecordEditor*> AttendanceUpdateScreen::editors() const {
@@ -204,6 +209,7 @@ QCoro::Task<> AttendanceUpdateScreen::saveRecord(qint64 recordId) {
         co_return;
     }
     QPointer<AttendanceUpdateScreen> self(this);
+    m_warning->clear();
     const std::optional<QString> status = editor->statusToSend();
     const std::optional<QString> checkIn = editor->checkInToSend();
     const std::optional<QString> checkOut = editor->checkOutToSend();
@@ -225,9 +231,11 @@ QCoro::Task<> AttendanceUpdateScreen::saveRecord(qint64 recordId) {
     }
     m_savingId.reset();
     updateSaving();
-    if (SnackBarHost* host = SnackBarHost::of(this)) {
+    if (const ApiError* error = result.errorIf(); error && mayHaveBeenApplied(*error)) {
+        m_warning->warn(error->message());
+    } else if (SnackBarHost* host = SnackBarHost::of(this)) {
         host->hideCurrent();
-        if (const ApiError* error = result.errorIf()) {
+        if (error) {
             host->showError(error->message());
         } else {
             host->showMessage(u"Attendance updated."_s);

@@ -13,6 +13,7 @@ namespace zorvi {
 class Button;
 class DropDown;
 class TextField;
+class WriteWarning;
 
 // One stored record to correct: collapsed, the name, class · date and the stored status; opened, the status
 // picker and the two time fields, set once from the record when the editor is made, and "Save". A save
@@ -63,7 +64,8 @@ private:
 };
 
 // The Update tab: one editor per stored record of the class in force; each correction goes straight to the
-// server, and a successful one reloads every list of records (this one and the Records tab's).
+// server, and a successful one reloads every list of records (this one and the Records tab's). One that may have
+// been made reloads them too, under a warning kept over the list until the next save.
 class AttendanceUpdateScreen : public AttendanceRecordsFrame {
     Q_OBJECT
 public:
@@ -72,6 +74,7 @@ public:
     QList<AttendanceRecordEditor*> editors() const;
     AttendanceRecordEditor* editor(qint64 recordId) const { return m_editors.value(recordId); }
     std::optional<qint64> savingId() const { return m_savingId; }
+    WriteWarning* writeWarning() const { return m_warning; }
 
     QCoro::Task<> saveRecord(qint64 recordId);
 
@@ -81,6 +84,7 @@ protected:
 private:
     void updateSaving();
 
+    WriteWarning* m_warning = nullptr;
     QWidget* m_list = nullptr;
     QVBoxLayout* m_listLayout = nullptr;
     QHash<qint64, AttendanceRecordEditor*> m_editors;

@@ -17,6 +17,7 @@
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
+#include "core/ui/write_warning.h"
 #include "shells/staff/data/admin/inventory_rules.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/screens/inventory/inventory_kit.h"
@@ -161,7 +162,10 @@ InventoryItemDetailScreen::InventoryItemDetailScreen(ProviderContainer& containe
     setObjectName(u"InventoryItemDetailScreen"_s);
     PageScaffold* scaffold = inventoryPageScaffold(this, u"Item"_s);
     m_pager = new AsyncPager;
-    scaffold->setBody(m_pager);
+    // Over the item whatever it shows: a change that may have been made reads the item again.
+    m_warning = new WriteWarning;
+    m_warning->setObjectName(u"stockWarning"_s);
+    scaffold->setBody(m_warning->over(m_pager, {16, 16, 16, 0}));
     QWidget* error =
         inventoryErrorView(&m_errorText, this, [this] { m_container.invalidate(inventoryItemProvider(m_itemId)); });
     m_pager->setFailurePage(error, [this](const QString& message, bool) { m_errorText->setText(message); });
@@ -269,6 +273,7 @@ QCoro::Task<> InventoryItemDetailScreen::sendStockChange(QPointer<InventoryStock
                                                          StockChange change) {
     QPointer<InventoryItemDetailScreen> self(this);
     setChanging(true);
+    m_warning->clear();
     auto sending = changeInventoryStock(&m_container, mode, std::move(change));
     const StockChangeOutcome outcome = co_await sending;
     if (!self) {
@@ -280,6 +285,7 @@ QCoro::Task<> InventoryItemDetailScreen::sendStockChange(QPointer<InventoryStock
 QCoro::Task<> InventoryItemDetailScreen::recheckStock(QPointer<InventoryStockSheet> sheet, StockMode mode) {
     QPointer<InventoryItemDetailScreen> self(this);
     setChanging(true);
+    m_warning->clear();
     auto reading = recheckInventoryItem(&m_container, mode, m_itemId, QString());
     const StockChangeOutcome outcome = co_await reading;
     if (!self) {
@@ -296,7 +302,10 @@ void InventoryItemDetailScreen::answerStockChange(InventoryStockSheet* sheet, St
     if (sheetShown) {
         sheet->finish(outcome);
     }
-    if (done) {
+    if (outcome.kind == StockChangeOutcome::Kind::Unknown) {
+        // Kept on the page after the sheet is closed: its buttons would send the change again.
+        m_warning->warn(outcome.message);
+    } else if (done) {
         showInventorySnack(this, mode == StockMode::Add ? u"Stock added."_s : u"Stock removed."_s);
     } else if (!sheetShown) {
         // The sheet was closed for the person (the window closed its modals): what happened still shows.

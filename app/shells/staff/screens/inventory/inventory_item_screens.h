@@ -19,6 +19,7 @@ class PageScaffold;
 class InventoryStockSheet;
 class StaffButton;
 class TextField;
+class WriteWarning;
 
 // "Create item": the new item's name, category, opening quantity, minimum threshold and unit. It sends the
 // item, says "Item '<name>' created." and closes; a refusal stays in its banner with what was typed.
@@ -62,7 +63,8 @@ private:
 // "Item": one item's details, loaded afresh on each opening, with the low-stock banner and the buttons that add
 // or remove stock through the stock sheet. The page sends the sheet's change itself, so that its reply still
 // refreshes the item and is told when the sheet was closed meanwhile; until that reply (and, when it never came,
-// until the item has been read again) the stock buttons are disabled.
+// until the item has been read again) the stock buttons are disabled. A change that may have been made is told
+// over the page too, past the sheet, until the next change is sent.
 class InventoryItemDetailScreen : public QWidget {
     Q_OBJECT
 public:
@@ -77,6 +79,7 @@ public:
     Banner* lowBanner() const { return m_low; }
     StaffButton* addButton() const { return m_add; }
     StaffButton* removeButton() const { return m_remove; }
+    WriteWarning* writeWarning() const { return m_warning; }
 
     // Opens the sheet for the item as shown; after a change, says "Stock added." or "Stock removed.".
     QCoro::Task<> openStockSheet(StockMode mode);
@@ -88,13 +91,15 @@ private:
     void showItem(const InventoryItem& item);
     QCoro::Task<> sendStockChange(QPointer<InventoryStockSheet> sheet, StockMode mode, StockChange change);
     QCoro::Task<> recheckStock(QPointer<InventoryStockSheet> sheet, StockMode mode);
-    // Hands the outcome to the sheet, or to a snack bar when the sheet was closed meanwhile.
+    // Hands the outcome to the sheet, or to a snack bar when the sheet was closed meanwhile; one that may have been
+    // made to the page's warning as well.
     void answerStockChange(InventoryStockSheet* sheet, StockMode mode, const StockChangeOutcome& outcome);
     void setChanging(bool changing);
 
     ProviderContainer& m_container;
     qint64 m_itemId;
     std::optional<InventoryItem> m_item;
+    WriteWarning* m_warning = nullptr;
     AsyncPager* m_pager = nullptr;
     QLabel* m_errorText = nullptr;
     QLabel* m_title = nullptr;

@@ -8,6 +8,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include "core/api/api_error.h"
 #include "core/api/api_result.h"
 #include "core/ui/drop_down.h"
 #include "core/ui/linear_progress.h"
@@ -17,6 +18,7 @@
 #include "core/ui/text_area.h"
 #include "core/ui/text_field.h"
 #include "core/ui/theme.h"
+#include "core/ui/write_warning.h"
 #include "shells/staff/data/messaging/announcement_repository.h"
 #include "shells/staff/data/staff_gates.h"
 #include "shells/staff/widgets/inline_retry.h"
@@ -100,6 +102,9 @@ AnnouncementsScreen::AnnouncementsScreen(ProviderContainer& container, QWidget* 
     connect(m_message, &TextArea::textChanged, this, dropPending);
     connect(m_message->editor(), &QPlainTextEdit::cursorPositionChanged, this, dropPending);
 
+    m_warning = new WriteWarning(form);
+    m_warning->setObjectName(u"announcementWarning"_s);
+    column->addWidget(m_warning);
     m_submit = new StaffButton(u"Publish"_s, u"campaign"_s, true, form);
     connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
     column->addWidget(m_submit);
@@ -163,6 +168,7 @@ void AnnouncementsScreen::setMode(Mode mode) {
         return;
     }
     m_mode = mode;
+    m_warning->clear();
     m_chosenId.reset();
     m_title->setText(QString());
     m_message->setText(QString());
@@ -204,6 +210,7 @@ QCoro::Task<> AnnouncementsScreen::submit() {
     if (m_submitting) {
         co_return;
     }
+    m_warning->clear();
     const QString title = m_title->text().trimmed();
     const QString message = m_message->text().trimmed();
     if (title.isEmpty() || message.isEmpty()) {
@@ -242,7 +249,12 @@ QCoro::Task<> AnnouncementsScreen::submit() {
     }
     if (const ApiError* error = result.errorIf()) {
         const QString text = error->message();
-        showSnack(text.isEmpty() ? u"Something went wrong. Please try again."_s : text);
+        if (mayHaveBeenApplied(*error)) {
+            // Kept on the form, with the texts and the request id, until the next press.
+            m_warning->warn(text);
+        } else {
+            showSnack(text.isEmpty() ? u"Something went wrong. Please try again."_s : text);
+        }
         co_return;
     }
     if (mode == Mode::Create) {

@@ -21,10 +21,12 @@ class PermissionGate;
 class StaffButton;
 class TextArea;
 class TextField;
+class WriteWarning;
 
 // Publishing a new school announcement or editing one. Anyone holding either announcement permission may use
 // both modes (the server decides). A failed publish keeps its request id until the texts change, so pressing
-// "Publish" again sends the same "client_request_id".
+// "Publish" again sends the same "client_request_id". One that may have been made is told on the form until the
+// next press or another mode.
 class AnnouncementsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +47,7 @@ public:
     TextField* titleField() const { return m_title; }
     TextArea* messageField() const { return m_message; }
     StaffButton* submitButton() const { return m_submit; }
+    WriteWarning* writeWarning() const { return m_warning; }
     QLabel* deniedText() const;
 
     // The main button's action.
@@ -73,6 +76,7 @@ private:
     DropDown* m_picker = nullptr;
     TextField* m_title = nullptr;
     TextArea* m_message = nullptr;
+    WriteWarning* m_warning = nullptr;
     StaffButton* m_submit = nullptr;
     Subscription m_gateSubscription;
     Subscription m_listSubscription;

@@ -7,6 +7,7 @@
 
 #include "core/api/api_result.h"
 #include "core/api/readable_result.h"
+#include "core/ui/write_warning.h"
 #include "shells/staff/screens/qr/qr_pieces.h"
 
 namespace zorvi {
@@ -16,12 +17,17 @@ class ProviderContainer;
 // Marks the QR counts and the failed-delivery queue stale: a bulk action changes both.
 void reloadQrLists(ProviderContainer& container);
 
-// One bulk action of a QR tab: `setBusy` brackets the request; then the snack bar tells the server's failure
-// or the summary of the result, and a success, or a failure whose reply never came, reloads both QR lists.
-// Nothing more happens once the tab is gone.
+// One bulk action of a QR tab: `setBusy` brackets the request; then the snack bar tells the server's refusal or
+// the summary of the result, and a success, or a failure that may have been made, reloads both QR lists. Such a
+// failure is told on the tab's `warning` instead, which the next action clears. Nothing more happens once the tab
+// is gone.
 template <typename Result>
-QCoro::Task<> runQrBulkAction(QPointer<QWidget> tab, ProviderContainer* container, std::function<void(bool)> setBusy,
-                              QCoro::Task<ApiResult<Result>> request, std::function<QString(const Result&)> summary) {
+QCoro::Task<> runQrBulkAction(QPointer<QWidget> tab, ProviderContainer* container, QPointer<WriteWarning> warning,
+                              std::function<void(bool)> setBusy, QCoro::Task<ApiResult<Result>> request,
+                              std::function<QString(const Result&)> summary) {
+    if (warning) {
+        warning->clear();
+    }
     setBusy(true);
     QCoro::Task<ApiResult<Result>> readable = readableResult(std::move(request));
     const ApiResult<Result> result = co_await readable;
@@ -33,7 +39,7 @@ QCoro::Task<> runQrBulkAction(QPointer<QWidget> tab, ProviderContainer* containe
         reloadQrLists(*container);
     }
     if (const ApiError* error = result.errorIf()) {
-        tellLater(tab, error->message(), true);
+        tellWriteFailure(tab, warning, *error);
         co_return;
     }
     tellLater(tab, summary(result.data()));

@@ -9,6 +9,7 @@
 #include "core/ui/empty_state.h"
 #include "core/ui/linear_progress.h"
 #include "core/ui/theme.h"
+#include "core/ui/write_warning.h"
 #include "shells/staff/data/qr/qr_summaries.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
@@ -126,7 +127,10 @@ QrDashboardTab::QrDashboardTab(ProviderContainer& container, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_pages = qrPager(m_error, m_error, content);
-    outer->addWidget(m_pages);
+    // Over the pages whatever they show: an action that may have been made reads them again.
+    m_warning = new WriteWarning;
+    m_warning->setObjectName(u"qrWriteWarning"_s);
+    outer->addWidget(m_warning->over(m_pages, {16, 16, 16, 0}));
 
     m_subscription = container.listen(
         qrStatusProvider, [this](const AsyncValue<QrStatusResponse>& next) { show(next); }, true);
@@ -216,7 +220,8 @@ QCoro::Task<> QrDashboardTab::generateAll() {
     }
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
     QCoro::Task<> acting = runQrBulkAction<QrGenerateResult>(
-        this, &m_container, [this](bool busy) { setBusy(busy); }, repository->qrGenerate(), qrGenerateSummary);
+        this, &m_container, m_warning, [this](bool busy) { setBusy(busy); }, repository->qrGenerate(),
+        qrGenerateSummary);
     co_await acting;
 }
 
@@ -226,7 +231,7 @@ QCoro::Task<> QrDashboardTab::retryFailed() {
     }
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
     QCoro::Task<> acting = runQrBulkAction<QrRetryResult>(
-        this, &m_container, [this](bool busy) { setBusy(busy); }, repository->qrRetryFailed(),
+        this, &m_container, m_warning, [this](bool busy) { setBusy(busy); }, repository->qrRetryFailed(),
         [](const QrRetryResult& result) {
             return qrRetrySummary(result, u"skipped (no parent registered for the student)."_s);
         });

@@ -15,6 +15,7 @@ namespace zorvi {
 
 class EmptyState;
 class StaffButton;
+class WriteWarning;
 
 // The QR screen's dashboard: the school-wide counts, each class's coverage, and two bulk actions (generate
 // codes for every active student, retry the failed deliveries) whose outcome is told in a snack bar.
@@ -30,6 +31,8 @@ public:
     EmptyState* errorView() const { return m_error; }
     StaffButton* generateButton() const { return m_generate; }
     StaffButton* retryButton() const { return m_retry; }
+    // Over the tab's pages: a bulk action that may have been made, until the next action.
+    WriteWarning* writeWarning() const { return m_warning; }
     // The figure of the tile with this label ("Total Generated", "Failed" …) and its second line.
     QString tileValue(const QString& label) const;
     QString tileNote(const QString& label) const;
@@ -48,6 +51,7 @@ private:
 
     ProviderContainer& m_container;
     bool m_busy = false;
+    WriteWarning* m_warning = nullptr;
     AsyncPager* m_pages = nullptr;
     EmptyState* m_error = nullptr;
     QVBoxLayout* m_tiles = nullptr;

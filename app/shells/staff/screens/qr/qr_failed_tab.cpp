@@ -13,6 +13,7 @@
 #include "core/ui/icon_label.h"
 #include "core/ui/status_pill.h"
 #include "core/ui/theme.h"
+#include "core/ui/write_warning.h"
 #include "shells/staff/data/qr/qr_summaries.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
@@ -141,7 +142,10 @@ QrFailedTab::QrFailedTab(ProviderContainer& container, QWidget* parent) : QWidge
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_pages = qrPager(m_error, errorScroll, content);
-    outer->addWidget(m_pages);
+    // Over the pages whatever they show: an action that may have been made reads them again.
+    m_warning = new WriteWarning;
+    m_warning->setObjectName(u"qrWriteWarning"_s);
+    outer->addWidget(m_warning->over(m_pages, {16, 16, 16, 0}));
 
     m_subscription = container.listen(
         qrFailedDeliveriesProvider, [this](const AsyncValue<QList<QrFailedDelivery>>& next) { show(next); }, true);
@@ -191,7 +195,7 @@ QCoro::Task<> QrFailedTab::retryDeliveries() {
     }
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
     QCoro::Task<> acting = runQrBulkAction<QrRetryResult>(
-        this, &m_container, [this](bool busy) { setBusy(busy); }, repository->qrRetryFailed(),
+        this, &m_container, m_warning, [this](bool busy) { setBusy(busy); }, repository->qrRetryFailed(),
         [](const QrRetryResult& result) { return qrRetrySummary(result, u"skipped (no parent registered)."_s); });
     co_await acting;
 }
@@ -202,7 +206,7 @@ QCoro::Task<> QrFailedTab::generateForQueue() {
     }
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
     QCoro::Task<> acting = runQrBulkAction<QrGenerateResult>(
-        this, &m_container, [this](bool busy) { setBusy(busy); },
+        this, &m_container, m_warning, [this](bool busy) { setBusy(busy); },
         repository->qrGenerate({.studentIds = distinctStudentIds(m_queue)}), qrGenerateSummary);
     co_await acting;
 }
@@ -226,7 +230,8 @@ QCoro::Task<> QrFailedTab::clearQueue() {
     }
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
     QCoro::Task<> acting = runQrBulkAction<QrClearResult>(
-        this, &m_container, [this](bool busy) { setBusy(busy); }, repository->qrClearFailed(), qrClearSummary);
+        this, &m_container, m_warning, [this](bool busy) { setBusy(busy); }, repository->qrClearFailed(),
+        qrClearSummary);
     co_await acting;
 }
 

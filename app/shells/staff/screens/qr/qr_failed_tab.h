@@ -17,6 +17,7 @@ namespace zorvi {
 class Card;
 class EmptyState;
 class StaffButton;
+class WriteWarning;
 
 // The QR screen's failed-delivery queue: codes that could not reach a parent, newest first, with three
 // actions on the whole queue (retry the deliveries, generate new codes for its students, clear it).
@@ -35,6 +36,8 @@ public:
     QWidget* actions() const { return m_actions; }
     QWidget* nothingToRetry() const { return m_nothing; }
     StaffButton* retryButton() const { return m_retry; }
+    // Over the tab's pages: a bulk action that may have been made, until the next action.
+    WriteWarning* writeWarning() const { return m_warning; }
     QLabel* noParentLine() const { return m_noParent; }
     StaffButton* generateButton() const { return m_generate; }
     StaffButton* clearButton() const { return m_clear; }
@@ -52,6 +55,7 @@ private:
 
     ProviderContainer& m_container;
     bool m_busy = false;
+    WriteWarning* m_warning = nullptr;
     QList<QrFailedDelivery> m_queue;
     AsyncPager* m_pages = nullptr;
     EmptyState* m_error = nullptr;

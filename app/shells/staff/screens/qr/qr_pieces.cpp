@@ -4,12 +4,14 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "core/api/api_error.h"
 #include "core/ui/async_pager.h"
 #include "core/ui/button.h"
 #include "core/ui/empty_state.h"
 #include "core/ui/page_scroll_area.h"
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/theme.h"
+#include "core/ui/write_warning.h"
 
 namespace zorvi {
 
@@ -61,6 +63,14 @@ void tellLater(QWidget* from, const QString& message, bool error) {
             error ? host->showError(message) : host->showMessage(message);
         }
     });
+}
+
+void tellWriteFailure(QWidget* from, WriteWarning* warning, const ApiError& error) {
+    if (warning && mayHaveBeenApplied(error)) {
+        warning->warn(error.message());
+        return;
+    }
+    tellLater(from, error.message(), true);
 }
 
 }  // namespace zorvi

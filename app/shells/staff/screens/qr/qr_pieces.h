@@ -10,8 +10,10 @@ class QWidget;
 
 namespace zorvi {
 
+class ApiError;
 class AsyncPager;
 class EmptyState;
+class WriteWarning;
 
 // A grid of "label  value" lines; addDetailLine appends one and returns its value label.
 QGridLayout* detailGrid();
@@ -27,5 +29,9 @@ QLabel* qrHeading(const QString& text);
 // Shows message in the window's snack bar once the current event has been handled (after the redraw that
 // follows an action), and only if `from` is still there then.
 void tellLater(QWidget* from, const QString& message, bool error = false);
+
+// Tells a write's failure: one that may have been made on `warning`, kept until the action is pressed again; any
+// other in the snack bar, as tellLater does.
+void tellWriteFailure(QWidget* from, WriteWarning* warning, const ApiError& error);
 
 }  // namespace zorvi

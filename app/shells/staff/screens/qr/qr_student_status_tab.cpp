@@ -18,6 +18,7 @@
 #include "core/ui/page_scroll_area.h"
 #include "core/ui/status_pill.h"
 #include "core/ui/theme.h"
+#include "core/ui/write_warning.h"
 #include "shells/shared/utils/document_opener.h"
 #include "shells/staff/data/qr/qr_summaries.h"
 #include "shells/staff/data/staff_loaders.h"
@@ -88,8 +89,17 @@ QrStudentStatusTab::QrStudentStatusTab(ProviderContainer& container, QWidget* pa
     connect(m_picker, &QrStudentPicker::classChosen, this, [this] { setShown(std::nullopt); });
     connect(m_picker, &QrStudentPicker::studentChosen, this, [this] { setShown(std::nullopt); });
 
+    // The warning sits over the record area, so a failed reread of the record takes the area, not the warning.
+    m_areaColumn = new QWidget;
+    auto* areaColumn = new QVBoxLayout(m_areaColumn);
+    areaColumn->setContentsMargins(0, 0, 0, 0);
+    areaColumn->setSpacing(12);
+    m_warning = new WriteWarning;
+    m_warning->setObjectName(u"qrWriteWarning"_s);
+    areaColumn->addWidget(m_warning);
     m_area = new AsyncPager;
     m_area->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    areaColumn->addWidget(m_area);
     auto* intro = new Card(Card::Style::Filled);
     intro->setObjectName(u"statusIntro"_s);
     intro->contentLayout()->addWidget(Theme::label(
@@ -220,7 +230,9 @@ void QrStudentStatusTab::checkStatus() {
 
 void QrStudentStatusTab::setShown(std::optional<qint64> studentId) {
     if (studentId != m_shown || !studentId) {
-        // The record of a student no longer shown is released, so showing it again reads it anew.
+        // The record of a student no longer shown is released, so showing it again reads it anew; a warning about
+        // it goes with it.
+        m_warning->clear();
         m_statusSubscription = {};
         m_shown = studentId;
         if (studentId) {
@@ -298,6 +310,7 @@ QCoro::Task<> QrStudentStatusTab::resend() {
     const qint64 studentId = *m_shown;
     QPointer<QrStudentStatusTab> self(this);
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
+    m_warning->clear();
     m_busy = true;
     updateControls();
     QCoro::Task<ApiResult<QrResendResult>> resending = readableResult(repository->qrResend({studentId}));
@@ -313,7 +326,7 @@ QCoro::Task<> QrStudentStatusTab::resend() {
         m_container.invalidate(qrFailedDeliveriesProvider);
     }
     if (const ApiError* error = result.errorIf()) {
-        tellLater(this, error->message(), true);
+        tellWriteFailure(this, m_warning, *error);
         co_return;
     }
     tellLater(this, qrResendSummary(result.data()));
@@ -377,6 +390,7 @@ QCoro::Task<> QrStudentStatusTab::deleteCode() {
     const qint64 studentId = *m_shown;
     QPointer<QrStudentStatusTab> self(this);
     const std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
+    m_warning->clear();
     m_busy = true;
     updateControls();
     QCoro::Task<ApiResult<QrDeleteResult>> deleting = readableResult(repository->qrDelete(studentId));
@@ -396,7 +410,7 @@ QCoro::Task<> QrStudentStatusTab::deleteCode() {
             m_container.invalidate(qrStudentStatusProvider(studentId));
         }
         updateControls();
-        tellLater(this, error->message(), true);
+        tellWriteFailure(this, m_warning, *error);
         co_return;
     }
     m_picker->clearPickedStudent();
@@ -412,15 +426,15 @@ void QrStudentStatusTab::placeColumns(bool force) {
     }
     m_sideBySide = side;
     m_grid->removeWidget(m_pickerCard);
-    m_grid->removeWidget(m_area);
+    m_grid->removeWidget(m_areaColumn);
     if (side) {
         m_grid->addWidget(m_pickerCard, 0, 0, Qt::AlignTop);
-        m_grid->addWidget(m_area, 0, 1, Qt::AlignTop);
+        m_grid->addWidget(m_areaColumn, 0, 1, Qt::AlignTop);
         m_grid->setColumnStretch(0, 2);
         m_grid->setColumnStretch(1, 3);
     } else {
         m_grid->addWidget(m_pickerCard, 0, 0);
-        m_grid->addWidget(m_area, 1, 0);
+        m_grid->addWidget(m_areaColumn, 1, 0);
         m_grid->setColumnStretch(0, 1);
         m_grid->setColumnStretch(1, 0);
     }

@@ -18,6 +18,7 @@ class Button;
 class Card;
 class QrStudentPicker;
 class StatusPill;
+class WriteWarning;
 
 // The QR screen's per-student tab: pick a student, see that student's code record (generation, delivery,
 // retries, pending failure) and resend the code, save and open its image, or delete it after a confirmation.
@@ -50,6 +51,8 @@ public:
     Button* deleteButton() const { return m_delete; }
     Button* confirmDeleteButton() const { return m_confirmDelete; }
     Button* cancelDeleteButton() const { return m_cancelDelete; }
+    // Over the record: a resend or deletion that may have been made, until the next one or another student.
+    WriteWarning* writeWarning() const { return m_warning; }
 
     void checkStatus();
     void openDeleteConfirmation();
@@ -79,6 +82,8 @@ private:
     Card* m_pickerCard = nullptr;
     QrStudentPicker* m_picker = nullptr;
     Button* m_check = nullptr;
+    QWidget* m_areaColumn = nullptr;
+    WriteWarning* m_warning = nullptr;
     AsyncPager* m_area = nullptr;
     QLabel* m_errorText = nullptr;
     Button* m_tryAgain = nullptr;

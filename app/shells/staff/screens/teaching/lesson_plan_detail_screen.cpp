@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/api/api_error.h"
 #include "core/api/api_result.h"
 #include "core/auth/auth_providers.h"
 #include "core/desktop/desktop_providers.h"
@@ -23,6 +24,7 @@
 #include "core/ui/snack_bar_host.h"
 #include "core/ui/text_prompt_dialog.h"
 #include "core/ui/theme.h"
+#include "core/ui/write_warning.h"
 #include "shells/shared/utils/document_opener.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/data/staff_providers.h"
@@ -101,7 +103,10 @@ LessonPlanDetailScreen::LessonPlanDetailScreen(ProviderContainer& container, qin
     m_failure = new QWidget;
     m_failure->setObjectName(u"planFailure"_s);
     m_pages->addWidget(m_failure);
-    m_scaffold->setBody(m_pages);
+    // Over the plan whatever it shows: an action that may have been made reads the plan again.
+    m_warning = new WriteWarning;
+    m_warning->setObjectName(u"planWarning"_s);
+    m_scaffold->setBody(m_warning->over(m_pages, {16, 16, 16, 0}));
 
     m_detail = m_container.listen(
         lessonPlanDetailProvider(m_planId), [this](const AsyncValue<LessonPlanDetail>&) { showPlan(); }, true);
@@ -468,6 +473,14 @@ void LessonPlanDetailScreen::report(const QString& text) {
     }
 }
 
+void LessonPlanDetailScreen::reportFailure(const ApiError& error) {
+    if (mayHaveBeenApplied(error)) {
+        m_warning->warn(error.message());
+    } else {
+        report(error.message());
+    }
+}
+
 void LessonPlanDetailScreen::finish(bool result) {
     if (m_closed) {
         return;
@@ -489,6 +502,7 @@ QCoro::Task<> LessonPlanDetailScreen::submit() {
     if (!self || !confirmed) {
         co_return;
     }
+    m_warning->clear();
     setBusy(true, u"Submitting…"_s);
     std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
     QCoro::Task<ApiResult<Json>> sending = repository->submitLessonPlan(m_planId);
@@ -497,7 +511,7 @@ QCoro::Task<> LessonPlanDetailScreen::submit() {
         co_return;
     }
     if (const ApiError* error = result.errorIf()) {
-        report(error->message());
+        reportFailure(*error);
     } else {
         report(u"Submitted for approval."_s);
     }
@@ -541,10 +555,11 @@ QCoro::Task<> LessonPlanDetailScreen::addFiles() {
     if (files.isEmpty()) {
         co_return;
     }
+    m_warning->clear();
     std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
     qsizetype added = 0;
-    bool mayHaveAdded = false;  // a file whose reply never came
     std::optional<QString> firstFailure;
+    std::optional<QString> firstUnsure;  // a file that may have been added: the failure the outcome names
     for (qsizetype i = 0; i < files.size(); ++i) {
         setBusy(true, u"Uploading %1 of %2: %3"_s.arg(i + 1).arg(files.size()).arg(files[i].name));
         QCoro::Task<ApiResult<Json>> sending =
@@ -554,7 +569,9 @@ QCoro::Task<> LessonPlanDetailScreen::addFiles() {
             co_return;
         }
         if (const ApiError* error = sent.errorIf()) {
-            mayHaveAdded = mayHaveAdded || mayHaveBeenApplied(*error);
+            if (!firstUnsure && mayHaveBeenApplied(*error)) {
+                firstUnsure = error->message();
+            }
             if (!firstFailure) {
                 firstFailure = error->message();
             }
@@ -567,10 +584,14 @@ QCoro::Task<> LessonPlanDetailScreen::addFiles() {
     }
     setBusy(false);
     const qsizetype failed = files.size() - added;
-    const QString outcome =
-        failed == 0 ? (added == 1 ? u"File added."_s : u"%1 files added."_s.arg(added))
-                    : u"%1 added, %2 failed: %3"_s.arg(added).arg(failed).arg(firstFailure.value_or(QString()));
-    if (problems.isEmpty()) {
+    const bool mayHaveAdded = firstUnsure.has_value();
+    const QString outcome = failed == 0 ? (added == 1 ? u"File added."_s : u"%1 files added."_s.arg(added))
+                                        : u"%1 added, %2 failed: %3"_s.arg(added).arg(failed).arg(
+                                              firstUnsure.value_or(firstFailure.value_or(QString())));
+    if (mayHaveAdded) {
+        // Kept over the plan, which is read again, until the next action: a file may be there already.
+        m_warning->warn(problems.isEmpty() ? outcome : problems + u'\n' + outcome);
+    } else if (problems.isEmpty()) {
         report(outcome);
     } else if (SnackBarHost* snacks = SnackBarHost::of(this)) {
         // The outcome replaces the message of the refused files, so it names them again, for longer.
@@ -593,6 +614,7 @@ QCoro::Task<> LessonPlanDetailScreen::deletePlan() {
     if (!self || !confirmed) {
         co_return;
     }
+    m_warning->clear();
     setBusy(true, u"Deleting…"_s);
     std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
     QCoro::Task<ApiResult<Json>> deleting = repository->deleteLessonPlan(m_planId);
@@ -605,7 +627,7 @@ QCoro::Task<> LessonPlanDetailScreen::deletePlan() {
     }
     if (const ApiError* error = result.errorIf()) {
         setBusy(false);
-        report(error->message());
+        reportFailure(*error);
         if (mayHaveChanged(result)) {
             reload();
         }
@@ -651,6 +673,7 @@ QCoro::Task<> LessonPlanDetailScreen::reject() {
 
 QCoro::Task<> LessonPlanDetailScreen::decide(std::optional<QString> feedback) {
     const bool approving = !feedback;
+    m_warning->clear();
     setBusy(true, approving ? u"Approving…"_s : u"Rejecting…"_s);
     std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
     QPointer<LessonPlanDetailScreen> self(this);
@@ -662,7 +685,7 @@ QCoro::Task<> LessonPlanDetailScreen::decide(std::optional<QString> feedback) {
     }
     if (const ApiError* error = result.errorIf()) {
         setBusy(false);
-        report(error->message());
+        reportFailure(*error);
         if (mayHaveChanged(result)) {
             afterDecision();
         } else {
@@ -699,6 +722,7 @@ QCoro::Task<> LessonPlanDetailScreen::removeAttachment(QString fileName) {
         }
         reason = *given;
     }
+    m_warning->clear();
     m_removing.insert(fileName);
     rebuild();
     std::shared_ptr<StaffRepository> repository = m_container.read(staffRepositoryProvider);
@@ -714,7 +738,7 @@ QCoro::Task<> LessonPlanDetailScreen::removeAttachment(QString fileName) {
         rebuild();
         reload();
     } else {
-        report(error->message());
+        reportFailure(*error);
         rebuild();
         if (mayHaveChanged(result)) {
             reload();

@@ -16,11 +16,14 @@ class QVBoxLayout;
 
 namespace zorvi {
 
+class ApiError;
 class PageScaffold;
+class WriteWarning;
 
 // One lesson plan in full, pushed on top of the page that opened it. The owner submits a draft, replaces or
 // resubmits its file, adds files and deletes it; a reviewer (review true) approves or rejects a pending plan
-// and removes attachments with a reason. One action of the block runs at a time.
+// and removes attachments with a reason. One action of the block runs at a time. One that may have been made is
+// told over the plan, whatever its reread shows, until the next action.
 class LessonPlanDetailScreen : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +37,7 @@ public:
     LessonPlanRoles roles() const;
     PageScaffold* scaffold() const { return m_scaffold; }
     QWidget* content() const { return m_content; }
+    WriteWarning* writeWarning() const { return m_warning; }
 
     // The page's actions, as its buttons run them.
     QCoro::Task<> submit();
@@ -64,6 +68,8 @@ private:
     void reload();
     void afterDecision();
     void report(const QString& text);
+    // An action's failure: one that may have been made on the warning, any other reported.
+    void reportFailure(const ApiError& error);
     void finish(bool result);
     std::optional<qint64> staffId() const;
 
@@ -77,6 +83,7 @@ private:
     bool m_closed = false;
 
     PageScaffold* m_scaffold = nullptr;
+    WriteWarning* m_warning = nullptr;
     QStackedWidget* m_pages = nullptr;
     QWidget* m_loading = nullptr;
     QWidget* m_failure = nullptr;

@@ -6,6 +6,7 @@
 #include "core/ui/async_pager.h"
 #include "core/ui/page_scroll_area.h"
 #include "core/ui/theme.h"
+#include "core/ui/write_warning.h"
 #include "shells/staff/data/staff_loaders.h"
 #include "shells/staff/screens/teaching/motivational_slot_card.h"
 #include "shells/staff/widgets/pull_refresh_error.h"
@@ -21,7 +22,10 @@ MotivationalScreen::MotivationalScreen(ProviderContainer& container, QWidget* pa
     m_pager = new AsyncPager;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_pager);
+    // Over the list whatever it shows: a save that may have been made reads the list again.
+    m_warning = new WriteWarning;
+    m_warning->setObjectName(u"motivationalWarning"_s);
+    layout->addWidget(m_warning->over(m_pager, {16, 16, 16, 0}));
     m_error = new PullRefreshError(QString(), [this] { return refresh(); });
     m_pager->setFailurePage(m_error, [error = m_error](const QString& message, bool) { error->setTitle(message); });
 
@@ -29,9 +33,10 @@ MotivationalScreen::MotivationalScreen(ProviderContainer& container, QWidget* pa
     m_list = new QVBoxLayout(content);
     m_list->setContentsMargins(staffPagePadding());
     m_list->setSpacing(12);
-    auto* note = Theme::label(u"Each message is sent every day at the time shown, and repeats until you change or "
-                              u"clear it. Leave a group empty and nothing is sent to that group."_s,
-                              TextStyle::BodyMedium, Theme::colors().onSurfaceVariant);
+    auto* note = Theme::label(
+        u"Each message is sent every day at the time shown, and repeats until you change or "
+        u"clear it. Leave a group empty and nothing is sent to that group."_s,
+        TextStyle::BodyMedium, Theme::colors().onSurfaceVariant);
     note->setWordWrap(true);
     m_list->addWidget(note);
     m_list->addStretch(1);
@@ -82,6 +87,16 @@ void MotivationalScreen::showSettings(const MotivationalSettings& settings) {
             card->setSlot(slot, settings.maxLength);
         } else {
             card = new MotivationalSlotCard(m_container, slot, settings.maxLength);
+            const QString group = slot.group;
+            connect(card, &MotivationalSlotCard::saveStarted, this, [this, group] {
+                if (m_warnedGroup == group) {
+                    m_warning->clear();
+                }
+            });
+            connect(card, &MotivationalSlotCard::saveMayHaveBeenMade, this, [this, group](const QString& text) {
+                m_warning->warn(text);
+                m_warnedGroup = group;
+            });
         }
         m_list->removeWidget(card);
         m_list->insertWidget(1 + int(m_cards.size()), card);

@@ -15,9 +15,11 @@ namespace zorvi {
 class AsyncPager;
 class MotivationalSlotCard;
 class PullRefreshError;
+class WriteWarning;
 
 // The "motivational" destination: one card per audience group's daily message, in the server's order. A reload
-// keeps the cards on show until the new list arrives and hands each card its own group's slot again.
+// keeps the cards on show until the new list arrives and hands each card its own group's slot again. A save that
+// may have been made is told over the list, whatever it shows, until that group's next save.
 class MotivationalScreen : public QWidget, public StaffRefreshable {
     Q_OBJECT
 public:
@@ -25,6 +27,7 @@ public:
 
     AsyncPager* pager() const { return m_pager; }
     PullRefreshError* errorPane() const { return m_error; }
+    WriteWarning* writeWarning() const { return m_warning; }
     QList<MotivationalSlotCard*> cards() const { return m_cards; }
     MotivationalSlotCard* card(const QString& group) const;
 
@@ -36,6 +39,8 @@ private:
     void showSettings(const MotivationalSettings& settings);
 
     ProviderContainer& m_container;
+    WriteWarning* m_warning = nullptr;
+    QString m_warnedGroup;  // whose save the warning tells
     AsyncPager* m_pager = nullptr;
     PullRefreshError* m_error = nullptr;
     QVBoxLayout* m_list = nullptr;

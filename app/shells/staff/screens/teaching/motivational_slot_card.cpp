@@ -7,6 +7,7 @@
 #include <exception>
 #include <limits>
 
+#include "core/api/api_error.h"
 #include "core/api/api_result.h"
 #include "core/ui/alert_dialog.h"
 #include "core/ui/button.h"
@@ -153,6 +154,7 @@ QCoro::Task<> MotivationalSlotCard::saveText(QString text) {
     }
     m_saving = true;
     redraw();
+    Q_EMIT saveStarted();
     QPointer<MotivationalSlotCard> self(this);
     ProviderContainer& container = m_container;
     const std::shared_ptr<StaffRepository> repository = container.read(staffRepositoryProvider);
@@ -177,6 +179,7 @@ QCoro::Task<> MotivationalSlotCard::saveText(QString text) {
         m_field->setText(text.trimmed());
         container.invalidate(motivationalSlotsProvider);
     } else {
+        const bool mayHaveBeenMade = result && mayHaveBeenApplied(*result->errorIf());
         if (result) {
             failure = result->errorIf()->message();
             // Typed text survives the reload.
@@ -184,7 +187,11 @@ QCoro::Task<> MotivationalSlotCard::saveText(QString text) {
                 container.invalidate(motivationalSlotsProvider);
             }
         }
-        showMotivationalSnack(this, failure.isEmpty() ? u"Could not save the message."_s : failure);
+        if (mayHaveBeenMade) {
+            Q_EMIT saveMayHaveBeenMade(failure);
+        } else {
+            showMotivationalSnack(this, failure.isEmpty() ? u"Could not save the message."_s : failure);
+        }
     }
     redraw();
 }

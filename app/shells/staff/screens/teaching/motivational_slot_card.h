@@ -41,6 +41,11 @@ public:
     // Asks first; then saves the empty text.
     QCoro::Task<> clear();
 
+Q_SIGNALS:
+    // A save starts; one that may have been made is told by the page that holds the card, over its list.
+    void saveStarted();
+    void saveMayHaveBeenMade(const QString& text);
+
 private:
     QCoro::Task<> saveText(QString text);
     void redraw();
